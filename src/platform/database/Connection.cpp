@@ -1,0 +1,505 @@
+#include "Connection.h"
+
+#include "Recordset.h"
+#include "platform/system/Conversions.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+QString lastMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+bool startsWithWord(const QString& sql, QLatin1String word) {
+    int i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    return sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+           (i + word.size() >= sql.size() || !sql.at(i + word.size()).isLetterOrNumber());
+}
+
+} // namespace
+
+int ColumnInfo::attributes() const {
+    int attrs = fldattr::MayDefer | fldattr::Updatable;
+    if (!required)
+        attrs |= fldattr::IsNullable | fldattr::MayBeNull;
+    switch (type) {
+    case adtype::LongVarWChar:
+        attrs |= fldattr::Long;
+        break;
+    case adtype::VarChar:
+    case adtype::VarWChar:
+        break;
+    default:
+        attrs |= fldattr::Fixed;
+    }
+    if (autoIncrement)
+        attrs = (attrs & ~fldattr::Updatable) | fldattr::RowId;
+    return attrs;
+}
+
+std::pair<int, int> typeFromDeclared(const QString& declaredType) {
+    static const QRegularExpression sized(QStringLiteral(R"(^\s*(\w+)\s*\(\s*(\d+)\s*\))"));
+    const QString upper = declaredType.trimmed().toUpper();
+    const QString base = upper.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    int size = 0;
+    if (auto m = sized.match(upper); m.hasMatch())
+        size = m.captured(2).toInt();
+    if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("LONG") ||
+        base == QLatin1String("BIGINT"))
+        return {adtype::Integer, 0};
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("BOOLEAN") || base == QLatin1String("BIT"))
+        return {adtype::SmallInt, 0};
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE") || base == QLatin1String("TIME"))
+        return {adtype::Date, 0};
+    if (base == QLatin1String("GUID"))
+        return {adtype::Guid, 0};
+    if (base == QLatin1String("CURRENCY") || base == QLatin1String("MONEY"))
+        return {adtype::Currency, 0};
+    if (base == QLatin1String("REAL") || base == QLatin1String("DOUBLE") || base == QLatin1String("FLOAT"))
+        return {adtype::Double, 0};
+    if (base == QLatin1String("LONGTEXT") || base == QLatin1String("MEMO") || (size == 0 && base == QLatin1String("TEXT")))
+        return {adtype::LongVarWChar, 0};
+    return {adtype::VarWChar, size};
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: {
+        const QByteArray text = conv::toStorage(*conv::toDateTime(value)).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QUuid: {
+        const QByteArray text = value.toUuid().toString(QUuid::WithBraces).toUpper().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Connection::open(const QString& path, const QString& key) {
+    close();
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw Error(dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = lastMessage(db);
+        sqlite3_close(db);
+        throw Error(rc == SQLITE_CANTOPEN ? dberr::FileInUse : dberr::Generic,
+                    QStringLiteral("The database file '%1' could not be opened: %2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    const QByteArray keyBytes = key.toUtf8();
+    rc = sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        // Reading the schema proves the key: a wrong key reads as a file that is no database.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xff;
+        QString message;
+        long number = dberr::Generic;
+        if (primary == SQLITE_NOTADB) {
+            number = dberr::NotValidPassword;
+            message = QStringLiteral("The database '%1' could not be opened: the password is wrong, or the "
+                                     "file is not a database of this program.")
+                          .arg(info.fileName());
+        } else if (primary == SQLITE_CORRUPT) {
+            number = dberr::Unrecognized;
+            message = QStringLiteral("The database '%1' is damaged and could not be opened.").arg(info.fileName());
+        } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            number = dberr::FileInUse;
+            message = QStringLiteral("The database '%1' is in use by another program.").arg(info.fileName());
+        } else {
+            message = QStringLiteral("The database '%1' could not be opened: %2").arg(info.fileName(), lastMessage(db));
+        }
+        sqlite3_close(db);
+        throw Error(number, message);
+    }
+    m_db = db;
+    m_path = path;
+    m_level = 0;
+    m_schema.clear();
+}
+
+void Connection::create(const QString& path, const QString& key) {
+    if (QFileInfo::exists(path))
+        throw Error(dberr::Generic, QStringLiteral("The file '%1' already exists.").arg(path));
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const QByteArray keyBytes = key.toUtf8();
+    if (rc == SQLITE_OK)
+        rc = sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
+    // A first write gives the file its (encrypted) header.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "CREATE TABLE kv_init(x); DROP TABLE kv_init;", nullptr, nullptr, nullptr);
+    const QString message = lastMessage(db);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        throw Error(dberr::Generic, QStringLiteral("The database '%1' could not be created: %2").arg(path, message));
+    }
+}
+
+void Connection::close() {
+    if (!m_db)
+        return;
+    for (Recordset* rs : std::as_const(m_readers))
+        rs->m_stmt.reset();
+    m_readers.clear();
+    if (m_level > 0 && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_level = 0;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_schema.clear();
+}
+
+void Connection::requireOpen() const {
+    if (!m_db)
+        throw Error(dberr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+Error Connection::errorFor(int resultCode, const QString& context) const {
+    const QString engine = lastMessage(m_db);
+    const int primary = resultCode & 0xff;
+    long number = dberr::Generic;
+    QString text;
+    switch (resultCode) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        number = dberr::DuplicateKey;
+        text = QStringLiteral("The changes you requested to the table were not successful because they would "
+                              "create duplicate values in the index, primary key, or relationship.");
+        break;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        number = dberr::NullNotAllowed;
+        text = QStringLiteral("A required field cannot contain a Null value.");
+        break;
+    case SQLITE_CONSTRAINT_CHECK:
+        number = dberr::FieldTooSmall;
+        text = QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+        break;
+    default:
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            number = dberr::FileInUse;
+            text = QStringLiteral("The database is in use by another program; try again when it is free.");
+        } else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+            number = dberr::Unrecognized;
+            text = QStringLiteral("The database file is damaged.");
+        } else if (primary == SQLITE_MISUSE) {
+            number = dberr::NotOpen;
+        } else if (primary == SQLITE_FULL) {
+            text = QStringLiteral("The disk is full.");
+        }
+    }
+    QString description = text.isEmpty() ? engine : text + QStringLiteral(" (") + engine + QLatin1Char(')');
+    if (!context.isEmpty())
+        description += CrLf + context;
+    return Error(number, description);
+}
+
+void Connection::check(int resultCode, const QString& context) const {
+    if (resultCode != SQLITE_OK && resultCode != SQLITE_ROW && resultCode != SQLITE_DONE)
+        throw errorFor(resultCode, context);
+}
+
+void Connection::registerReader(Recordset* rs) {
+    if (!m_readers.contains(rs))
+        m_readers.append(rs);
+}
+
+void Connection::unregisterReader(Recordset* rs) { m_readers.removeOne(rs); }
+
+void Connection::beforeWrite() {
+    // Copy: reading the rest unregisters the reader.
+    const auto readers = m_readers;
+    for (Recordset* rs : readers)
+        rs->readRemaining();
+}
+
+void Connection::noteStatement(const QString& sql) {
+    if (startsWithWord(sql, QLatin1String("create")) || startsWithWord(sql, QLatin1String("drop")) ||
+        startsWithWord(sql, QLatin1String("alter")))
+        m_schema.clear();
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params) {
+    requireOpen();
+    if (!startsWithWord(sql, QLatin1String("select")))
+        beforeWrite();
+    noteStatement(sql);
+    Statement stmt(*this, sql, params);
+    while (stmt.step()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    requireOpen();
+    Statement stmt(*this, sql, params);
+    return stmt.step() ? stmt.value(0) : QVariant();
+}
+
+void Connection::executeScript(const QString& sql) {
+    requireOpen();
+    beforeWrite();
+    m_schema.clear();
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    check(rc);
+}
+
+void Connection::beginTransaction(Begin mode) {
+    requireOpen();
+    if (m_level > 0 && sqlite3_get_autocommit(m_db))
+        m_level = 0; // the engine ended the transaction itself (a failed statement)
+    if (m_level == 0) {
+        const char* sql = mode == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN";
+        check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
+    } else {
+        check(sqlite3_exec(m_db, QStringLiteral("SAVEPOINT kv_sp%1").arg(m_level).toUtf8().constData(), nullptr,
+                           nullptr, nullptr));
+    }
+    ++m_level;
+}
+
+void Connection::commit() {
+    requireOpen();
+    if (m_level == 0)
+        throw Error(dberr::Generic, QStringLiteral("No transaction is active."));
+    beforeWrite();
+    if (m_level == 1) {
+        check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr));
+    } else {
+        check(sqlite3_exec(m_db, QStringLiteral("RELEASE kv_sp%1").arg(m_level - 1).toUtf8().constData(), nullptr,
+                           nullptr, nullptr));
+    }
+    --m_level;
+}
+
+void Connection::rollback() {
+    requireOpen();
+    if (m_level == 0)
+        throw Error(dberr::Generic, QStringLiteral("No transaction is active."));
+    beforeWrite();
+    m_schema.clear();
+    --m_level;
+    if (sqlite3_get_autocommit(m_db)) {
+        m_level = 0; // already rolled back by the engine
+        return;
+    }
+    if (m_level == 0) {
+        check(sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr));
+    } else {
+        const QByteArray sp = QStringLiteral("kv_sp%1").arg(m_level).toUtf8();
+        check(sqlite3_exec(m_db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).constData(), nullptr, nullptr, nullptr));
+    }
+}
+
+QStringList Connection::tableNames() {
+    requireOpen();
+    QStringList names;
+    Statement stmt(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    while (stmt.step())
+        names << stmt.value(0).toString();
+    return names;
+}
+
+QStringList Connection::indexNames(const QString& table) {
+    requireOpen();
+    QStringList names;
+    const QString sql = table.isEmpty()
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                             "ORDER BY name")
+                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                             "AND tbl_name = ? ORDER BY name");
+    Statement stmt(*this, sql, table.isEmpty() ? QVariantList{} : QVariantList{table});
+    while (stmt.step())
+        names << stmt.value(0).toString();
+    return names;
+}
+
+QString Connection::canonicalTableName(const QString& table) {
+    requireOpen();
+    return scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                  {table})
+        .toString();
+}
+
+bool Connection::tableExists(const QString& table) { return !canonicalTableName(table).isEmpty(); }
+
+const QVector<ColumnInfo>& Connection::columns(const QString& table) {
+    requireOpen();
+    const QString key = table.toLower();
+    if (auto it = m_schema.constFind(key); it != m_schema.constEnd())
+        return *it;
+    const QString name = canonicalTableName(table);
+    if (name.isEmpty())
+        throw Error(dberr::ItemNotFound, QStringLiteral("Item cannot be found: there is no table '%1'.").arg(table));
+    const QString createSql =
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).toString();
+    const bool autoinc = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+
+    QVector<ColumnInfo> cols;
+    // The name is the file's own table name, read above; quoting keeps odd names intact.
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    Statement stmt(*this, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    while (stmt.step()) {
+        ColumnInfo c;
+        c.name = stmt.value(1).toString();
+        c.declaredType = stmt.value(2).toString();
+        std::tie(c.type, c.definedSize) = typeFromDeclared(c.declaredType);
+        const bool pk = stmt.value(5).toInt() > 0;
+        c.required = stmt.value(3).toInt() != 0 || (pk && c.type == adtype::Integer);
+        c.defaultExpression = stmt.value(4).toString();
+        c.autoIncrement = pk && autoinc && c.type == adtype::Integer;
+        cols.append(c);
+    }
+    return *m_schema.insert(key, cols);
+}
+
+qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(Connection& connection, const QString& sql, const QVariantList& params)
+    : m_connection(&connection) {
+    connection.requireOpen();
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(connection.m_db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = connection.errorFor(rc);
+        if ((rc & 0xff) == SQLITE_ERROR)
+            e = Error(dberr::SyntaxError, e.description());
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw e;
+    }
+    const int n = sqlite3_column_count(m_stmt);
+    m_isDate.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const char* decl = sqlite3_column_decltype(m_stmt, i);
+        m_isDate[i] = decl && typeFromDeclared(QString::fromUtf8(decl)).first == adtype::Date;
+    }
+    if (!params.isEmpty())
+        bind(params);
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::bind(const QVariantList& params) {
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (expected != params.size())
+        throw Error(dberr::Generic,
+                    QStringLiteral("The statement takes %1 values, but %2 were given.").arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(m_stmt, i + 1, params.at(i));
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    // The statement must be reset for the engine's message to be the real one.
+    sqlite3_reset(m_stmt);
+    throw m_connection->errorFor(rc);
+}
+
+void Statement::reset() { sqlite3_reset(m_stmt); }
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+
+QVariant Statement::value(int i) const {
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                                   sqlite3_column_bytes(m_stmt, i)));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        QString s = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+        if (m_isDate[i]) {
+            if (auto dt = conv::fromStorage(s))
+                return QVariant(*dt);
+        }
+        return QVariant(std::move(s));
+    }
+    }
+}
+
+} // namespace platform::db

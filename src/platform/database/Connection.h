@@ -1,0 +1,155 @@
+#pragma once
+
+#include "platform/system/Error.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::db {
+
+// Type codes of fields, as the data routines know them.
+namespace adtype {
+inline constexpr int SmallInt = 2;
+inline constexpr int Integer = 3;
+inline constexpr int Double = 5;
+inline constexpr int Currency = 6;
+inline constexpr int Date = 7;
+inline constexpr int Guid = 72;
+inline constexpr int VarChar = 200;
+inline constexpr int VarWChar = 202;
+inline constexpr int LongVarWChar = 203;
+} // namespace adtype
+
+// Attribute flags of fields.
+namespace fldattr {
+inline constexpr int MayDefer = 0x2;
+inline constexpr int Updatable = 0x4;
+inline constexpr int Fixed = 0x10;
+inline constexpr int IsNullable = 0x20;
+inline constexpr int MayBeNull = 0x40;
+inline constexpr int Long = 0x80;
+inline constexpr int RowId = 0x100;
+// A nullable text column of limited length has exactly these flags.
+inline constexpr int NullableShortText = MayDefer | Updatable | IsNullable | MayBeNull;
+} // namespace fldattr
+
+// One column of a table as the file declares it.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    int type = adtype::VarWChar; // field type code derived from the declared type
+    int definedSize = 0;         // characters for a sized text, else 0
+    bool required = false;       // NOT NULL
+    bool autoIncrement = false;
+    QString defaultExpression;   // as declared, "" when none
+    int attributes() const;
+};
+
+// Field type code and size for a declared column type ("VARCHAR(30)" -> 202, 30).
+std::pair<int, int> typeFromDeclared(const QString& declaredType);
+
+class Statement;
+class Recordset;
+
+// An open database file. Values always reach SQL as bound parameters (positional "?").
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing file read-write with its key. Never creates a file: a missing file, a wrong
+    // key and a file that is no database each raise a clear error and leave the connection closed.
+    void open(const QString& path, const QString& key);
+    // Makes a new, empty database file keyed with `key`. Refuses to touch an existing file.
+    static void create(const QString& path, const QString& key);
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    int state() const { return isOpen() ? 1 : 0; } // 1 open, 0 closed
+    const QString& path() const { return m_path; }
+
+    // Runs one statement; returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or a null value when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs several statements without parameters (schema scripts).
+    void executeScript(const QString& sql);
+
+    // Transactions nest: the outermost is a real transaction, inner ones are savepoints.
+    enum class Begin { Deferred, Immediate };
+    void beginTransaction(Begin mode = Begin::Deferred);
+    void commit();
+    void rollback();
+    int transactionLevel() const { return m_level; }
+
+    bool tableExists(const QString& table);
+    QStringList tableNames();
+    QStringList indexNames(const QString& table = {});
+    // The declared columns of a table, in order. Raises ItemNotFound for a missing table.
+    const QVector<ColumnInfo>& columns(const QString& table);
+    // The table's real name as the file spells it, or "" when there is none.
+    QString canonicalTableName(const QString& table);
+    void invalidateSchema() { m_schema.clear(); }
+
+    qint64 lastInsertRowId() const;
+    sqlite3* handle() const { return m_db; }
+
+    // The program's error for a failed call on this connection.
+    Error errorFor(int resultCode, const QString& context = {}) const;
+    void check(int resultCode, const QString& context = {}) const;
+
+private:
+    friend class Statement;
+    friend class Recordset;
+    void requireOpen() const;
+    // Open read cursors that keep a snapshot: they read their remaining rows before any write.
+    void registerReader(Recordset* rs);
+    void unregisterReader(Recordset* rs);
+    void beforeWrite();
+    void noteStatement(const QString& sql);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    int m_level = 0;
+    QHash<QString, QVector<ColumnInfo>> m_schema;
+    QVector<Recordset*> m_readers;
+};
+
+// A prepared statement with its parameters bound.
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql, const QVariantList& params = {});
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const QVariantList& params);
+    bool step(); // true while a row is there
+    void reset();
+    int columnCount() const;
+    QString columnName(int i) const;
+    // A column of the current row: integers as qlonglong, reals as double, dates (by the column's
+    // declared type) as QDateTime, texts as QString, null as a null QVariant.
+    QVariant value(int i) const;
+    bool isDateColumn(int i) const { return m_isDate.value(i); }
+    sqlite3_stmt* handle() const { return m_stmt; }
+    Connection& connection() const { return *m_connection; }
+
+private:
+    Connection* m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+    QVector<bool> m_isDate;
+};
+
+// Binds one value in the storage form of the database (dates as "yyyy-MM-dd HH:mm:ss").
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+
+} // namespace platform::db

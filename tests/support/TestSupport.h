@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/database/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+inline const QString TestKey = QStringLiteral("test-key");
+
+// A temporary folder with a new, empty keyed database in it; both go when the object does.
+class TempDatabase {
+public:
+    explicit TempDatabase(const QString& fileName = QStringLiteral("test.mdb"));
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    // A connection open on the database with the test key.
+    platform::db::Connection& connection();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    platform::db::Connection m_connection;
+};
+
+// Runs `body`, which must raise a platform::Error; returns it (a test failure when none came).
+template <typename F> platform::Error expectError(F&& body) {
+    try {
+        body();
+    } catch (const platform::Error& e) {
+        return e;
+    }
+    return platform::Error(-1, QStringLiteral("<no error was raised>"));
+}
+
+} // namespace testsupport
