@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/database/Connection.h"
+
+#include <QString>
+
+// The program's process-wide state: who is logged in, the shared connection, the program folder.
+
+// Person IDs: a new record not yet saved (or none), the blank person used for blank forms.
+inline constexpr int NewPeopleID = -1;
+inline constexpr int BlankPeopleID = 0;
+
+// The one connection that the windows share from log-in to shut-down; created on first use.
+platform::db::Connection& SharedConnection();
+// Replaces the shared connection by a new, unopened one (the old one is closed and dropped).
+void ResetSharedConnection();
+
+// The logged-in user; CurrentUserID is "" exactly when nobody is logged in.
+extern QString CurrentUserID;
+extern int CurrentUserKey;
+extern QString CurrentUserFirstName;
+extern QString CurrentUserLastName;
+
+// The previous case: the person last worked on.
+extern int CurrentPeopleID;
+
+// Caption of message boxes; "" until the first log-in of the run.
+extern QString AppTitle;
+// The program's folder, with a trailing separator.
+extern QString InstallFolder;
+// "Active" at every log-in; its first letter completes the database file name.
+extern QString DatabaseSelector;
+
+extern bool SkipPendingSaves;
+extern bool UserTableCreated;
+extern bool ErrorReportFlag;
+
+// The database file in the program folder.
+inline const QString DatabaseFileName = QStringLiteral("KVHomeA.mdb");
