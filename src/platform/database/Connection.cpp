@@ -447,8 +447,7 @@ Statement::Statement(Connection& connection, const QString& sql, const QVariantL
         const char* decl = sqlite3_column_decltype(m_stmt, i);
         m_isDate[i] = decl && typeFromDeclared(QString::fromUtf8(decl)).first == adtype::Date;
     }
-    if (!params.isEmpty())
-        bind(params);
+    bind(params);
 }
 
 Statement::~Statement() { sqlite3_finalize(m_stmt); }

@@ -175,7 +175,14 @@ void Recordset::open(const QString& sql, const QVariantList& params, LockType lo
         throw Error(dberr::Generic, QStringLiteral("An editable recordset needs a plain SELECT on one table."));
     const QString withRowId = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS ") + RowIdAlias +
                               QStringLiteral(", ") + sql.mid(m.capturedEnd());
-    Statement stmt(*m_connection, withRowId, params);
+    std::unique_ptr<Statement> prepared;
+    try {
+        prepared = std::make_unique<Statement>(*m_connection, withRowId, params);
+    } catch (const Error&) {
+        Statement plain(*m_connection, sql, params); // the caller's own statement is at fault: say so
+        throw Error(dberr::Generic, QStringLiteral("An editable recordset needs a plain SELECT on one table."));
+    }
+    Statement& stmt = *prepared;
     bool hasRow = stmt.step();
     readMeta(stmt, 1);
     if (m_table.isEmpty()) {
