@@ -39,7 +39,9 @@ struct Fixture {
     TempDatabase db;
     Connection& c = db.connection();
     ScopedScriptedDialogs boxes;
-    Recordset row() { return Recordset(c, QStringLiteral("SELECT * FROM Sample"), {}, LockType::Pessimistic); }
+    Recordset row() {
+        return Recordset(c, QStringLiteral("SELECT * FROM Sample"), {}, LockType::Pessimistic);
+    }
 };
 } // namespace
 
@@ -79,7 +81,8 @@ void TestJetUtilities::recordCounts() {
     f.c.execute(QStringLiteral("DELETE FROM \"User\""));
     QCOMPARE(GetRecordCount(f.c, QStringLiteral("User"), false), 0);
     // A name that is no table never reaches the statement.
-    const Error e = expectError([&] { GetRecordCount(f.c, QStringLiteral("User]; DELETE FROM Sample; --"), false); });
+    const Error e =
+        expectError([&] { GetRecordCount(f.c, QStringLiteral("User]; DELETE FROM Sample; --"), false); });
     QVERIFY(e.description().startsWith(QStringLiteral("Error In GetRecordCount\r\n")));
     QCOMPARE(GetRecordCount(f.c, QStringLiteral("Sample"), false), 1);
 }
@@ -91,7 +94,8 @@ void TestJetUtilities::selectFields() {
              QStringLiteral("Select a, b, c"));
     const Error e = expectError([] { CreateJETSelectFields({}); });
     QCOMPARE(e.number(), 9L);
-    QVERIFY(e.description().startsWith(QStringLiteral("Error In CreateJETSelectFields\r\nEmpty Fields Array\r\n")));
+    QVERIFY(e.description().startsWith(
+        QStringLiteral("Error In CreateJETSelectFields\r\nEmpty Fields Array\r\n")));
 }
 
 void TestJetUtilities::searchStrings_data() {
@@ -100,12 +104,13 @@ void TestJetUtilities::searchStrings_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("searchType");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("starts with, apostrophe") << "People.LastName" << 202 << " O'Br " << 0
-                                             << "People.LastName  Like 'O''Br%'";
+    QTest::newRow("starts with, apostrophe")
+        << "People.LastName" << 202 << " O'Br " << 0 << "People.LastName  Like 'O''Br%'";
     QTest::newRow("contains") << "People.LastName" << 202 << "smi" << 1 << "People.LastName  Like '%smi%'";
     QTest::newRow("equal integer") << "People.ID" << 3 << "12" << 2 << "People.ID  = 12";
     QTest::newRow("equal empty date") << "People.BirthDate" << 7 << "" << 2 << "People.BirthDate   Is Null";
-    QTest::newRow("equal date") << "People.BirthDate" << 7 << "3/4/2022" << 2 << "People.BirthDate  = 20220304";
+    QTest::newRow("equal date") << "People.BirthDate" << 7 << "3/4/2022" << 2
+                                << "People.BirthDate  = 20220304";
     QTest::newRow("equal no date") << "People.BirthDate" << 7 << "abc" << 2 << "People.BirthDate  = abc";
     QTest::newRow("equal text") << " People.City " << 202 << "Ames" << 2 << "People.City  = 'Ames'";
 }
@@ -130,9 +135,11 @@ void TestJetUtilities::boundSearchFindsTheSameRows_data() {
     QTest::newRow("equal, case ignored") << "Sample.Short" << 202 << "parker" << 2 << QStringList{"Parker"};
     QTest::newRow("equal number") << "Sample.Number" << 3 << "12" << 2 << QStringList{"Parker"};
     QTest::newRow("number that is no number") << "Sample.Number" << 3 << "12 or 1=1" << 2 << QStringList{};
-    QTest::newRow("date finds the day") << "Sample.Due" << 7 << "03/04/2022" << 2 << QStringList{"O'Brien", "Parker"};
+    QTest::newRow("date finds the day")
+        << "Sample.Due" << 7 << "03/04/2022" << 2 << QStringList{"O'Brien", "Parker"};
     QTest::newRow("empty date") << "Sample.Due" << 7 << "" << 2 << QStringList{"Zed"};
-    QTest::newRow("date starts with") << "Sample.Due" << 7 << "03/04" << 0 << QStringList{"O'Brien", "Parker"};
+    QTest::newRow("date starts with")
+        << "Sample.Due" << 7 << "03/04" << 0 << QStringList{"O'Brien", "Parker"};
     QTest::newRow("sql in text") << "Sample.Short" << 202 << "x' OR '1'='1" << 1 << QStringList{};
 }
 
@@ -151,10 +158,13 @@ void TestJetUtilities::boundSearchFindsTheSameRows() {
         {QStringLiteral("Young"), 4, QDateTime(QDate(2022, 3, 5), QTime(0, 0))},
     };
     for (const auto& r : rows)
-        f.c.execute(QStringLiteral("INSERT INTO Sample (Required, Short, Number, Due) VALUES ('', ?, ?, ?)"), r);
-    const BoundCondition cond = CreateJetSearchCondition(LookupField{field, QString(), type}, text, searchType);
-    Recordset rs(f.c, QStringLiteral("SELECT Short FROM Sample WHERE ") + cond.sql + QStringLiteral(" ORDER BY Short"),
-                 cond.params);
+        f.c.execute(QStringLiteral("INSERT INTO Sample (Required, Short, Number, Due) VALUES ('', ?, ?, ?)"),
+                    r);
+    const BoundCondition cond =
+        CreateJetSearchCondition(LookupField{field, QString(), type}, text, searchType);
+    Recordset rs(
+        f.c, QStringLiteral("SELECT Short FROM Sample WHERE ") + cond.sql + QStringLiteral(" ORDER BY Short"),
+        cond.params);
     QStringList found;
     for (; !rs.eof(); rs.moveNext())
         found << rs.field(0).value().toString();
@@ -173,19 +183,26 @@ void TestJetUtilities::fieldSetters_data() {
 
     const QVariant null;
     QTest::newRow("blank into null short text") << "Short" << null << QVariant("  ") << null;
-    QTest::newRow("blank into short text with a value") << "Short" << QVariant("abc") << QVariant("  ") << null;
-    QTest::newRow("blank into required text") << "Required" << QVariant("abc") << QVariant("  ") << QVariant("");
+    QTest::newRow("blank into short text with a value")
+        << "Short" << QVariant("abc") << QVariant("  ") << null;
+    QTest::newRow("blank into required text")
+        << "Required" << QVariant("abc") << QVariant("  ") << QVariant("");
     QTest::newRow("blank into memo") << "Memo" << QVariant("abc") << QVariant("") << QVariant("");
     QTest::newRow("text is trimmed") << "Short" << null << QVariant("  x y ") << QVariant("x y");
-    QTest::newRow("too long is cut") << "Short" << null << QVariant(QString(35, 'a')) << QVariant(QString(30, 'a'));
+    QTest::newRow("too long is cut") << "Short" << null << QVariant(QString(35, 'a'))
+                                     << QVariant(QString(30, 'a'));
     QTest::newRow("number from text") << "Number" << null << QVariant("42") << QVariant(42);
     QTest::newRow("currency text") << "Amount" << null << QVariant("$1,234.50") << QVariant(1234.5);
-    QTest::newRow("word into date") << "Due" << QVariant(QDateTime(QDate(2020, 1, 1), QTime(0, 0))) << QVariant("abc") << null;
-    QTest::newRow("empty into date") << "Due" << QVariant(QDateTime(QDate(2020, 1, 1), QTime(0, 0))) << QVariant("") << null;
-    QTest::newRow("time of day") << "Due" << null << QVariant("10:30 AM") << QVariant(QDateTime(conv::zeroDate(), QTime(10, 30)));
+    QTest::newRow("word into date") << "Due" << QVariant(QDateTime(QDate(2020, 1, 1), QTime(0, 0)))
+                                    << QVariant("abc") << null;
+    QTest::newRow("empty into date") << "Due" << QVariant(QDateTime(QDate(2020, 1, 1), QTime(0, 0)))
+                                     << QVariant("") << null;
+    QTest::newRow("time of day") << "Due" << null << QVariant("10:30 AM")
+                                 << QVariant(QDateTime(conv::zeroDate(), QTime(10, 30)));
     QTest::newRow("date keeps its time") << "Due" << null << QVariant("3/4/2022 4:15 PM")
                                          << QVariant(QDateTime(QDate(2022, 3, 4), QTime(16, 15)));
-    QTest::newRow("date alone") << "Due" << null << QVariant(QDate(2022, 3, 4)) << QVariant(QDateTime(QDate(2022, 3, 4), QTime(0, 0)));
+    QTest::newRow("date alone") << "Due" << null << QVariant(QDate(2022, 3, 4))
+                                << QVariant(QDateTime(QDate(2022, 3, 4), QTime(0, 0)));
     QTest::newRow("guid whole") << "Key" << null << QVariant("{6F9619FF-8B86-4011-B42D-00C04FC964FF}")
                                 << QVariant("{6F9619FF-8B86-4011-B42D-00C04FC964FF}");
 }
@@ -236,16 +253,19 @@ void TestJetUtilities::setterErrorsCarryFieldStepAndValue() {
     Recordset rs = f.row();
     Error e = expectError([&] { SetADOField(rs.field(QStringLiteral("Number")), QStringLiteral("ten")); });
     QCOMPARE(e.number(), dberr::TypeMismatch);
-    QVERIFY2(e.description().startsWith(QStringLiteral("Error In SetADOField\r\n (Field Number) (Loc=0) (Value=ten) \r\n"
-                                                       "Error In SetADONumber\r\n (Field Number) (Loc=1) (Value=ten) \r\n")),
+    QVERIFY2(e.description().startsWith(
+                 QStringLiteral("Error In SetADOField\r\n (Field Number) (Loc=0) (Value=ten) \r\n"
+                                "Error In SetADONumber\r\n (Field Number) (Loc=1) (Value=ten) \r\n")),
              qPrintable(e.description()));
 
     // A password never shows in the chain: its value is replaced by asterisks.
     Recordset users(f.c, QStringLiteral("SELECT * FROM \"User\""), {}, LockType::Pessimistic);
-    e = expectError([&] { SetADONumber(users.field(QStringLiteral("Password")), QStringLiteral("$hunter2")); });
+    e = expectError(
+        [&] { SetADONumber(users.field(QStringLiteral("Password")), QStringLiteral("$hunter2")); });
     QVERIFY(!e.description().contains(QStringLiteral("hunter2")));
     QVERIFY(e.description().contains(QStringLiteral("(Field Password) (Loc=0) (Value=*****)")));
-    e = expectError([&] { SetADONumber(users.field(QStringLiteral("Active")), QStringLiteral("$notsecret")); });
+    e = expectError(
+        [&] { SetADONumber(users.field(QStringLiteral("Active")), QStringLiteral("$notsecret")); });
     QVERIFY(e.description().contains(QStringLiteral("(Value=$notsecret)")));
 }
 

@@ -63,9 +63,10 @@ void TestConnection::refusesWrongKeyAndForeignFiles_data() {
     QTest::addColumn<QByteArray>("content"); // empty: use the real database, opened with a wrong key
     QTest::addColumn<long>("number");
     QTest::newRow("wrong key") << QByteArray() << dberr::NotValidPassword;
-    QTest::newRow("text file") << QByteArray("hello, this is not a database\n").repeated(200) << dberr::NotValidPassword;
-    QTest::newRow("plain sqlite header") << QByteArray("SQLite format 3\0", 16).append(QByteArray(4080, '\0'))
-                                         << dberr::NotValidPassword;
+    QTest::newRow("text file") << QByteArray("hello, this is not a database\n").repeated(200)
+                               << dberr::NotValidPassword;
+    QTest::newRow("plain sqlite header")
+        << QByteArray("SQLite format 3\0", 16).append(QByteArray(4080, '\0')) << dberr::NotValidPassword;
     QTest::newRow("truncated") << QByteArray("truncated") << dberr::NotValidPassword;
 }
 
@@ -127,8 +128,10 @@ void TestConnection::emptyTextAndNullStayApart() {
     TempDatabase db;
     Connection& c = db.connection();
     c.executeScript(QString::fromUtf8(PersonDdl));
-    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES (?, ?)"), {QStringLiteral(""), QVariant()});
-    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES (?, ?)"), {QStringLiteral("b"), QStringLiteral("")});
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES (?, ?)"),
+              {QStringLiteral(""), QVariant()});
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES (?, ?)"),
+              {QStringLiteral("b"), QStringLiteral("")});
     Recordset rs(c, QStringLiteral("SELECT UserID, Name FROM Person ORDER BY ID"));
     QVERIFY(!rs.field(0).isNull());
     QCOMPARE(rs.field(0).value().toString(), QString());
@@ -145,10 +148,12 @@ void TestConnection::enforcesStorageRules() {
     c.executeScript(QString::fromUtf8(PersonDdl));
 
     // Too long for its column.
-    Error e = expectError(
-        [&] { c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES ('x', ?)"), {QString(11, 'n')}); });
+    Error e = expectError([&] {
+        c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES ('x', ?)"), {QString(11, 'n')});
+    });
     QCOMPARE(e.number(), dberr::FieldTooSmall);
-    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES ('x', ?)"), {QString(10, QChar(0xe9))});
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES ('x', ?)"),
+              {QString(10, QChar(0xe9))});
 
     // A required column left null.
     e = expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (Name) VALUES ('a')")); });
@@ -156,7 +161,8 @@ void TestConnection::enforcesStorageRules() {
 
     // Defaults apply to the columns an insert leaves out.
     c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('y')"));
-    Recordset rs(c, QStringLiteral("SELECT Active, DateEntered FROM Person WHERE UserID = ?"), {QStringLiteral("Y")});
+    Recordset rs(c, QStringLiteral("SELECT Active, DateEntered FROM Person WHERE UserID = ?"),
+                 {QStringLiteral("Y")});
     QCOMPARE(rs.field(0).value().toInt(), 1);
     QCOMPARE(rs.field(1).value().typeId(), int(QMetaType::QDateTime));
     QVERIFY(qAbs(rs.field(1).value().toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
@@ -172,9 +178,11 @@ void TestConnection::duplicateKeyIsRecognisable() {
     c.executeScript(QString::fromUtf8(PersonDdl));
     c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('Smith')"));
     // The unique key ignores case, as the original engine's did.
-    const Error e = expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('SMITH')")); });
+    const Error e =
+        expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('SMITH')")); });
     QCOMPARE(e.number(), dberr::DuplicateKey);
-    const Error pk = expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (ID, UserID) VALUES (1, 'z')")); });
+    const Error pk =
+        expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (ID, UserID) VALUES (1, 'z')")); });
     QCOMPARE(pk.number(), dberr::DuplicateKey);
     QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 1);
 }
@@ -235,7 +243,8 @@ void TestConnection::bindsValuesNeverSplicesThem() {
     Connection& c = db.connection();
     c.executeScript(QString::fromUtf8(PersonDdl));
     const QString nasty = QStringLiteral("O'Brien'); DROP TABLE Person; --");
-    c.execute(QStringLiteral("INSERT INTO Person (UserID, Note) VALUES (?, ?)"), {QStringLiteral("a"), nasty});
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Note) VALUES (?, ?)"),
+              {QStringLiteral("a"), nasty});
     QCOMPARE(c.scalar(QStringLiteral("SELECT Note FROM Person WHERE Note = ?"), {nasty}).toString(), nasty);
     QVERIFY(c.tableExists(QStringLiteral("Person")));
     // A wrong number of values is an error, not a silent null.

@@ -28,11 +28,13 @@ void TestConversions::readsDates_data() {
     QTest::newRow("two-digit year, 2000s") << QVariant("1/5/21") << QDateTime(QDate(2021, 1, 5), QTime(0, 0));
     QTest::newRow("two-digit year, 1900s") << QVariant("1/5/45") << QDateTime(QDate(1945, 1, 5), QTime(0, 0));
     QTest::newRow("iso") << QVariant("2020-02-29") << QDateTime(QDate(2020, 2, 29), QTime(0, 0));
-    QTest::newRow("storage form") << QVariant("2020-02-29 13:45:10") << QDateTime(QDate(2020, 2, 29), QTime(13, 45, 10));
+    QTest::newRow("storage form") << QVariant("2020-02-29 13:45:10")
+                                  << QDateTime(QDate(2020, 2, 29), QTime(13, 45, 10));
     QTest::newRow("time am") << QVariant("10:30 AM") << QDateTime(conv::zeroDate(), QTime(10, 30));
     QTest::newRow("time pm lower") << QVariant("2:05 pm") << QDateTime(conv::zeroDate(), QTime(14, 5));
     QTest::newRow("24h time") << QVariant("17:20:05") << QDateTime(conv::zeroDate(), QTime(17, 20, 5));
-    QTest::newRow("date and time") << QVariant("3/4/2022 10:30:00 AM") << QDateTime(QDate(2022, 3, 4), QTime(10, 30));
+    QTest::newRow("date and time") << QVariant("3/4/2022 10:30:00 AM")
+                                   << QDateTime(QDate(2022, 3, 4), QTime(10, 30));
     QTest::newRow("month name") << QVariant("March 4, 2022") << QDateTime(QDate(2022, 3, 4), QTime(0, 0));
     QTest::newRow("QDate") << QVariant(QDate(2022, 3, 4)) << QDateTime(QDate(2022, 3, 4), QTime(0, 0));
     QTest::newRow("QTime") << QVariant(QTime(8, 0)) << QDateTime(conv::zeroDate(), QTime(8, 0));
@@ -73,11 +75,16 @@ void TestConversions::generalDateForm() {
 void TestConversions::patterns_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("month first") << "MM/dd/yyyy" << "01/05/2021";
-    QTest::newRow("sort form") << "yyyymmdd" << "20210105";
-    QTest::newRow("24h minutes") << "hh:mm" << "14:03";
-    QTest::newRow("time") << "HH:mm:ss" << "14:03:09";
-    QTest::newRow("short time") << "h:mm AP" << "2:03 PM";
+    QTest::newRow("month first") << "MM/dd/yyyy"
+                                 << "01/05/2021";
+    QTest::newRow("sort form") << "yyyymmdd"
+                               << "20210105";
+    QTest::newRow("24h minutes") << "hh:mm"
+                                 << "14:03";
+    QTest::newRow("time") << "HH:mm:ss"
+                          << "14:03:09";
+    QTest::newRow("short time") << "h:mm AP"
+                                << "2:03 PM";
 }
 
 void TestConversions::patterns() {
@@ -113,10 +120,12 @@ void TestConversions::numbers() {
 
 void TestConversions::storageRoundTrip() {
     const QDateTime values[] = {QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59)),
-                                QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QDateTime(conv::zeroDate(), QTime(10, 30))};
+                                QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+                                QDateTime(conv::zeroDate(), QTime(10, 30))};
     for (const QDateTime& v : values)
         QCOMPARE(*conv::fromStorage(conv::toStorage(v)), v);
-    QCOMPARE(conv::toStorage(QDateTime(QDate(2020, 2, 29), QTime(0, 0))), QStringLiteral("2020-02-29 00:00:00"));
+    QCOMPARE(conv::toStorage(QDateTime(QDate(2020, 2, 29), QTime(0, 0))),
+             QStringLiteral("2020-02-29 00:00:00"));
     QVERIFY(!conv::fromStorage(QStringLiteral("2020-13-01 00:00:00")));
 }
 

@@ -79,7 +79,8 @@ void TestRecordset::keepsItsSnapshotWhenTheConnectionWrites() {
     // Writing the table being read (a common pattern: read the list, change each row).
     int visited = 0;
     while (!rs.eof()) {
-        f.c.execute(QStringLiteral("INSERT INTO Item (Code) VALUES (?)"), {rs.value(QStringLiteral("Code")).toString() + "x"});
+        f.c.execute(QStringLiteral("INSERT INTO Item (Code) VALUES (?)"),
+                    {rs.value(QStringLiteral("Code")).toString() + "x"});
         f.c.execute(QStringLiteral("DELETE FROM Item WHERE ID = ?"), {rs.value(QStringLiteral("ID"))});
         ++visited;
         rs.moveNext();
@@ -178,7 +179,8 @@ void TestRecordset::cancelLeavesRowsAsTheyWere() {
     QCOMPARE(rs.value(QStringLiteral("Code")).toString(), QStringLiteral("C1"));
     rs.close();
     QCOMPARE(f.count(), 5);
-    QCOMPARE(f.c.scalar(QStringLiteral("SELECT Name FROM Item WHERE ID = 1")).toString(), QStringLiteral("Name 1"));
+    QCOMPARE(f.c.scalar(QStringLiteral("SELECT Name FROM Item WHERE ID = 1")).toString(),
+             QStringLiteral("Name 1"));
 }
 
 void TestRecordset::refusesValuesTheColumnCannotTake_data() {
@@ -209,7 +211,8 @@ void TestRecordset::failedUpdateKeepsTheRowPending() {
     QCOMPARE(rs.editMode(), EditMode::InProgress);
     rs[QStringLiteral("Code")] = QStringLiteral("C1-new");
     rs.update();
-    QCOMPARE(f.c.scalar(QStringLiteral("SELECT Code FROM Item WHERE ID = 1")).toString(), QStringLiteral("C1-new"));
+    QCOMPARE(f.c.scalar(QStringLiteral("SELECT Code FROM Item WHERE ID = 1")).toString(),
+             QStringLiteral("C1-new"));
     rs[QStringLiteral("Name")] = QString(21, 'x');
     QCOMPARE(expectError([&] { rs.update(); }).number(), dberr::FieldTooSmall);
 }
@@ -221,9 +224,13 @@ void TestRecordset::readOnlyAndMisuseAreErrors() {
     QCOMPARE(expectError([&] { ro[QStringLiteral("Name")] = QStringLiteral("x"); }).number(), dberr::Generic);
     QCOMPARE(expectError([&] { ro.addNew(); }).number(), dberr::Generic);
     QCOMPARE(expectError([&] { ro.field(QStringLiteral("Nope")); }).number(), dberr::ItemNotFound);
-    QCOMPARE(expectError([&] { Recordset j(f.c, QStringLiteral("SELECT Item.ID, Other.ItemID FROM Item, Other"), {}, LockType::Pessimistic); }).number(),
+    QCOMPARE(expectError([&] {
+                 Recordset j(f.c, QStringLiteral("SELECT Item.ID, Other.ItemID FROM Item, Other"), {},
+                             LockType::Pessimistic);
+             }).number(),
              dberr::Generic);
-    QCOMPARE(expectError([&] { Recordset s(f.c, QStringLiteral("SELEC * FROM Item")); }).number(), dberr::SyntaxError);
+    QCOMPARE(expectError([&] { Recordset s(f.c, QStringLiteral("SELEC * FROM Item")); }).number(),
+             dberr::SyntaxError);
     ro.close();
     QCOMPARE(ro.state(), 0);
     QCOMPARE(expectError([&] { ro.eof(); }).number(), dberr::NotOpen);
