@@ -71,6 +71,13 @@ public:
     QString path(const QString& name) const { return folder + name; }
     QString databasePath() const { return path(DatabaseFileName); }
 
+    // Ships the empty database "DBA.KVH", as the build does.
+    void shipEmptyDatabase() {
+        platform::db::Connection::create(path(QStringLiteral("DBA.KVH")), DatabaseKey());
+    }
+    // An empty database as "KVHomeA.mdb" (what start-up copies from "DBA.KVH").
+    void installEmptyDatabase() { platform::db::Connection::create(databasePath(), DatabaseKey()); }
+
     // Puts a copy of a complete database (built once per test program) in place as "KVHomeA.mdb".
     void installCompleteDatabase() {
         QFile::remove(databasePath());

@@ -89,7 +89,7 @@ void TestLogin::connectReportsAMissingDatabase() {
 
 void TestLogin::connectOpensAndBuilds() {
     ProgramFolder program;
-    QVERIFY(QFile::copy(program.path(QStringLiteral("DBA.KVH")), program.databasePath()));
+    program.installEmptyDatabase();
     Connection& connection = SharedConnection();
     QVERIFY(ConnectToDBADO(connection, true, QString()));
     QVERIFY(connection.isOpen());

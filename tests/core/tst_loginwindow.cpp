@@ -75,7 +75,7 @@ private slots:
 
 void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
     ProgramFolder program;
-    QVERIFY(QFile::copy(program.path(QStringLiteral("DBA.KVH")), program.databasePath()));
+    program.installEmptyDatabase();
     LoginWindow login;
     login.typeName(QStringLiteral(" mary "));
     QTRY_COMPARE(login.name->text(), QStringLiteral("Mary"));
@@ -115,7 +115,7 @@ void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
 
 void TestLoginWindow::cancellingTheFirstAccountLogsNobodyIn() {
     ProgramFolder program;
-    QVERIFY(QFile::copy(program.path(QStringLiteral("DBA.KVH")), program.databasePath()));
+    program.installEmptyDatabase();
     LoginWindow login;
     login.typeName(QStringLiteral("mary"));
     login.typePassword(QStringLiteral("Secret1"));
