@@ -46,8 +46,10 @@ int ColumnInfo::attributes() const {
 
 std::pair<int, int> typeFromDeclared(const QString& declaredType) {
     static const QRegularExpression sized(QStringLiteral(R"(^\s*(\w+)\s*\(\s*(\d+)\s*\))"));
+    // Compiled once: every statement asks this for each of its columns.
+    static const QRegularExpression separator(QStringLiteral("[\\s(]"));
     const QString upper = declaredType.trimmed().toUpper();
-    const QString base = upper.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    const QString base = upper.section(separator, 0, 0);
     int size = 0;
     if (auto m = sized.match(upper); m.hasMatch())
         size = m.captured(2).toInt();
