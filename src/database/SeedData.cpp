@@ -31,21 +31,23 @@ public:
 
     // Writes one row; false when the database refused it as already there.
     bool write(const QVariantList& values) {
+        bool written = true;
         try {
-            if (!m_statement) {
+            if (m_statement) {
+                m_statement->bind(values);
+                m_statement->step();
+                m_statement->reset();
+            } else {
                 m_connection.execute(m_sql, values);
-                m_statement = std::make_unique<platform::db::Statement>(m_connection, m_sql);
-                return true;
             }
-            m_statement->bind(values);
-            m_statement->step();
-            m_statement->reset();
-            return true;
         } catch (const Error& e) {
             if (!isAlreadyThere(e))
                 throw;
-            return false;
+            written = false;
         }
+        if (!m_statement)
+            m_statement = std::make_unique<platform::db::Statement>(m_connection, m_sql);
+        return written;
     }
 
 private:
