@@ -27,8 +27,9 @@ private:
     Connection& c() { return m_db->connection(); }
 
 private slots:
-    // Every test starts from the tables with three persons (0, 1 and the removed 2) and a few codes.
-    void init() {
+    // The tables with three persons (0, 1 and the removed 2) and a few codes; every test runs in a
+    // transaction that is undone afterwards, so each starts from these rows.
+    void initTestCase() {
         m_db = std::make_unique<TempDatabase>();
         CreateTables(c());
         c().execute("Insert Into People (ID, UserID, FirstName, LastName, Active) Values (0, '', '', '', 1), "
@@ -40,7 +41,9 @@ private slots:
         c().execute(
             "Insert Into MedicalHistory (PeopleID, CodeTableID, Response) Values (1, 10, 0), (1, 11, 2)");
     }
-    void cleanup() { m_db.reset(); }
+    void cleanupTestCase() { m_db.reset(); }
+    void init() { c().beginTransaction(); }
+    void cleanup() { c().rollback(); }
 
     void addMHCode_data() {
         QTest::addColumn<QString>("systemType");
