@@ -1,13 +1,13 @@
 #include "forPreferences.h"
 #include "ui_forPreferences.h"
 
-#include "data/AlertTimer.h"
-#include "data/ErrorHandler.h"
-#include "data/FileUtilities.h"
-#include "data/Globals.h"
-#include "data/NumberConversions.h"
-#include "data/Preferences.h"
-#include "data/RegistryPreferences.h"
+#include "core/data/AlertTimer.h"
+#include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
+#include "core/data/Globals.h"
+#include "core/data/NumberConversions.h"
+#include "core/data/Preferences.h"
+#include "core/data/RegistryPreferences.h"
 
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
@@ -26,7 +26,9 @@ namespace {
 const QString SoundFileFilter =
     QStringLiteral("Audio File (*.wav *.snd *.au *.aif *.aifc *.aiff *.wma *.mp3)");
 
-int checkValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+int checkValue(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
 
 // A failure of a file dialog itself: its number and description, with no title of the window's own.
 void showDialogFailure(const Error& e) {
@@ -35,10 +37,12 @@ void showDialogFailure(const Error& e) {
 
 } // namespace
 
-forPreferences::forPreferences(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forPreferences>()) {
+forPreferences::forPreferences(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::forPreferences>()) {
     ui->setupUi(this);
-    for (QWidget* box : {static_cast<QWidget*>(ui->tbFileLocation), static_cast<QWidget*>(ui->tbBackupLocation),
-                         static_cast<QWidget*>(ui->tbBackupDays)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(ui->tbFileLocation), static_cast<QWidget*>(ui->tbBackupLocation),
+          static_cast<QWidget*>(ui->tbBackupDays)})
         SelectTextOnFocus(box);
     ui->tbFileLocation->installEventFilter(this);
 
@@ -149,8 +153,8 @@ void forPreferences::tbFileLocation_Validate() {
 
 void forPreferences::comBrowse_Click() {
     try {
-        const QString chosen =
-            platform::dialogs().openFileName(tr("Select Sound File"), ui->tbFileLocation->text(), SoundFileFilter);
+        const QString chosen = platform::dialogs().openFileName(tr("Select Sound File"),
+                                                                ui->tbFileLocation->text(), SoundFileFilter);
         if (chosen.isEmpty())
             return;
         QString fileName;
@@ -209,9 +213,11 @@ void forPreferences::butSave_Click() {
 }
 
 void forPreferences::butCancel_Click() {
-    if (platform::MsgBox(QStringLiteral("Discard any changes?"), mb::YesNo | mb::Question | mb::DefaultButton2,
-                         AppTitle) == mb::IdYes)
+    if (platform::MsgBox(QStringLiteral("Discard any changes?"),
+                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes)
         QDialog::reject();
 }
 
-void forPreferences::reject() { butCancel_Click(); }
+void forPreferences::reject() {
+    butCancel_Click();
+}

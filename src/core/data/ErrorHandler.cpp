@@ -29,12 +29,12 @@ QString withoutKeys(QString text) {
 }
 
 void showLogFailure(long number, const QString& description) {
-    const QString text = QStringLiteral("There was an error writing to the error log.") + CrLf +
-                         QStringLiteral("Please record the last line of this message, as well as the message") + CrLf +
-                         QStringLiteral("which will appear after pressing 'OK'. This information maybe required") +
-                         CrLf + QStringLiteral("by KVP Support to resolve the situation.") + CrLf + CrLf +
-                         QStringLiteral("ERROR: ") + QString::number(number) + QStringLiteral(" - ") +
-                         withoutKeys(description);
+    const QString text =
+        QStringLiteral("There was an error writing to the error log.") + CrLf +
+        QStringLiteral("Please record the last line of this message, as well as the message") + CrLf +
+        QStringLiteral("which will appear after pressing 'OK'. This information maybe required") + CrLf +
+        QStringLiteral("by KVP Support to resolve the situation.") + CrLf + CrLf + QStringLiteral("ERROR: ") +
+        QString::number(number) + QStringLiteral(" - ") + withoutKeys(description);
     platform::MsgBox(text, mb::Critical, AppTitle);
 }
 
@@ -48,8 +48,8 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
         if (!DoesTableExist(QStringLiteral("ErrorLog"), connection))
             CreateErrorLog(connection);
         // The condition matches no row: the recordset serves only to add one.
-        Recordset log(connection, QStringLiteral("Select * From ErrorLog Where GUID = ?"), {QStringLiteral("x")},
-                      platform::db::LockType::Optimistic);
+        Recordset log(connection, QStringLiteral("Select * From ErrorLog Where GUID = ?"),
+                      {QStringLiteral("x")}, platform::db::LockType::Optimistic);
         try {
             log.addNew();
             log[QStringLiteral("UserID")] = CurrentUserID;
@@ -70,12 +70,12 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
     }
 }
 
-void ReportError(const QString& procedure, long number, const QString& description, const QString& title, bool flag,
-                 int buttons) {
+void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
+                 bool flag, int buttons) {
     Q_UNUSED(flag);
     const QString shown = withoutKeys(description);
-    const QString message = QStringLiteral("Unexpected Error ") + QString::number(number) + QStringLiteral(" In ") +
-                            procedure + CrLf + CrLf + shown;
+    const QString message = QStringLiteral("Unexpected Error ") + QString::number(number) +
+                            QStringLiteral(" In ") + procedure + CrLf + CrLf + shown;
     WriteErrorLog(procedure, number, shown);
     try {
         platform::dialogs().messageBox(message, buttons, title);
@@ -104,13 +104,14 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
         window.selectMainTab(mainTab);
         if (subTab > -1)
             window.selectPersonalTab(subTab);
-        const QString text = nameEntry ? description + CrLf + QStringLiteral(" Or 'Cancel' changes.")
-                                       : description + CrLf + QStringLiteral("Or select 'Clear Fields' to discard changes.");
+        const QString text =
+            nameEntry ? description + CrLf + QStringLiteral(" Or 'Cancel' changes.")
+                      : description + CrLf + QStringLiteral("Or select 'Clear Fields' to discard changes.");
         platform::MsgBox(text, mb::Information, AppTitle);
     } catch (const Error& e) {
         ReportError(QStringLiteral("ProcessWipError"), e, AppTitle, ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
-        ReportError(QStringLiteral("ProcessWipError"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    AppTitle, ErrorReportFlag, mb::Critical);
+        ReportError(QStringLiteral("ProcessWipError"), platform::ProgramError,
+                    QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, mb::Critical);
     }
 }

@@ -15,8 +15,8 @@
 // Logs the error and shows "Unexpected Error " + number + " In " + procedure + two line breaks +
 // description with the given buttons value and title ("" shows an empty title). `flag` is carried
 // along by the callers and not read.
-void ReportError(const QString& procedure, long number, const QString& description, const QString& title, bool flag,
-                 int buttons);
+void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
+                 bool flag, int buttons);
 // The same for an error object.
 void ReportError(const QString& procedure, const platform::Error& error, const QString& title, bool flag,
                  int buttons);

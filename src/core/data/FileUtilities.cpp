@@ -1,6 +1,7 @@
 #include "FileUtilities.h"
 
 #include "ErrorHandler.h"
+#include "Globals.h"
 
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -64,17 +65,21 @@ bool DoesFileExist(const QString& path, bool isFolder) {
         }
         return info.isFile() && !info.isHidden();
     } catch (const Error& e) {
-        ReportError(QStringLiteral("DoesFileExist"), e, QString(), true, platform::mb::Critical);
+        ReportError(QStringLiteral("DoesFileExist"), e, QString(), ErrorReportFlag, platform::mb::Critical);
     } catch (const std::exception& e) {
         ReportError(QStringLiteral("DoesFileExist"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    QString(), true, platform::mb::Critical);
+                    QString(), ErrorReportFlag, platform::mb::Critical);
     }
     return false;
 }
 
-QString GetComputerNameText() { return platform::systemServices().computerName().left(15); }
+QString GetComputerNameText() {
+    return platform::systemServices().computerName().left(15);
+}
 
-bool IsWindowsNT() { return platform::systemServices().isWindowsNT(); }
+bool IsWindowsNT() {
+    return platform::systemServices().isWindowsNT();
+}
 
 QString GetDesktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

@@ -16,6 +16,10 @@ QString machineSetting(const QString& name, const QString& fallback) {
 
 } // namespace
 
-QString DatabaseKey() { return machineSetting(DatabasePasswordValue, QStringLiteral("QX_rune_2908")); }
+QString DatabaseKey() {
+    return machineSetting(DatabasePasswordValue, QStringLiteral("QX_rune_2908"));
+}
 
-QString ReportLibraryKey() { return machineSetting(ReportLibraryPasswordValue, QStringLiteral("QWzrkTB2861")); }
+QString ReportLibraryKey() {
+    return machineSetting(ReportLibraryPasswordValue, QStringLiteral("QWzrkTB2861"));
+}

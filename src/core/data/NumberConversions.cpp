@@ -42,13 +42,18 @@ double roundedNumber(const QVariant& value) {
 
 template <typename T> T toInteger(const QVariant& value) {
     const double number = roundedNumber(value);
-    if (!std::isfinite(number) || number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max())
+    if (!std::isfinite(number) || number < std::numeric_limits<T>::min() ||
+        number > std::numeric_limits<T>::max())
         throw Error(OverflowError, QStringLiteral("Overflow"));
     return static_cast<T>(number);
 }
 
 } // namespace
 
-int ToLong(const QVariant& value) { return toInteger<qint32>(value); }
+int ToLong(const QVariant& value) {
+    return toInteger<qint32>(value);
+}
 
-short ToShort(const QVariant& value) { return toInteger<qint16>(value); }
+short ToShort(const QVariant& value) {
+    return toInteger<qint16>(value);
+}

@@ -43,7 +43,8 @@ Setting flag(const QString& name, int& value) {
             [&value] { return QString::number(value); }, true};
 }
 
-Setting text(const QString& name, QString& value, std::function<QVariant()> defaultValue, bool written = true) {
+Setting text(const QString& name, QString& value, std::function<QVariant()> defaultValue,
+             bool written = true) {
     return {name, std::move(defaultValue), [&value](const QVariant& v) { value = conv::toText(v); },
             [&value] { return value; }, written};
 }
@@ -61,10 +62,12 @@ const QVector<Setting>& settings() {
              [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("AudioAlert.wav")); }),
         text(QStringLiteral("Path"), PrefBackupPath,
              [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("Backup/")); }),
-        text(QStringLiteral("Previous Date"), PrefPreviousDate, [] { return QVariant(QStringLiteral("N/A")); }, false),
+        text(
+            QStringLiteral("Previous Date"), PrefPreviousDate, [] { return QVariant(QStringLiteral("N/A")); },
+            false),
         {QStringLiteral("Warning Days"), [] { return QVariant(2); },
-         [](const QVariant& v) { PrefWarningDays = ToShort(v); }, [] { return QString::number(PrefWarningDays); },
-         true},
+         [](const QVariant& v) { PrefWarningDays = ToShort(v); },
+         [] { return QString::number(PrefWarningDays); }, true},
     };
     return list;
 }

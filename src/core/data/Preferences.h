@@ -29,8 +29,8 @@ void WritePreference(platform::db::Connection& connection, const QString& applic
                      const QString& settingName, const QString& value, const QString& modifier);
 // The stored text, or (for a missing row, which is then written with modifier "SYSTEM") the
 // default unchanged.
-QVariant ReadPreference(platform::db::Connection& connection, const QString& application, const QString& userID,
-                        const QString& settingName, const QVariant& defaultValue);
+QVariant ReadPreference(platform::db::Connection& connection, const QString& application,
+                        const QString& userID, const QString& settingName, const QVariant& defaultValue);
 // Loads the ten values. A flag or "Warning Days" that is no number fails.
 void ReadPreferences(platform::db::Connection& connection);
 // Stores nine values with CurrentUserID as modifier; "Previous Date" is written by the backup only.

@@ -39,10 +39,11 @@ public:
 
     // The value, or DEFAULT when it is missing, cannot be read or is an empty text. A number 0 is
     // returned as 0.
-    QVariant GetSetting(const QString& appname, const QString& section, const QString& key, const QVariant& DEFAULT);
+    QVariant GetSetting(const QString& appname, const QString& section, const QString& key,
+                        const QVariant& DEFAULT);
     // Stores a value. Type 0 chooses: REG_DWORD for a number or a text that reads as one, else REG_SZ.
-    void SaveSetting(const QString& appname, const QString& section, const QString& key, const QVariant& setting,
-                     long lValueType = 0);
+    void SaveSetting(const QString& appname, const QString& section, const QString& key,
+                     const QVariant& setting, long lValueType = 0);
     // Deletes the value `key`; with key "" deletes the sub-key `section` of `appname` instead (only
     // when it has no sub-keys of its own).
     void DeleteSetting(const QString& appname, const QString& section, const QString& key);

@@ -15,9 +15,12 @@ void ReadRegistryPreferences() {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
-        RememberUserID = ToLong(registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), 1));
+        RememberUserID = ToLong(
+            registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), 1));
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        RememberedUserID = registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), QString()).toString();
+        RememberedUserID =
+            registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), QString())
+                .toString();
     });
 }
 
@@ -26,9 +29,11 @@ void WriteRegistryPreferences() {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
-        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), RememberUserID, REG_DWORD);
+        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"),
+                             RememberUserID, REG_DWORD);
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), RememberedUserID, REG_SZ);
+        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), RememberedUserID,
+                             REG_SZ);
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             throw;

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int LockTimeoutMs = 5000;
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString escaped(const QString& text) {
     QString out;
@@ -240,8 +242,9 @@ QVector<RegistryFile::Section> RegistryFile::load() const {
 }
 
 bool RegistryFile::save(const QVector<Section>& sections) const {
-    QString text = QStringLiteral("; Settings store. Keys in brackets; \"name\"=\"text\", dword:hex number or "
-                                  "hex:bytes.\n");
+    QString text =
+        QStringLiteral("; Settings store. Keys in brackets; \"name\"=\"text\", dword:hex number or "
+                       "hex:bytes.\n");
     for (const auto& s : sections) {
         if (s.key.isEmpty() && s.values.isEmpty())
             continue;

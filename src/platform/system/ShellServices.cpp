@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <zip.h>
@@ -40,6 +41,9 @@ Error zipError(const QString& what, int zipCode, const QString& detail) {
 int ShellServices::openDocument(const QString& path) {
     if (const int problem = pathProblem(path))
         return problem;
+    // The desktop's services need the windowing part of the program.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return shellresult::NoAssociation;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute)) ? shellresult::Started
                                                                     : shellresult::NoAssociation;
@@ -61,12 +65,15 @@ int ShellServices::printDocument(const QString& path) {
         return shellresult::UnknownFailure;
     }
     return lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0 ? shellresult::Started
-                                                                          : shellresult::UnknownFailure;
+                                                                         : shellresult::UnknownFailure;
 }
 
-bool ShellServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool ShellServices::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
-void ShellServices::addFileToZip(const QString& archivePath, const QString& filePath, const QString& entryName) {
+void ShellServices::addFileToZip(const QString& archivePath, const QString& filePath,
+                                 const QString& entryName) {
     const QFileInfo file(filePath);
     if (!file.isFile())
         throw Error(fileerr::FileNotFound, QStringLiteral("File not found: ") + filePath);
@@ -82,13 +89,15 @@ void ShellServices::addFileToZip(const QString& archivePath, const QString& file
     }
     const QByteArray source = QFile::encodeName(file.absoluteFilePath());
     zip_source_t* src = zip_source_file(za, source.constData(), 0, -1);
-    if (!src || zip_file_add(za, entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    if (!src ||
+        zip_file_add(za, entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
         const int failure = zip_error_code_zip(zip_get_error(za));
         const QString text = QString::fromLocal8Bit(zip_strerror(za));
         if (src)
             zip_source_free(src);
         zip_discard(za);
-        throw zipError(QStringLiteral("Cannot add ") + filePath + QStringLiteral(" to the archive"), failure, text);
+        throw zipError(QStringLiteral("Cannot add ") + filePath + QStringLiteral(" to the archive"), failure,
+                       text);
     }
     // Closing writes the archive to a new file and renames it over the old one.
     if (zip_close(za) < 0) {
@@ -99,8 +108,12 @@ void ShellServices::addFileToZip(const QString& archivePath, const QString& file
     }
 }
 
-ShellServices& shellServices() { return *current; }
-void setShellServices(ShellServices* services) { current = services ? services : &realShell; }
+ShellServices& shellServices() {
+    return *current;
+}
+void setShellServices(ShellServices* services) {
+    current = services ? services : &realShell;
+}
 
 int RecordingShellServices::openDocument(const QString& path) {
     calls.append({QStringLiteral("open"), path, {}});

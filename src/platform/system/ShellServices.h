@@ -55,7 +55,7 @@ public:
     struct Call {
         QString action; // "open", "print", "url", "zip"
         QString target;
-        QString extra;  // zip: the file added
+        QString extra; // zip: the file added
     };
     QVector<Call> calls;
     int result = shellresult::Started;

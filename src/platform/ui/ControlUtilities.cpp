@@ -45,7 +45,9 @@ bool isPlainFrame(const QWidget* w) {
     return qobject_cast<const QGroupBox*>(w) || w->metaObject() == &QFrame::staticMetaObject;
 }
 
-bool isContainer(const QWidget* w) { return isPlainFrame(w) || qobject_cast<const QTabWidget*>(w); }
+bool isContainer(const QWidget* w) {
+    return isPlainFrame(w) || qobject_cast<const QTabWidget*>(w);
+}
 
 // Widgets whose children are parts of one control rather than controls of their own.
 bool isLeaf(const QWidget* w) {
@@ -78,7 +80,9 @@ void collect(QWidget* parent, QList<QWidget*>& out) {
 }
 
 // The present moment, from the replaceable clock so that tests can fix it.
-QDateTime now() { return platform::systemServices().now(); }
+QDateTime now() {
+    return platform::systemServices().now();
+}
 
 void clearDatePicker(QWidget* control) {
     if (auto* picker = qobject_cast<platform::DatePicker*>(control)) {
@@ -91,8 +95,8 @@ void clearDatePicker(QWidget* control) {
 }
 
 // The section filter shared by ClearControls and SetControlsEnableProperty.
-bool inSection(const QWidget* control, QWidget* window, const QString& containerName, const QString& exclusion,
-               int containerIndex) {
+bool inSection(const QWidget* control, QWidget* window, const QString& containerName,
+               const QString& exclusion, int containerIndex) {
     if (exclusion.contains(ControlName(control), Qt::CaseInsensitive))
         return false;
     const QWidget* container = ControlContainer(control, window);
@@ -135,8 +139,9 @@ ControlKind KindOf(const QWidget* control) {
     if (!control)
         return ControlKind::Other;
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
-        return qobject_cast<const platform::MaskedEdit*>(control) || !edit->inputMask().isEmpty() ? ControlKind::MaskedEdit
-                                                                                                  : ControlKind::TextBox;
+        return qobject_cast<const platform::MaskedEdit*>(control) || !edit->inputMask().isEmpty()
+                   ? ControlKind::MaskedEdit
+                   : ControlKind::TextBox;
     if (qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control))
         return ControlKind::RichTextBox;
     if (qobject_cast<const QComboBox*>(control))
@@ -243,7 +248,8 @@ void ClearMEB(QWidget* control) {
     });
 }
 
-void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion, int containerIndex) {
+void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion,
+                   int containerIndex) {
     passingOn(QStringLiteral("ClearControls"), [&] {
         for (QWidget* control : WindowControls(window)) {
             if (!inSection(control, window, containerName, exclusion, containerIndex))
@@ -333,11 +339,15 @@ QString CheckBoxToYesNo(int value, bool sayNo) {
 }
 
 QString CheckBoxToYesNo(const QCheckBox* box, bool sayNo) {
-    const int value = box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    const int value = box->checkState() == Qt::Checked            ? 1
+                      : box->checkState() == Qt::PartiallyChecked ? 2
+                                                                  : 0;
     return CheckBoxToYesNo(value, sayNo);
 }
 
-short YesNoToFlag(const QString& text) { return text.contains(QLatin1Char('y'), Qt::CaseInsensitive) ? 1 : 0; }
+short YesNoToFlag(const QString& text) {
+    return text.contains(QLatin1Char('y'), Qt::CaseInsensitive) ? 1 : 0;
+}
 
 int GetLVColIndex(const QTreeWidget* list, const QString& caption) {
     return passingOn(QStringLiteral("GetLVColIndex"), [&] {
@@ -362,7 +372,8 @@ QString GetLVData(const QTreeWidget* list, int itemIndex, const QString& caption
 double LeadingNumber(const QString& text) {
     QString s;
     for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
             s += c;
     qsizetype i = 0;
     QString number;

@@ -63,7 +63,8 @@ void ClearMEB(QWidget* control);
 // boxes unchecked; a date picker takes the present date and time, and one that shows a check box is
 // then left without a date. Frames of another name inside the section are cleared too (their own
 // arrays' elements excepted). Drop-down lists and other kinds are left alone.
-void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion, int containerIndex);
+void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion,
+                   int containerIndex);
 // Enables or disables the same selection of controls (frames inside included).
 void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& containerName,
                                const QString& exclusion, int containerIndex);

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-DatePicker::DatePicker(QWidget* parent) : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this)) {
+DatePicker::DatePicker(QWidget* parent)
+    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -50,9 +51,13 @@ void DatePicker::updateState() {
     setFocusProxy(hasDate ? static_cast<QWidget*>(m_edit) : static_cast<QWidget*>(m_check));
 }
 
-QVariant DatePicker::value() const { return isNull() ? QVariant() : QVariant(dateTime()); }
+QVariant DatePicker::value() const {
+    return isNull() ? QVariant() : QVariant(dateTime());
+}
 
-bool DatePicker::isNull() const { return m_checkBoxShown && !m_check->isChecked(); }
+bool DatePicker::isNull() const {
+    return m_checkBoxShown && !m_check->isChecked();
+}
 
 void DatePicker::setValue(const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
@@ -66,7 +71,9 @@ void DatePicker::setValue(const QVariant& value) {
         setDateTime(value.toDateTime());
 }
 
-QDateTime DatePicker::dateTime() const { return QDateTime(m_edit->date(), m_time); }
+QDateTime DatePicker::dateTime() const {
+    return QDateTime(m_edit->date(), m_time);
+}
 
 void DatePicker::setDateTime(const QDateTime& value) {
     if (!value.isValid())
@@ -87,12 +94,20 @@ void DatePicker::setDateTime(const QDateTime& value) {
     }
 }
 
-QDate DatePicker::date() const { return m_edit->date(); }
+QDate DatePicker::date() const {
+    return m_edit->date();
+}
 
-QString DatePicker::text() const { return isNull() ? QString() : m_edit->text(); }
+QString DatePicker::text() const {
+    return isNull() ? QString() : m_edit->text();
+}
 
-QString DatePicker::displayFormat() const { return m_edit->displayFormat(); }
+QString DatePicker::displayFormat() const {
+    return m_edit->displayFormat();
+}
 
-void DatePicker::setDisplayFormat(const QString& format) { m_edit->setDisplayFormat(format); }
+void DatePicker::setDisplayFormat(const QString& format) {
+    m_edit->setDisplayFormat(format);
+}
 
 } // namespace platform

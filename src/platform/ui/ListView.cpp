@@ -12,7 +12,8 @@ namespace {
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         painter->setPen(option.palette.color(QPalette::Midlight));
@@ -38,7 +39,8 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSortIndicatorShown(false);
     header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, &ListView::headerClicked);
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { emit rowActivated(item); });
+    connect(this, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { emit rowActivated(item); });
 }
 
 int ListView::addColumn(const QString& caption, int width) {
@@ -70,11 +72,17 @@ int ListView::columnIndex(const QString& caption) const {
     return -1;
 }
 
-QString ListView::columnCaption(int column) const { return headerItem()->text(column); }
+QString ListView::columnCaption(int column) const {
+    return headerItem()->text(column);
+}
 
-void ListView::setSortCompanion(int column, int companion) { m_companions.insert(column, companion); }
+void ListView::setSortCompanion(int column, int companion) {
+    m_companions.insert(column, companion);
+}
 
-QString ListView::sortKey(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString(); }
+QString ListView::sortKey(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
 
 bool ListView::rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
     const int key = keyColumn(m_sortColumn);

@@ -48,7 +48,9 @@ QString MaskedEdit::value() const {
     return out;
 }
 
-void MaskedEdit::setValue(const QString& value) { setText(value); }
+void MaskedEdit::setValue(const QString& value) {
+    setText(value);
+}
 
 QString MaskedEdit::digits() const {
     QString out;
