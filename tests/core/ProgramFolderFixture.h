@@ -1,7 +1,7 @@
 #pragma once
 
 // A program folder of a test's own: a temporary folder that stands for the program's folder (with
-// its settings stores), the shipped "DBA.KVH" in it, a fixed clock and computer name, scripted
+// its settings stores and, on demand, its databases), a fixed clock and computer name, scripted
 // message boxes and a recording shell. The logged-in state starts empty and is cleared again.
 
 #include "core/PasswordHash.h"
@@ -28,7 +28,23 @@
 
 namespace testsupport {
 
+// The handlers of whenModal still waiting; a test's end cancels them, so that none acts on the
+// windows of the next test.
+inline QList<QPointer<QTimer>>& pendingModalHandlers() {
+    static QList<QPointer<QTimer>> timers;
+    return timers;
+}
+
+inline void cancelPendingModalHandlers() {
+    for (const QPointer<QTimer>& timer : pendingModalHandlers()) {
+        if (timer)
+            delete timer.data();
+    }
+    pendingModalHandlers().clear();
+}
+
 inline void resetLoggedInState() {
+    cancelPendingModalHandlers();
     ResetSharedConnection();
     CurrentUserID.clear();
     CurrentUserKey = 0;
@@ -48,16 +64,11 @@ inline void resetLoggedInState() {
 
 class ProgramFolder {
 public:
-    enum class Shipped { EmptyDatabase, Nothing };
-
-    explicit ProgramFolder(Shipped shipped = Shipped::EmptyDatabase)
-        : folder(m_dir.path() + QLatin1Char('/')) {
+    ProgramFolder() : folder(m_dir.path() + QLatin1Char('/')) {
         SetProgramFolderOverride(folder);
         CRegAPI::SetStoreFiles(folder + QStringLiteral("machine.ini"), folder + QStringLiteral("user.ini"));
         platform::setSystemServices(&system);
         resetLoggedInState();
-        if (shipped == Shipped::EmptyDatabase)
-            platform::db::Connection::create(folder + QStringLiteral("DBA.KVH"), DatabaseKey());
     }
     ~ProgramFolder() {
         resetLoggedInState();
@@ -149,6 +160,7 @@ template <typename T> void whenModal(std::function<void(T*)> handler, int timeou
             timer->deleteLater();
         }
     });
+    pendingModalHandlers().append(timer);
     timer->start();
 }
 

@@ -1,0 +1,789 @@
+// The main window: start-up, its caption, toolbar and menus, the windows it opens through the
+// entry points of other subsystems, the pending-changes question and the shut-down.
+#include "ProgramFolderFixture.h"
+#include "TestSupport.h"
+
+#include "codetables/forLookup.h"
+#include "core/LoginRoutines.h"
+#include "core/MainRoutines.h"
+#include "core/WebLinks.h"
+#include "core/data/AlertTimer.h"
+#include "core/data/JetUtilities.h"
+#include "core/forAbout.h"
+#include "core/forLogin.h"
+#include "core/forMDIMain.h"
+#include "core/forSetupUser.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace testsupport;
+using platform::CrLf;
+namespace mb = platform::mb;
+
+namespace {
+
+// A child window standing in for the windows of other subsystems; it may refuse to close.
+class FakeChild : public QWidget {
+public:
+    FakeChild(const QString& name, bool refuse = false) : m_refuse(refuse) {
+        setObjectName(name);
+        setWindowTitle(name);
+        resize(200, 150);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (m_refuse)
+            event->ignore();
+    }
+
+private:
+    bool m_refuse;
+};
+
+// Openers that record their calls and hand out stand-in windows.
+struct RecordedOpeners {
+    QStringList calls;
+    QPointer<FakeChild> contacts;
+    QPointer<FakeChild> printChooser;
+    bool rtfOpen = false;
+
+    RecordedOpeners() {
+        WindowOpeners& o = windowOpeners();
+        o.records = [this](int id) {
+            calls << QStringLiteral("records %1").arg(id);
+            return new FakeChild(QStringLiteral("forRecords"));
+        };
+        o.toDoList = [this](int id, const QDateTime& date) {
+            calls << QStringLiteral("toDoList %1 %2").arg(id).arg(date.toString(Qt::ISODate));
+            return new FakeChild(QStringLiteral("forToDoList"));
+        };
+        o.attachments = [this](int id) {
+            calls << QStringLiteral("attachments %1").arg(id);
+            return new FakeChild(QStringLiteral("forAttachments"));
+        };
+        o.documents = [this](const QString& type) {
+            calls << QStringLiteral("documents ") + type;
+            return new FakeChild(QStringLiteral("forDocumentsSimple"));
+        };
+        o.documentsOpen = [this](const QString& type) { return type == QLatin1String("RTF") && rtfOpen; };
+        o.contacts = [this] {
+            calls << QStringLiteral("contacts");
+            if (!contacts)
+                contacts = new FakeChild(QStringLiteral("forContacts"));
+            return contacts.data();
+        };
+        o.printChooser = [this](int id) {
+            calls << QStringLiteral("printChooser %1").arg(id);
+            if (!printChooser)
+                printChooser = new FakeChild(QStringLiteral("forPrint"));
+            return printChooser.data();
+        };
+        o.codeTables = [this](QWidget*) { calls << QStringLiteral("codeTables"); };
+        o.errorLogPrint = [this](QWidget*) { calls << QStringLiteral("errorLogPrint"); };
+        o.databaseUtilities = [this](QWidget*, const QString& fDB) {
+            calls << QStringLiteral("databaseUtilities ") + fDB;
+        };
+        o.backupWarning = [this](QWidget*) { calls << QStringLiteral("backupWarning"); };
+        o.clearAlertHolds = [this](const QString& user) {
+            calls << QStringLiteral("clearAlertHolds ") + user;
+        };
+        o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
+        SetAlertTimerHandlers([this] { calls << QStringLiteral("loadAlertTimer"); },
+                              [this] { calls << QStringLiteral("unloadAlertTimer"); });
+    }
+    ~RecordedOpeners() {
+        windowOpeners() = WindowOpeners();
+        SetAlertTimerHandlers({}, {});
+    }
+};
+
+QAction* action(QWidget* window, const QString& name) {
+    return window->findChild<QAction*>(name);
+}
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* item : menu->actions())
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    return texts;
+}
+
+// Logs in through the log-in window as soon as it shows.
+void logInWhenAsked(const QString& name, const QString& password) {
+    whenModal<forLogin>([name, password](forLogin* login) {
+        control<QLineEdit>(login, QStringLiteral("tbFirstName"))->setText(name);
+        control<QLineEdit>(login, QStringLiteral("tbPassword"))->setText(password);
+        QTest::mouseClick(control<QPushButton>(login, QStringLiteral("cmdContinue")), Qt::LeftButton);
+    });
+}
+
+void exitWhenAsked(bool* shown = nullptr) {
+    whenModal<forLogin>([shown](forLogin* login) {
+        if (shown)
+            *shown = true;
+        QTest::mouseClick(control<QPushButton>(login, QStringLiteral("comExit")), Qt::LeftButton);
+    });
+}
+
+int count(ProgramFolder& program, const QString& sql) {
+    return program.db().scalar(sql).toInt();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetLoggedInState(); }
+
+    void startUpCopiesTheShippedDatabase();
+    void startUpKeepsAnExistingDatabase();
+    void startUpWithoutAnyDatabaseReportsAndEnds();
+    void firstLogInOnAnEmptyDatabaseAndShutDown();
+    void startUpOpensThePreviousCase_data();
+    void startUpOpensThePreviousCase();
+    void captionRules();
+
+    void backupReminderRule_data();
+    void backupReminderRule();
+    void cleanUpGoesOnAfterAFailingStep();
+
+    void pendingChangesQuestion_data();
+    void pendingChangesQuestion();
+    void aChildThatRefusesKeepsTheProgramOpen();
+
+    void menusAndToolbarCaptions();
+    void itemsWithoutAWindowAreDisabled();
+    void buttonsOpenTheirWindows();
+    void singleWindowsOpenOnce();
+    void previousCaseMessages();
+    void webLinksAndHelp();
+    void unknownTags();
+    void windowMenuListsAndArranges();
+    void usersMenu();
+    void selectUserToEditOpensTheChosenAccount();
+    void aboutBoxFromTheHelpMenu();
+};
+
+void TestMainWindow::startUpCopiesTheShippedDatabase() {
+    ProgramFolder program;
+    program.shipEmptyDatabase();
+    RecordedOpeners openers;
+    forMDIMain main;
+    exitWhenAsked();
+    QVERIFY(!main.MDIForm_Load());
+    QCOMPARE(InstallFolder, program.folder);
+    QVERIFY(QFile::exists(program.databasePath()));
+    QVERIFY(QDir(program.path(QStringLiteral("Backup"))).exists());
+    platform::db::Connection copy;
+    copy.open(program.databasePath(), DatabaseKey()); // the copy opens with the key
+    QVERIFY(program.boxes.shown.isEmpty());
+    // Nobody logged in: the window unloaded, and the shut-down found no connection to work on.
+    QVERIFY(!main.isVisible());
+    QCOMPARE(openers.calls,
+             (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts")}));
+}
+
+void TestMainWindow::startUpKeepsAnExistingDatabase() {
+    ProgramFolder program;
+    program.shipEmptyDatabase();
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    forMDIMain main;
+    exitWhenAsked();
+    QVERIFY(!main.MDIForm_Load());
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From [User]")), 1);
+}
+
+void TestMainWindow::startUpWithoutAnyDatabaseReportsAndEnds() {
+    ProgramFolder program;
+    forMDIMain main;
+    bool loginShown = false;
+    exitWhenAsked(&loginShown);
+    QVERIFY(!main.MDIForm_Load());
+    QVERIFY(!loginShown);
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error 53 In MDIForm_Load") +
+                                                 CrLf + CrLf));
+    QCOMPARE(program.boxes.last().style, int(mb::Critical));
+    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString()));
+    QVERIFY(!QFile::exists(program.databasePath()));
+    QVERIFY(!main.isVisible());
+    QVERIFY(!SharedConnection().isOpen());
+}
+
+void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
+    ProgramFolder program;
+    program.shipEmptyDatabase();
+    RecordedOpeners openers;
+    forMDIMain main;
+    bool prefilled = false;
+    whenModal<forLogin>([&](forLogin* login) {
+        whenModal<forSetupUser>([&](forSetupUser* users) {
+            prefilled =
+                control<QLineEdit>(users, QStringLiteral("tbUserID"))->text() == QLatin1String("Mary") &&
+                control<QLineEdit>(users, QStringLiteral("tbNew"))->text() == QLatin1String("Secret1");
+            control<QLineEdit>(users, QStringLiteral("tbConfirm"))->setText(QStringLiteral("Secret1"));
+            QTest::mouseClick(control<QPushButton>(users, QStringLiteral("comSave")), Qt::LeftButton);
+        });
+        control<QLineEdit>(login, QStringLiteral("tbFirstName"))->setText(QStringLiteral("mary"));
+        control<QLineEdit>(login, QStringLiteral("tbPassword"))->setText(QStringLiteral("Secret1"));
+        QTest::mouseClick(control<QPushButton>(login, QStringLiteral("cmdContinue")), Qt::LeftButton);
+    });
+    const bool loggedIn = main.MDIForm_Load();
+    QVERIFY2(loggedIn, qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(prefilled);
+    QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Mary Currently Logged On"));
+    QCOMPARE(CurrentUserID, QStringLiteral("Mary"));
+    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    QVERIFY(SharedConnection().isOpen());
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where UserID = 'Mary'")), 1);
+    // The preferences were read (and written with their defaults on the way).
+    QCOMPARE(PrefWarningDays, short(2));
+    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Preference")), 10);
+    QCOMPARE(openers.calls,
+             (QStringList{QStringLiteral("clearAlertHolds Mary"), QStringLiteral("loadAlertTimer")}));
+    QVERIFY(program.boxes.shown.isEmpty());
+
+    openers.calls.clear();
+    CurrentPeopleID = 3;
+    QTest::mouseClick(main.toolbarButton(QStringLiteral("Exit")), Qt::LeftButton);
+    QVERIFY(!main.isVisible());
+    QVERIFY(program.boxes.shown.isEmpty()); // Exit asks nothing
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login")), 0);
+    QCOMPARE(count(program, QStringLiteral("Select PeopleID From [User] Where UserID = 'Mary'")), 3);
+    QVERIFY(!SharedConnection().isOpen());
+    // Never backed up, and two warning days: the reminder shows.
+    QCOMPARE(openers.calls,
+             (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts"),
+                          QStringLiteral("clearAlertHolds Mary"), QStringLiteral("backupWarning")}));
+}
+
+void TestMainWindow::startUpOpensThePreviousCase_data() {
+    QTest::addColumn<int>("previousCase");
+    QTest::addColumn<QString>("openPreviousCase");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a case") << 5 << "1" << true;
+    QTest::newRow("blank person") << 0 << "1" << false;
+    QTest::newRow("no case") << -1 << "1" << false;
+    QTest::newRow("preference off") << 5 << "0" << false;
+}
+
+void TestMainWindow::startUpOpensThePreviousCase() {
+    QFETCH(int, previousCase);
+    QFETCH(QString, openPreviousCase);
+    QFETCH(bool, opens);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")), 1, previousCase);
+    WritePreference(program.db(), PreferenceApplication, QString(), QStringLiteral("Open Previous Case"),
+                    openPreviousCase, QStringLiteral("SYSTEM"));
+    RecordedOpeners openers;
+    forMDIMain main;
+    logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
+    QVERIFY(main.MDIForm_Load());
+    QCOMPARE(openers.calls.contains(QStringLiteral("records %1").arg(previousCase)), opens);
+    QCOMPARE(CountMDIChildren(), short(opens ? 1 : 0));
+    main.UnloadFromCode();
+}
+
+void TestMainWindow::captionRules() {
+    ProgramFolder program;
+    forMDIMain main;
+    QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
+    QCOMPARE(AppTitle, QString()); // empty until the first log-in
+    SetMainCaption();
+    QCOMPARE(AppTitle, QStringLiteral("Kestrova Home"));
+    QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
+    CurrentUserID = QStringLiteral("Ann");
+    SetMainCaption();
+    QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Ann Currently Logged On"));
+}
+
+void TestMainWindow::backupReminderRule_data() {
+    // The fixed clock says 01/15/2026.
+    QTest::addColumn<int>("warningDays");
+    QTest::addColumn<QString>("previousDate");
+    QTest::addColumn<bool>("reminds");
+    QTest::newRow("reminder off") << 0 << "N/A" << false;
+    QTest::newRow("reminder off, old backup") << 0 << "01/01/2020" << false;
+    QTest::newRow("never backed up") << 2 << "N/A" << true;
+    QTest::newRow("one day ago") << 2 << "01/14/2026" << false;
+    QTest::newRow("two days ago") << 2 << "01/13/2026" << true;
+    QTest::newRow("long ago") << 2 << "12/01/2025" << true;
+    QTest::newRow("today") << 2 << "01/15/2026" << false;
+    QTest::newRow("one day, one warning day") << 1 << "01/14/2026" << true;
+    QTest::newRow("in the future") << 1 << "01/16/2026" << false;
+    QTest::newRow("neither N/A nor a date") << 2 << "never" << false;
+    QTest::newRow("empty") << 2 << "" << false;
+    QTest::newRow("negative warning days") << -1 << "N/A" << false;
+}
+
+void TestMainWindow::backupReminderRule() {
+    QFETCH(int, warningDays);
+    QFETCH(QString, previousDate);
+    QFETCH(bool, reminds);
+    const QDate today(2026, 1, 15);
+    QCOMPARE(BackupReminderDue(warningDays, previousDate, today), reminds);
+
+    // CleanUp calls the reminder window through its entry point by the same rule.
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    RecordedOpeners openers;
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    ReadPreferences(SharedConnection());
+    PrefWarningDays = short(warningDays);
+    PrefPreviousDate = previousDate;
+    CleanUp();
+    QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
+    QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    RecordedOpeners openers;
+    windowOpeners().clearAlertHolds = [](const QString&) {
+        throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
+    };
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    ReadPreferences(SharedConnection());
+    CurrentUserID = QStringLiteral("Ann");
+    CurrentPeopleID = 8;
+    LogInUser(SharedConnection(), CurrentUserID, QStringLiteral("TESTPC"));
+    CleanUp();
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error -2147467259 In CleanUp") +
+                                                 CrLf));
+    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString()));
+    // The steps around the failing one ran.
+    QCOMPARE(count(program, QStringLiteral("Select PeopleID From [User] Where UserID = 'Ann'")), 8);
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login")), 0);
+    QVERIFY(openers.calls.contains(QStringLiteral("backupWarning")));
+    QVERIFY(!SharedConnection().isOpen());
+    // The failure was logged while the connection was still open.
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From ErrorLog Where SubName = 'CleanUp'")), 1);
+}
+
+void TestMainWindow::pendingChangesQuestion_data() {
+    QTest::addColumn<QString>("how");   // "close box" or the object name of the Exit control
+    QTest::addColumn<QString>("child"); // object name of the open child, "" for none
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("skipsSaves");
+    QTest::newRow("close box, record open, Yes") << "close box"
+                                                 << "forRecords" << int(mb::IdYes) << true << true << false;
+    QTest::newRow("close box, record open, No") << "close box"
+                                                << "forRecords" << int(mb::IdNo) << true << true << true;
+    QTest::newRow("close box, record open, Cancel")
+        << "close box"
+        << "forRecords" << int(mb::IdCancel) << true << false << false;
+    QTest::newRow("close box, nothing open") << "close box"
+                                             << "" << int(mb::IdYes) << false << true << false;
+    QTest::newRow("close box, only the print chooser")
+        << "close box"
+        << "forPrint" << int(mb::IdYes) << false << true << false;
+    QTest::newRow("Exit button, record open") << "tlbMain_Exit"
+                                              << "forRecords" << int(mb::IdYes) << false << true << false;
+    QTest::newRow("File Exit, record open") << "mnuFileSub_9"
+                                            << "forRecords" << int(mb::IdYes) << false << true << false;
+}
+
+void TestMainWindow::pendingChangesQuestion() {
+    QFETCH(QString, how);
+    QFETCH(QString, child);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QFETCH(bool, skipsSaves);
+    ProgramFolder program;
+    AppTitle = QStringLiteral("Kestrova Home");
+    forMDIMain main;
+    main.show();
+    QPointer<FakeChild> window;
+    if (!child.isEmpty()) {
+        window = new FakeChild(child);
+        main.ShowChild(window);
+    }
+    bool unloaded = false;
+    connect(&main, &forMDIMain::unloaded, this, [&] { unloaded = true; });
+    program.boxes.answers.enqueue(answer);
+
+    if (how == QLatin1String("close box"))
+        main.close();
+    else if (how == QLatin1String("tlbMain_Exit"))
+        QTest::mouseClick(main.toolbarButton(QStringLiteral("Exit")), Qt::LeftButton);
+    else
+        action(&main, how)->trigger();
+
+    if (asked) {
+        QCOMPARE(program.boxes.texts(),
+                 QStringList{QStringLiteral("Save Any Pending Changes On Any Open Window?")});
+        QCOMPARE(program.boxes.last().style, int(mb::YesNoCancel | mb::Question));
+        QCOMPARE(program.boxes.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+    } else {
+        QVERIFY(program.boxes.shown.isEmpty());
+    }
+    QCOMPARE(!main.isVisible(), closes);
+    QCOMPARE(unloaded, closes);
+    QCOMPARE(SkipPendingSaves, skipsSaves);
+    if (!child.isEmpty() && !closes)
+        QVERIFY(window && window->isVisible());
+}
+
+void TestMainWindow::aChildThatRefusesKeepsTheProgramOpen() {
+    ProgramFolder program;
+    forMDIMain main;
+    main.show();
+    main.ShowChild(new FakeChild(QStringLiteral("forContacts")));
+    main.ShowChild(new FakeChild(QStringLiteral("forRecords"), true));
+    bool unloaded = false;
+    connect(&main, &forMDIMain::unloaded, this, [&] { unloaded = true; });
+    main.UnloadFromCode();
+    QVERIFY(main.isVisible());
+    QVERIFY(!unloaded);
+    // Asked again later from the close box, the question comes (the close was not the program's own).
+    QApplication::processEvents();
+    program.boxes.answers.enqueue(mb::IdCancel);
+    main.close();
+    QCOMPARE(program.boxes.texts(),
+             QStringList{QStringLiteral("Save Any Pending Changes On Any Open Window?")});
+}
+
+void TestMainWindow::menusAndToolbarCaptions() {
+    ProgramFolder program;
+    forMDIMain main;
+    QStringList titles;
+    for (QAction* menu : main.menuBar()->actions())
+        titles << menu->text();
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("&File"), QStringLiteral("&Setup"), QStringLiteral("&Error Log"),
+                          QStringLiteral("&Window"), QStringLiteral("&Help")}));
+
+    const QStringList fileItems = {"Access Record", "ToDo List",          "Attachments",
+                                   "Print Forms",   "Documents",          "Web Links",
+                                   "Contacts",      "Database Utilities", "Exit"};
+    for (int k = 1; k <= 9; ++k) {
+        QAction* item = action(&main, QStringLiteral("mnuFileSub_%1").arg(k));
+        QCOMPARE(item->text(), fileItems.at(k - 1));
+        QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+F%1").arg(k)));
+    }
+    QCOMPARE(
+        menuTexts(main.findChild<QMenu*>(QStringLiteral("mnuSetup"))),
+        (QStringList{QStringLiteral("Code Tables"), QStringLiteral("Preferences"), QStringLiteral("Users")}));
+    QCOMPARE(menuTexts(main.findChild<QMenu*>(QStringLiteral("mnuSetupUser"))),
+             (QStringList{QStringLiteral("Create User"), QStringLiteral("Edit Current User"),
+                          QStringLiteral("Select User To Edit")}));
+    QCOMPARE(menuTexts(main.findChild<QMenu*>(QStringLiteral("mnuErrorLog"))),
+             QStringList{QStringLiteral("Print")});
+    QCOMPARE(menuTexts(main.findChild<QMenu*>(QStringLiteral("mnuWindow"))),
+             (QStringList{QStringLiteral("Tile &Horizontally"), QStringLiteral("Tile &Vertically"),
+                          QStringLiteral("&Cascade"), QStringLiteral("&Arrange Icons")}));
+    QCOMPARE(menuTexts(main.findChild<QMenu*>(QStringLiteral("mnuHelp"))),
+             (QStringList{QStringLiteral("How To Documents"), QStringLiteral("Download Adobe PDF Reader"),
+                          QStringLiteral("-"), QStringLiteral("&About Kestrova Home"), QStringLiteral("-"),
+                          QStringLiteral("&Visit ") + weblinks::SiteName}));
+
+    QStringList captions;
+    for (QToolButton* button :
+         main.findChild<QToolBar*>(QStringLiteral("tlbMain"))->findChildren<QToolButton*>()) {
+        if (button->objectName().startsWith(QStringLiteral("tlbMain_")))
+            captions << button->text();
+    }
+    QCOMPARE(captions, (QStringList{"Records", "ToDo List", "Attachments", "Print Forms", "Documents",
+                                    "Web Links", "Contacts", "DB Utils", "Exit"}));
+    QCOMPARE(menuTexts(main.toolbarButton(QStringLiteral("Access"))->menu()),
+             (QStringList{"Access Most Recent Record", "New Record", "Select Record"}));
+    QCOMPARE(menuTexts(main.toolbarButton(QStringLiteral("Attachments"))->menu()),
+             (QStringList{"Access Attachments For Most  Recent Record",
+                          "Select Record To Access Attachments For"}));
+    QCOMPARE(menuTexts(main.toolbarButton(QStringLiteral("Print"))->menu()),
+             (QStringList{"Print Forms For Most Recent Record", "Select Record To Print Forms For",
+                          "Print Blank Record Forms"}));
+    const QStringList links = menuTexts(main.toolbarButton(QStringLiteral("On-Line"))->menu());
+    QCOMPARE(links.size(), 18);
+    QCOMPARE(links.at(6), QStringLiteral("Illness && Symptoms Index")); // "&" shown as a character
+    QCOMPARE(links.mid(14),
+             (QStringList{"-", "Medical Fields Definitions", "-", "Print Free Documents Locator"}));
+    QVERIFY(!main.toolbarButton(QStringLiteral("Documents"))->menu());
+    QCOMPARE(main.findChild<QLabel*>(QStringLiteral("labBrand"))->text(),
+             QStringLiteral("Health and Medical Information Organizer"));
+}
+
+void TestMainWindow::itemsWithoutAWindowAreDisabled() {
+    ProgramFolder program;
+    {
+        forMDIMain main;
+        for (const char* tag :
+             {"Access", "ToDo", "Attachments", "Print", "Documents", "Contacts", "Database"})
+            QVERIFY2(!main.toolbarButton(QString::fromLatin1(tag))->isEnabled(), tag);
+        QVERIFY(main.toolbarButton(QStringLiteral("On-Line"))->isEnabled());
+        QVERIFY(main.toolbarButton(QStringLiteral("Exit"))->isEnabled());
+        for (int k : {1, 2, 3, 4, 5, 7, 8})
+            QVERIFY(!action(&main, QStringLiteral("mnuFileSub_%1").arg(k))->isEnabled());
+        QVERIFY(action(&main, QStringLiteral("mnuFileSub_6"))->isEnabled());
+        QVERIFY(action(&main, QStringLiteral("mnuFileSub_9"))->isEnabled());
+        QVERIFY(!action(&main, QStringLiteral("mnuSetupCodeTables"))->isEnabled());
+        QVERIFY(!action(&main, QStringLiteral("mnuErrorLogPrint"))->isEnabled());
+        QVERIFY(action(&main, QStringLiteral("mnuSetupPreferences"))->isEnabled());
+
+        forLogin login;
+        QVERIFY(!control<QPushButton>(&login, QStringLiteral("butDBUtilities"))->isEnabled());
+    }
+    RecordedOpeners openers;
+    forMDIMain main;
+    for (const char* tag : {"Access", "ToDo", "Attachments", "Print", "Documents", "Contacts", "Database"})
+        QVERIFY2(main.toolbarButton(QString::fromLatin1(tag))->isEnabled(), tag);
+    for (int k = 1; k <= 9; ++k)
+        QVERIFY(action(&main, QStringLiteral("mnuFileSub_%1").arg(k))->isEnabled());
+    QVERIFY(action(&main, QStringLiteral("mnuSetupCodeTables"))->isEnabled());
+    QVERIFY(action(&main, QStringLiteral("mnuErrorLogPrint"))->isEnabled());
+    forLogin login;
+    QVERIFY(control<QPushButton>(&login, QStringLiteral("butDBUtilities"))->isEnabled());
+}
+
+void TestMainWindow::buttonsOpenTheirWindows() {
+    ProgramFolder program;
+    RecordedOpeners openers;
+    forMDIMain main;
+    main.show();
+    CurrentPeopleID = 7;
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("ToDo"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Attachments"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Blank"));
+    QCOMPARE(CurrentPeopleID, BlankPeopleID);
+    QTest::mouseClick(main.toolbarButton(QStringLiteral("Documents")), Qt::LeftButton);
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Documents"), QStringLiteral("Word"));
+    QTest::mouseClick(main.toolbarButton(QStringLiteral("Contacts")), Qt::LeftButton);
+    action(&main, QStringLiteral("mnuFileSub_8"))->trigger();
+    action(&main, QStringLiteral("mnuSetupCodeTables"))->trigger();
+    action(&main, QStringLiteral("mnuErrorLogPrint"))->trigger();
+    const QString now = program.system.fixedNow.toString(Qt::ISODate);
+    QCOMPARE(openers.calls,
+             (QStringList{QStringLiteral("records 7"), QStringLiteral("toDoList 7 ") + now,
+                          QStringLiteral("attachments 7"), QStringLiteral("printChooser 7"),
+                          QStringLiteral("records -1"), QStringLiteral("printChooser 0"),
+                          QStringLiteral("documents RTF"), QStringLiteral("documents Word"),
+                          QStringLiteral("contacts"), QStringLiteral("databaseUtilities Active"),
+                          QStringLiteral("codeTables"), QStringLiteral("errorLogPrint")}));
+    QVERIFY(program.boxes.shown.isEmpty());
+    // Seven child windows, the print chooser among them, which is not counted.
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 8);
+    QCOMPARE(CountMDIChildren(), short(7));
+
+    // A documents window of the kind already open: nothing happens.
+    openers.calls.clear();
+    openers.rtfOpen = true;
+    QTest::mouseClick(main.toolbarButton(QStringLiteral("Documents")), Qt::LeftButton);
+    QVERIFY(openers.calls.isEmpty());
+    main.UnloadFromCode();
+}
+
+void TestMainWindow::singleWindowsOpenOnce() {
+    ProgramFolder program;
+    RecordedOpeners openers;
+    forMDIMain main;
+    main.show();
+    main.ButtonContacts();
+    main.ButtonContacts();
+    CurrentPeopleID = 4;
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
+    openers.printChooser->parentWidget()->showMinimized();
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+    QVERIFY(!openers.printChooser->parentWidget()->isMinimized()); // restored
+    QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), openers.printChooser.data());
+    main.UnloadFromCode();
+}
+
+void TestMainWindow::previousCaseMessages() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    RecordedOpeners openers;
+    AppTitle = QStringLiteral("Kestrova Home");
+    forMDIMain main;
+    main.show();
+    CurrentPeopleID = 0; // the blank person is no previous case
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("ToDo"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
+    // Attachments falls back to the person lookup after its message; cancelling it opens nothing.
+    bool lookedUp = false;
+    whenModal<forLookup>([&](forLookup* lookup) {
+        lookedUp = true;
+        lookup->reject();
+    });
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Attachments"), QStringLiteral("Previous"));
+    QVERIFY(lookedUp);
+    QCOMPARE(
+        program.boxes.texts(),
+        (QStringList{
+            QStringLiteral("No previous case found. Please select case to access") + CrLf +
+                QStringLiteral("or create a new case."),
+            QStringLiteral("No previous record found. Please select record for use with ToDo List.") + CrLf,
+            QStringLiteral("No previous case found. Please select case to print.") + CrLf,
+            QStringLiteral("No previous case found")}));
+    for (const auto& box : program.boxes.shown) {
+        QCOMPARE(box.style, int(mb::Information));
+        QCOMPARE(box.caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+    }
+    QVERIFY(openers.calls.isEmpty());
+    QCOMPARE(CountMDIChildren(), short(0));
+}
+
+void TestMainWindow::webLinksAndHelp() {
+    ProgramFolder program;
+    forMDIMain main;
+    QTest::mouseClick(main.toolbarButton(QStringLiteral("On-Line")), Qt::LeftButton);
+    main.tlbMain_ButtonMenuClick(QStringLiteral("On-Line"), QStringLiteral("Allergies"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("On-Line"), QStringLiteral("Locator"));
+    action(&main, QStringLiteral("mnuFileSub_6"))->trigger();
+    action(&main, QStringLiteral("mnuHelpDownloadAdobe"))->trigger();
+    action(&main, QStringLiteral("mnuHelpVisitUs"))->trigger();
+    action(&main, QStringLiteral("mnuHelpHowTo"))->trigger();
+    QStringList calls;
+    for (const auto& call : program.shell.calls)
+        calls << call.action + QLatin1Char(' ') + call.target;
+    QCOMPARE(calls, (QStringList{QStringLiteral("url ") + weblinks::SpecialLinksPage,
+                                 QStringLiteral("url ") + weblinks::SpecialLinksPage,
+                                 QStringLiteral("url ") + weblinks::DocumentsLocatorPage,
+                                 QStringLiteral("url ") + weblinks::SpecialLinksPage,
+                                 QStringLiteral("url ") + weblinks::PdfReaderDownloadPage,
+                                 QStringLiteral("url ") + weblinks::HomePage,
+                                 QStringLiteral("open ") + program.folder + QStringLiteral("How-To PDFs")}));
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::unknownTags() {
+    ProgramFolder program;
+    AppTitle = QStringLiteral("Kestrova Home");
+    forMDIMain main;
+    main.tlbMain_ButtonClick(QStringLiteral("Bogus"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Bogus"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Bogus")); // does nothing
+    QCOMPARE(program.boxes.texts(),
+             (QStringList{QStringLiteral("New Load Bogus"), QStringLiteral("New Button Menu")}));
+    QCOMPARE(program.boxes.shown.at(0).style, int(mb::Information));
+    QCOMPARE(program.boxes.shown.at(1).style, int(mb::OkOnly));
+    QCOMPARE(program.boxes.shown.at(1).caption, std::nullopt);
+}
+
+void TestMainWindow::windowMenuListsAndArranges() {
+    ProgramFolder program;
+    RecordedOpeners openers;
+    forMDIMain main;
+    main.resize(900, 700);
+    main.show();
+    CurrentPeopleID = 2;
+    main.ButtonAccessRecord(true, false, false);
+    main.ButtonContacts();
+    QMenu* windowMenu = main.findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    emit windowMenu->aboutToShow();
+    const QStringList texts = menuTexts(windowMenu);
+    QCOMPARE(texts.mid(4), (QStringList{QStringLiteral("-"), QStringLiteral("&1 forRecords"),
+                                        QStringLiteral("&2 forContacts")}));
+    emit windowMenu->aboutToShow(); // rebuilt, not appended
+    QCOMPARE(menuTexts(windowMenu).size(), 7);
+
+    const QList<QMdiSubWindow*> children = main.mdiArea()->subWindowList();
+    const int areaWidth = main.mdiArea()->viewport()->width();
+    const int areaHeight = main.mdiArea()->viewport()->height();
+    action(&main, QStringLiteral("mnuWindowTileVertical"))->trigger(); // side by side
+    QCOMPARE(children.at(0)->width(), areaWidth / 2);
+    QCOMPARE(children.at(0)->height(), areaHeight);
+    QCOMPARE(children.at(1)->x(), areaWidth / 2);
+    action(&main, QStringLiteral("mnuWindowTileHorizontal"))->trigger(); // one above the other
+    QCOMPARE(children.at(0)->width(), areaWidth);
+    QCOMPARE(children.at(1)->y(), areaHeight / 2);
+    action(&main, QStringLiteral("mnuWindowCascade"))->trigger();
+    QVERIFY(children.at(1)->y() > children.at(0)->y());
+    main.UnloadFromCode();
+}
+
+void TestMainWindow::usersMenu() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    CurrentUserID = QStringLiteral("Ann");
+    forMDIMain main;
+    QStringList seen;
+    auto look = [&](forSetupUser* users) {
+        seen << control<QLineEdit>(users, QStringLiteral("tbUserID"))->text() + QLatin1Char('|') +
+                    control<QLineEdit>(users, QStringLiteral("tbCurrent"))->text() + QLatin1Char('|') +
+                    (users->IsNewUser() ? QStringLiteral("new") : QStringLiteral("existing"));
+        users->reject();
+    };
+    whenModal<forSetupUser>(look);
+    action(&main, QStringLiteral("mnuSetupUserCreate"))->trigger();
+    whenModal<forSetupUser>(look);
+    action(&main, QStringLiteral("mnuSetupUserEditCurrent"))->trigger();
+    QCOMPARE(seen, (QStringList{QStringLiteral("||new"), QStringLiteral("Ann||existing")}));
+}
+
+void TestMainWindow::selectUserToEditOpensTheChosenAccount() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")));
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    CurrentUserID = QStringLiteral("Ann");
+    forMDIMain main;
+    QString chosen;
+    whenModal<forLookup>([&](forLookup* lookup) {
+        QTest::mouseClick(control<QPushButton>(lookup, QStringLiteral("comListAll")), Qt::LeftButton);
+        auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            for (int column = 0; column < list->columnCount(); ++column) {
+                if (list->topLevelItem(row)->text(column) == QLatin1String("Bob"))
+                    list->setCurrentItem(list->topLevelItem(row));
+            }
+        }
+        whenModal<forSetupUser>([&](forSetupUser* users) {
+            chosen = users->fUserID + QLatin1Char('|') +
+                     control<QLineEdit>(users, QStringLiteral("tbCurrent"))->text() + QLatin1Char('|') +
+                     control<QLineEdit>(users, QStringLiteral("tbFirstName"))->text();
+            users->reject();
+        });
+        QTest::mouseClick(control<QPushButton>(lookup, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    action(&main, QStringLiteral("mnuSetupUserSelect"))->trigger();
+    QCOMPARE(chosen, QStringLiteral("Bob||First")); // "Current" starts empty: no password is handed over
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::aboutBoxFromTheHelpMenu() {
+    ProgramFolder program;
+    forMDIMain main;
+    QString caption;
+    whenModal<forAbout>([&](forAbout* about) {
+        caption = about->windowTitle();
+        about->accept();
+    });
+    action(&main, QStringLiteral("mnuHelpAbout"))->trigger();
+    QCOMPARE(caption, QStringLiteral("About Kestrova Home"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
