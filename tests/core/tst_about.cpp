@@ -1,0 +1,95 @@
+// The About box: title, version, the information list and its copy to the clipboard.
+#include "ProgramFolderFixture.h"
+
+#include "core/forAbout.h"
+#include "platform/ui/ListView.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace testsupport;
+namespace mb = platform::mb;
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetLoggedInState(); }
+
+    void titleAndVersion();
+    void informationList_data();
+    void informationList();
+    void doubleClickCopiesTheData();
+    void systemInformationUnavailable();
+};
+
+void TestAbout::titleAndVersion() {
+    ProgramFolder program;
+    forAbout about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Kestrova Home"));
+    QCOMPARE(control<QLabel>(&about, QStringLiteral("lblTitle"))->text(), QStringLiteral("Kestrova Home"));
+    const QString version = control<QLabel>(&about, QStringLiteral("lblVersion"))->text();
+    // The same text the error log stores, from the build's version: plain numbers, no leading zeros.
+    QCOMPARE(version, QStringLiteral("Version ") + ProgramVersion());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^Version (0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$"))
+            .match(version)
+            .hasMatch());
+    QCOMPARE(control<QPushButton>(&about, QStringLiteral("cmdSysInfo"))->text(),
+             QStringLiteral("&System Info..."));
+    QCOMPARE(control<QLabel>(&about, QStringLiteral("lblAdditional"))->text(),
+             QStringLiteral("Additional Information"));
+}
+
+void TestAbout::informationList_data() {
+    QTest::addColumn<QString>("previousDate");
+    QTest::newRow("never backed up") << "N/A";
+    QTest::newRow("backed up") << "01/14/2026";
+}
+
+void TestAbout::informationList() {
+    QFETCH(QString, previousDate);
+    ProgramFolder program;
+    PrefPreviousDate = previousDate;
+    forAbout about;
+    auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));
+    QCOMPARE(list->columnCount(), 2);
+    QCOMPARE(list->columnCaption(0), QStringLiteral("Description"));
+    QCOMPARE(list->columnCaption(1), QStringLiteral("Data"));
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->cellText(0, QStringLiteral("Description")), QStringLiteral("Release Type:"));
+    QCOMPARE(list->cellText(0, QStringLiteral("Data")), QStringLiteral("GENERAL"));
+    QCOMPARE(list->cellText(1, QStringLiteral("Description")), QStringLiteral("Previous Backup On:"));
+    QCOMPARE(list->cellText(1, QStringLiteral("Data")), previousDate);
+}
+
+void TestAbout::doubleClickCopiesTheData() {
+    ProgramFolder program;
+    AppTitle = QStringLiteral("Kestrova Home");
+    forAbout about;
+    about.show();
+    auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    emit list->rowActivated(list->row(0));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("GENERAL"));
+    QCOMPARE(program.boxes.texts(), QStringList{QStringLiteral("Data copied to Clipboard")});
+    QCOMPARE(program.boxes.last().style, int(mb::Information));
+    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+}
+
+void TestAbout::systemInformationUnavailable() {
+    ProgramFolder program;
+    const QStringList programs = forAbout::SystemInfoPrograms;
+    forAbout::SystemInfoPrograms = {QStringLiteral("kv-no-such-program")};
+    forAbout about;
+    QTest::mouseClick(control<QPushButton>(&about, QStringLiteral("cmdSysInfo")), Qt::LeftButton);
+    forAbout::SystemInfoPrograms = programs;
+    QCOMPARE(program.boxes.texts(),
+             QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
+    QCOMPARE(program.boxes.last().style, int(mb::OkOnly));
+    QCOMPARE(program.boxes.last().caption, std::nullopt); // the program's name
+}
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
