@@ -19,7 +19,6 @@ int main(int argc, char* argv[]) {
     platform::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KestrovaHome"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrova Home"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
 

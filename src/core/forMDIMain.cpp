@@ -208,6 +208,8 @@ void forMDIMain::setUpToolbar() {
         button->setToolTip(spec.caption);
         button->setIcon(style()->standardIcon(buttonIcon(spec.tag)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setMinimumWidth(72);
         button->setProperty("tag", spec.tag);
         connect(button, &QToolButton::clicked, this, [this, tag = spec.tag] { tlbMain_ButtonClick(tag); });
         if (!spec.menu.isEmpty()) {
