@@ -77,6 +77,15 @@ QString leadingNumber(const QString& text) {
     return ok ? conv::toText(value) : QStringLiteral("0");
 }
 
+// A cell's text: its value as trimmed text, formatted. A date that was read as a date is
+// formatted at once rather than written out and read back.
+QString cellText(const QVariant& value, int format) {
+    if (format == LookupFormat::Date && value.typeId() == QMetaType::QDateTime &&
+        value.toDateTime().isValid())
+        return conv::formatDate(value.toDateTime(), QStringLiteral("MM/dd/yyyy"));
+    return FormatLookupValue(NullToTrimmedString(value), format);
+}
+
 Qt::Alignment alignmentOf(int code) {
     switch (code) {
     case 1:
@@ -169,6 +178,9 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
         ~CloseOnExit() { dialog->closeLookupConnection(); }
     } closeOnExit{this};
     LookupConnection.openSameAs(ADOCon);
+    // Every keystroke reads the whole table again; decrypting its pages costs far more than
+    // searching them, so the dialog keeps them decrypted in memory (up to 32 MB) while it is open.
+    LookupConnection.execute(QStringLiteral("PRAGMA cache_size = -32768"));
 
     // A fresh start: nothing of an earlier call's list, search or choice stays.
     {
@@ -177,6 +189,7 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
     }
     ui->cbIncludeInactive->setChecked(false);
     m_criteria.clear();
+    m_schemaChecked = false;
     m_pageQuery = {};
     m_rowsLoaded = 0;
     ui->cmdMore->setVisible(false);
@@ -372,6 +385,9 @@ BoundCondition forLookup::buildStatement() const {
 
 void forLookup::checkAgainstSchema() {
     // The statement names the type's table and columns: each must be one the file really has.
+    // The schema stays as it is while the dialog is open, so one check serves the whole call.
+    if (m_schemaChecked)
+        return;
     const QString table = LookupConnection.canonicalTableName(LookupTable);
     if (table.isEmpty())
         throw Error(platform::dberr::ItemNotFound,
@@ -390,6 +406,7 @@ void forLookup::checkAgainstSchema() {
             throw Error(platform::dberr::ItemNotFound,
                         QStringLiteral("The table '%1' has no column '%2'.").arg(table, column));
     }
+    m_schemaChecked = true;
 }
 
 QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int offset, int count, bool& more) {
@@ -405,8 +422,7 @@ QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int off
         while (!rs.eof() && items.size() < count) {
             auto* item = new LookupItem();
             for (int i = 0; i < columns; ++i)
-                item->setText(
-                    i, FormatLookupValue(NullToTrimmedString(rs.field(i).value()), ColumnFormats.value(i)));
+                item->setText(i, cellText(rs.field(i).value(), ColumnFormats.value(i)));
             items.append(item);
             rs.moveNext();
         }
@@ -439,6 +455,7 @@ void forLookup::RefreshlstLookup() {
         return;
     }
     QTreeWidget* list = ui->lisLookup;
+    list->setUpdatesEnabled(false);
     list->clear();
     list->addTopLevelItems(items);
     m_pageQuery = query;
@@ -450,6 +467,7 @@ void forLookup::RefreshlstLookup() {
     applySort();
     if (list->topLevelItemCount() > 0)
         list->setCurrentItem(list->topLevelItem(0));
+    list->setUpdatesEnabled(true);
 }
 
 void forLookup::LoadlstLookup(int count) {

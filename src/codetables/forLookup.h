@@ -90,6 +90,7 @@ private:
     QStringList LookupResult;
     QString m_criteria;         // the search text of the last Find, as searched
     BoundCondition m_pageQuery; // the last refresh's statement, paged by LoadlstLookup
+    bool m_schemaChecked = false;
     int m_rowsLoaded = 0;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
