@@ -1,4 +1,295 @@
+#include "TestSupport.h"
+#include "platform/database/Recordset.h"
+
+#include <QFile>
 #include <QtTest>
-class T : public QObject { Q_OBJECT private slots: void placeholder() {} };
-QTEST_GUILESS_MAIN(T)
+
+using namespace platform;
+using namespace platform::db;
+using testsupport::expectError;
+using testsupport::TempDatabase;
+using testsupport::TestKey;
+
+namespace {
+// A table in the storage form every table of the program has.
+const char* const PersonDdl = R"(
+CREATE TABLE "Person" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "UserID" VARCHAR(30) COLLATE NOCASE NOT NULL CHECK (length("UserID") <= 30),
+  "Name" VARCHAR(10) COLLATE NOCASE CHECK (length("Name") <= 10),
+  "Note" LONGTEXT COLLATE NOCASE,
+  "Active" INTEGER NOT NULL DEFAULT 1,
+  "DateEntered" DATETIME NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE UNIQUE INDEX "ix_UserID" ON "Person" ("UserID");
+)";
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void openNeverCreates();
+    void refusesWrongKeyAndForeignFiles_data();
+    void refusesWrongKeyAndForeignFiles();
+    void closedConnectionRefusesWork();
+    void emptyTextAndNullStayApart();
+    void enforcesStorageRules();
+    void duplicateKeyIsRecognisable();
+    void rollbackUndoesCreatedTables();
+    void nestedTransactions();
+    void bindsValuesNeverSplicesThem();
+    void describesDeclaredColumns();
+};
+
+void TestConnection::openNeverCreates() {
+    TempDatabase db;
+    const QString missing = db.filePath(QStringLiteral("missing.mdb"));
+    Connection c;
+    const Error e = expectError([&] { c.open(missing, TestKey); });
+    QCOMPARE(e.number(), dberr::FileNotFound);
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(!c.isOpen());
+    QCOMPARE(c.state(), 0);
+
+    c.open(db.path(), TestKey);
+    QCOMPARE(c.state(), 1);
+    QVERIFY(c.tableNames().isEmpty());
+
+    // create() refuses to overwrite a file.
+    QCOMPARE(expectError([&] { Connection::create(db.path(), TestKey); }).number(), dberr::Generic);
+}
+
+void TestConnection::refusesWrongKeyAndForeignFiles_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: use the real database, opened with a wrong key
+    QTest::addColumn<long>("number");
+    QTest::newRow("wrong key") << QByteArray() << dberr::NotValidPassword;
+    QTest::newRow("text file") << QByteArray("hello, this is not a database\n").repeated(200)
+                               << dberr::NotValidPassword;
+    QTest::newRow("plain sqlite header")
+        << QByteArray("SQLite format 3\0", 16).append(QByteArray(4080, '\0')) << dberr::NotValidPassword;
+    QTest::newRow("truncated") << QByteArray("truncated") << dberr::NotValidPassword;
+}
+
+void TestConnection::refusesWrongKeyAndForeignFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(long, number);
+    TempDatabase db;
+    db.connection().executeScript(QString::fromUtf8(PersonDdl));
+    db.connection().execute(QStringLiteral("INSERT INTO Person (UserID) VALUES (?)"), {QStringLiteral("a")});
+    db.connection().close();
+
+    QString path = db.path();
+    QString key = TestKey;
+    if (content.isEmpty()) {
+        key = QStringLiteral("Wr0ng-Key_123");
+    } else if (content == "truncated") {
+        // The first half of a real database.
+        QFile f(db.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray half = f.read(f.size() / 2 - 100);
+        path = db.filePath(QStringLiteral("half.mdb"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(half);
+    } else {
+        path = db.filePath(QStringLiteral("foreign.mdb"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    Connection c;
+    const Error e = expectError([&] {
+        c.open(path, key);
+        // A truncated file may open and fail at its first read of the missing pages.
+        Recordset rs(c, QStringLiteral("SELECT * FROM Person"));
+        while (!rs.eof())
+            rs.moveNext();
+    });
+    QVERIFY2(e.number() == number || e.number() == dberr::Unrecognized, qPrintable(e.description()));
+    QVERIFY(!e.description().contains(key) || key == TestKey);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before); // the file is never changed by a failed open
+}
+
+void TestConnection::closedConnectionRefusesWork() {
+    Connection c;
+    QCOMPARE(expectError([&] { c.execute(QStringLiteral("SELECT 1")); }).number(), dberr::NotOpen);
+    QCOMPARE(expectError([&] { Recordset rs(c, QStringLiteral("SELECT 1")); }).number(), dberr::NotOpen);
+}
+
+void TestConnection::emptyTextAndNullStayApart() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES (?, ?)"),
+              {QStringLiteral(""), QVariant()});
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES (?, ?)"),
+              {QStringLiteral("b"), QStringLiteral("")});
+    Recordset rs(c, QStringLiteral("SELECT UserID, Name FROM Person ORDER BY ID"));
+    QVERIFY(!rs.field(0).isNull());
+    QCOMPARE(rs.field(0).value().toString(), QString());
+    QVERIFY(rs.field(1).isNull());
+    rs.moveNext();
+    QVERIFY(!rs.field(1).isNull());
+    QCOMPARE(rs.field(1).value().toString(), QString());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Name IS NULL")).toInt(), 1);
+}
+
+void TestConnection::enforcesStorageRules() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+
+    // Too long for its column.
+    Error e = expectError([&] {
+        c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES ('x', ?)"), {QString(11, 'n')});
+    });
+    QCOMPARE(e.number(), dberr::FieldTooSmall);
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Name) VALUES ('x', ?)"),
+              {QString(10, QChar(0xe9))});
+
+    // A required column left null.
+    e = expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (Name) VALUES ('a')")); });
+    QCOMPARE(e.number(), dberr::NullNotAllowed);
+
+    // Defaults apply to the columns an insert leaves out.
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('y')"));
+    Recordset rs(c, QStringLiteral("SELECT Active, DateEntered FROM Person WHERE UserID = ?"),
+                 {QStringLiteral("Y")});
+    QCOMPARE(rs.field(0).value().toInt(), 1);
+    QCOMPARE(rs.field(1).value().typeId(), int(QMetaType::QDateTime));
+    QVERIFY(qAbs(rs.field(1).value().toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+
+    // Text compares without regard to case.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE UserID = 'X'")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE UserID LIKE 'x%'")).toInt(), 1);
+}
+
+void TestConnection::duplicateKeyIsRecognisable() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('Smith')"));
+    // The unique key ignores case, as the original engine's did.
+    const Error e =
+        expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('SMITH')")); });
+    QCOMPARE(e.number(), dberr::DuplicateKey);
+    const Error pk =
+        expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (ID, UserID) VALUES (1, 'z')")); });
+    QCOMPARE(pk.number(), dberr::DuplicateKey);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 1);
+}
+
+void TestConnection::rollbackUndoesCreatedTables() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.beginTransaction(Connection::Begin::Immediate);
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    QVERIFY(c.tableExists(QStringLiteral("person")));
+    QCOMPARE(c.columns(QStringLiteral("Person")).size(), 6);
+    c.rollback();
+    QVERIFY(!c.tableExists(QStringLiteral("Person")));
+    QVERIFY(c.indexNames().isEmpty());
+    QCOMPARE(expectError([&] { c.columns(QStringLiteral("Person")); }).number(), dberr::ItemNotFound);
+    QCOMPARE(c.transactionLevel(), 0);
+}
+
+void TestConnection::nestedTransactions() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    auto count = [&] { return c.scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(); };
+
+    c.beginTransaction();
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('outer')"));
+    c.beginTransaction();
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('inner')"));
+    QCOMPARE(c.transactionLevel(), 2);
+    c.rollback(); // only the inner work goes
+    QCOMPARE(count(), 1);
+    c.beginTransaction();
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('kept')"));
+    c.commit();
+    QCOMPARE(c.transactionLevel(), 1);
+    c.rollback(); // the outer rollback takes everything, committed inner work too
+    QCOMPARE(count(), 0);
+
+    c.beginTransaction();
+    c.beginTransaction();
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('a')"));
+    c.commit();
+    c.commit();
+    QCOMPARE(count(), 1);
+    QCOMPARE(c.transactionLevel(), 0);
+
+    // A failed statement inside a transaction leaves the transaction usable.
+    c.beginTransaction();
+    expectError([&] { c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('a')")); });
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('b')"));
+    c.commit();
+    QCOMPARE(count(), 2);
+    QCOMPARE(expectError([&] { c.commit(); }).number(), dberr::Generic);
+}
+
+void TestConnection::bindsValuesNeverSplicesThem() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    const QString nasty = QStringLiteral("O'Brien'); DROP TABLE Person; --");
+    c.execute(QStringLiteral("INSERT INTO Person (UserID, Note) VALUES (?, ?)"),
+              {QStringLiteral("a"), nasty});
+    QCOMPARE(c.scalar(QStringLiteral("SELECT Note FROM Person WHERE Note = ?"), {nasty}).toString(), nasty);
+    QVERIFY(c.tableExists(QStringLiteral("Person")));
+    // A wrong number of values is an error, not a silent null.
+    QCOMPARE(expectError([&] { c.execute(QStringLiteral("SELECT ?"), {}); }).number(), dberr::Generic);
+    // Dates are bound in the storage form and come back as dates.
+    c.execute(QStringLiteral("CREATE TABLE D (\"When\" DATETIME)"));
+    c.execute(QStringLiteral("INSERT INTO D VALUES (?)"), {QDate(2021, 3, 4)});
+    QCOMPARE(c.scalar(QStringLiteral("SELECT \"When\" FROM D")).toDateTime(),
+             QDateTime(QDate(2021, 3, 4), QTime(0, 0)));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT typeof(\"When\") || ':' || \"When\" FROM D")).toString(),
+             QStringLiteral("text:2021-03-04 00:00:00"));
+}
+
+void TestConnection::describesDeclaredColumns() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    const auto& cols = c.columns(QStringLiteral("PERSON"));
+    struct Expect {
+        const char* name;
+        int type;
+        int size;
+        bool required;
+        int attributes;
+    };
+    const Expect expected[] = {
+        {"ID", adtype::Integer, 0, true, fldattr::MayDefer | fldattr::Fixed | fldattr::RowId},
+        {"UserID", adtype::VarWChar, 30, true, fldattr::MayDefer | fldattr::Updatable},
+        {"Name", adtype::VarWChar, 10, false, fldattr::NullableShortText},
+        {"Note", adtype::LongVarWChar, 0, false, fldattr::NullableShortText | fldattr::Long},
+        {"Active", adtype::Integer, 0, true, fldattr::MayDefer | fldattr::Updatable | fldattr::Fixed},
+        {"DateEntered", adtype::Date, 0, true, fldattr::MayDefer | fldattr::Updatable | fldattr::Fixed},
+    };
+    QCOMPARE(cols.size(), int(std::size(expected)));
+    for (int i = 0; i < cols.size(); ++i) {
+        QCOMPARE(cols[i].name, QString::fromLatin1(expected[i].name));
+        QCOMPARE(cols[i].type, expected[i].type);
+        QCOMPARE(cols[i].definedSize, expected[i].size);
+        QCOMPARE(cols[i].required, expected[i].required);
+        QCOMPARE(cols[i].attributes(), expected[i].attributes);
+    }
+    QVERIFY(cols[0].autoIncrement);
+    QCOMPARE(c.canonicalTableName(QStringLiteral("person")), QStringLiteral("Person"));
+    QCOMPARE(c.indexNames(QStringLiteral("Person")), QStringList{QStringLiteral("ix_UserID")});
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
 #include "tst_connection.moc"

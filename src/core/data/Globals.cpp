@@ -16,7 +16,9 @@ platform::db::Connection& SharedConnection() {
     return *slot;
 }
 
-void ResetSharedConnection() { sharedConnectionSlot() = std::make_unique<platform::db::Connection>(); }
+void ResetSharedConnection() {
+    sharedConnectionSlot() = std::make_unique<platform::db::Connection>();
+}
 
 QString CurrentUserID;
 int CurrentUserKey = 0;

@@ -40,9 +40,9 @@ private:
         if (e.number() == platform::ValidationError)
             return e;
         return e.prefixed(QStringLiteral("Error In ") + m_routine + CrLf + QStringLiteral(" (Field ") +
-                          m_field.name() + QStringLiteral(") ") + QStringLiteral("(Loc=") + QString::number(loc) +
-                          QStringLiteral(") ") + QStringLiteral("(Value=") + shownValue(m_field, m_value) +
-                          QStringLiteral(") ") + CrLf);
+                          m_field.name() + QStringLiteral(") ") + QStringLiteral("(Loc=") +
+                          QString::number(loc) + QStringLiteral(") ") + QStringLiteral("(Value=") +
+                          shownValue(m_field, m_value) + QStringLiteral(") ") + CrLf);
     }
     QString m_routine;
     const Field& m_field;
@@ -80,8 +80,9 @@ int GetRecordCount(Connection& connection, const QString& tableName, bool active
 
 QString CreateJETSelectFields(const QStringList& fieldNames) {
     if (fieldNames.isEmpty())
-        throw Error(9, QStringLiteral("Error In CreateJETSelectFields") + CrLf + QStringLiteral("Empty Fields Array") +
-                           CrLf + QStringLiteral("Subscript out of range"));
+        throw Error(9, QStringLiteral("Error In CreateJETSelectFields") + CrLf +
+                           QStringLiteral("Empty Fields Array") + CrLf +
+                           QStringLiteral("Subscript out of range"));
     QString sql = QStringLiteral("Select ");
     for (const QString& name : fieldNames)
         sql += name.trimmed() + QStringLiteral(", ");
@@ -125,7 +126,8 @@ QString CreateJetSearchString(const LookupField& field, const QString& searchTex
         const QString text = searchText.trimmed();
         switch (searchType) {
         case StartsWith:
-            return head + QStringLiteral(" Like ") + FormatADOSearchCriteria(field.DataType, text + QLatin1Char('%'));
+            return head + QStringLiteral(" Like ") +
+                   FormatADOSearchCriteria(field.DataType, text + QLatin1Char('%'));
         case Contains:
             return head + QStringLiteral(" Like ") +
                    FormatADOSearchCriteria(field.DataType, QLatin1Char('%') + text + QLatin1Char('%'));

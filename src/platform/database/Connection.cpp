@@ -4,7 +4,6 @@
 #include "platform/system/Conversions.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -13,13 +12,16 @@ namespace platform::db {
 
 namespace {
 
-QString lastMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+QString lastMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+}
 
 bool startsWithWord(const QString& sql, QLatin1String word) {
-    int i = 0;
+    qsizetype i = 0;
     while (i < sql.size() && sql.at(i).isSpace())
         ++i;
-    return sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+    const QStringView head = QStringView(sql).mid(i, word.size());
+    return head.compare(word, Qt::CaseInsensitive) == 0 &&
            (i + word.size() >= sql.size() || !sql.at(i + word.size()).isLetterOrNumber());
 }
 
@@ -45,26 +47,36 @@ int ColumnInfo::attributes() const {
 }
 
 std::pair<int, int> typeFromDeclared(const QString& declaredType) {
-    static const QRegularExpression sized(QStringLiteral(R"(^\s*(\w+)\s*\(\s*(\d+)\s*\))"));
-    const QString upper = declaredType.trimmed().toUpper();
-    const QString base = upper.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    // Called for every column of every prepared statement: parse by hand, no regular expressions.
+    const QString t = declaredType.trimmed();
+    int i = 0;
+    while (i < t.size() && (t.at(i).isLetterOrNumber() || t.at(i) == QLatin1Char('_')))
+        ++i;
+    const QString base = t.left(i).toUpper();
     int size = 0;
-    if (auto m = sized.match(upper); m.hasMatch())
-        size = m.captured(2).toInt();
-    if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("LONG") ||
-        base == QLatin1String("BIGINT"))
+    while (i < t.size() && t.at(i).isSpace())
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('(')) {
+        ++i;
+        while (i < t.size() && t.at(i).isSpace())
+            ++i;
+        while (i < t.size() && t.at(i).isDigit())
+            size = size * 10 + t.at(i++).digitValue();
+    }
+    auto is = [&](const char* name) { return base == QLatin1String(name); };
+    if (is("INTEGER") || is("INT") || is("LONG") || is("BIGINT"))
         return {adtype::Integer, 0};
-    if (base == QLatin1String("SMALLINT") || base == QLatin1String("BOOLEAN") || base == QLatin1String("BIT"))
+    if (is("SMALLINT") || is("BOOLEAN") || is("BIT"))
         return {adtype::SmallInt, 0};
-    if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE") || base == QLatin1String("TIME"))
+    if (is("DATETIME") || is("DATE") || is("TIME"))
         return {adtype::Date, 0};
-    if (base == QLatin1String("GUID"))
+    if (is("GUID"))
         return {adtype::Guid, 0};
-    if (base == QLatin1String("CURRENCY") || base == QLatin1String("MONEY"))
+    if (is("CURRENCY") || is("MONEY"))
         return {adtype::Currency, 0};
-    if (base == QLatin1String("REAL") || base == QLatin1String("DOUBLE") || base == QLatin1String("FLOAT"))
+    if (is("REAL") || is("DOUBLE") || is("FLOAT"))
         return {adtype::Double, 0};
-    if (base == QLatin1String("LONGTEXT") || base == QLatin1String("MEMO") || (size == 0 && base == QLatin1String("TEXT")))
+    if (is("LONGTEXT") || is("MEMO") || (size == 0 && is("TEXT")))
         return {adtype::LongVarWChar, 0};
     return {adtype::VarWChar, size};
 }
@@ -166,12 +178,14 @@ void Connection::open(const QString& path, const QString& key) {
                           .arg(info.fileName());
         } else if (primary == SQLITE_CORRUPT) {
             number = dberr::Unrecognized;
-            message = QStringLiteral("The database '%1' is damaged and could not be opened.").arg(info.fileName());
+            message =
+                QStringLiteral("The database '%1' is damaged and could not be opened.").arg(info.fileName());
         } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
             number = dberr::FileInUse;
             message = QStringLiteral("The database '%1' is in use by another program.").arg(info.fileName());
         } else {
-            message = QStringLiteral("The database '%1' could not be opened: %2").arg(info.fileName(), lastMessage(db));
+            message = QStringLiteral("The database '%1' could not be opened: %2")
+                          .arg(info.fileName(), lastMessage(db));
         }
         sqlite3_close(db);
         throw Error(number, message);
@@ -209,7 +223,8 @@ void Connection::create(const QString& path, const QString& key) {
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
-        throw Error(dberr::Generic, QStringLiteral("The database '%1' could not be created: %2").arg(path, message));
+        throw Error(dberr::Generic,
+                    QStringLiteral("The database '%1' could not be created: %2").arg(path, message));
     }
 }
 
@@ -222,6 +237,7 @@ void Connection::close() {
     if (m_level > 0 && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_level = 0;
+    m_statements.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_key.fill('\0');
@@ -251,8 +267,14 @@ Error Connection::errorFor(int resultCode, const QString& context) const {
         text = QStringLiteral("A required field cannot contain a Null value.");
         break;
     case SQLITE_CONSTRAINT_CHECK:
-        number = dberr::FieldTooSmall;
-        text = QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+        // Checks named after an index ("ix_...") keep nulls out of its key; the others limit lengths.
+        if (engine.contains(QLatin1String("failed: ix_"))) {
+            number = dberr::NullNotAllowed;
+            text = QStringLiteral("Index or primary key cannot contain a Null value.");
+        } else {
+            number = dberr::FieldTooSmall;
+            text = QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+        }
         break;
     default:
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
@@ -283,7 +305,9 @@ void Connection::registerReader(Recordset* rs) {
         m_readers.append(rs);
 }
 
-void Connection::unregisterReader(Recordset* rs) { m_readers.removeOne(rs); }
+void Connection::unregisterReader(Recordset* rs) {
+    m_readers.removeOne(rs);
+}
 
 void Connection::beforeWrite() {
     // Copy: reading the rest unregisters the reader.
@@ -292,18 +316,51 @@ void Connection::beforeWrite() {
         rs->readRemaining();
 }
 
-void Connection::noteStatement(const QString& sql) {
-    if (startsWithWord(sql, QLatin1String("create")) || startsWithWord(sql, QLatin1String("drop")) ||
-        startsWithWord(sql, QLatin1String("alter")))
-        m_schema.clear();
+void Connection::invalidateSchema() {
+    m_schema.clear();
+    m_statements.clear();
+}
+
+namespace {
+bool changesSchema(const QString& sql) {
+    return startsWithWord(sql, QLatin1String("create")) || startsWithWord(sql, QLatin1String("drop")) ||
+           startsWithWord(sql, QLatin1String("alter"));
+}
+
+// Resets a cached statement however its use ends.
+struct ResetOnExit {
+    Statement& stmt;
+    ~ResetOnExit() { stmt.reset(); }
+};
+} // namespace
+
+Statement& Connection::cachedStatement(const QString& sql) {
+    requireOpen();
+    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd())
+        return **it;
+    if (m_statements.size() >= 64)
+        m_statements.clear();
+    auto stmt = std::make_shared<Statement>(*this, sql);
+    m_statements.insert(sql, stmt);
+    return *stmt;
 }
 
 int Connection::execute(const QString& sql, const QVariantList& params) {
     requireOpen();
     if (!startsWithWord(sql, QLatin1String("select")))
         beforeWrite();
-    noteStatement(sql);
-    Statement stmt(*this, sql, params);
+    if (changesSchema(sql)) {
+        {
+            Statement stmt(*this, sql, params);
+            while (stmt.step()) {
+            }
+        }
+        invalidateSchema();
+        return sqlite3_changes(m_db);
+    }
+    Statement& stmt = cachedStatement(sql);
+    ResetOnExit guard{stmt};
+    stmt.bind(params);
     while (stmt.step()) {
     }
     return sqlite3_changes(m_db);
@@ -311,14 +368,16 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     requireOpen();
-    Statement stmt(*this, sql, params);
+    Statement& stmt = cachedStatement(sql);
+    ResetOnExit guard{stmt};
+    stmt.bind(params);
     return stmt.step() ? stmt.value(0) : QVariant();
 }
 
 void Connection::executeScript(const QString& sql) {
     requireOpen();
     beforeWrite();
-    m_schema.clear();
+    invalidateSchema();
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -333,8 +392,8 @@ void Connection::beginTransaction(Begin mode) {
         const char* sql = mode == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN";
         check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
     } else {
-        check(sqlite3_exec(m_db, QStringLiteral("SAVEPOINT kv_sp%1").arg(m_level).toUtf8().constData(), nullptr,
-                           nullptr, nullptr));
+        check(sqlite3_exec(m_db, QStringLiteral("SAVEPOINT kv_sp%1").arg(m_level).toUtf8().constData(),
+                           nullptr, nullptr, nullptr));
     }
     ++m_level;
 }
@@ -347,8 +406,8 @@ void Connection::commit() {
     if (m_level == 1) {
         check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr));
     } else {
-        check(sqlite3_exec(m_db, QStringLiteral("RELEASE kv_sp%1").arg(m_level - 1).toUtf8().constData(), nullptr,
-                           nullptr, nullptr));
+        check(sqlite3_exec(m_db, QStringLiteral("RELEASE kv_sp%1").arg(m_level - 1).toUtf8().constData(),
+                           nullptr, nullptr, nullptr));
     }
     --m_level;
 }
@@ -358,7 +417,7 @@ void Connection::rollback() {
     if (m_level == 0)
         throw Error(dberr::Generic, QStringLiteral("No transaction is active."));
     beforeWrite();
-    m_schema.clear();
+    invalidateSchema();
     --m_level;
     if (sqlite3_get_autocommit(m_db)) {
         m_level = 0; // already rolled back by the engine
@@ -368,15 +427,17 @@ void Connection::rollback() {
         check(sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr));
     } else {
         const QByteArray sp = QStringLiteral("kv_sp%1").arg(m_level).toUtf8();
-        check(sqlite3_exec(m_db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).constData(), nullptr, nullptr, nullptr));
+        check(sqlite3_exec(m_db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).constData(), nullptr, nullptr,
+                           nullptr));
     }
 }
 
 QStringList Connection::tableNames() {
     requireOpen();
     QStringList names;
-    Statement stmt(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    Statement stmt(*this,
+                   QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                  "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (stmt.step())
         names << stmt.value(0).toString();
     return names;
@@ -385,11 +446,12 @@ QStringList Connection::tableNames() {
 QStringList Connection::indexNames(const QString& table) {
     requireOpen();
     QStringList names;
-    const QString sql = table.isEmpty()
-                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                                             "ORDER BY name")
-                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                                             "AND tbl_name = ? ORDER BY name");
+    const QString sql =
+        table.isEmpty()
+            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                             "ORDER BY name")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                             "AND tbl_name = ? ORDER BY name");
     Statement stmt(*this, sql, table.isEmpty() ? QVariantList{} : QVariantList{table});
     while (stmt.step())
         names << stmt.value(0).toString();
@@ -398,12 +460,15 @@ QStringList Connection::indexNames(const QString& table) {
 
 QString Connection::canonicalTableName(const QString& table) {
     requireOpen();
-    return scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+    return scalar(QStringLiteral(
+                      "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                   {table})
         .toString();
 }
 
-bool Connection::tableExists(const QString& table) { return !canonicalTableName(table).isEmpty(); }
+bool Connection::tableExists(const QString& table) {
+    return !canonicalTableName(table).isEmpty();
+}
 
 const QVector<ColumnInfo>& Connection::columns(const QString& table) {
     requireOpen();
@@ -412,9 +477,11 @@ const QVector<ColumnInfo>& Connection::columns(const QString& table) {
         return *it;
     const QString name = canonicalTableName(table);
     if (name.isEmpty())
-        throw Error(dberr::ItemNotFound, QStringLiteral("Item cannot be found: there is no table '%1'.").arg(table));
+        throw Error(dberr::ItemNotFound,
+                    QStringLiteral("Item cannot be found: there is no table '%1'.").arg(table));
     const QString createSql =
-        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).toString();
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {name})
+            .toString();
     const bool autoinc = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
 
     QVector<ColumnInfo> cols;
@@ -436,13 +503,19 @@ const QVector<ColumnInfo>& Connection::columns(const QString& table) {
     return *m_schema.insert(key, cols);
 }
 
-qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Connection::lastInsertRowId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement
 
 Statement::Statement(Connection& connection, const QString& sql, const QVariantList& params)
-    : m_connection(&connection) {
+    : Statement(connection, sql) {
+    bind(params);
+}
+
+Statement::Statement(Connection& connection, const QString& sql) : m_connection(&connection) {
     connection.requireOpen();
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(connection.m_db, text.constData(), int(text.size()), &m_stmt, nullptr);
@@ -460,17 +533,18 @@ Statement::Statement(Connection& connection, const QString& sql, const QVariantL
         const char* decl = sqlite3_column_decltype(m_stmt, i);
         m_isDate[i] = decl && typeFromDeclared(QString::fromUtf8(decl)).first == adtype::Date;
     }
-    if (!params.isEmpty())
-        bind(params);
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bind(const QVariantList& params) {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != params.size())
-        throw Error(dberr::Generic,
-                    QStringLiteral("The statement takes %1 values, but %2 were given.").arg(expected).arg(params.size()));
+        throw Error(dberr::Generic, QStringLiteral("The statement takes %1 values, but %2 were given.")
+                                        .arg(expected)
+                                        .arg(params.size()));
     for (int i = 0; i < params.size(); ++i)
         bindValue(m_stmt, i + 1, params.at(i));
 }
@@ -486,11 +560,17 @@ bool Statement::step() {
     throw m_connection->errorFor(rc);
 }
 
-void Statement::reset() { sqlite3_reset(m_stmt); }
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
 
 QVariant Statement::value(int i) const {
     switch (sqlite3_column_type(m_stmt, i)) {

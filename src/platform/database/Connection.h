@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -48,7 +50,7 @@ struct ColumnInfo {
     int definedSize = 0;         // characters for a sized text, else 0
     bool required = false;       // NOT NULL
     bool autoIncrement = false;
-    QString defaultExpression;   // as declared, "" when none
+    QString defaultExpression; // as declared, "" when none
     int attributes() const;
 };
 
@@ -101,7 +103,11 @@ public:
     const QVector<ColumnInfo>& columns(const QString& table);
     // The table's real name as the file spells it, or "" when there is none.
     QString canonicalTableName(const QString& table);
-    void invalidateSchema() { m_schema.clear(); }
+    void invalidateSchema();
+
+    // A prepared statement kept for reuse (the caller resets it when done). Statements run often,
+    // such as the inserts of a recordset, are prepared once.
+    Statement& cachedStatement(const QString& sql);
 
     qint64 lastInsertRowId() const;
     sqlite3* handle() const { return m_db; }
@@ -118,20 +124,23 @@ private:
     void registerReader(Recordset* rs);
     void unregisterReader(Recordset* rs);
     void beforeWrite();
-    void noteStatement(const QString& sql);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     QByteArray m_key; // kept only while open, for openSameAs
     int m_level = 0;
     QHash<QString, QVector<ColumnInfo>> m_schema;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
     QVector<Recordset*> m_readers;
 };
 
 // A prepared statement with its parameters bound.
 class Statement {
 public:
-    Statement(Connection& connection, const QString& sql, const QVariantList& params = {});
+    // Prepares the statement; values are bound later with bind().
+    Statement(Connection& connection, const QString& sql);
+    // Prepares the statement and binds exactly as many values as it takes.
+    Statement(Connection& connection, const QString& sql, const QVariantList& params);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

@@ -28,15 +28,24 @@ QString quoted(const QString& name) {
 // ---------------------------------------------------------------------------------------------
 // Field
 
-const QString& Field::name() const { return m_rs->m_meta[m_index].name; }
-int Field::type() const { return m_rs->m_meta[m_index].column.type; }
-int Field::attributes() const { return m_rs->m_meta[m_index].column.attributes(); }
-int Field::definedSize() const { return m_rs->m_meta[m_index].column.definedSize; }
+const QString& Field::name() const {
+    return m_rs->m_meta[m_index].name;
+}
+int Field::type() const {
+    return m_rs->m_meta[m_index].column.type;
+}
+int Field::attributes() const {
+    return m_rs->m_meta[m_index].column.attributes();
+}
+int Field::definedSize() const {
+    return m_rs->m_meta[m_index].column.definedSize;
+}
 
 QVariant Field::value() const {
     if (m_rs->m_editMode != EditMode::None)
         return m_rs->m_edit.values.value(m_index);
     m_rs->requireRow();
+    m_rs->refreshIfStale(m_rs->currentRow());
     return m_rs->currentRow().values.value(m_index);
 }
 
@@ -44,6 +53,7 @@ QVariant Field::originalValue() const {
     if (m_rs->m_editMode == EditMode::Add)
         return QVariant();
     m_rs->requireRow();
+    m_rs->refreshIfStale(m_rs->currentRow());
     return m_rs->currentRow().values.value(m_index);
 }
 
@@ -51,13 +61,15 @@ void Field::setValue(const QVariant& value) {
     Recordset& rs = *m_rs;
     rs.requireOpen();
     if (!rs.isEditable())
-        throw Error(dberr::Generic, QStringLiteral("The recordset is read-only; field '%1' cannot be changed.").arg(name()));
+        throw Error(dberr::Generic,
+                    QStringLiteral("The recordset is read-only; field '%1' cannot be changed.").arg(name()));
     const Recordset::Meta& meta = rs.m_meta[m_index];
     if (meta.origin.isEmpty() || meta.column.autoIncrement)
         throw Error(dberr::Generic, QStringLiteral("Field '%1' cannot be updated.").arg(name()));
     const QVariant converted = rs.converted(m_index, value);
     if (rs.m_editMode == EditMode::None) {
         rs.requireRow();
+        rs.refreshIfStale(rs.currentRow());
         rs.m_edit = rs.currentRow();
         rs.m_written.fill(false, rs.fieldCount());
         rs.m_editMode = EditMode::InProgress;
@@ -76,7 +88,9 @@ Recordset::Recordset(Connection& connection, const QString& sql, const QVariantL
     open(sql, params, lock);
 }
 
-Recordset::~Recordset() { close(); }
+Recordset::~Recordset() {
+    close();
+}
 
 void Recordset::requireOpen() const {
     if (!m_open)
@@ -89,8 +103,12 @@ void Recordset::requireRow() const {
         throw noRowError();
 }
 
-Recordset::Row& Recordset::currentRow() { return m_rows[m_pos]; }
-const Recordset::Row& Recordset::currentRow() const { return m_rows[m_pos]; }
+Recordset::Row& Recordset::currentRow() {
+    return m_rows[m_pos];
+}
+const Recordset::Row& Recordset::currentRow() const {
+    return m_rows[m_pos];
+}
 
 void Recordset::readMeta(Statement& stmt, int firstColumn) {
     sqlite3_stmt* h = stmt.handle();
@@ -98,6 +116,8 @@ void Recordset::readMeta(Statement& stmt, int firstColumn) {
     m_meta.clear();
     m_fields.clear();
     m_byName.clear();
+    m_byExactName.clear();
+    m_insertSql.clear();
     for (int i = firstColumn; i < n; ++i) {
         Meta meta;
         meta.name = stmt.columnName(i);
@@ -128,7 +148,8 @@ void Recordset::readMeta(Statement& stmt, int firstColumn) {
             std::tie(meta.column.type, meta.column.definedSize) =
                 typeFromDeclared(decl ? QString::fromUtf8(decl) : QString());
             if (!decl)
-                meta.column.type = sqlite3_column_type(h, i) == SQLITE_INTEGER ? adtype::Integer : adtype::VarWChar;
+                meta.column.type =
+                    sqlite3_column_type(h, i) == SQLITE_INTEGER ? adtype::Integer : adtype::VarWChar;
         }
         const int index = int(m_meta.size());
         m_meta.push_back(std::move(meta));
@@ -136,6 +157,8 @@ void Recordset::readMeta(Statement& stmt, int firstColumn) {
         const QString key = m_meta.back().name.toLower();
         if (!m_byName.contains(key))
             m_byName.insert(key, index);
+        if (!m_byExactName.contains(m_meta.back().name))
+            m_byExactName.insert(m_meta.back().name, index);
     }
 }
 
@@ -172,10 +195,19 @@ void Recordset::open(const QString& sql, const QVariantList& params, LockType lo
                                          QRegularExpression::CaseInsensitiveOption);
     const auto m = head.match(sql);
     if (!m.hasMatch() || sql.mid(m.capturedEnd()).startsWith(QLatin1String("distinct"), Qt::CaseInsensitive))
-        throw Error(dberr::Generic, QStringLiteral("An editable recordset needs a plain SELECT on one table."));
+        throw Error(dberr::Generic,
+                    QStringLiteral("An editable recordset needs a plain SELECT on one table."));
     const QString withRowId = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS ") + RowIdAlias +
                               QStringLiteral(", ") + sql.mid(m.capturedEnd());
-    Statement stmt(*m_connection, withRowId, params);
+    std::unique_ptr<Statement> prepared;
+    try {
+        prepared = std::make_unique<Statement>(*m_connection, withRowId, params);
+    } catch (const Error&) {
+        Statement plain(*m_connection, sql, params); // the caller's own statement is at fault: say so
+        throw Error(dberr::Generic,
+                    QStringLiteral("An editable recordset needs a plain SELECT on one table."));
+    }
+    Statement& stmt = *prepared;
     bool hasRow = stmt.step();
     readMeta(stmt, 1);
     if (m_table.isEmpty()) {
@@ -184,7 +216,8 @@ void Recordset::open(const QString& sql, const QVariantList& params, LockType lo
             m_table = QString::fromUtf8(table);
     }
     if (m_table.isEmpty())
-        throw Error(dberr::Generic, QStringLiteral("An editable recordset needs a plain SELECT on one table."));
+        throw Error(dberr::Generic,
+                    QStringLiteral("An editable recordset needs a plain SELECT on one table."));
     m_rows.clear();
     while (hasRow) {
         Row row;
@@ -326,12 +359,17 @@ int Recordset::recordCount() {
     return n;
 }
 
-int Recordset::fieldIndex(const QString& name) const { return m_byName.value(name.toLower(), -1); }
+int Recordset::fieldIndex(const QString& name) const {
+    if (auto it = m_byExactName.constFind(name); it != m_byExactName.constEnd())
+        return *it;
+    return m_byName.value(name.toLower(), -1);
+}
 
 Field& Recordset::field(int index) {
     requireOpen();
     if (index < 0 || index >= fieldCount())
-        throw Error(dberr::ItemNotFound, QStringLiteral("Item cannot be found in the collection (field %1).").arg(index));
+        throw Error(dberr::ItemNotFound,
+                    QStringLiteral("Item cannot be found in the collection (field %1).").arg(index));
     return *m_fields[index];
 }
 
@@ -339,10 +377,11 @@ Field& Recordset::field(const QString& name) {
     requireOpen();
     const int index = fieldIndex(name);
     if (index < 0)
-        throw Error(dberr::ItemNotFound,
-                    QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
-                                   "or ordinal (field %1).")
-                        .arg(name));
+        throw Error(
+            dberr::ItemNotFound,
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
+                           "or ordinal (field %1).")
+                .arg(name));
     return *m_fields[index];
 }
 
@@ -351,8 +390,9 @@ QVariant Recordset::converted(int index, const QVariant& value) const {
         return QVariant();
     const ColumnInfo& c = m_meta[index].column;
     auto mismatch = [&] {
-        return Error(dberr::TypeMismatch, QStringLiteral("Type mismatch: field '%1' cannot take the value '%2'.")
-                                              .arg(m_meta[index].name, conv::toText(value)));
+        return Error(dberr::TypeMismatch,
+                     QStringLiteral("Type mismatch: field '%1' cannot take the value '%2'.")
+                         .arg(m_meta[index].name, conv::toText(value)));
     };
     switch (c.type) {
     case adtype::Integer:
@@ -374,8 +414,9 @@ QVariant Recordset::converted(int index, const QVariant& value) const {
     }
     case adtype::Double:
     case adtype::Currency: {
-        std::optional<double> number =
-            value.typeId() == QMetaType::QString ? conv::parseNumber(value.toString()) : std::optional(value.toDouble());
+        std::optional<double> number = value.typeId() == QMetaType::QString
+                                           ? conv::parseNumber(value.toString())
+                                           : std::optional(value.toDouble());
         if (!number)
             throw mismatch();
         return QVariant(*number);
@@ -416,63 +457,81 @@ void Recordset::update() {
     requireOpen();
     if (m_editMode == EditMode::None)
         return;
-    QStringList columns;
     QVariantList values;
     for (int i = 0; i < fieldCount(); ++i) {
-        if (m_written.testBit(i)) {
-            columns << quoted(m_meta[i].origin);
+        if (m_written.testBit(i))
             values << m_edit.values[i];
-        }
     }
     const QString table = quoted(m_table);
+    auto writtenColumns = [&] {
+        QStringList columns;
+        for (int i = 0; i < fieldCount(); ++i)
+            if (m_written.testBit(i))
+                columns << quoted(m_meta[i].origin);
+        return columns;
+    };
     if (m_editMode == EditMode::Add) {
-        QString sql;
-        if (columns.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        } else {
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        QString& sql = m_insertSql[m_written];
+        if (sql.isEmpty()) {
+            const QStringList columns = writtenColumns();
+            if (columns.isEmpty()) {
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            } else {
+                QStringList marks;
+                for (int i = 0; i < columns.size(); ++i)
+                    marks << QStringLiteral("?");
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            }
         }
         m_connection->execute(sql, values);
-        // Read the row back: it carries its new ID and the defaults the database gave it.
+        // The row carries its new ID and the defaults the database gave it: read it back when asked.
         Row row;
         row.rowid = m_connection->lastInsertRowId();
-        row.values.resize(fieldCount());
-        QStringList selected;
-        QVector<int> indexes;
-        for (int i = 0; i < fieldCount(); ++i) {
-            if (!m_meta[i].origin.isEmpty()) {
-                selected << quoted(m_meta[i].origin);
-                indexes << i;
-            }
-        }
-        if (!selected.isEmpty()) {
-            Statement stmt(*m_connection,
-                           QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(selected.join(QStringLiteral(", ")), table),
-                           {row.rowid});
-            if (stmt.step()) {
-                for (int k = 0; k < indexes.size(); ++k)
-                    row.values[indexes[k]] = stmt.value(k);
-            }
-        }
+        row.values = m_edit.values;
+        row.stale = true;
         m_rows.push_back(std::move(row));
         m_pos = int(m_rows.size()) - 1;
     } else {
+        const QStringList columns = writtenColumns();
         if (!columns.isEmpty()) {
             QStringList sets;
             for (const QString& c : std::as_const(columns))
                 sets << c + QStringLiteral(" = ?");
             values << currentRow().rowid;
-            m_connection->execute(
-                QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+            m_connection->execute(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+                                      .arg(table, sets.join(QStringLiteral(", "))),
+                                  values);
         }
         currentRow().values = m_edit.values;
     }
     m_editMode = EditMode::None;
     m_edit = Row();
+}
+
+void Recordset::refreshIfStale(Row& row) {
+    if (!row.stale)
+        return;
+    QStringList selected;
+    QVector<int> indexes;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!m_meta[i].origin.isEmpty()) {
+            selected << quoted(m_meta[i].origin);
+            indexes << i;
+        }
+    }
+    if (!selected.isEmpty()) {
+        Statement& stmt =
+            m_connection->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
+                                              .arg(selected.join(QStringLiteral(", ")), quoted(m_table)));
+        stmt.bind({row.rowid});
+        if (stmt.step()) {
+            for (int k = 0; k < indexes.size(); ++k)
+                row.values[indexes[k]] = stmt.value(k);
+        }
+        stmt.reset();
+    }
+    row.stale = false;
 }
 
 void Recordset::deleteCurrent() {

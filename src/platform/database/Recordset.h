@@ -56,6 +56,7 @@ public:
     bool isOpen() const { return m_open; }
     int state() const { return m_open ? 1 : 0; }
     bool isEditable() const { return m_lock != LockType::ReadOnly; }
+    Connection& connection() const { return *m_connection; }
 
     bool eof() const;
     bool bof() const;
@@ -91,6 +92,7 @@ private:
         qint64 rowid = 0;
         QVector<QVariant> values;
         bool deleted = false;
+        bool stale = false; // added: its ID and defaults are read back when first asked for
     };
 
     void requireOpen() const;
@@ -102,6 +104,7 @@ private:
     const Row& currentRow() const;
     QVariant converted(int index, const QVariant& value) const;
     void skipDeleted(int direction);
+    void refreshIfStale(Row& row);
 
     Connection* m_connection;
     LockType m_lock = LockType::ReadOnly;
@@ -109,7 +112,9 @@ private:
     QString m_table; // editable: the one table written
     std::vector<Meta> m_meta;
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_byName;
+    QHash<QString, int> m_byName;          // lower-case names
+    QHash<QString, int> m_byExactName;     // names as selected: most look-ups need no case folding
+    QHash<QBitArray, QString> m_insertSql; // by the set of fields written
 
     // Rows read so far; a streamed recordset keeps only the rows it has read.
     std::vector<Row> m_rows;
@@ -118,8 +123,8 @@ private:
     int m_pos = 0; // index into m_rows; == size() means EOF; -1 means BOF
 
     EditMode m_editMode = EditMode::None;
-    Row m_edit;           // the row being added or changed
-    QBitArray m_written;  // fields written since AddNew or the first change
+    Row m_edit;          // the row being added or changed
+    QBitArray m_written; // fields written since AddNew or the first change
     int m_addReturnPos = 0;
 };
 

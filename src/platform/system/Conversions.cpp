@@ -15,7 +15,7 @@ const QLocale& us() {
 
 // Date forms accepted when a text is read as a date; month first, as the program shows them.
 constexpr std::array dateForms = {
-    "M/d/yyyy", "M/d/yy", "M-d-yyyy", "M-d-yy", "yyyy-M-d", "yyyy/M/d", "M.d.yyyy",
+    "M/d/yyyy",     "M/d/yy",      "M-d-yyyy",    "M-d-yy",     "yyyy-M-d",   "yyyy/M/d",   "M.d.yyyy",
     "MMMM d, yyyy", "MMMM d yyyy", "MMM d, yyyy", "MMM d yyyy", "d-MMM-yyyy", "d MMM yyyy", "d MMMM yyyy",
 };
 constexpr std::array timeForms = {
@@ -49,7 +49,9 @@ std::optional<QTime> readTime(const QString& text) {
 
 } // namespace
 
-QDate zeroDate() { return QDate(1899, 12, 30); }
+QDate zeroDate() {
+    return QDate(1899, 12, 30);
+}
 
 std::optional<QDateTime> toDateTime(const QVariant& value) {
     if (!value.isValid() || value.isNull())
@@ -92,9 +94,13 @@ std::optional<QDateTime> toDateTime(const QVariant& value) {
     return std::nullopt;
 }
 
-bool isDate(const QVariant& value) { return toDateTime(value).has_value(); }
+bool isDate(const QVariant& value) {
+    return toDateTime(value).has_value();
+}
 
-bool isTimeOnly(const QDateTime& value) { return value.date() == zeroDate(); }
+bool isTimeOnly(const QDateTime& value) {
+    return value.date() == zeroDate();
+}
 
 QString generalDate(const QDateTime& value) {
     if (!value.isValid())
@@ -125,16 +131,46 @@ QString toStorage(const QDateTime& value) {
 }
 
 std::optional<QDateTime> fromStorage(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$)"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
+    // Read for every date of every row the database returns: parse the fixed form by hand.
+    const int n = int(text.size());
+    if (n != 10 && n != 16 && n < 19)
         return std::nullopt;
-    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!d.isValid() || !t.isValid())
+    auto digits = [&](int from, int count, int& out) {
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            out = out * 10 + (c.unicode() - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    if (!digits(0, 4, y) || text.at(4) != QLatin1Char('-') || !digits(5, 2, mo) ||
+        text.at(7) != QLatin1Char('-') || !digits(8, 2, d))
         return std::nullopt;
-    return QDateTime(d, t);
+    if (n > 10) {
+        const QChar sep = text.at(10);
+        if ((sep != QLatin1Char(' ') && sep != QLatin1Char('T')) || !digits(11, 2, h) ||
+            text.at(13) != QLatin1Char(':') || !digits(14, 2, mi))
+            return std::nullopt;
+        if (n > 16) {
+            if (text.at(16) != QLatin1Char(':') || !digits(17, 2, sec))
+                return std::nullopt;
+            if (n > 19) { // fractions of a second are dropped
+                if (text.at(19) != QLatin1Char('.'))
+                    return std::nullopt;
+                for (int i = 20; i < n; ++i)
+                    if (!text.at(i).isDigit())
+                        return std::nullopt;
+            }
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
 }
 
 std::optional<double> parseNumber(const QString& text) {

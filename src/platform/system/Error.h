@@ -42,19 +42,19 @@ inline constexpr long ProgramError = 9999;
 // Numbers the database layer raises. They follow the numbers the original engine used, so the
 // messages and the logs keep familiar codes.
 namespace dberr {
-inline constexpr long Generic = -2147467259;        // 0x80004005, unspecified engine error
-inline constexpr long DuplicateKey = 3022;          // unique or primary key refused the row
-inline constexpr long FileNotFound = 3024;          // the database file does not exist
-inline constexpr long NotValidPassword = 3031;      // wrong key, or the file is no database
-inline constexpr long FileInUse = 3050;             // locked by another program
-inline constexpr long FieldTooSmall = 3163;         // a text longer than its column allows
-inline constexpr long ItemNotFound = 3265;          // no such field, table or item
-inline constexpr long NullNotAllowed = 3314;        // a required column was left empty
-inline constexpr long Unrecognized = 3343;          // damaged file
-inline constexpr long SyntaxError = 3075;           // statement the engine cannot read
-inline constexpr long TypeMismatch = 13;            // a value the column cannot take
-inline constexpr long NotOpen = 3704;               // operation on a closed object
-inline constexpr long NoCurrentRecord = 3021;       // BOF or EOF, or the row is gone
+inline constexpr long Generic = -2147467259;   // 0x80004005, unspecified engine error
+inline constexpr long DuplicateKey = 3022;     // unique or primary key refused the row
+inline constexpr long FileNotFound = 3024;     // the database file does not exist
+inline constexpr long NotValidPassword = 3031; // wrong key, or the file is no database
+inline constexpr long FileInUse = 3050;        // locked by another program
+inline constexpr long FieldTooSmall = 3163;    // a text longer than its column allows
+inline constexpr long ItemNotFound = 3265;     // no such field, table or item
+inline constexpr long NullNotAllowed = 3314;   // a required column was left empty
+inline constexpr long Unrecognized = 3343;     // damaged file
+inline constexpr long SyntaxError = 3075;      // statement the engine cannot read
+inline constexpr long TypeMismatch = 13;       // a value the column cannot take
+inline constexpr long NotOpen = 3704;          // operation on a closed object
+inline constexpr long NoCurrentRecord = 3021;  // BOF or EOF, or the row is gone
 } // namespace dberr
 
 // Text of the two line breaks the messages use.

@@ -8,7 +8,9 @@ SystemServices realServices;
 SystemServices* current = &realServices;
 } // namespace
 
-QDateTime SystemServices::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemServices::now() const {
+    return QDateTime::currentDateTime();
+}
 
 QString SystemServices::computerName() const {
     QString name = QSysInfo::machineHostName();
@@ -18,8 +20,17 @@ QString SystemServices::computerName() const {
     return name.left(15);
 }
 
-SystemServices& systemServices() { return *current; }
+void prepareProcess() {
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
 
-void setSystemServices(SystemServices* services) { current = services ? services : &realServices; }
+SystemServices& systemServices() {
+    return *current;
+}
+
+void setSystemServices(SystemServices* services) {
+    current = services ? services : &realServices;
+}
 
 } // namespace platform

@@ -17,6 +17,10 @@ public:
     virtual bool isWindowsNT() const { return true; }
 };
 
+// Call first thing in main(). Without TZ set, the C library re-reads the time-zone file at every
+// local-time conversion, which makes reading dates from the database several times slower.
+void prepareProcess();
+
 // The services in use. Setting nullptr restores the real ones; the caller keeps ownership.
 SystemServices& systemServices();
 void setSystemServices(SystemServices* services);

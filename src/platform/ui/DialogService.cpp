@@ -15,23 +15,29 @@ int defaultAnswer(int style) {
     const int buttons = style & 0x7;
     const int defaultIndex = (style & 0x300) >> 8; // 0, 1 or 2
     static const int sets[6][3] = {
-        {mb::IdOk, mb::IdOk, mb::IdOk},
-        {mb::IdOk, mb::IdCancel, mb::IdCancel},
-        {mb::IdAbort, mb::IdRetry, mb::IdIgnore},
-        {mb::IdYes, mb::IdNo, mb::IdCancel},
-        {mb::IdYes, mb::IdNo, mb::IdNo},
-        {mb::IdRetry, mb::IdCancel, mb::IdCancel},
+        {mb::IdOk, mb::IdOk, mb::IdOk},           {mb::IdOk, mb::IdCancel, mb::IdCancel},
+        {mb::IdAbort, mb::IdRetry, mb::IdIgnore}, {mb::IdYes, mb::IdNo, mb::IdCancel},
+        {mb::IdYes, mb::IdNo, mb::IdNo},          {mb::IdRetry, mb::IdCancel, mb::IdCancel},
     };
     return sets[buttons < 6 ? buttons : 0][defaultIndex];
 }
 
-QWidget* owner() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+QWidget* owner() {
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                             : QApplication::activeWindow();
+}
 } // namespace
 
-DialogService& dialogs() { return *current; }
-void setDialogs(DialogService* service) { current = service ? service : &widgetDialogs; }
+DialogService& dialogs() {
+    return *current;
+}
+void setDialogs(DialogService* service) {
+    current = service ? service : &widgetDialogs;
+}
 
-int MsgBox(const QString& text, int style) { return dialogs().messageBox(text, style, std::nullopt); }
+int MsgBox(const QString& text, int style) {
+    return dialogs().messageBox(text, style, std::nullopt);
+}
 int MsgBox(const QString& text, int style, const QString& caption) {
     return dialogs().messageBox(text, style, caption);
 }
@@ -64,7 +70,9 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     static const QVector<QVector<ButtonSpec>> sets = {
         {{QMessageBox::Ok, mb::IdOk}},
         {{QMessageBox::Ok, mb::IdOk}, {QMessageBox::Cancel, mb::IdCancel}},
-        {{QMessageBox::Abort, mb::IdAbort}, {QMessageBox::Retry, mb::IdRetry}, {QMessageBox::Ignore, mb::IdIgnore}},
+        {{QMessageBox::Abort, mb::IdAbort},
+         {QMessageBox::Retry, mb::IdRetry},
+         {QMessageBox::Ignore, mb::IdIgnore}},
         {{QMessageBox::Yes, mb::IdYes}, {QMessageBox::No, mb::IdNo}, {QMessageBox::Cancel, mb::IdCancel}},
         {{QMessageBox::Yes, mb::IdYes}, {QMessageBox::No, mb::IdNo}},
         {{QMessageBox::Retry, mb::IdRetry}, {QMessageBox::Cancel, mb::IdCancel}},

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QQueue>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <QQueue>
 #include <optional>
 
 class QWidget;
@@ -67,7 +67,8 @@ int MsgBox(const QString& text, int style, const QString& caption);
 class WidgetDialogs : public DialogService {
 public:
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& caption, const QString& defaultText) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& caption,
+                                    const QString& defaultText) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
@@ -89,7 +90,8 @@ public:
     QQueue<QString> files;
 
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& caption, const QString& defaultText) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& caption,
+                                    const QString& defaultText) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
