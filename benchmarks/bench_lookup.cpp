@@ -3,6 +3,7 @@
 #include "common/BenchSupport.h"
 
 #include "codetables/forLookup.h"
+#include "database/Database.h"
 #include "platform/database/Connection.h"
 
 #include <QApplication>
@@ -24,21 +25,7 @@ constexpr int Persons = 100000;
 constexpr int Runs = 40;
 
 void fillPeople(platform::db::Connection& c) {
-    c.executeScript(QStringLiteral(R"(
-CREATE TABLE "People" (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  UserID VARCHAR(30) COLLATE NOCASE NOT NULL CHECK (length(UserID) <= 30),
-  FirstName VARCHAR(30) COLLATE NOCASE CHECK (length(FirstName) <= 30),
-  MiddleName VARCHAR(30) COLLATE NOCASE CHECK (length(MiddleName) <= 30),
-  LastName VARCHAR(30) COLLATE NOCASE CHECK (length(LastName) <= 30),
-  Address VARCHAR(100) COLLATE NOCASE CHECK (length(Address) <= 100),
-  City VARCHAR(30) COLLATE NOCASE CHECK (length(City) <= 30),
-  Phone VARCHAR(10) COLLATE NOCASE CHECK (length(Phone) <= 10),
-  BirthDate DATETIME,
-  SS VARCHAR(9) COLLATE NOCASE CHECK (length(SS) <= 9),
-  DateEntered DATETIME NOT NULL DEFAULT (datetime('now','localtime')),
-  Active INTEGER NOT NULL DEFAULT 1);
-)"));
+    CreatePeople(c);
     static const char* const starts[] = {"Sm", "Jo", "Br", "Wi", "Ma", "Ga", "Ro", "Le", "Ha", "Cl",
                                          "Sa", "St", "Mi", "Da", "Ki", "Pa", "Th", "Ne", "Ba", "Co"};
     static const char* const ends[] = {"ith", "nes",  "own",  "lson",  "rtin",  "rcia", "binson",

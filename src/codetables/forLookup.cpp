@@ -2,15 +2,16 @@
 
 #include "ui_forLookup.h"
 
+#include "core/data/ErrorHandler.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
+#include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ListView.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTreeWidgetItem>
 
 using platform::CrLf;
@@ -23,9 +24,7 @@ const QString ErrorTitle = QStringLiteral("Error In Program");
 
 // Reports a fault of one of the dialog's handlers: the handler then ends, the dialog stays usable.
 void reportError(const QString& procedure, const Error& e) {
-    platform::MsgBox(QStringLiteral("Unexpected Error ") + QString::number(e.number()) +
-                         QStringLiteral(" In ") + procedure + CrLf + CrLf + e.description(),
-                     platform::mb::Critical, ErrorTitle);
+    ReportError(procedure, e, ErrorTitle, ErrorReportFlag, platform::mb::Critical);
 }
 
 // Runs a handler; no error leaves it (it would otherwise cross the event loop).
@@ -54,16 +53,6 @@ public:
 
 private:
     bool m_active = true;
-};
-
-// List rows compare their cells as text, ignoring case as the database does.
-class LookupItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-    }
 };
 
 // The number a text begins with, as text; "0" when it begins with none ("12abc" gives "12").
@@ -102,14 +91,12 @@ Qt::Alignment alignmentOf(int code) {
 forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLookup>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    const auto twips = [this](int t) { return qRound(t * logicalDpiX() / 1440.0); };
-    setFixedSize(QSize(twips(10095), twips(3900)).expandedTo(minimumSizeHint()));
+    setFixedSize(QSize(twipsToPixels(10095), twipsToPixels(3900)).expandedTo(minimumSizeHint()));
     ui->cmdMore->setVisible(false);
-    ui->lisLookup->setSortingEnabled(false); // the dialog sorts itself: see SortBy
-    ui->lisLookup->header()->setSectionsClickable(true);
-    ui->lisLookup->header()->setSortIndicatorShown(true);
-    ui->lisLookup->header()->setStretchLastSection(false);
-    ui->txtSearchCriteria->installEventFilter(this);
+    // A header click here keeps the direction when it changes the column: SortBy.
+    disconnect(ui->lisLookup->header(), &QHeaderView::sectionClicked, ui->lisLookup,
+               &platform::ListView::headerClicked);
+    SelectTextOnFocus(ui->txtSearchCriteria);
 
     connect(ui->cmdOK, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("SetResult"), [this] { SetResult(); }); });
@@ -130,7 +117,8 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     });
     connect(ui->cbIncludeInactive, &QCheckBox::clicked, this,
             [this] { trapped(QStringLiteral("cbIncludeInactive_Click"), [this] { RefreshlstLookup(); }); });
-    connect(ui->cmdMore, &QPushButton::clicked, this, [this] { LoadlstLookup(MoreRows); });
+    connect(ui->cmdMore, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("LoadlstLookup"), [this] { LoadlstLookup(MoreRows); }); });
     connect(ui->lisLookup->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column); });
     });
@@ -140,6 +128,10 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 forLookup::~forLookup() {
     closeLookupConnection();
+}
+
+int forLookup::twipsToPixels(int twips) const {
+    return qRound(twips * logicalDpiX() / 1440.0);
 }
 
 void forLookup::closeLookupConnection() noexcept {
@@ -249,32 +241,25 @@ void forLookup::SetupLookupFile(int WhichTable) {
 
 void forLookup::SetuplstLookup() {
     trapped(QStringLiteral("SetuplstLookup"), [this] {
-        QTreeWidget* list = ui->lisLookup;
-        list->clear();
-        list->setColumnCount(int(LookupFields.size()));
-        QStringList captions;
-        for (const LookupField& f : std::as_const(LookupFields))
-            captions << f.Caption;
-        list->setHeaderLabels(captions);
+        platform::ListView* list = ui->lisLookup;
+        list->clearAll();
         for (int i = 0; i < LookupFields.size(); ++i) {
-            list->setColumnWidth(i, qRound(ColumnWidths.value(i) * logicalDpiX() / 1440.0));
+            list->addColumn(LookupFields.at(i).Caption, twipsToPixels(ColumnWidths.value(i)));
             if (ColumnAlignments.size() > 1)
                 list->headerItem()->setTextAlignment(i, alignmentOf(ColumnAlignments.value(i)));
         }
         m_sortColumn = 0;
         m_sortOrder = Qt::AscendingOrder;
-        list->header()->setSortIndicator(0, Qt::AscendingOrder);
     });
 }
 
 void forLookup::LoadlisSearchFields() {
-    ui->lisSearchFields->clear();
-    ui->lisSearchFields->setColumnWidth(0, qRound(1500 * logicalDpiX() / 1440.0));
+    ui->lisSearchFields->clearAll();
+    ui->lisSearchFields->addColumn(QString(), twipsToPixels(1500));
     for (int i = 0; i < LookupFields.size(); ++i) {
         if (ColumnFormats.value(i) == LookupFormat::YesNo)
             continue;
-        auto* item = new QTreeWidgetItem(ui->lisSearchFields, QStringList{LookupFields.at(i).Caption});
-        item->setData(0, Qt::UserRole, i);
+        ui->lisSearchFields->addRow({LookupFields.at(i).Caption})->setData(0, Qt::UserRole, i);
     }
 }
 
@@ -420,7 +405,7 @@ QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int off
     const int columns = rs.fieldCount();
     try {
         while (!rs.eof() && items.size() < count) {
-            auto* item = new LookupItem();
+            auto* item = new QTreeWidgetItem();
             for (int i = 0; i < columns; ++i)
                 item->setText(i, cellText(rs.field(i).value(), ColumnFormats.value(i)));
             items.append(item);
@@ -454,7 +439,7 @@ void forLookup::RefreshlstLookup() {
                          platform::mb::OkOnly);
         return;
     }
-    QTreeWidget* list = ui->lisLookup;
+    platform::ListView* list = ui->lisLookup;
     list->setUpdatesEnabled(false);
     list->clear();
     list->addTopLevelItems(items);
@@ -497,14 +482,13 @@ void forLookup::SortBy(int column) {
 }
 
 void forLookup::applySort() {
-    ui->lisLookup->sortItems(m_sortColumn, m_sortOrder);
+    ui->lisLookup->sortRows(m_sortColumn, m_sortOrder);
 }
 
 void forLookup::SetResult() {
-    const QList<QTreeWidgetItem*> selected = ui->lisLookup->selectedItems();
-    if (selected.isEmpty())
+    const QTreeWidgetItem* row = ui->lisLookup->selectedRow();
+    if (!row)
         return;
-    const QTreeWidgetItem* row = selected.first();
     LookupResult = QStringList{QString(), row->text(0)};
     for (int column : std::as_const(ReturnColumns))
         LookupResult.append(row->text(column));
@@ -514,13 +498,6 @@ void forLookup::SetResult() {
 void forLookup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui->txtSearchCriteria->setFocus();
-}
-
-bool forLookup::eventFilter(QObject* watched, QEvent* event) {
-    // The search box selects its whole text when it gains the focus, so typing replaces it.
-    if (watched == ui->txtSearchCriteria && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, ui->txtSearchCriteria, &QLineEdit::selectAll);
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<int> LookupPersonID(Connection& connection, QWidget* parent) {

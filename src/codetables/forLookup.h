@@ -42,7 +42,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetupLookupFile(int WhichTable);
@@ -65,6 +64,7 @@ private:
     QList<QTreeWidgetItem*> readPage(const BoundCondition& query, int offset, int count, bool& more);
     void applySort();
     void closeLookupConnection() noexcept;
+    int twipsToPixels(int twips) const;
 
     std::unique_ptr<Ui::forLookup> ui;
 
