@@ -137,6 +137,7 @@ private slots:
     void whereClauseAndSearchTextNarrowTheRows();
     void headerClicksSortByText();
     void showMoreLoadsFurtherPages();
+    void aFailedPageIsReportedAndTheListKept();
     void entryPointsReturnTheChosenKey();
 
 private:
@@ -570,6 +571,35 @@ void TestLookupDialog::showMoreLoadsFurtherPages() {
         QCOMPARE(ids.size(), total);
     });
     dialog.Lookup(true, results, LookupFile::People, c);
+}
+
+void TestLookupDialog::aFailedPageIsReportedAndTheListKept() {
+    testsupport::TempDatabase db;
+    Connection& c = db.connection();
+    createTables(c);
+    c.beginTransaction();
+    for (int i = 1; i <= forLookup::FirstPageRows + 1; ++i)
+        c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', ?)"),
+                  {QString::number(i)});
+    c.commit();
+    forLookup dialog;
+    QStringList results;
+    whenShown([&](forLookup* d) {
+        // Nothing of the dialog holds the file between pages, so the table can go meanwhile.
+        c.execute(QStringLiteral("DROP TABLE People"));
+        QTest::mouseClick(child<QPushButton>(d, "cmdMore"), Qt::LeftButton);
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QVERIFY2(m_dialogs.last().text.startsWith(QLatin1String("Unexpected Error ")),
+                 qPrintable(m_dialogs.last().text));
+        QVERIFY(m_dialogs.last().text.contains(QLatin1String(" In LoadlstLookup\r\n\r\n")));
+        QVERIFY(m_dialogs.last().text.contains(QLatin1String("no such table")));
+        QCOMPARE(m_dialogs.last().caption, std::optional<QString>(QStringLiteral("Error In Program")));
+        QCOMPARE(m_dialogs.last().style, 16);
+        QCOMPARE(list(d)->topLevelItemCount(), forLookup::FirstPageRows);
+        QVERIFY(d->isVisible());
+    });
+    dialog.Lookup(true, results, LookupFile::People, c);
+    QCOMPARE(results, QStringList{QString()});
 }
 
 void TestLookupDialog::entryPointsReturnTheChosenKey() {
