@@ -65,10 +65,11 @@ void rawReadPreferences(sqlite3* db) {
 
 void rawLogRow(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 "INSERT INTO ErrorLog (UserID, ComputerName, KVPVersion, SubName, ErrorNumber, "
-                                 "ErrorDescription) VALUES (?, ?, ?, ?, ?, ?)",
-                                 -1, &st, nullptr));
+    check(db,
+          sqlite3_prepare_v2(db,
+                             "INSERT INTO ErrorLog (UserID, ComputerName, KVPVersion, SubName, ErrorNumber, "
+                             "ErrorDescription) VALUES (?, ?, ?, ?, ?, ?)",
+                             -1, &st, nullptr));
     sqlite3_bind_text(st, 1, "Smith", -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, "BENCHPC", -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 3, "1.0.0", -1, SQLITE_STATIC);
@@ -89,7 +90,8 @@ void rawLogRow(sqlite3* db) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    CRegAPI::SetStoreFiles(dir.filePath(QStringLiteral("machine.ini")), dir.filePath(QStringLiteral("user.ini")));
+    CRegAPI::SetStoreFiles(dir.filePath(QStringLiteral("machine.ini")),
+                           dir.filePath(QStringLiteral("user.ini")));
     const QString path = dir.filePath(QStringLiteral("KVHomeA.mdb"));
     Connection::create(path, Key);
     Connection& shared = SharedConnection();
@@ -110,13 +112,13 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < Rounds; ++i)
             rawReadPreferences(raw);
     });
-    ok &= bench::report(QStringLiteral("read_preferences"), oursRead, rawRead, 6.0);
+    ok &= bench::report(QStringLiteral("read_preferences"), oursRead, rawRead, 3.0);
 
     const double oursWrite = bench::bestOf(5, [&] {
         for (int i = 0; i < Rounds; ++i)
             WritePreferences(shared);
     });
-    ok &= bench::report(QStringLiteral("write_unchanged_preferences"), oursWrite, rawRead, 8.0);
+    ok &= bench::report(QStringLiteral("write_unchanged_preferences"), oursWrite, rawRead, 3.0);
 
     const double oursLog = bench::bestOf(5, [&] {
         for (int i = 0; i < Rounds; ++i)

@@ -57,7 +57,8 @@ class TestErrorReporting : public QObject {
 private slots:
     void init() {
         m_db = std::make_unique<testsupport::TempDatabase>();
-        CRegAPI::SetStoreFiles(m_db->filePath(QStringLiteral("machine.ini")), m_db->filePath(QStringLiteral("user.ini")));
+        CRegAPI::SetStoreFiles(m_db->filePath(QStringLiteral("machine.ini")),
+                               m_db->filePath(QStringLiteral("user.ini")));
         platform::setSystemServices(&m_system);
         CurrentUserID = QStringLiteral("Smith");
         AppTitle = QStringLiteral("Kestrova Home");
@@ -71,12 +72,14 @@ private slots:
 
     void beforeLogInTheBoxShowsAndNothingIsLogged() {
         CountingDialogs dialogs;
-        ReportError(QStringLiteral("cmdContinue_Click"), 3024, QStringLiteral("Could not find file."), QString(), true, 16);
+        ReportError(QStringLiteral("cmdContinue_Click"), 3024, QStringLiteral("Could not find file."),
+                    QString(), true, 16);
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.last().text,
                  QStringLiteral("Unexpected Error 3024 In cmdContinue_Click\r\n\r\nCould not find file."));
         QCOMPARE(dialogs.last().style, 16);
-        QCOMPARE(dialogs.last().caption, std::optional<QString>(QString())); // an empty title, not the program's name
+        QCOMPARE(dialogs.last().caption,
+                 std::optional<QString>(QString())); // an empty title, not the program's name
         QCOMPARE(dialogs.rowsWhenShown, QVector<int>{-1});
     }
 
@@ -84,8 +87,8 @@ private slots:
         connect();
         QVERIFY(!SharedConnection().tableExists(QStringLiteral("ErrorLog")));
         CountingDialogs dialogs;
-        ReportError(QStringLiteral("butSave_Click"), 3022, QStringLiteral("The changes were not successful."), AppTitle,
-                    ErrorReportFlag, 16);
+        ReportError(QStringLiteral("butSave_Click"), 3022, QStringLiteral("The changes were not successful."),
+                    AppTitle, ErrorReportFlag, 16);
         // The row is there before the box shows.
         QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1});
         QCOMPARE(dialogs.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
@@ -98,7 +101,8 @@ private slots:
                     .hasMatch());
         QCOMPARE(row.value(QStringLiteral("SubName")).toString(), QStringLiteral("butSave_Click"));
         QCOMPARE(row.value(QStringLiteral("ErrorNumber")).toLongLong(), 3022);
-        QCOMPARE(row.value(QStringLiteral("ErrorDescription")).toString(), QStringLiteral("The changes were not successful."));
+        QCOMPARE(row.value(QStringLiteral("ErrorDescription")).toString(),
+                 QStringLiteral("The changes were not successful."));
         QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$"))
                     .match(row.value(QStringLiteral("GUID")).toString())
                     .hasMatch());
@@ -113,18 +117,21 @@ private slots:
         CreateErrorLog(SharedConnection());
         CountingDialogs dialogs;
         const auto inner = [] {
-            platform::passingOn(QStringLiteral("SetFields"),
-                                [] { throw Error(platform::dberr::FieldTooSmall, QStringLiteral("Field too small.")); });
+            platform::passingOn(QStringLiteral("SetFields"), [] {
+                throw Error(platform::dberr::FieldTooSmall, QStringLiteral("Field too small."));
+            });
         };
         try {
             platform::passingOn(QStringLiteral("UpdateRecord"), inner);
         } catch (const Error& e) {
             ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, 16);
         }
-        QCOMPARE(dialogs.last().text, QStringLiteral("Unexpected Error 3163 In comSave_Click\r\n\r\n"
-                                                     "Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
-        QCOMPARE(SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString(),
-                 QStringLiteral("Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("Unexpected Error 3163 In comSave_Click\r\n\r\n"
+                                "Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
+        QCOMPARE(
+            SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString(),
+            QStringLiteral("Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
     }
 
     void aLogThatCannotBeWrittenShowsItsOwnBoxFirst() {
@@ -133,16 +140,18 @@ private slots:
         CountingDialogs dialogs;
         // The log's UserID holds ten characters; this name is refused by the table.
         CurrentUserID = QStringLiteral("Bartholomew-Smith");
-        ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable not set"), AppTitle, true, 16);
+        ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable not set"),
+                    AppTitle, true, 16);
         QCOMPARE(dialogs.shown.size(), 2);
         const QStringList lines = dialogs.shown[0].text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.mid(0, 5), (QStringList{
-                                      QStringLiteral("There was an error writing to the error log."),
-                                      QStringLiteral("Please record the last line of this message, as well as the message"),
-                                      QStringLiteral("which will appear after pressing 'OK'. This information maybe required"),
-                                      QStringLiteral("by KVP Support to resolve the situation."),
-                                      QString(),
-                                  }));
+        QCOMPARE(lines.mid(0, 5),
+                 (QStringList{
+                     QStringLiteral("There was an error writing to the error log."),
+                     QStringLiteral("Please record the last line of this message, as well as the message"),
+                     QStringLiteral("which will appear after pressing 'OK'. This information maybe required"),
+                     QStringLiteral("by KVP Support to resolve the situation."),
+                     QString(),
+                 }));
         QCOMPARE(lines.size(), 6);
         QVERIFY(lines[5].startsWith(QStringLiteral("ERROR: %1 - ").arg(platform::dberr::FieldTooSmall)));
         QCOMPARE(dialogs.shown[0].style, 16);
@@ -174,9 +183,11 @@ private slots:
         connect();
         platform::ScopedScriptedDialogs dialogs;
         ReportError(QStringLiteral("butCompressDB_Click"), 3031,
-                    QStringLiteral("Not a valid password: Password=QX_rune_2908; or QX_RUNE_2908; library QWzrkTB2861"),
+                    QStringLiteral(
+                        "Not a valid password: Password=QX_rune_2908; or QX_RUNE_2908; library QWzrkTB2861"),
                     AppTitle, true, 16);
-        const QString logged = SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString();
+        const QString logged =
+            SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString();
         for (const QString& text : {dialogs.last().text, logged}) {
             QVERIFY2(!text.contains(QStringLiteral("rune_2908"), Qt::CaseInsensitive), qPrintable(text));
             QVERIFY2(!text.contains(QStringLiteral("QWzrkTB2861")), qPrintable(text));
@@ -189,14 +200,18 @@ private slots:
         QTest::addColumn<QString>("helpFile");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("the name") << "0" << "0" << QStringList{"restore", "main 0", "personal 0"}
+        QTest::newRow("the name") << "0"
+                                  << "0" << QStringList{"restore", "main 0", "personal 0"}
                                   << "\r\n Or 'Cancel' changes.";
-        QTest::newRow("another personal sub-tab") << "0" << "2" << QStringList{"restore", "main 0", "personal 2"}
+        QTest::newRow("another personal sub-tab") << "0"
+                                                  << "2" << QStringList{"restore", "main 0", "personal 2"}
                                                   << "\r\nOr select 'Clear Fields' to discard changes.";
-        QTest::newRow("no sub-tab") << "0" << "-1" << QStringList{"restore", "main 0"}
+        QTest::newRow("no sub-tab") << "0"
+                                    << "-1" << QStringList{"restore", "main 0"}
                                     << "\r\nOr select 'Clear Fields' to discard changes.";
-        QTest::newRow("another main tab") << "3" << "0" << QStringList{"restore", "main 3"}
-                                          << "\r\nOr select 'Clear Fields' to discard changes.";
+        QTest::newRow("another main tab")
+            << "3"
+            << "0" << QStringList{"restore", "main 3"} << "\r\nOr select 'Clear Fields' to discard changes.";
     }
     void unfinishedEntriesShowOnTheirTab() {
         QFETCH(QString, source);
@@ -205,7 +220,8 @@ private slots:
         QFETCH(QString, ending);
         platform::ScopedScriptedDialogs dialogs;
         FakeRecordWindow window;
-        ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("Please enter a last name."), source, helpFile));
+        ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("Please enter a last name."),
+                                      source, helpFile));
         QCOMPARE(window.calls, calls);
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.last().text, QStringLiteral("Please enter a last name.") + ending);
@@ -217,7 +233,8 @@ private slots:
         platform::ScopedScriptedDialogs dialogs;
         FakeRecordWindow window;
         const Error noNumber = testsupport::expectError([&] {
-            ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("tab")));
+            ProcessWipError(window,
+                            Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("tab")));
         });
         QCOMPARE(noNumber.number(), 13L);
         QVERIFY(window.calls.isEmpty());
@@ -227,7 +244,8 @@ private slots:
         ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("1")));
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.last().text,
-                 QStringLiteral("Unexpected Error 5 In ProcessWipError\r\n\r\nInvalid procedure call or argument"));
+                 QStringLiteral(
+                     "Unexpected Error 5 In ProcessWipError\r\n\r\nInvalid procedure call or argument"));
         QCOMPARE(dialogs.last().style, 16);
     }
 };

@@ -48,13 +48,20 @@ private slots:
         QTest::addColumn<bool>("split");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("file in a folder") << "/home/ann/AudioAlert.wav" << true << "AudioAlert.wav" << "/home/ann/";
-        QTest::newRow("drive path") << "C:\\Data\\KVHomeA.mdb" << true << "KVHomeA.mdb" << "C:\\Data\\";
-        QTest::newRow("bare name") << "KVHomeA.mdb" << false << "" << "";
-        QTest::newRow("one leading separator") << "/KVHomeA.mdb" << false << "" << "";
-        QTest::newRow("one leading backslash") << "\\KVHomeA.mdb" << false << "" << "";
-        QTest::newRow("separator third") << "ab/c" << true << "c" << "ab/";
-        QTest::newRow("folder only") << "/home/ann/" << true << "" << "/home/ann/";
+        QTest::newRow("file in a folder") << "/home/ann/AudioAlert.wav" << true << "AudioAlert.wav"
+                                          << "/home/ann/";
+        QTest::newRow("drive path") << "C:\\Data\\KVHomeA.mdb" << true << "KVHomeA.mdb"
+                                    << "C:\\Data\\";
+        QTest::newRow("bare name") << "KVHomeA.mdb" << false << ""
+                                   << "";
+        QTest::newRow("one leading separator") << "/KVHomeA.mdb" << false << ""
+                                               << "";
+        QTest::newRow("one leading backslash") << "\\KVHomeA.mdb" << false << ""
+                                               << "";
+        QTest::newRow("separator third") << "ab/c" << true << "c"
+                                         << "ab/";
+        QTest::newRow("folder only") << "/home/ann/" << true << ""
+                                     << "/home/ann/";
     }
     void splittingPaths() {
         QFETCH(QString, path);
@@ -113,7 +120,8 @@ private slots:
         writeFile(archive, QByteArray(1000, 'z'));
         CreateEmptyZip(archive);
         QCOMPARE(readFile(archive), EmptyArchive);
-        const Error e = testsupport::expectError([&] { CreateEmptyZip(dir.filePath(QStringLiteral("no/folder/x.zip"))); });
+        const Error e = testsupport::expectError(
+            [&] { CreateEmptyZip(dir.filePath(QStringLiteral("no/folder/x.zip"))); });
         QCOMPARE(e.number(), platform::fileerr::PathNotFound);
         QVERIFY(e.description().startsWith(QStringLiteral("Error In CreateEmptyZip\r\n")));
     }
@@ -131,7 +139,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(zip_get_name(za, 0, 0)), QStringLiteral("KVHomeA.mdb"));
         zip_close(za);
         // A file that is not there: the error names the routine, the empty archive stays.
-        const Error e = testsupport::expectError([&] { CompressFile(archive, dir.filePath(QStringLiteral("gone.mdb"))); });
+        const Error e = testsupport::expectError(
+            [&] { CompressFile(archive, dir.filePath(QStringLiteral("gone.mdb"))); });
         QCOMPARE(e.number(), platform::fileerr::FileNotFound);
         QVERIFY(e.description().startsWith(QStringLiteral("Error In CompressFile\r\n")));
         QCOMPARE(readFile(archive), EmptyArchive);
@@ -144,7 +153,8 @@ private slots:
         const QString archive = dir.filePath(QStringLiteral("a.zip"));
         CompressFile(archive, QString());
         QCOMPARE(readFile(archive), EmptyArchive);
-        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Compressing Multiple Files Is Not Currently Implemented")});
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("Compressing Multiple Files Is Not Currently Implemented")});
         QCOMPARE(dialogs.last().style, 0);
         QCOMPARE(dialogs.last().caption, std::nullopt); // the program's own name
         QVERIFY(shell.calls.isEmpty());
@@ -188,8 +198,10 @@ private slots:
 
     void documentsOpenAndPrintThroughTheDesktop() {
         platform::ScopedRecordingShell shell;
-        QCOMPARE(ShellOpenDocument(QStringLiteral("/docs/Care plan.rtf"), false), platform::shellresult::Started);
-        QCOMPARE(ShellOpenDocument(QStringLiteral("/docs/Care plan.rtf"), true), platform::shellresult::Started);
+        QCOMPARE(ShellOpenDocument(QStringLiteral("/docs/Care plan.rtf"), false),
+                 platform::shellresult::Started);
+        QCOMPARE(ShellOpenDocument(QStringLiteral("/docs/Care plan.rtf"), true),
+                 platform::shellresult::Started);
         QCOMPARE(shell.calls.size(), 2);
         QCOMPARE(shell.calls[0].action, QStringLiteral("open"));
         QCOMPARE(shell.calls[1].action, QStringLiteral("print"));
@@ -213,7 +225,8 @@ private slots:
         QFETCH(QString, text);
         platform::ScopedRecordingShell shell;
         shell.result = result;
-        const Error e = testsupport::expectError([&] { ShellOpenDocument(QStringLiteral("/docs/x.pdf"), false); });
+        const Error e =
+            testsupport::expectError([&] { ShellOpenDocument(QStringLiteral("/docs/x.pdf"), false); });
         QCOMPARE(e.number(), platform::ProgramError);
         QCOMPARE(e.description(), text);
         QVERIFY(!QGuiApplication::overrideCursor());

@@ -33,7 +33,9 @@ Row rowOf(Connection& c, const QString& name) {
             rs.value(QStringLiteral("Application")).toString()};
 }
 
-int rowCount(Connection& c) { return c.scalar(QStringLiteral("Select Count(*) From Preference")).toInt(); }
+int rowCount(Connection& c) {
+    return c.scalar(QStringLiteral("Select Count(*) From Preference")).toInt();
+}
 
 } // namespace
 
@@ -63,11 +65,16 @@ private slots:
         QCOMPARE(rowCount(db()), 10);
         const QString folder = WorkOutInstallFolder();
         const QList<QPair<QString, QString>> expected = {
-            {"Open Previous Case", "1"}, {"Confirm Quick Add", "1"}, {"Prefill Lookup", "1"},
-            {"Enable Shading", "1"},     {"Enable Alerts", "1"},     {"Audio Alert", "1"},
+            {"Open Previous Case", "1"},
+            {"Confirm Quick Add", "1"},
+            {"Prefill Lookup", "1"},
+            {"Enable Shading", "1"},
+            {"Enable Alerts", "1"},
+            {"Audio Alert", "1"},
             {"Audio File", folder + "AudioAlert.wav"},
             {"Path", folder + "Backup/"},
-            {"Previous Date", "N/A"},    {"Warning Days", "2"},
+            {"Previous Date", "N/A"},
+            {"Warning Days", "2"},
         };
         for (const auto& [name, value] : expected) {
             const Row row = rowOf(db(), name);
@@ -99,24 +106,24 @@ private slots:
     }
 
     void aChangedValueIsStampedAndAnUnchangedOneLeftAlone() {
-        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"), QStringLiteral("/a/"),
-                        QStringLiteral("Smith"));
-        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"), QStringLiteral("/b/"),
-                        QStringLiteral("BKUP"));
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/a/"), QStringLiteral("Smith"));
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/b/"), QStringLiteral("BKUP"));
         Row row = rowOf(db(), QStringLiteral("Path"));
         QCOMPARE(row.value, QStringLiteral("/b/"));
         QCOMPARE(row.userIDModified.toString(), QStringLiteral("BKUP"));
         QCOMPARE(row.dateModified.toDateTime(), m_clock.fixedNow);
         // The same value again: neither stamp moves.
         m_clock.fixedNow = m_clock.fixedNow.addDays(3);
-        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"), QStringLiteral("/b/"),
-                        QStringLiteral("Smith"));
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/b/"), QStringLiteral("Smith"));
         row = rowOf(db(), QStringLiteral("Path"));
         QCOMPARE(row.userIDModified.toString(), QStringLiteral("BKUP"));
         QCOMPARE(row.dateModified.toDateTime(), m_clock.fixedNow.addDays(-3));
         // A change of letter case is a change.
-        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"), QStringLiteral("/B/"),
-                        QStringLiteral("Smith"));
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/B/"), QStringLiteral("Smith"));
         row = rowOf(db(), QStringLiteral("Path"));
         QCOMPARE(row.value, QStringLiteral("/B/"));
         QCOMPARE(row.userIDModified.toString(), QStringLiteral("Smith"));
@@ -127,7 +134,9 @@ private slots:
         ReadPreferences(db());
         // Unchanged values write nothing.
         WritePreferences(db());
-        QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null")).toInt(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
+                     .toInt(),
+                 0);
         // "Warning Days" to 0 is stamped with the user; "Previous Date" is the backup's to write.
         PrefWarningDays = 0;
         PrefPreviousDate = QStringLiteral("01/01/2026");
@@ -137,19 +146,25 @@ private slots:
         QCOMPARE(days.userIDModified.toString(), QStringLiteral("Smith"));
         QCOMPARE(days.dateModified.toDateTime(), m_clock.fixedNow);
         QCOMPARE(rowOf(db(), QStringLiteral("Previous Date")).value, QStringLiteral("N/A"));
-        QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null")).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
+                     .toInt(),
+                 1);
     }
 
     void readingAStoredValueOrTheDefault() {
-        QCOMPARE(ReadPreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"), 5), QVariant(5));
+        QCOMPARE(
+            ReadPreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"), 5),
+            QVariant(5));
         QCOMPARE(rowOf(db(), QStringLiteral("It's")).value, QStringLiteral("5"));
         QCOMPARE(rowOf(db(), QStringLiteral("It's")).userID, QStringLiteral("Ann"));
         WritePreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"),
                         QStringLiteral("O'Brien; Drop Table Preference"), QStringLiteral("Ann"));
-        QCOMPARE(ReadPreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"), 5),
-                 QVariant(QStringLiteral("O'Brien; Drop Table Preference")));
+        QCOMPARE(
+            ReadPreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"), 5),
+            QVariant(QStringLiteral("O'Brien; Drop Table Preference")));
         // Rows of another application or user are not the program's.
-        QCOMPARE(ReadPreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("It's"), 6), QVariant(6));
+        QCOMPARE(ReadPreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("It's"), 6),
+                 QVariant(6));
         QCOMPARE(rowCount(db()), 2);
     }
 
@@ -157,11 +172,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<long>("error");
-        QTest::newRow("a flag off") << "Enable Alerts" << "0" << 0L;
-        QTest::newRow("warning days") << "Warning Days" << "7" << 0L;
-        QTest::newRow("a flag that is no number") << "Enable Alerts" << "abc" << 13L;
-        QTest::newRow("warning days too large") << "Warning Days" << "40000" << 6L;
-        QTest::newRow("warning days empty") << "Warning Days" << "" << 13L;
+        QTest::newRow("a flag off") << "Enable Alerts"
+                                    << "0" << 0L;
+        QTest::newRow("warning days") << "Warning Days"
+                                      << "7" << 0L;
+        QTest::newRow("a flag that is no number") << "Enable Alerts"
+                                                  << "abc" << 13L;
+        QTest::newRow("warning days too large") << "Warning Days"
+                                                << "40000" << 6L;
+        QTest::newRow("warning days empty") << "Warning Days"
+                                            << "" << 13L;
     }
     void storedValuesAreConvertedOrRefused() {
         QFETCH(QString, name);
@@ -170,18 +190,21 @@ private slots:
         WritePreference(db(), PreferenceApplication, QString(), name, stored, QString());
         if (error == 0) {
             ReadPreferences(db());
-            QCOMPARE(name == QLatin1String("Warning Days") ? int(PrefWarningDays) : PrefEnableAlerts, stored.toInt());
+            QCOMPARE(name == QLatin1String("Warning Days") ? int(PrefWarningDays) : PrefEnableAlerts,
+                     stored.toInt());
             return;
         }
         const Error e = testsupport::expectError([&] { ReadPreferences(db()); });
         QCOMPARE(e.number(), error);
-        QVERIFY2(e.description().startsWith(QStringLiteral("Error In ReadPreferences\r\n")), qPrintable(e.description()));
+        QVERIFY2(e.description().startsWith(QStringLiteral("Error In ReadPreferences\r\n")),
+                 qPrintable(e.description()));
     }
 
     void failuresNameTheirRoutines() {
         db().execute(QStringLiteral("Drop Table Preference"));
         const Error e = testsupport::expectError([&] { WritePreferences(db()); });
-        QVERIFY2(e.description().startsWith(QStringLiteral("Error In WritePreferences\r\nError In WritePreference\r\n")),
+        QVERIFY2(e.description().startsWith(
+                     QStringLiteral("Error In WritePreferences\r\nError In WritePreference\r\n")),
                  qPrintable(e.description()));
     }
 };

@@ -39,7 +39,9 @@ template <typename T = QWidget> T* control(QWidget* window, const char* name) {
 }
 
 // A check box takes a click on its box or its caption, not on the empty room beside them.
-void clickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+void clickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
 
 // The name of the control that has the focus (the tab strip stands for its tab control).
 QString focusName() {
@@ -243,15 +245,14 @@ private slots:
     void tabOrderFollowsEachTab_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("General") << 0
-                                 << QStringList{"cbEnableShading", "cbRememberUserID", "cbPrefill", "cbConfirmQuickAdd",
-                                                "cbOpenPreviousCase", "butSave", "butCancel", "tabOptions"};
-        QTest::newRow("Alerts") << 1
-                                << QStringList{"cbEnableAlerts", "cbEnableAudio", "tbFileLocation", "comBrowse",
-                                               "butSave", "butCancel", "tabOptions"};
-        QTest::newRow("Backup") << 2
-                                << QStringList{"tbBackupLocation", "butBrowseBackup", "tbBackupDays", "butSave",
-                                               "butCancel", "tabOptions"};
+        QTest::newRow("General") << 0 << QStringList{"cbEnableShading",   "cbRememberUserID",   "cbPrefill",
+                                                     "cbConfirmQuickAdd", "cbOpenPreviousCase", "butSave",
+                                                     "butCancel",         "tabOptions"};
+        QTest::newRow("Alerts") << 1 << QStringList{"cbEnableAlerts", "cbEnableAudio", "tbFileLocation",
+                                                    "comBrowse",      "butSave",       "butCancel",
+                                                    "tabOptions"};
+        QTest::newRow("Backup") << 2 << QStringList{"tbBackupLocation", "butBrowseBackup", "tbBackupDays",
+                                                    "butSave",          "butCancel",       "tabOptions"};
     }
     void tabOrderFollowsEachTab() {
         QFETCH(int, tab);
@@ -373,7 +374,8 @@ private slots:
         auto w = openWindow();
         control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
         auto* days = control<QLineEdit>(w.get(), "tbBackupDays");
-        for (const auto& [typed, kept] : {std::pair{"abc", "0"}, std::pair{"7 days or so", "7"}, std::pair{"2.5", "2.5"}}) {
+        for (const auto& [typed, kept] :
+             {std::pair{"abc", "0"}, std::pair{"7 days or so", "7"}, std::pair{"2.5", "2.5"}}) {
             days->setFocus();
             days->selectAll();
             QTest::keyClicks(days, QString::fromLatin1(typed));
@@ -406,9 +408,9 @@ private slots:
         SharedConnection().execute(QStringLiteral("Drop Table Preference"));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
         QCOMPARE(dialogs.shown.size(), 1);
-        QVERIFY(dialogs.last().text.startsWith(
-            QStringLiteral("Unexpected Error ")));
-        QVERIFY(dialogs.last().text.contains(QStringLiteral(" In butSave_Click\r\n\r\nError In WritePreferences\r\n")));
+        QVERIFY(dialogs.last().text.startsWith(QStringLiteral("Unexpected Error ")));
+        QVERIFY(dialogs.last().text.contains(
+            QStringLiteral(" In butSave_Click\r\n\r\nError In WritePreferences\r\n")));
         QCOMPARE(dialogs.last().style, 16);
         QVERIFY(w->isVisible());
         QVERIFY(m_timer.isEmpty());

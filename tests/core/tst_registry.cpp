@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("numeric text as text") << QVariant("1") << 1 << 1 << QVariant("1");
         QTest::newRow("number as text") << QVariant(7) << 1 << 1 << QVariant("7");
         QTest::newRow("half rounds to even") << QVariant(2.5) << 4 << 4 << QVariant(2);
-        QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2)) << 3 << 3 << QVariant(QByteArray("\x01\x02", 2));
+        QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2)) << 3 << 3
+                               << QVariant(QByteArray("\x01\x02", 2));
         QTest::newRow("zero stays zero") << QVariant(0) << 4 << 4 << QVariant(0);
     }
     void savingChoosesTheTypeAndKeepsIt() {
@@ -61,8 +62,10 @@ private slots:
         QFETCH(QVariant, readBack);
         CRegAPI reg;
         reg.KeyPrefix = Prefix;
-        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Value"), setting, type);
-        const auto stored = machine().value(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"), QStringLiteral("Value"));
+        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Value"),
+                        setting, type);
+        const auto stored = machine().value(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"),
+                                            QStringLiteral("Value"));
         QVERIFY(stored.has_value());
         QCOMPARE(stored->type, storedType);
         const QVariant got = reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"),
@@ -74,25 +77,36 @@ private slots:
     void defaultsStandInForWhatIsNotThere() {
         CRegAPI reg;
         reg.KeyPrefix = Prefix;
-        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Missing"), 5),
+        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"),
+                                QStringLiteral("Missing"), 5),
                  QVariant(5));
-        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Empty"), QString(), REG_SZ);
-        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Empty"), 9),
+        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Empty"),
+                        QString(), REG_SZ);
+        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"),
+                                QStringLiteral("Empty"), 9),
                  QVariant(9));
         // A number that cannot be stored leaves nothing behind.
         reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Bad"),
                         QStringLiteral("abc"), REG_DWORD);
         reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Big"),
                         QVariant(5e12), REG_DWORD);
-        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Bad"), 1), QVariant(1));
-        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Big"), 1), QVariant(1));
+        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"),
+                                QStringLiteral("Bad"), 1),
+                 QVariant(1));
+        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"),
+                                QStringLiteral("Big"), 1),
+                 QVariant(1));
         // A type of no known kind stores nothing.
-        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Odd"), 3, 7);
-        QVERIFY(!machine().value(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"), QStringLiteral("Odd")));
+        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("Odd"), 3,
+                        7);
+        QVERIFY(!machine().value(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"),
+                                 QStringLiteral("Odd")));
         // An unknown root reads nothing and writes nothing.
         reg.Root = 0x80000003L;
         reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("X"), 1);
-        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("X"), 2), QVariant(2));
+        QCOMPARE(
+            reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("X"), 2),
+            QVariant(2));
     }
 
     void keyPathsAndRoots() {
@@ -108,15 +122,19 @@ private slots:
         reg.Root = HKEY_CURRENT_USER;
         reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("User ID"),
                         QStringLiteral("Smith"), REG_SZ);
-        QCOMPARE(user().value(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"), QStringLiteral("User ID"))->data,
-                 QVariant(QStringLiteral("Smith")));
+        QCOMPARE(
+            user()
+                .value(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"), QStringLiteral("User ID"))
+                ->data,
+            QVariant(QStringLiteral("Smith")));
         reg.Root = HKEY_LOCAL_MACHINE;
-        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("User ID"),
-                                QStringLiteral("none")),
+        QCOMPARE(reg.GetSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"),
+                                QStringLiteral("User ID"), QStringLiteral("none")),
                  QVariant(QStringLiteral("none")));
         {
             const RegistryRootScope scope(reg, HKEY_CURRENT_USER);
-            QCOMPARE(reg.QueryValue(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"), QStringLiteral("user id")),
+            QCOMPARE(reg.QueryValue(QStringLiteral("Software\\Orvanta\\KestrovaHome\\General"),
+                                    QStringLiteral("user id")),
                      QVariant(QStringLiteral("Smith")));
         }
         QCOMPARE(reg.Root, HKEY_LOCAL_MACHINE);
@@ -126,7 +144,8 @@ private slots:
         CRegAPI reg;
         reg.KeyPrefix = Prefix;
         reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("A"), 1);
-        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("B"), QStringLiteral("two"));
+        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QStringLiteral("B"),
+                        QStringLiteral("two"));
         reg.CreateKey(Prefix + QStringLiteral("KestrovaHome\\Database"));
         const auto all = reg.GetAllSettings(QStringLiteral("KestrovaHome"), QStringLiteral("General"));
         QCOMPARE(all.size(), 2);
@@ -139,10 +158,12 @@ private slots:
         QCOMPARE(reg.GetAllSettings(QStringLiteral("KestrovaHome"), QStringLiteral("General")).size(), 1);
         // Key "" deletes the section's key itself.
         reg.DeleteSetting(QStringLiteral("KestrovaHome"), QStringLiteral("General"), QString());
-        QCOMPARE(reg.GetAllKeys(QStringLiteral("KestrovaHome"), QString()), QStringList{QStringLiteral("Database")});
+        QCOMPARE(reg.GetAllKeys(QStringLiteral("KestrovaHome"), QString()),
+                 QStringList{QStringLiteral("Database")});
         // Low-level reads of a value that is not there leave the value alone.
         QVariant kept(QStringLiteral("kept"));
-        QCOMPARE(reg.QueryValueEx(RegKey{HKEY_LOCAL_MACHINE, Prefix + QStringLiteral("KestrovaHome")}, QStringLiteral("None"), kept),
+        QCOMPARE(reg.QueryValueEx(RegKey{HKEY_LOCAL_MACHINE, Prefix + QStringLiteral("KestrovaHome")},
+                                  QStringLiteral("None"), kept),
                  ERROR_SUCCESS);
         QCOMPARE(kept, QVariant(QStringLiteral("kept")));
     }
@@ -168,7 +189,8 @@ private slots:
         QCOMPARE(RememberUserID, 0); // a stored 0 is not replaced by the default
         QCOMPARE(RememberedUserID, QStringLiteral("Smith"));
         // A flag that is no number is refused with the routine's name.
-        machine().setValue(key, QStringLiteral("Remember User ID"), platform::RegistryValue::text(QStringLiteral("yes")));
+        machine().setValue(key, QStringLiteral("Remember User ID"),
+                           platform::RegistryValue::text(QStringLiteral("yes")));
         try {
             ReadRegistryPreferences();
             QFAIL("a flag that is no number was read");
@@ -186,8 +208,8 @@ private slots:
         QVERIFY(!QFile::exists(machineFile()));
         CRegAPI reg;
         reg.KeyPrefix = Prefix;
-        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("Database"), QStringLiteral("Database Password"),
-                        QStringLiteral("another key"), REG_SZ);
+        reg.SaveSetting(QStringLiteral("KestrovaHome"), QStringLiteral("Database"),
+                        QStringLiteral("Database Password"), QStringLiteral("another key"), REG_SZ);
         QCOMPARE(DatabaseKey(), QStringLiteral("another key"));
         QCOMPARE(ReportLibraryKey(), QStringLiteral("QWzrkTB2861"));
         // The per-user store does not hold machine settings.
