@@ -71,6 +71,7 @@ private slots:
     void rememberedUserIsFilledIn();
     void rememberUserIDOffLeavesTheNameAlone();
     void exitLeavesNobodyLoggedIn();
+    void helpOpensTheHowToFolderThenTheSetUpGuide();
 };
 
 void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
@@ -276,6 +277,24 @@ void TestLoginWindow::exitLeavesNobodyLoggedIn() {
     QVERIFY(CurrentUserID.isEmpty());
     QVERIFY(!login.window.isVisible());
     QCOMPARE(login.window.result(), int(QDialog::Rejected));
+}
+
+void TestLoginWindow::helpOpensTheHowToFolderThenTheSetUpGuide() {
+    ProgramFolder program;
+    const int delay = forLogin::HelpDelayMs;
+    forLogin::HelpDelayMs = 50;
+    forLogin login;
+    QTest::mouseClick(control<QPushButton>(&login, QStringLiteral("butHelp")), Qt::LeftButton);
+    QCOMPARE(program.shell.calls.size(), 1); // the guide waits for the folder to open
+    QTRY_COMPARE(program.shell.calls.size(), 2);
+    forLogin::HelpDelayMs = delay;
+    QCOMPARE(program.shell.calls.at(0).action, QStringLiteral("open"));
+    QCOMPARE(program.shell.calls.at(0).target, program.folder + QStringLiteral("How-To PDFs"));
+    QCOMPARE(program.shell.calls.at(1).target,
+             program.folder + QStringLiteral("How-To PDFs/Initial Setup.PDF"));
+    QVERIFY(program.boxes.shown.isEmpty());
+    QCOMPARE(control<QPushButton>(&login, QStringLiteral("butHelp"))->toolTip(),
+             QStringLiteral("See \"Initial Setup.pdf\""));
 }
 
 QTEST_MAIN(TestLoginWindow)
