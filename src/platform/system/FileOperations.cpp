@@ -1,0 +1,217 @@
+#include "FileOperations.h"
+
+#include "Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::files {
+
+namespace {
+
+// The file error numbers the program's messages know.
+constexpr long FileNotFound = 53;
+constexpr long FileAlreadyExists = 58;
+constexpr long PermissionDenied = 70;
+constexpr long PathFileAccess = 75;
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(QDir::toNativeSeparators(path));
+}
+
+Error errnoError(int err, const QString& what, const QString& path) {
+    long number = PathFileAccess;
+    if (err == ENOENT)
+        number = FileNotFound;
+    else if (err == EEXIST)
+        number = FileAlreadyExists;
+    else if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY)
+        number = PermissionDenied;
+    return Error(number,
+                 QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void copyFile(const QString& source, const QString& target, const Progress& progress) {
+    Fd in;
+    in.fd = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not read"), source);
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0)
+        throw errnoError(errno, QStringLiteral("Could not read"), source);
+    const qint64 total = st.st_size;
+
+    Fd out;
+    // Health records: only the owner may read the copy.
+    out.fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out.fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not create"), target);
+
+    auto fail = [&](int err, const QString& what, const QString& path) {
+        const Error e = errnoError(err, what, path);
+        ::close(out.fd);
+        out.fd = -1;
+        ::unlink(native(target).constData());
+        return e;
+    };
+
+    constexpr qint64 Chunk = qint64(4) << 20;
+    qint64 done = 0;
+    bool kernelCopy = true;
+    QByteArray buffer;
+    if (progress)
+        progress(0, total);
+    while (done < total) {
+        const qint64 want = std::min(Chunk, total - done);
+        qint64 n = -1;
+        if (kernelCopy) {
+            // In-kernel copy: no trip through our memory, and shared blocks where the file system
+            // offers them.
+            n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, size_t(want), 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            buffer.resize(want);
+            n = ::read(in.fd, buffer.data(), size_t(want));
+            if (n > 0 && !writeAll(out.fd, buffer.constData(), n))
+                throw fail(errno, QStringLiteral("Could not write"), target);
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fail(errno, QStringLiteral("Could not copy to"), target);
+        }
+        if (n == 0)
+            break; // the source became shorter while copying; what was read is the copy
+        done += n;
+        if (progress) {
+            try {
+                progress(done, total);
+            } catch (...) {
+                ::close(out.fd);
+                out.fd = -1;
+                ::unlink(native(target).constData());
+                throw;
+            }
+        }
+    }
+    if (::fsync(out.fd) != 0)
+        throw fail(errno, QStringLiteral("Could not write"), target);
+    if (::close(out.fd) != 0) {
+        out.fd = -1;
+        const int err = errno;
+        ::unlink(native(target).constData());
+        throw errnoError(err, QStringLiteral("Could not write"), target);
+    }
+    out.fd = -1;
+}
+
+void replaceFile(const QString& from, const QString& to) {
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        throw errnoError(errno, QStringLiteral("Could not replace"), to);
+    syncFolder(QFileInfo(to).absolutePath());
+}
+
+void linkOrCopyFile(const QString& source, const QString& target) {
+    if (::link(native(source).constData(), native(target).constData()) == 0)
+        return;
+    const int err = errno;
+    if (err == EEXIST || err == ENOENT || err == EACCES)
+        throw errnoError(err, QStringLiteral("Could not keep a copy as"), target);
+    copyFile(source, target);
+}
+
+void removeFileIfExists(const QString& path) {
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+        throw errnoError(errno, QStringLiteral("Could not remove"), path);
+}
+
+void syncFolder(const QString& folder) {
+    Fd dir;
+    dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd >= 0)
+        ::fsync(dir.fd); // best effort: some file systems refuse to sync a folder
+}
+
+QString freshTemporaryName(const QString& folder, const QString& base) {
+    const QDir dir(folder);
+    for (;;) {
+        const QString name = base + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                             QStringLiteral(".tmp");
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return dir.filePath(name);
+    }
+}
+
+QList<qint64> processesUsingFile(const QString& path) {
+    QList<qint64> pids;
+    struct stat target {};
+    if (::stat(native(path).constData(), &target) != 0)
+        return pids;
+    const pid_t self = ::getpid();
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (dirent* p = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(p->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self)
+            continue;
+        const QByteArray fdDir = QByteArray("/proc/") + p->d_name + "/fd";
+        DIR* fds = ::opendir(fdDir.constData());
+        if (!fds)
+            continue; // gone, or not ours to look into
+        while (dirent* f = ::readdir(fds)) {
+            if (f->d_name[0] == '.')
+                continue;
+            struct stat st {};
+            const QByteArray link = fdDir + '/' + f->d_name;
+            if (::stat(link.constData(), &st) == 0 && st.st_dev == target.st_dev &&
+                st.st_ino == target.st_ino) {
+                pids.append(pid);
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+} // namespace platform::files
