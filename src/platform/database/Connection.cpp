@@ -254,8 +254,14 @@ Error Connection::errorFor(int resultCode, const QString& context) const {
         text = QStringLiteral("A required field cannot contain a Null value.");
         break;
     case SQLITE_CONSTRAINT_CHECK:
-        number = dberr::FieldTooSmall;
-        text = QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+        // Checks named after an index ("ix_...") keep nulls out of its key; the others limit lengths.
+        if (engine.contains(QLatin1String("failed: ix_"))) {
+            number = dberr::NullNotAllowed;
+            text = QStringLiteral("Index or primary key cannot contain a Null value.");
+        } else {
+            number = dberr::FieldTooSmall;
+            text = QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+        }
         break;
     default:
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {

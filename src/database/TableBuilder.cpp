@@ -1,0 +1,133 @@
+#include "TableBuilder.h"
+
+#include "core/data/JetUtilities.h"
+
+namespace schema {
+
+namespace {
+
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A new GUID per row, in the braced upper-case form of a version 4 GUID.
+const QString GuidDefault =
+    QStringLiteral("('{' || hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "
+                   "substr(hex(randomblob(2)), 2) || '-' || "
+                   "substr('89AB', 1 + (random() & 3), 1) || substr(hex(randomblob(2)), 2) || '-' || "
+                   "hex(randomblob(6)) || '}')");
+
+QString defaultSql(const ColumnDef& c) {
+    if (c.defaultValue.compare(QLatin1String("Now()"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("(datetime('now','localtime'))");
+    bool isNumber = false;
+    const int n = c.defaultValue.toInt(&isNumber);
+    if (!isNumber) // the definitions hold only Now() and whole numbers
+        throw platform::Error(platform::ProgramError,
+                              QStringLiteral("The default of column '%1' is not understood.").arg(c.name));
+    return QString::number(n);
+}
+
+} // namespace
+
+QString columnSql(const ColumnDef& c) {
+    const QString name = quoted(c.name);
+    if (c.autoIncrement) // IDs are never reused
+        return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    QString sql = name;
+    switch (c.type) {
+    case ColumnType::Integer:
+        sql += QStringLiteral(" INTEGER");
+        break;
+    case ColumnType::Text:
+        sql += QStringLiteral(" VARCHAR(%1) COLLATE NOCASE").arg(c.size);
+        break;
+    case ColumnType::Memo: // never MEMO: that name would give the column numeric affinity
+        sql += QStringLiteral(" LONGTEXT COLLATE NOCASE");
+        break;
+    case ColumnType::DateTime:
+        sql += QStringLiteral(" DATETIME");
+        break;
+    case ColumnType::Guid:
+        sql += QStringLiteral(" GUID");
+        break;
+    }
+    if (c.required)
+        sql += QStringLiteral(" NOT NULL");
+    if (c.autoGenerate)
+        sql += QStringLiteral(" DEFAULT ") + GuidDefault;
+    else if (!c.defaultValue.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + defaultSql(c);
+    if (c.type == ColumnType::Text)
+        sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(name).arg(c.size);
+    return sql;
+}
+
+QStringList tableStatements(const TableDef& table) {
+    QStringList parts;
+    for (const ColumnDef& c : table.columns)
+        parts << columnSql(c);
+    // An index that refuses nulls: a key column that itself may be null gets a named check, so the
+    // refusal names the index.
+    for (const IndexDef& ix : table.indexes) {
+        if (!ix.refusesNulls())
+            continue;
+        QStringList conditions;
+        for (const QString& col : ix.columns) {
+            const ColumnDef* c = table.column(col);
+            if (c && !c->required)
+                conditions << quoted(c->name) + QStringLiteral(" IS NOT NULL");
+        }
+        if (!conditions.isEmpty())
+            parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)")
+                         .arg(quoted(storedIndexName(ix.name)), conditions.join(QLatin1String(" AND ")));
+    }
+    QStringList statements;
+    statements
+        << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), parts.join(QLatin1String(", ")));
+    for (const IndexDef& ix : table.indexes) {
+        QStringList cols;
+        for (const QString& col : ix.columns)
+            cols << quoted(col);
+        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(ix.refusesDuplicates() ? QStringLiteral("UNIQUE ") : QString(),
+                               quoted(storedIndexName(ix.name)), quoted(table.name),
+                               cols.join(QLatin1String(", ")));
+    }
+    return statements;
+}
+
+QSet<QString> existingTables(platform::db::Connection& connection) {
+    QSet<QString> names;
+    for (const QString& name : connection.tableNames())
+        names.insert(name.toLower());
+    return names;
+}
+
+bool buildTable(platform::db::Connection& connection, const TableDef& table, const QSet<QString>* known) {
+    const bool exists =
+        known ? known->contains(table.name.toLower()) : DoesTableExist(table.name, connection);
+    if (exists)
+        return false;
+    // The table first, then its indexes, all or nothing: a table left without its indexes would
+    // never be mended, since the build leaves existing tables alone. Inside the build's transaction
+    // this is a savepoint.
+    const QStringList statements = tableStatements(table);
+    connection.beginTransaction();
+    try {
+        for (const QString& sql : statements)
+            connection.execute(sql);
+        connection.commit();
+    } catch (...) {
+        try {
+            connection.rollback();
+        } catch (...) { // the original failure is the one to report
+        }
+        throw;
+    }
+    return true;
+}
+
+} // namespace schema

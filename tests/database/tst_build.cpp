@@ -1,0 +1,385 @@
+// The build driver: the order of its steps, what a build on an empty, incomplete or complete
+// database leaves, the failure chain and the undoing of a failed run, and the builders on their own.
+
+#include "database/Database.h"
+#include "database/TableDefinitions.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+using platform::CrLf;
+using platform::Error;
+using platform::db::Connection;
+namespace dberr = platform::dberr;
+
+namespace {
+
+// Installs a step hook for one test.
+class HookGuard {
+public:
+    explicit HookGuard(BuildStepHook hook) { SetBuildStepHook(std::move(hook)); }
+    ~HookGuard() { SetBuildStepHook({}); }
+};
+
+// Everything the file declares, to show what a build changed.
+QStringList schemaSnapshot(Connection& con) {
+    QStringList rows;
+    platform::db::Statement st(con,
+                               "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    while (st.step())
+        rows << QStringList{st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
+                            st.value(3).toString()}
+                    .join('|');
+    return rows;
+}
+
+QStringList sortedTables(Connection& con) {
+    QStringList names = con.tableNames();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList definedTables() {
+    QStringList names;
+    for (const schema::TableDef& t : schema::tables())
+        names << t.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList definedIndexes(const schema::TableDef& t) {
+    QStringList names;
+    for (const schema::IndexDef& ix : t.indexes)
+        names << schema::storedIndexName(ix.name);
+    names.sort();
+    return names;
+}
+
+QString chain(const QStringList& procedures, const QString& message) {
+    QString text;
+    for (const QString& p : procedures)
+        text += QStringLiteral("Error In ") + p + CrLf;
+    return text + message;
+}
+
+const Error Injected(dberr::Generic, QStringLiteral("Injected failure"));
+
+struct Builder {
+    const char* table;
+    void (*create)(Connection&);
+};
+const Builder Builders[] = {
+    {"DBVersion", CreateDBVersion},
+    {"User", CreateUser},
+    {"People", CreatePeople},
+    {"CodeTable", CreateCodeTable},
+    {"Child", CreateChild},
+    {"CaseAllergy", CreateCaseAllergy},
+    {"CaseImmunization", CreateCaseImmunization},
+    {"FamilyMedical", CreateFamilyMedical},
+    {"CaseInsurance", CreateCaseInsurance},
+    {"FamilyContact", CreateFamilyContact},
+    {"CasePhysician", CreateCasePhysician},
+    {"CaseOfficeVisit", CreateCaseOfficeVisit},
+    {"CaseHospital", CreateCaseHospital},
+    {"CaseMedication", CreateCaseMedication},
+    {"SpecialContact", CreateSpecialContact},
+    {"MedicalHistory", CreateMedicalHistory},
+    {"CaseEmployer", CreateCaseEmployer},
+    {"Note", CreateNote},
+    {"DocumentsAvailable", CreateDocumentsAvailable},
+    {"Login", CreateLogin},
+    {"Preference", CreatePreference},
+    {"CaseAssistiveItem", CreateCaseAssistiveItem},
+    {"CaseNote", CreateCaseNote},
+    {"GeneralContact", CreateGeneralContact},
+    {"Alert", CreateAlert},
+    {"ToDoList", CreateToDoList},
+    {"Attachment", CreateAttachment},
+    {"ErrorLog", CreateErrorLog},
+};
+
+int countStatements(unsigned, void* counter, void*, void*) {
+    ++*static_cast<int*>(counter);
+    return 0;
+}
+
+} // namespace
+
+class TestBuild : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshBuildRunsEveryStepInOrder();
+    void laterBuildsAddOnlyAVersionRow();
+    void missingTablesAreCreatedAndOthersLeftAlone();
+    void injectedFailureWhileCreatingCaseNoteUndoesTheRun();
+    void databaseFailureWhileCreatingCaseNoteUndoesTheRun();
+    void failedBlankPersonStepKeepsTheCommittedBuild();
+    void removedPersonsMeanNoBlankPerson();
+    void buildTransactionBeginsImmediate();
+    void versionRowNotAddedIsAProgramError();
+    void eachBuilderCreatesOnlyItsTable();
+    void builderOnItsOwnLeavesNoHalfTable();
+};
+
+void TestBuild::freshBuildRunsEveryStepInOrder() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    QStringList steps;
+    QList<int> levels;
+    HookGuard hook([&](const QString& step) {
+        steps << step;
+        levels << con.transactionLevel();
+    });
+    UpdateDB(con);
+
+    QStringList expected;
+    for (const schema::TableDef& t : schema::tables())
+        expected << t.builderName;
+    expected << "AddCodeTableData"
+             << "LoadDocumentsAvailable"
+             << "LoadCodeTableEthnicReligion"
+             << "LoadDocumentsAvailable"
+             << "UpdateDBVersion"
+             << "AddBlankPeopleRecord";
+    QCOMPARE(steps, expected);
+    // Everything inside the build's one transaction; the blank person after its commit.
+    QCOMPARE(levels.count(1), expected.size() - 1);
+    QCOMPARE(levels.last(), 0);
+    QCOMPARE(con.transactionLevel(), 0);
+
+    QCOMPARE(sortedTables(con), definedTables());
+    QCOMPARE(con.indexNames().size(), 48);
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
+    QCOMPARE(con.scalar("SELECT Version FROM DBVersion").toInt(), 1);
+    QVERIFY(!con.scalar("SELECT DateEntered FROM DBVersion").isNull());
+}
+
+void TestBuild::laterBuildsAddOnlyAVersionRow() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    UpdateDB(con);
+    con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith')");
+    const QStringList before = schemaSnapshot(con);
+
+    // On a complete database the table step reads the schema once and runs nothing else.
+    int statements = 0;
+    con.beginTransaction();
+    sqlite3_trace_v2(con.handle(), SQLITE_TRACE_STMT, countStatements, &statements);
+    CreateTables(con);
+    sqlite3_trace_v2(con.handle(), 0, nullptr, nullptr);
+    con.rollback();
+    QCOMPARE(statements, 1);
+
+    for (int i = 0; i < 3; ++i)
+        UpdateDB(con);
+    QCOMPARE(schemaSnapshot(con), before);
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 4);
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion WHERE Version = 1").toInt(), 4);
+    QCOMPARE(con.scalar("SELECT count(*) FROM People").toInt(), 1);
+    QCOMPARE(con.scalar("SELECT LastName FROM People").toString(), QStringLiteral("Smith"));
+}
+
+void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    // Three tables already there, none as the definitions have them; one spelled in lower case.
+    con.executeScript("CREATE TABLE People (ID INTEGER, Name TEXT);"
+                      "INSERT INTO People VALUES (7, 'kept');"
+                      "CREATE TABLE casenote (Body TEXT);"
+                      "CREATE TABLE Preference (Application TEXT, SettingName TEXT, Extra INTEGER);"
+                      "CREATE INDEX MyPrefIndex ON Preference (SettingName);");
+    const QStringList before = schemaSnapshot(con);
+    UpdateDB(con);
+
+    QStringList kept;
+    for (const QString& row : schemaSnapshot(con)) {
+        const QString owner = row.section('|', 2, 2).toLower();
+        if (owner == "people" || owner == "casenote" || owner == "preference")
+            kept << row;
+    }
+    QCOMPARE(kept, before);
+    QCOMPARE(con.scalar("SELECT Name FROM People WHERE ID = 7").toString(), QStringLiteral("kept"));
+
+    QCOMPARE(sortedTables(con).size(), 28);
+    int indexes = 0;
+    for (const schema::TableDef& t : schema::tables()) {
+        const bool existed = t.name == "People" || t.name == "CaseNote" || t.name == "Preference";
+        QVERIFY2(con.tableExists(t.name), qPrintable(t.name));
+        if (existed)
+            continue;
+        QCOMPARE(con.indexNames(t.name), definedIndexes(t));
+        QCOMPARE(con.columns(t.name).size(), t.columns.size());
+        indexes += t.indexes.size();
+    }
+    QCOMPARE(indexes, 45);
+    QCOMPARE(con.indexNames().size(), 46); // and MyPrefIndex
+}
+
+void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    con.executeScript("CREATE TABLE Keep (Value TEXT); INSERT INTO Keep VALUES ('mine');");
+    const QStringList before = schemaSnapshot(con);
+    QStringList steps;
+    {
+        HookGuard hook([&](const QString& step) {
+            steps << step;
+            if (step == QLatin1String("CreateCaseNote"))
+                throw Injected;
+        });
+        const Error e = testsupport::expectError([&] { UpdateDB(con); });
+        QCOMPARE(e.number(), Injected.number());
+        QCOMPARE(e.description(),
+                 chain({"UpdateDB", "UpdateVersion1", "CreateTables", "CreateCaseNote"}, "Injected failure"));
+    }
+    // The 22 tables made before it are gone with the rest of the run; nothing came after it.
+    QCOMPARE(steps.last(), QStringLiteral("CreateCaseNote"));
+    QCOMPARE(steps.size(), 23);
+    QCOMPARE(schemaSnapshot(con), before);
+    QCOMPARE(con.scalar("SELECT Value FROM Keep").toString(), QStringLiteral("mine"));
+    QCOMPARE(con.transactionLevel(), 0);
+
+    // The connection stays usable, and the next log-in builds the database.
+    UpdateDB(con);
+    QCOMPARE(sortedTables(con).size(), 29);
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
+}
+
+void TestBuild::databaseFailureWhileCreatingCaseNoteUndoesTheRun() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    // An index that already has CaseNote's index name makes the database refuse it.
+    con.executeScript("CREATE TABLE Spare (A INTEGER); CREATE INDEX ix_CaseNote ON Spare (A);");
+    const QStringList before = schemaSnapshot(con);
+    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const QStringList lines = e.description().split(CrLf);
+    QVERIFY2(lines.size() >= 5, qPrintable(e.description()));
+    QCOMPARE(lines.mid(0, 4), (QStringList{"Error In UpdateDB", "Error In UpdateVersion1",
+                                           "Error In CreateTables", "Error In CreateCaseNote"}));
+    QVERIFY2(lines.at(4).contains("ix_CaseNote"), qPrintable(lines.at(4)));
+    QCOMPARE(schemaSnapshot(con), before);
+    QCOMPARE(con.transactionLevel(), 0);
+}
+
+void TestBuild::failedBlankPersonStepKeepsTheCommittedBuild() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    HookGuard hook([&](const QString& step) {
+        if (step == QLatin1String("AddBlankPeopleRecord"))
+            throw Injected;
+    });
+    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    QCOMPARE(e.description(), chain({"UpdateDB"}, "Injected failure"));
+    QCOMPARE(sortedTables(con), definedTables());
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
+}
+
+void TestBuild::removedPersonsMeanNoBlankPerson() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    CreatePeople(con);
+    con.execute("INSERT INTO People (UserID, Active) VALUES ('Ann', 0)");
+    QStringList steps;
+    HookGuard hook([&](const QString& step) { steps << step; });
+    UpdateDB(con);
+    QVERIFY(!steps.contains("AddBlankPeopleRecord"));
+    QCOMPARE(steps.last(), QStringLiteral("UpdateDBVersion"));
+}
+
+void TestBuild::buildTransactionBeginsImmediate() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    Connection other;
+    other.open(db.path(), testsupport::TestKey);
+    sqlite3_busy_timeout(other.handle(), 0);
+
+    // Before its first write the build already holds the write lock: a second computer waits.
+    int otherBegin = SQLITE_OK;
+    {
+        HookGuard hook([&](const QString& step) {
+            if (step != QLatin1String("CreateDBVersion"))
+                return;
+            otherBegin = sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (otherBegin == SQLITE_OK)
+                sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        UpdateDB(con);
+    }
+    QCOMPARE(otherBegin & 0xff, SQLITE_BUSY);
+
+    // A begin that fails rolls nothing back and stops the build before any step.
+    QCOMPARE(sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(con.handle(), 0);
+    QStringList steps;
+    {
+        HookGuard hook([&](const QString& step) { steps << step; });
+        const Error e = testsupport::expectError([&] { UpdateDB(con); });
+        QCOMPARE(e.number(), dberr::FileInUse);
+        QVERIFY2(e.description().startsWith(chain({"UpdateDB", "UpdateVersion1"}, {})),
+                 qPrintable(e.description()));
+        QVERIFY(!e.description().contains("CreateTables"));
+    }
+    QVERIFY(steps.isEmpty());
+    QCOMPARE(con.transactionLevel(), 0);
+    sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    UpdateDB(con);
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 2);
+}
+
+void TestBuild::versionRowNotAddedIsAProgramError() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    UpdateDB(con);
+    // A trigger that silently drops the row makes the insert report no row added.
+    con.execute("CREATE TRIGGER DropVersion BEFORE INSERT ON DBVersion BEGIN SELECT RAISE(IGNORE); END");
+    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    QCOMPARE(e.number(), platform::ProgramError);
+    QCOMPARE(e.description(),
+             chain({"UpdateDB", "UpdateVersion1", "UpdateDBVersion"}, "Adding New Version Record - 1"));
+    QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
+    QCOMPARE(con.transactionLevel(), 0);
+}
+
+void TestBuild::eachBuilderCreatesOnlyItsTable() {
+    QCOMPARE(std::size(Builders), size_t(schema::tables().size()));
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    QStringList present;
+    for (int i = 0; i < int(std::size(Builders)); ++i) {
+        const schema::TableDef& t = schema::tables().at(i);
+        QCOMPARE(QString::fromLatin1(Builders[i].table), t.name);
+        Builders[i].create(con);
+        present << t.name;
+        present.sort(Qt::CaseInsensitive);
+        QCOMPARE(sortedTables(con), present);
+        QCOMPARE(con.indexNames(t.name), definedIndexes(t));
+        QCOMPARE(con.transactionLevel(), 0);
+        // Run again: the table is there, nothing changes.
+        const QStringList before = schemaSnapshot(con);
+        Builders[i].create(con);
+        QCOMPARE(schemaSnapshot(con), before);
+    }
+}
+
+void TestBuild::builderOnItsOwnLeavesNoHalfTable() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    // The table can be made, its index cannot: neither stays.
+    con.executeScript("CREATE TABLE Spare (A INTEGER); CREATE INDEX ix_User ON Spare (A);");
+    const Error e = testsupport::expectError([&] { CreateUser(con); });
+    QVERIFY2(e.description().startsWith(chain({"CreateUser"}, {})), qPrintable(e.description()));
+    QVERIFY(!con.tableExists("User"));
+    QCOMPARE(con.transactionLevel(), 0);
+
+    con.close();
+    const Error closed = testsupport::expectError([&] { CreateErrorLog(con); });
+    QCOMPARE(closed.number(), dberr::NotOpen);
+    QVERIFY2(closed.description().startsWith(chain({"CreateErrorLog"}, {})),
+             qPrintable(closed.description()));
+}
+
+QTEST_GUILESS_MAIN(TestBuild)
+#include "tst_build.moc"

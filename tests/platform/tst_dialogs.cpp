@@ -1,0 +1,136 @@
+#include "platform/ui/DialogService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace platform;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void realBoxesFollowTheirStyle_data();
+    void realBoxesFollowTheirStyle();
+    void captionsKeepNoneApartFromEmpty();
+    void scriptedBoxesRecordAndAnswer_data();
+    void scriptedBoxesRecordAndAnswer();
+};
+
+namespace {
+struct Seen {
+    QStringList buttons;
+    QString defaultButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Shows a real box, looks at it, and clicks `click` (a button's text).
+int showAndClick(int style, const std::optional<QString>& caption, const QString& click, Seen& seen,
+                 const QString& text = QStringLiteral("Hello")) {
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        if (box->defaultButton())
+            seen.defaultButton = box->defaultButton()->text().remove(QLatin1Char('&'));
+        seen.icon = box->icon();
+        seen.title = box->windowTitle();
+        seen.format = box->textFormat();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove(QLatin1Char('&')) == click)
+                b->click();
+    });
+    WidgetDialogs real;
+    return real.messageBox(text, style, caption);
+}
+} // namespace
+
+void TestDialogs::realBoxesFollowTheirStyle_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("0 ok") << 0 << QStringList{"OK"} << "OK" << int(QMessageBox::NoIcon) << "OK" << mb::IdOk;
+    QTest::newRow("16 critical") << 16 << QStringList{"OK"} << "OK" << int(QMessageBox::Critical) << "OK"
+                                 << mb::IdOk;
+    QTest::newRow("35 yes no cancel") << 35 << QStringList{"Yes", "No", "Cancel"} << "Yes"
+                                      << int(QMessageBox::Question) << "Cancel" << mb::IdCancel;
+    QTest::newRow("36 yes no") << 36 << QStringList{"Yes", "No"} << "Yes" << int(QMessageBox::Question)
+                               << "Yes" << mb::IdYes;
+    QTest::newRow("48 exclamation") << 48 << QStringList{"OK"} << "OK" << int(QMessageBox::Warning) << "OK"
+                                    << mb::IdOk;
+    QTest::newRow("64 information") << 64 << QStringList{"OK"} << "OK" << int(QMessageBox::Information)
+                                    << "OK" << mb::IdOk;
+    QTest::newRow("260 no by default")
+        << 260 << QStringList{"Yes", "No"} << "No" << int(QMessageBox::NoIcon) << "No" << mb::IdNo;
+    QTest::newRow("292 question, no by default")
+        << 292 << QStringList{"Yes", "No"} << "No" << int(QMessageBox::Question) << "Yes" << mb::IdYes;
+    QTest::newRow("324 information, no by default")
+        << 324 << QStringList{"Yes", "No"} << "No" << int(QMessageBox::Information) << "No" << mb::IdNo;
+    QTest::newRow("547 cancel by default") << 547 << QStringList{"Yes", "No", "Cancel"} << "Cancel"
+                                           << int(QMessageBox::Question) << "No" << mb::IdNo;
+}
+
+void TestDialogs::realBoxesFollowTheirStyle() {
+    QFETCH(int, style);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, defaultButton);
+    QFETCH(int, icon);
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+    Seen seen;
+    QCOMPARE(showAndClick(style, QStringLiteral("Kestrova Home"), click, seen), answer);
+    QStringList sortedSeen = seen.buttons, sortedExpected = buttons;
+    sortedSeen.sort();
+    sortedExpected.sort();
+    QCOMPARE(sortedSeen, sortedExpected);
+    QCOMPARE(seen.defaultButton, defaultButton);
+    QCOMPARE(int(seen.icon), icon);
+    QCOMPARE(seen.format, Qt::PlainText); // a message is never read as markup
+}
+
+void TestDialogs::captionsKeepNoneApartFromEmpty() {
+    Seen none, empty, given;
+    showAndClick(0, std::nullopt, QStringLiteral("OK"), none, QStringLiteral("<b>not bold</b>"));
+    showAndClick(0, QString(), QStringLiteral("OK"), empty);
+    showAndClick(0, QStringLiteral("Kestrova Home"), QStringLiteral("OK"), given);
+    QCOMPARE(none.title, QStringLiteral("KestrovaHome"));
+    QCOMPARE(empty.title, QString());
+    QCOMPARE(given.title, QStringLiteral("Kestrova Home"));
+}
+
+void TestDialogs::scriptedBoxesRecordAndAnswer_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::newRow("0") << 0 << mb::IdOk;
+    QTest::newRow("35") << 35 << mb::IdYes;
+    QTest::newRow("36") << 36 << mb::IdYes;
+    QTest::newRow("260") << 260 << mb::IdNo;
+    QTest::newRow("292") << 292 << mb::IdNo;
+    QTest::newRow("547") << 547 << mb::IdCancel;
+}
+
+void TestDialogs::scriptedBoxesRecordAndAnswer() {
+    QFETCH(int, style);
+    QFETCH(int, defaultAnswer);
+    ScopedScriptedDialogs boxes;
+    QCOMPARE(MsgBox(QStringLiteral("unscripted"), style, QString()), defaultAnswer);
+    boxes.answers.enqueue(mb::IdNo);
+    QCOMPARE(MsgBox(QStringLiteral("scripted"), style), mb::IdNo);
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[0].caption, std::optional<QString>(QString()));
+    QVERIFY(!boxes.shown[1].caption.has_value());
+    QCOMPARE(boxes.last().style, style);
+    QCOMPARE(boxes.texts(), (QStringList{"unscripted", "scripted"}));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
