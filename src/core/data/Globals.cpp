@@ -1,5 +1,7 @@
 #include "Globals.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <memory>
 
 namespace {
@@ -31,3 +33,15 @@ QString DatabaseSelector;
 bool SkipPendingSaves = false;
 bool UserTableCreated = false;
 bool ErrorReportFlag = false;
+QString CommandLine;
+
+QString WorkOutInstallFolder() {
+    if (CommandLine == QLatin1String("interactive"))
+        return InteractiveFolder;
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QDir(folder).absolutePath() + QLatin1Char('/');
+}
+
+QString ProgramVersion() {
+    return QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).arg(KV_VERSION_MINOR).arg(KV_VERSION_PATCH);
+}

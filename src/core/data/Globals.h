@@ -28,6 +28,16 @@ extern int CurrentPeopleID;
 extern QString AppTitle;
 // The program's folder, with a trailing separator.
 extern QString InstallFolder;
+// The program's arguments as one text; "interactive" selects the fixed program folder.
+extern QString CommandLine;
+// The fixed program folder that "interactive" selects.
+inline const QString InteractiveFolder = QStringLiteral("/opt/KestrovaHome/");
+// The program folder as start-up works it out: the fixed folder with the argument "interactive",
+// else the executable's own folder; with a trailing separator.
+QString WorkOutInstallFolder();
+// The program's version as "major.minor.revision", each in plain decimal.
+QString ProgramVersion();
+
 // "Active" at every log-in; its first letter completes the database file name.
 extern QString DatabaseSelector;
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// Opening and printing documents through the desktop, and two window settings.
+
+// The text of a shell result of 32 or below ("File not found", ...; "Unknown error" for others).
+QString ShellResultText(int result);
+// Opens (print false) or prints (print true) a document with its default program, showing the busy
+// pointer meanwhile. Returns the shell's result (above 32); a failure raises ProgramError (9999)
+// whose description is the reason, and leaves the normal pointer.
+int ShellOpenDocument(const QString& documentPath, bool print);
+// Sets the least width of a combo box's drop-down list in pixels; 0 takes the box's own width in
+// twips divided by 10 (one and a half times its width). True when it was set.
+bool SetComboDropWidth(QComboBox* box, int width);
+// Keeps a window above the ordinary windows (onTop) or puts it back among them, without moving or
+// sizing it.
+void SetTopMost(QWidget* window, bool onTop);

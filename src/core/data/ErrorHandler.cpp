@@ -1,0 +1,117 @@
+#include "ErrorHandler.h"
+
+#include "FileUtilities.h"
+#include "Globals.h"
+#include "JetUtilities.h"
+#include "MachineSettings.h"
+#include "NumberConversions.h"
+
+#include "database/Database.h"
+#include "platform/ui/DialogService.h"
+
+using platform::CrLf;
+using platform::Error;
+namespace mb = platform::mb;
+
+namespace {
+
+// Keys shorter than this are not looked for: masking them would garble ordinary words.
+constexpr int ShortestMaskedKey = 6;
+
+// The description with any database or library key masked. Routines never put a key into an
+// error, but a message from a lower layer might quote one; it must reach neither a box nor the log.
+QString withoutKeys(QString text) {
+    for (const QString& key : {DatabaseKey(), ReportLibraryKey()}) {
+        if (key.size() >= ShortestMaskedKey)
+            text.replace(key, QStringLiteral("*****"), Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+void showLogFailure(long number, const QString& description) {
+    const QString text =
+        QStringLiteral("There was an error writing to the error log.") + CrLf +
+        QStringLiteral("Please record the last line of this message, as well as the message") + CrLf +
+        QStringLiteral("which will appear after pressing 'OK'. This information maybe required") + CrLf +
+        QStringLiteral("by KVP Support to resolve the situation.") + CrLf + CrLf + QStringLiteral("ERROR: ") +
+        QString::number(number) + QStringLiteral(" - ") + withoutKeys(description);
+    platform::MsgBox(text, mb::Critical, AppTitle);
+}
+
+} // namespace
+
+void WriteErrorLog(const QString& procedure, long number, const QString& description) {
+    Connection& connection = SharedConnection();
+    if (!connection.isOpen())
+        return;
+    try {
+        if (!DoesTableExist(QStringLiteral("ErrorLog"), connection))
+            CreateErrorLog(connection);
+        // The condition matches no row: the recordset serves only to add one.
+        Recordset log(connection, QStringLiteral("Select * From ErrorLog Where GUID = ?"),
+                      {QStringLiteral("x")}, platform::db::LockType::Optimistic);
+        try {
+            log.addNew();
+            log[QStringLiteral("UserID")] = CurrentUserID;
+            log[QStringLiteral("ComputerName")] = GetComputerNameText();
+            log[QStringLiteral("KVPVersion")] = ProgramVersion();
+            log[QStringLiteral("SubName")] = procedure;
+            log[QStringLiteral("ErrorNumber")] = QVariant::fromValue<qlonglong>(number);
+            log[QStringLiteral("ErrorDescription")] = description;
+            log.update();
+        } catch (...) {
+            CloseRecordset(log);
+            throw;
+        }
+    } catch (const Error& e) {
+        showLogFailure(e.number(), e.description());
+    } catch (const std::exception& e) {
+        showLogFailure(platform::ProgramError, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
+                 bool flag, int buttons) {
+    Q_UNUSED(flag);
+    const QString shown = withoutKeys(description);
+    const QString message = QStringLiteral("Unexpected Error ") + QString::number(number) +
+                            QStringLiteral(" In ") + procedure + CrLf + CrLf + shown;
+    WriteErrorLog(procedure, number, shown);
+    try {
+        platform::dialogs().messageBox(message, buttons, title);
+    } catch (...) {
+        // Nothing is left to tell the user with when the box itself cannot be shown.
+    }
+}
+
+void ReportError(const QString& procedure, const Error& error, const QString& title, bool flag, int buttons) {
+    ReportError(procedure, error.number(), error.description(), title, flag, buttons);
+}
+
+void ProcessWipError(WipErrorWindow& window, const Error& error) {
+    // These conversions come before the handler below: a source or help-file field that is no
+    // number goes back to the caller.
+    const QString description = error.description();
+    const int mainTab = ToShort(error.source());
+    int subTab = -1;
+    bool nameEntry = false;
+    if (mainTab == 0) {
+        subTab = ToShort(error.helpFile());
+        nameEntry = subTab == 0;
+    }
+    try {
+        window.restoreAndFocus();
+        window.selectMainTab(mainTab);
+        if (subTab > -1)
+            window.selectPersonalTab(subTab);
+        const QString text =
+            nameEntry ? description + CrLf + QStringLiteral(" Or 'Cancel' changes.")
+                      : description + CrLf + QStringLiteral("Or select 'Clear Fields' to discard changes.");
+        platform::MsgBox(text, mb::Information, AppTitle);
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("ProcessWipError"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("ProcessWipError"), platform::ProgramError,
+                    QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/system/Error.h"
+
+#include <QString>
+
+// Reporting and logging errors. The handler that owns the user's action reports an unexpected
+// failure with ReportError: one ErrorLog row (while the database is connected), then one critical
+// box naming the procedure, the number and the description. Routines below the windows never
+// report; they pass the error on (platform::passOn), so the box lists the chain of procedures.
+//
+// A handler that has a transaction open rolls it back before it reports, so that the log row is
+// not rolled back with the work it describes.
+
+// Logs the error and shows "Unexpected Error " + number + " In " + procedure + two line breaks +
+// description with the given buttons value and title ("" shows an empty title). `flag` is carried
+// along by the callers and not read.
+void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
+                 bool flag, int buttons);
+// The same for an error object.
+void ReportError(const QString& procedure, const platform::Error& error, const QString& title, bool flag,
+                 int buttons);
+
+// Appends the ErrorLog row for an error (creating the table when it is missing). Only while the
+// shared connection is open; a failure shows its own critical box and returns.
+void WriteErrorLog(const QString& procedure, long number, const QString& description);
+
+// The record window as ProcessWipError needs it: the window implements this.
+class WipErrorWindow {
+public:
+    virtual ~WipErrorWindow() = default;
+    // Restores the window when it is minimised and gives it the focus.
+    virtual void restoreAndFocus() = 0;
+    // Brings forward a tab of the main tab strip (sstRecords).
+    virtual void selectMainTab(int index) = 0;
+    // Brings forward a tab of the personal sub-tab strip (sstPersonal).
+    virtual void selectPersonalTab(int index) = 0;
+};
+
+// Shows an unfinished or invalid entry (a ValidationError) of the record window on the tab where
+// it lies: the main tab in the error's source, the personal sub-tab in its help-file field. A source
+// or help-file field that is no number raises TypeMismatch to the caller; a failure while showing
+// is reported under "ProcessWipError".
+void ProcessWipError(WipErrorWindow& window, const platform::Error& error);

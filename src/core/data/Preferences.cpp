@@ -1,0 +1,137 @@
+#include "Preferences.h"
+
+#include "Globals.h"
+#include "JetUtilities.h"
+#include "NumberConversions.h"
+
+#include "platform/system/Conversions.h"
+#include "platform/system/SystemServices.h"
+
+#include <functional>
+
+using platform::passingOn;
+using platform::db::LockType;
+
+int PrefOpenPreviousCase = 1;
+int PrefConfirmQuickAdd = 1;
+int PrefPrefillLookup = 1;
+int PrefEnableShading = 1;
+int PrefEnableAlerts = 1;
+int PrefAudioAlert = 1;
+QString PrefAudioFile;
+QString PrefBackupPath;
+QString PrefPreviousDate = QStringLiteral("N/A");
+short PrefWarningDays = 2;
+
+namespace {
+
+const QString SelectPreference =
+    QStringLiteral("Select * From Preference Where Application = ? And SettingName = ? And UserID = ?");
+
+// One setting: its row name, where its value lives in memory, its default, and whether the
+// preferences window stores it (the backup alone writes "Previous Date").
+struct Setting {
+    QString name;
+    std::function<QVariant()> defaultValue;
+    std::function<void(const QVariant&)> load;
+    std::function<QString()> current;
+    bool writtenByWindow;
+};
+
+Setting flag(const QString& name, int& value) {
+    return {name, [] { return QVariant(1); }, [&value](const QVariant& v) { value = ToLong(v); },
+            [&value] { return QString::number(value); }, true};
+}
+
+Setting text(const QString& name, QString& value, std::function<QVariant()> defaultValue,
+             bool written = true) {
+    return {name, std::move(defaultValue), [&value](const QVariant& v) { value = conv::toText(v); },
+            [&value] { return value; }, written};
+}
+
+// The settings in the order they are read and written.
+const QVector<Setting>& settings() {
+    static const QVector<Setting> list = {
+        flag(QStringLiteral("Open Previous Case"), PrefOpenPreviousCase),
+        flag(QStringLiteral("Confirm Quick Add"), PrefConfirmQuickAdd),
+        flag(QStringLiteral("Prefill Lookup"), PrefPrefillLookup),
+        flag(QStringLiteral("Enable Shading"), PrefEnableShading),
+        flag(QStringLiteral("Enable Alerts"), PrefEnableAlerts),
+        flag(QStringLiteral("Audio Alert"), PrefAudioAlert),
+        text(QStringLiteral("Audio File"), PrefAudioFile,
+             [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("AudioAlert.wav")); }),
+        text(QStringLiteral("Path"), PrefBackupPath,
+             [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("Backup/")); }),
+        text(
+            QStringLiteral("Previous Date"), PrefPreviousDate, [] { return QVariant(QStringLiteral("N/A")); },
+            false),
+        {QStringLiteral("Warning Days"), [] { return QVariant(2); },
+         [](const QVariant& v) { PrefWarningDays = ToShort(v); },
+         [] { return QString::number(PrefWarningDays); }, true},
+    };
+    return list;
+}
+
+} // namespace
+
+void WritePreference(Connection& connection, const QString& application, const QString& userID,
+                     const QString& settingName, const QString& value, const QString& modifier) {
+    passingOn(QStringLiteral("WritePreference"), [&] {
+        Recordset rs(connection, SelectPreference, {application, settingName, userID}, LockType::Pessimistic);
+        try {
+            if (rs.eof()) {
+                rs.addNew();
+                rs[QStringLiteral("Application")] = application;
+                rs[QStringLiteral("SettingName")] = settingName;
+                rs[QStringLiteral("UserID")] = userID;
+                rs[QStringLiteral("SettingValue")] = value;
+            } else if (rs.value(QStringLiteral("SettingValue")).toString() != value) {
+                rs[QStringLiteral("SettingValue")] = value;
+                rs[QStringLiteral("DateModified")] = platform::systemServices().now();
+                rs[QStringLiteral("UserIDModified")] = modifier;
+            }
+            rs.update();
+        } catch (...) {
+            CloseRecordset(rs);
+            throw;
+        }
+        CloseRecordset(rs);
+    });
+}
+
+QVariant ReadPreference(Connection& connection, const QString& application, const QString& userID,
+                        const QString& settingName, const QVariant& defaultValue) {
+    return passingOn(QStringLiteral("ReadPreference"), [&]() -> QVariant {
+        QVariant stored;
+        bool found = false;
+        {
+            Recordset rs(connection, SelectPreference, {application, settingName, userID});
+            if (!rs.eof()) {
+                found = true;
+                stored = rs.value(QStringLiteral("SettingValue"));
+            }
+        }
+        if (found)
+            return stored;
+        WritePreference(connection, application, userID, settingName, conv::toText(defaultValue),
+                        QStringLiteral("SYSTEM"));
+        return defaultValue;
+    });
+}
+
+void ReadPreferences(Connection& connection) {
+    passingOn(QStringLiteral("ReadPreferences"), [&] {
+        for (const Setting& setting : settings())
+            setting.load(ReadPreference(connection, PreferenceApplication, QString(), setting.name,
+                                        setting.defaultValue()));
+    });
+}
+
+void WritePreferences(Connection& connection) {
+    passingOn(QStringLiteral("WritePreferences"), [&] {
+        for (const Setting& setting : settings())
+            if (setting.writtenByWindow)
+                WritePreference(connection, PreferenceApplication, QString(), setting.name, setting.current(),
+                                CurrentUserID);
+    });
+}

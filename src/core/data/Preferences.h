@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/database/Connection.h"
+
+#include <QString>
+#include <QVariant>
+
+// The ten settings of the Preference table, one row each with Application "KestrovaHome" and an
+// empty UserID: they belong to the database, not to a user. ReadPreferences loads them into the
+// values below at log-in (writing the default of a missing row); every part of the program reads
+// the value in memory.
+
+inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
+
+extern int PrefOpenPreviousCase; // "Open Previous Case": 1 opens the previous case at log-in
+extern int PrefConfirmQuickAdd;  // "Confirm Quick Add": 1 asks before a typed code is added
+extern int PrefPrefillLookup;    // "Prefill Lookup": stored and edited only
+extern int PrefEnableShading;    // "Enable Shading" of printed reports
+extern int PrefEnableAlerts;     // "Enable Alerts": 1 runs the alert timer
+extern int PrefAudioAlert;       // "Audio Alert": 1 plays the sound file with alerts
+extern QString PrefAudioFile;    // "Audio File"
+extern QString PrefBackupPath;   // "Path": the backup folder
+extern QString PrefPreviousDate; // "Previous Date": "MM/dd/yyyy" of the last backup, "N/A" before the first
+extern short PrefWarningDays;    // "Warning Days": days after a backup until the reminder; 0 never
+
+// Inserts or updates one row. A new row stores no modifier; an existing row whose value differs
+// gets the value, DateModified now and UserIDModified = modifier; an equal value writes nothing.
+void WritePreference(platform::db::Connection& connection, const QString& application, const QString& userID,
+                     const QString& settingName, const QString& value, const QString& modifier);
+// The stored text, or (for a missing row, which is then written with modifier "SYSTEM") the
+// default unchanged.
+QVariant ReadPreference(platform::db::Connection& connection, const QString& application,
+                        const QString& userID, const QString& settingName, const QVariant& defaultValue);
+// Loads the ten values. A flag or "Warning Days" that is no number fails.
+void ReadPreferences(platform::db::Connection& connection);
+// Stores nine values with CurrentUserID as modifier; "Previous Date" is written by the backup only.
+void WritePreferences(platform::db::Connection& connection);

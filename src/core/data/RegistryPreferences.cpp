@@ -1,0 +1,42 @@
+#include "RegistryPreferences.h"
+
+#include "NumberConversions.h"
+#include "RegAPI.h"
+
+#include "platform/system/Error.h"
+
+using platform::Error;
+
+int RememberUserID = 1;
+QString RememberedUserID;
+
+void ReadRegistryPreferences() {
+    platform::passingOn(QStringLiteral("ReadRegistryPreferences"), [] {
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        registry.Root = HKEY_LOCAL_MACHINE;
+        RememberUserID = ToLong(
+            registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), 1));
+        const RegistryRootScope user(registry, HKEY_CURRENT_USER);
+        RememberedUserID =
+            registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), QString())
+                .toString();
+    });
+}
+
+void WriteRegistryPreferences() {
+    try {
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        registry.Root = HKEY_LOCAL_MACHINE;
+        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"),
+                             RememberUserID, REG_DWORD);
+        const RegistryRootScope user(registry, HKEY_CURRENT_USER);
+        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), RememberedUserID,
+                             REG_SZ);
+    } catch (const Error& e) {
+        if (e.number() == platform::ValidationError)
+            throw;
+        throw e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") + platform::CrLf);
+    }
+}

@@ -1,0 +1,223 @@
+#include "forPreferences.h"
+#include "ui_forPreferences.h"
+
+#include "data/AlertTimer.h"
+#include "data/ErrorHandler.h"
+#include "data/FileUtilities.h"
+#include "data/Globals.h"
+#include "data/NumberConversions.h"
+#include "data/Preferences.h"
+#include "data/RegistryPreferences.h"
+
+#include "platform/system/Error.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
+
+using platform::Error;
+namespace mb = platform::mb;
+
+namespace {
+
+const QString SoundFileFilter =
+    QStringLiteral("Audio File (*.wav *.snd *.au *.aif *.aifc *.aiff *.wma *.mp3)");
+
+int checkValue(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
+
+// A failure of a file dialog itself: its number and description, with no title of the window's own.
+void showDialogFailure(const Error& e) {
+    platform::MsgBox(QString::number(e.number()) + platform::CrLf + e.description(), mb::Information);
+}
+
+} // namespace
+
+forPreferences::forPreferences(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::forPreferences>()) {
+    ui->setupUi(this);
+    for (QWidget* box :
+         {static_cast<QWidget*>(ui->tbFileLocation), static_cast<QWidget*>(ui->tbBackupLocation),
+          static_cast<QWidget*>(ui->tbBackupDays)})
+        SelectTextOnFocus(box);
+    ui->tbFileLocation->installEventFilter(this);
+
+    connect(ui->butSave, &QPushButton::clicked, this, &forPreferences::butSave_Click);
+    connect(ui->butCancel, &QPushButton::clicked, this, &forPreferences::butCancel_Click);
+    connect(ui->comBrowse, &QPushButton::clicked, this, &forPreferences::comBrowse_Click);
+    connect(ui->butBrowseBackup, &QPushButton::clicked, this, &forPreferences::butBrowseBackup_Click);
+    connect(ui->cbEnableAlerts, &QCheckBox::toggled, this, &forPreferences::cbEnableAlerts_Click);
+    connect(ui->tabOptions, &QTabWidget::currentChanged, this, &forPreferences::tabOptions_Click);
+    connect(ui->tbBackupDays, &QLineEdit::editingFinished, this, &forPreferences::tbBackupDays_LostFocus);
+
+    Form_Load();
+}
+
+forPreferences::~forPreferences() = default;
+
+void forPreferences::Form_Load() {
+    try {
+        ReadRegistryPreferences();
+        ui->cbEnableShading->setChecked(PrefEnableShading == 1);
+        ui->cbRememberUserID->setChecked(RememberUserID == 1);
+        ui->cbPrefill->setChecked(PrefPrefillLookup == 1);
+        ui->cbConfirmQuickAdd->setChecked(PrefConfirmQuickAdd == 1);
+        ui->cbOpenPreviousCase->setChecked(PrefOpenPreviousCase == 1);
+        ui->cbEnableAlerts->setChecked(PrefEnableAlerts == 1);
+        ui->cbEnableAudio->setChecked(PrefAudioAlert == 1);
+        ui->tbFileLocation->setText(PrefAudioFile);
+        ui->tbBackupLocation->setText(PrefBackupPath);
+        ui->tbBackupDays->setText(QString::number(PrefWarningDays));
+        ui->lblBackupLastPerformed->setText(PrefPreviousDate);
+        cbEnableAlerts_Click();
+        // Only the frame of the tab in view takes part in the focus chain.
+        ui->tabOptions->setCurrentIndex(0);
+        for (QWidget* frame : {ui->fraSettings_0, ui->fraSettings_1, ui->fraSettings_2})
+            frame->setEnabled(frame == ui->fraSettings_0);
+        m_currentTab = 0;
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("Form_Load"), e, QString(), ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forPreferences::tabOptions_Click(int tab) {
+    const QList<QWidget*> frames = {ui->fraSettings_0, ui->fraSettings_1, ui->fraSettings_2};
+    if (m_currentTab >= 0 && m_currentTab < frames.size())
+        frames[m_currentTab]->setEnabled(false);
+    if (tab >= 0 && tab < frames.size())
+        frames[tab]->setEnabled(true);
+    m_currentTab = tab;
+}
+
+void forPreferences::cbEnableAlerts_Click() {
+    const bool enabled = ui->cbEnableAlerts->isChecked();
+    SetControlsEnablePropertySub(ui->cbEnableAudio, enabled);
+    SetControlsEnablePropertySub(ui->tbFileLocation, enabled);
+    SetControlsEnablePropertySub(ui->comBrowse, enabled);
+}
+
+void forPreferences::tbBackupDays_LostFocus() {
+    const QString value = PlainNumberText(LeadingNumber(ui->tbBackupDays->text()));
+    if (value != ui->tbBackupDays->text())
+        ui->tbBackupDays->setText(value);
+}
+
+bool forPreferences::soundFileIsValid() const {
+    // Only an entry the user typed is checked: a default sound file that is missing must not keep
+    // anyone from leaving the box or saving the other preferences.
+    if (!ui->tbFileLocation->isModified())
+        return true;
+    const QString path = ui->tbFileLocation->text().trimmed();
+    return path.isEmpty() || DoesFileExist(path, false);
+}
+
+void forPreferences::showInvalidSoundFile() {
+    platform::MsgBox(QStringLiteral("Please select a valid sound file"), mb::Information, AppTitle);
+    ui->tabOptions->setCurrentWidget(ui->tabAlerts);
+    ui->tbFileLocation->setFocus(Qt::OtherFocusReason);
+}
+
+bool forPreferences::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->tbFileLocation && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Another window coming forward (a message box, a menu) is no leaving of the box.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_validationPending) {
+            // Checked once the click that moved the focus is done, so that a press on a button
+            // never ends up half handled behind a message box.
+            m_validationPending = true;
+            QPointer<forPreferences> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->tbFileLocation_Validate();
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void forPreferences::tbFileLocation_Validate() {
+    m_validationPending = false;
+    if (!isVisible() || result() != QDialog::Rejected)
+        return;
+    // Cancelling, or browsing for a better file, needs no valid entry first.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == ui->butCancel || focus == ui->comBrowse || focus == ui->tbFileLocation)
+        return;
+    if (!soundFileIsValid())
+        showInvalidSoundFile();
+}
+
+void forPreferences::comBrowse_Click() {
+    try {
+        const QString chosen = platform::dialogs().openFileName(tr("Select Sound File"),
+                                                                ui->tbFileLocation->text(), SoundFileFilter);
+        if (chosen.isEmpty())
+            return;
+        QString fileName;
+        QString folder;
+        if (SplitFilePath(chosen, fileName, folder))
+            ui->tbFileLocation->setText(chosen);
+    } catch (const Error& e) {
+        showDialogFailure(e);
+    }
+}
+
+void forPreferences::butBrowseBackup_Click() {
+    try {
+        const QString chosen =
+            platform::dialogs().folderName(tr("Select Backup Location"), ui->tbBackupLocation->text());
+        if (chosen.isEmpty())
+            return;
+        ui->tbBackupLocation->setText(SetTrailingBackslash(chosen, true));
+    } catch (const Error& e) {
+        showDialogFailure(e);
+    }
+}
+
+void forPreferences::butSave_Click() {
+    if (!soundFileIsValid()) {
+        // When the focus has just left the box, its own check is about to say so.
+        if (!m_validationPending)
+            showInvalidSoundFile();
+        return;
+    }
+    try {
+        tbBackupDays_LostFocus();
+        // Every value is read before any is kept, so a refused entry changes nothing.
+        const short warningDays = ToShort(ui->tbBackupDays->text());
+        PrefEnableShading = checkValue(ui->cbEnableShading);
+        RememberUserID = checkValue(ui->cbRememberUserID);
+        RememberedUserID = CurrentUserID;
+        PrefPrefillLookup = checkValue(ui->cbPrefill);
+        PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
+        PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
+        PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
+        PrefAudioAlert = checkValue(ui->cbEnableAudio);
+        PrefAudioFile = ui->tbFileLocation->text();
+        PrefBackupPath = ui->tbBackupLocation->text();
+        PrefWarningDays = warningDays;
+        WritePreferences(SharedConnection());
+        WriteRegistryPreferences();
+        if (PrefEnableAlerts == 1)
+            LoadAlertTimer();
+        else
+            UnloadAlertTimer();
+        accept();
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("butSave_Click"), e, QString(), ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forPreferences::butCancel_Click() {
+    if (platform::MsgBox(QStringLiteral("Discard any changes?"),
+                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes)
+        QDialog::reject();
+}
+
+void forPreferences::reject() {
+    butCancel_Click();
+}

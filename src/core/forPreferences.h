@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class forPreferences;
+}
+
+// "Maintain Preferences": edits nine of the ten preferences and the remembered-user flag. Opening
+// reads the registry values again and fills the controls from the values in memory; Save stores
+// them (WritePreferences, WriteRegistryPreferences) and loads or unloads the alert timer; Cancel,
+// Escape and the close box ask "Discard any changes?" first.
+class forPreferences : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit forPreferences(QWidget* parent = nullptr);
+    ~forPreferences() override;
+
+public slots:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void butSave_Click();
+    void butCancel_Click();
+    void comBrowse_Click();
+    void butBrowseBackup_Click();
+    void cbEnableAlerts_Click();
+    void tabOptions_Click(int tab);
+    void tbBackupDays_LostFocus();
+    // Checks the sound file box as it is left; an invalid entry keeps the focus.
+    void tbFileLocation_Validate();
+    bool soundFileIsValid() const;
+    void showInvalidSoundFile();
+
+    std::unique_ptr<Ui::forPreferences> ui;
+    int m_currentTab = 0;
+    bool m_validationPending = false;
+};

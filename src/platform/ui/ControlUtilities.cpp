@@ -1,0 +1,470 @@
+#include "ControlUtilities.h"
+
+#include "platform/system/Error.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/MaskedEdit.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <cmath>
+
+using platform::Error;
+using platform::passingOn;
+
+namespace {
+
+constexpr long IndexOutOfBounds = 35600;
+
+bool isPlainFrame(const QWidget* w) {
+    return qobject_cast<const QGroupBox*>(w) || w->metaObject() == &QFrame::staticMetaObject;
+}
+
+bool isContainer(const QWidget* w) {
+    return isPlainFrame(w) || qobject_cast<const QTabWidget*>(w);
+}
+
+// Widgets whose children are parts of one control rather than controls of their own.
+bool isLeaf(const QWidget* w) {
+    if (qobject_cast<const QScrollArea*>(w))
+        return false;
+    return qobject_cast<const platform::DatePicker*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLabel*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QCalendarWidget*>(w) || qobject_cast<const QDialogButtonBox*>(w) ||
+           qobject_cast<const QProgressBar*>(w) || qobject_cast<const QMenuBar*>(w) ||
+           qobject_cast<const QToolBar*>(w) || qobject_cast<const QStatusBar*>(w);
+}
+
+bool isControl(const QWidget* w) {
+    const QString name = w->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+void collect(QWidget* parent, QList<QWidget*>& out) {
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow())
+            continue;
+        if (isControl(w))
+            out << w;
+        if (!isLeaf(w))
+            collect(w, out);
+    }
+}
+
+// The present moment, from the replaceable clock so that tests can fix it.
+QDateTime now() {
+    return platform::systemServices().now();
+}
+
+void clearDatePicker(QWidget* control) {
+    if (auto* picker = qobject_cast<platform::DatePicker*>(control)) {
+        picker->setDateTime(now());
+        if (picker->isCheckBoxShown())
+            picker->setValue(QVariant());
+    } else if (auto* edit = qobject_cast<QDateTimeEdit*>(control)) {
+        edit->setDateTime(now());
+    }
+}
+
+// The section filter shared by ClearControls and SetControlsEnableProperty.
+bool inSection(const QWidget* control, QWidget* window, const QString& containerName,
+               const QString& exclusion, int containerIndex) {
+    if (exclusion.contains(ControlName(control), Qt::CaseInsensitive))
+        return false;
+    const QWidget* container = ControlContainer(control, window);
+    if (!containerName.isEmpty() && ControlName(container) != containerName)
+        return false;
+    const auto index = ControlIndex(container);
+    return !index || *index == containerIndex;
+}
+
+void setBackground(QWidget* control, const QColor& colour) {
+    QPalette palette = control->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, colour);
+    control->setPalette(palette);
+}
+
+// Runs SelectText when the box gets the focus. A mouse click places the caret after the focus
+// arrives, so the selection is made once that click is done.
+class SelectOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            QPointer<QWidget> box = qobject_cast<QWidget*>(watched);
+            if (box) {
+                SelectText(box);
+                QTimer::singleShot(0, box, [box] {
+                    if (box && box->hasFocus())
+                        SelectText(box);
+                });
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+ControlKind KindOf(const QWidget* control) {
+    if (!control)
+        return ControlKind::Other;
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return qobject_cast<const platform::MaskedEdit*>(control) || !edit->inputMask().isEmpty()
+                   ? ControlKind::MaskedEdit
+                   : ControlKind::TextBox;
+    if (qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control))
+        return ControlKind::RichTextBox;
+    if (qobject_cast<const QComboBox*>(control))
+        return ControlKind::ComboBox;
+    if (qobject_cast<const platform::DatePicker*>(control) || qobject_cast<const QDateTimeEdit*>(control))
+        return ControlKind::DatePicker;
+    if (qobject_cast<const QCheckBox*>(control))
+        return ControlKind::CheckBox;
+    if (qobject_cast<const QRadioButton*>(control))
+        return ControlKind::OptionButton;
+    if (qobject_cast<const QAbstractButton*>(control))
+        return ControlKind::CommandButton;
+    if (isPlainFrame(control))
+        return ControlKind::Frame;
+    if (qobject_cast<const QTreeView*>(control))
+        return ControlKind::ListView;
+    if (qobject_cast<const QTabWidget*>(control))
+        return ControlKind::TabControl;
+    return ControlKind::Other;
+}
+
+QString ControlName(const QWidget* control) {
+    if (!control)
+        return {};
+    const QString name = control->objectName();
+    const auto index = ControlIndex(control);
+    const QString suffix = index ? QStringLiteral("_%1").arg(*index) : QString();
+    return index && name.endsWith(suffix) ? name.chopped(suffix.size()) : name;
+}
+
+std::optional<int> ControlIndex(const QWidget* control) {
+    if (!control)
+        return std::nullopt;
+    const QVariant index = control->property("index");
+    bool ok = false;
+    const int value = index.toInt(&ok);
+    if (!index.isValid() || !ok)
+        return std::nullopt;
+    return value;
+}
+
+QList<QWidget*> WindowControls(QWidget* window) {
+    QList<QWidget*> controls;
+    if (window)
+        collect(window, controls);
+    return controls;
+}
+
+QWidget* ControlContainer(const QWidget* control, QWidget* window) {
+    for (QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w == window || w->isWindow())
+            return w;
+        if (isContainer(w))
+            return w;
+    }
+    return window;
+}
+
+void SelectText(QWidget* control) {
+    passingOn(QStringLiteral("SelectText"), [&] {
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            const int length = edit->maxLength() > 0 ? edit->maxLength() : int(edit->text().size());
+            edit->setSelection(0, length);
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            if (combo->lineEdit())
+                SelectText(combo->lineEdit());
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+            if (plain->toPlainText().size() <= 5)
+                plain->selectAll();
+        } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+            if (rich->toPlainText().size() <= 5)
+                rich->selectAll();
+        }
+    });
+}
+
+void SelectTextOnFocus(QWidget* box) {
+    if (!box)
+        return;
+    QWidget* target = box;
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        target = combo->lineEdit();
+    target->installEventFilter(new SelectOnFocus(target));
+}
+
+void UpperCaseText(QLineEdit* box) {
+    passingOn(QStringLiteral("UpperCaseText"), [&] {
+        const QString upper = box->text().toUpper();
+        if (upper != box->text())
+            box->setText(upper);
+        box->setCursorPosition(int(box->text().size()));
+    });
+}
+
+void ClearMEB(QWidget* control) {
+    passingOn(QStringLiteral("ClearMEB"), [&] {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (!edit || KindOf(edit) != ControlKind::MaskedEdit)
+            return;
+        const QString mask = edit->inputMask();
+        edit->setInputMask(QString());
+        edit->setText(QString());
+        edit->setInputMask(mask);
+    });
+}
+
+void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion,
+                   int containerIndex) {
+    passingOn(QStringLiteral("ClearControls"), [&] {
+        for (QWidget* control : WindowControls(window)) {
+            if (!inSection(control, window, containerName, exclusion, containerIndex))
+                continue;
+            switch (KindOf(control)) {
+            case ControlKind::TextBox:
+                static_cast<QLineEdit*>(control)->setText(QString());
+                break;
+            case ControlKind::RichTextBox:
+                if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+                    plain->clear();
+                else
+                    static_cast<QTextEdit*>(control)->clear();
+                break;
+            case ControlKind::ComboBox: {
+                auto* combo = static_cast<QComboBox*>(control);
+                if (combo->isEditable()) {
+                    combo->setCurrentIndex(-1);
+                    combo->setEditText(QString());
+                }
+                break;
+            }
+            case ControlKind::MaskedEdit:
+                ClearMEB(control);
+                break;
+            case ControlKind::DatePicker:
+                clearDatePicker(control);
+                break;
+            case ControlKind::CheckBox:
+                static_cast<QCheckBox*>(control)->setCheckState(Qt::Unchecked);
+                break;
+            case ControlKind::Frame:
+                if (!containerName.isEmpty() && ControlName(control) != containerName)
+                    ClearControls(window, ControlName(control), exclusion, -1);
+                break;
+            default:
+                break;
+            }
+        }
+    });
+}
+
+void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& containerName,
+                               const QString& exclusion, int containerIndex) {
+    passingOn(QStringLiteral("SetControlsEnableProperty"), [&] {
+        for (QWidget* control : WindowControls(window)) {
+            if (!inSection(control, window, containerName, exclusion, containerIndex))
+                continue;
+            SetControlsEnablePropertySub(control, enabled);
+            if (KindOf(control) == ControlKind::Frame)
+                SetControlsEnableProperty(window, enabled, ControlName(control), exclusion, -1);
+        }
+    });
+}
+
+void SetControlsEnablePropertySub(QWidget* control, bool enabled) {
+    passingOn(QStringLiteral("SetControlsEnablePropertySub"), [&] {
+        switch (KindOf(control)) {
+        case ControlKind::TextBox:
+        case ControlKind::RichTextBox:
+        case ControlKind::ComboBox:
+        case ControlKind::MaskedEdit:
+        case ControlKind::ListView: {
+            control->setEnabled(enabled);
+            const QPalette system = QApplication::palette();
+            setBackground(control, enabled ? system.color(QPalette::Active, QPalette::Base)
+                                           : system.color(QPalette::Active, QPalette::Button));
+            break;
+        }
+        case ControlKind::Frame:
+        case ControlKind::CommandButton:
+        case ControlKind::OptionButton:
+        case ControlKind::CheckBox:
+        case ControlKind::DatePicker:
+            control->setEnabled(enabled);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+QString CheckBoxToYesNo(int value, bool sayNo) {
+    if (value != 0)
+        return QStringLiteral("Yes");
+    return sayNo ? QStringLiteral("No") : QString();
+}
+
+QString CheckBoxToYesNo(const QCheckBox* box, bool sayNo) {
+    const int value = box->checkState() == Qt::Checked            ? 1
+                      : box->checkState() == Qt::PartiallyChecked ? 2
+                                                                  : 0;
+    return CheckBoxToYesNo(value, sayNo);
+}
+
+short YesNoToFlag(const QString& text) {
+    return text.contains(QLatin1Char('y'), Qt::CaseInsensitive) ? 1 : 0;
+}
+
+int GetLVColIndex(const QTreeWidget* list, const QString& caption) {
+    return passingOn(QStringLiteral("GetLVColIndex"), [&] {
+        const QTreeWidgetItem* header = list->headerItem();
+        for (int i = 0; i < list->columnCount(); ++i)
+            if (header->text(i).compare(caption, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    });
+}
+
+QString GetLVData(const QTreeWidget* list, int itemIndex, const QString& caption) {
+    return passingOn(QStringLiteral("GetLVData"), [&] {
+        const int column = GetLVColIndex(list, caption);
+        const QTreeWidgetItem* item = itemIndex >= 1 ? list->topLevelItem(itemIndex - 1) : nullptr;
+        if (column < 0 || !item)
+            throw Error(IndexOutOfBounds, QStringLiteral("Index out of bounds"));
+        return item->text(column);
+    });
+}
+
+double LeadingNumber(const QString& text) {
+    QString s;
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
+            s += c;
+    qsizetype i = 0;
+    QString number;
+    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        number += s.at(i++);
+    bool digits = false;
+    while (i < s.size() && s.at(i).isDigit() && s.at(i).unicode() < 128) {
+        number += s.at(i++);
+        digits = true;
+    }
+    if (i < s.size() && s.at(i) == QLatin1Char('.')) {
+        number += s.at(i++);
+        while (i < s.size() && s.at(i).isDigit() && s.at(i).unicode() < 128) {
+            number += s.at(i++);
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    // An exponent counts only when digits follow it.
+    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (j < s.size() && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
+            exponent += s.at(j++);
+        bool expDigits = false;
+        while (j < s.size() && s.at(j).isDigit() && s.at(j).unicode() < 128) {
+            exponent += s.at(j++);
+            expDigits = true;
+        }
+        if (expDigits)
+            number += exponent;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+QString PlainNumberText(double value) {
+    // Fifteen significant digits, as the number would be shown, so 1.1 * 60 reads "66".
+    const double shown = QString::number(value, 'g', 15).toDouble();
+    if (std::floor(shown) == shown && std::abs(shown) < 1e15)
+        return QString::number(static_cast<long long>(shown));
+    QString text = QString::number(shown, 'f', 15);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+void MinuteField(QLineEdit* box) {
+    passingOn(QStringLiteral("MinuteField"), [&] {
+        const QString text = box->text().toLower();
+        double minutes = LeadingNumber(text);
+        if (text.contains(QLatin1Char('h')))
+            minutes *= 60;
+        else if (text.contains(QLatin1Char('d')))
+            minutes *= 24 * 60;
+        box->setText(PlainNumberText(minutes));
+    });
+}
+
+void ResetDTPControls(QWidget* window) {
+    passingOn(QStringLiteral("ResetDTPControls"), [&] {
+        for (QWidget* control : WindowControls(window))
+            if (KindOf(control) == ControlKind::DatePicker)
+                clearDatePicker(control);
+    });
+}
+
+void ResetTabsTo0(QWidget* window) {
+    passingOn(QStringLiteral("ResetTabsTo0"), [&] {
+        for (QWidget* control : WindowControls(window))
+            if (auto* tabs = qobject_cast<QTabWidget*>(control); tabs && tabs->count() > 0)
+                tabs->setCurrentIndex(0);
+    });
+}
+
+void FocusControl(QWidget* window, QWidget* control) {
+    try {
+        if (window) {
+            QWidget* frame = window;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                frame = sub;
+            if (frame->isMinimized())
+                frame->showNormal();
+        }
+        if (control && control->isEnabled() && control->isVisible())
+            control->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+        // A control that cannot take the focus leaves things as they are.
+    }
+}

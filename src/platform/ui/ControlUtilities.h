@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QTreeWidget;
+class QWidget;
+
+// Routines that windows call on their own controls: select an entry on focus, upper-case a box,
+// clear or enable the controls of one section of a window, read a list cell by its column's
+// caption, reset date pickers and tab controls, read a typed duration, and move the focus safely.
+//
+// A window's controls are its widgets that have an objectName (Qt's internal children, named
+// "qt_...", and the parts of a composite control are not controls). A control's container is the
+// nearest frame (QGroupBox or plain QFrame) or tab control around it, else the window.
+//
+// Control arrays: controls that share a name and differ by an index, such as one frame per tab. A
+// widget joins an array through the dynamic property "index" (an int); its array name is its
+// objectName without a trailing "_" + index, so "fraSettings_1" is element 1 of "fraSettings".
+
+// What the routines tell controls apart by.
+enum class ControlKind {
+    TextBox,       // QLineEdit without an input mask
+    RichTextBox,   // QPlainTextEdit, QTextEdit
+    ComboBox,      // QComboBox (editable: a drop-down combo; not editable: a drop-down list)
+    MaskedEdit,    // QLineEdit with an input mask (platform::MaskedEdit)
+    DatePicker,    // platform::DatePicker, QDateTimeEdit
+    CheckBox,      // QCheckBox
+    OptionButton,  // QRadioButton
+    CommandButton, // any other button
+    Frame,         // QGroupBox, plain QFrame
+    ListView,      // QTreeView (platform::ListView)
+    TabControl,    // QTabWidget
+    Other          // labels and everything else: left alone
+};
+
+ControlKind KindOf(const QWidget* control);
+// The name and the array index of a control (no index when it is not part of an array).
+QString ControlName(const QWidget* control);
+std::optional<int> ControlIndex(const QWidget* control);
+// Every control of the window, in the window's own order (depth first, in creation order).
+QList<QWidget*> WindowControls(QWidget* window);
+// The container of a control inside `window`: a frame, a tab control, or the window itself.
+QWidget* ControlContainer(const QWidget* control, QWidget* window);
+
+// Selects the whole entry of a text box, masked box, editable combo box or rich text box; a rich
+// text box holding more than 5 characters keeps its caret where the user put it.
+void SelectText(QWidget* control);
+// Has `box` call SelectText each time it gets the focus (by key or by mouse).
+void SelectTextOnFocus(QWidget* box);
+// Upper-cases the box's text and puts the caret at its end.
+void UpperCaseText(QLineEdit* box);
+// Empties a masked box, keeping its mask.
+void ClearMEB(QWidget* control);
+
+// Clears the controls of one section of `window`: those whose name does not occur (without regard
+// to case) in `exclusion`, whose container is named `containerName` ("" for any container) and, when
+// that container is an element of a control array, is element `containerIndex`. Text boxes, rich
+// text boxes and drop-down combos are emptied, masked boxes emptied with their mask kept, check
+// boxes unchecked; a date picker takes the present date and time, and one that shows a check box is
+// then left without a date. Frames of another name inside the section are cleared too (their own
+// arrays' elements excepted). Drop-down lists and other kinds are left alone.
+void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion,
+                   int containerIndex);
+// Enables or disables the same selection of controls (frames inside included).
+void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& containerName,
+                               const QString& exclusion, int containerIndex);
+// Enables or disables one control. Entry boxes, combo boxes, masked boxes and lists also take the
+// background of an entry (enabled) or of a button face (disabled); frames, buttons, check boxes
+// and date pickers change only their state; other kinds are left alone.
+void SetControlsEnablePropertySub(QWidget* control, bool enabled);
+
+// "Yes" for a checked or grayed box (value 1 or 2); for an unchecked one "No" when `sayNo`, else "".
+QString CheckBoxToYesNo(int value, bool sayNo);
+QString CheckBoxToYesNo(const QCheckBox* box, bool sayNo);
+// 1 when the text holds a "y" in either case ("Yes", "Y"), else 0.
+short YesNoToFlag(const QString& text);
+
+// The 0-based index of the first column whose caption equals `caption` without regard to case
+// (column 0 is the row's own text); -1 when none.
+int GetLVColIndex(const QTreeWidget* list, const QString& caption);
+// The text of row `itemIndex` (1-based) under the column with that caption. A caption that names
+// no column, or a row that does not exist, raises 35600 "Index out of bounds".
+QString GetLVData(const QTreeWidget* list, int itemIndex, const QString& caption);
+
+// Rewrites a typed duration as minutes: "2h" 120, "1.5 h" 90, "2d" 2880, "45" 45, "abc" 0.
+void MinuteField(QLineEdit* box);
+// The number a text begins with, blanks anywhere ignored ("1 5x" is 15); 0 when it begins with none.
+double LeadingNumber(const QString& text);
+// A number as plain decimal text: no grouping, a fraction only when there is one.
+QString PlainNumberText(double value);
+
+// Every date picker of the window takes the present date and time; one that shows a check box is
+// then left without a date.
+void ResetDTPControls(QWidget* window);
+// Every tab control of the window shows its first tab.
+void ResetTabsTo0(QWidget* window);
+// Restores the window when it is minimised and gives the control the focus; never fails.
+void FocusControl(QWidget* window, QWidget* control);

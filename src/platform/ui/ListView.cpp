@@ -1,0 +1,168 @@
+#include "ListView.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+// Draws the thin lines between cells that a report list shows.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new GridDelegate(this));
+    setColumnCount(0);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &ListView::headerClicked);
+    connect(this, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { emit rowActivated(item); });
+}
+
+int ListView::addColumn(const QString& caption, int width) {
+    const int column = columnCount();
+    setColumnCount(column + 1);
+    headerItem()->setText(column, caption);
+    if (width <= 0) {
+        setColumnHidden(column, true);
+    } else {
+        setColumnHidden(column, false);
+        setColumnWidth(column, width);
+    }
+    return column;
+}
+
+void ListView::clearAll() {
+    clear();
+    setColumnCount(0);
+    m_companions.clear();
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    header()->setSortIndicatorShown(false);
+}
+
+int ListView::columnIndex(const QString& caption) const {
+    for (int i = 0; i < columnCount(); ++i)
+        if (headerItem()->text(i).compare(caption, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString ListView::columnCaption(int column) const {
+    return headerItem()->text(column);
+}
+
+void ListView::setSortCompanion(int column, int companion) {
+    m_companions.insert(column, companion);
+}
+
+QString ListView::sortKey(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+bool ListView::rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
+    const int key = keyColumn(m_sortColumn);
+    const int order = a->text(key).compare(b->text(key), Qt::CaseInsensitive);
+    return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+}
+
+QTreeWidgetItem* ListView::addRow(const QStringList& cells) {
+    auto* item = new QTreeWidgetItem;
+    for (int i = 0; i < cells.size(); ++i)
+        item->setText(i, cells.at(i));
+    if (m_sortColumn < 0) {
+        addTopLevelItem(item);
+        return item;
+    }
+    // Binary search for the place after every row that does not sort after the new one.
+    int low = 0;
+    int high = topLevelItemCount();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (rowLess(item, topLevelItem(mid)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    insertTopLevelItem(low, item);
+    return item;
+}
+
+QString ListView::cellText(int index, const QString& caption) const {
+    const int column = columnIndex(caption);
+    const QTreeWidgetItem* item = topLevelItem(index);
+    return column < 0 || !item ? QString() : item->text(column);
+}
+
+int ListView::findRow(const QString& caption, const QString& text) const {
+    const int column = columnIndex(caption);
+    if (column < 0)
+        return -1;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->text(column) == text)
+            return i;
+    return -1;
+}
+
+QTreeWidgetItem* ListView::selectedRow() const {
+    const auto items = selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void ListView::headerClicked(int column) {
+    if (column == m_sortColumn)
+        sortRows(column, m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+        sortRows(column, Qt::AscendingOrder);
+}
+
+void ListView::sortRows(int column, Qt::SortOrder order) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (column < 0 || column >= columnCount()) {
+        m_sortColumn = -1;
+        header()->setSortIndicatorShown(false);
+        return;
+    }
+    QTreeWidgetItem* current = currentItem();
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(topLevelItemCount());
+    while (topLevelItemCount() > 0)
+        items << takeTopLevelItem(0);
+    std::stable_sort(items.begin(), items.end(),
+                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
+    addTopLevelItems(items);
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, order);
+}
+
+} // namespace platform
