@@ -72,6 +72,9 @@ void verifyDatabaseFile(const QString& path, const QString& key, const QMap<QStr
     const QFileInfo info(path);
     if (!info.isFile())
         throw Error(dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    // The engine reads an empty file as an empty database; as a copy it is worthless.
+    if (info.size() == 0)
+        throw damaged(path, QStringLiteral("the file is empty."));
     Connection c;
     c.open(path, key);
     QString result;
@@ -181,6 +184,15 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
     };
     try {
         {
+            // The connection may not create files, so the export goes into an empty file made
+            // here; only the owner may read it.
+            QFile file(targetPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+                !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+                throw Error(dberr::Generic,
+                            QStringLiteral("The file '%1' could not be created.").arg(targetPath));
+        }
+        {
             // A one-time statement, so the key is not kept bound in a cached one.
             Statement attach(c, QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(CompactedAlias),
                              {targetPath, key});
@@ -191,7 +203,7 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
             state.progress = &progress;
             state.target = targetPath;
             state.total = QFileInfo(sourcePath).size();
-            sqlite3_progress_handler(db, 20000, exportProgressHandler, &state);
+            sqlite3_progress_handler(db, 1000, exportProgressHandler, &state);
         }
         c.check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
         c.check(sqlite3_exec(db, "SELECT sqlcipher_export('kv_compacted')", nullptr, nullptr, nullptr));

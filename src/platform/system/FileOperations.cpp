@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "Error.h"
+#include "ShellServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,10 @@ namespace platform::files {
 
 namespace {
 
-// The file error numbers the program's messages know.
-constexpr long FileNotFound = 53;
-constexpr long FileAlreadyExists = 58;
-constexpr long PermissionDenied = 70;
-constexpr long PathFileAccess = 75;
+using fileerr::FileAlreadyExists;
+using fileerr::FileNotFound;
+using fileerr::PathFileAccess;
+using fileerr::PermissionDenied;
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(QDir::toNativeSeparators(path));

@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
 #include "Error.h"
+#include "ShellServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,8 @@ namespace platform::zip {
 
 namespace {
 
-constexpr long FileNotFound = 53;
-constexpr long PathFileAccess = 75;
+using fileerr::FileNotFound;
+using fileerr::PathFileAccess;
 
 // Closes an archive when it goes out of scope.
 struct Archive {
@@ -117,7 +118,7 @@ void extractEntry(const QString& archive, const Entry& entry, const QString& tar
     const int out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         zip_fclose(zf);
-        throw Error(errno == EEXIST ? 58 : PathFileAccess,
+        throw Error(errno == EEXIST ? fileerr::FileAlreadyExists : PathFileAccess,
                     QStringLiteral("Could not create '%1'.").arg(target));
     }
     QString failure;
