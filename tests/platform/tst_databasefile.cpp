@@ -150,6 +150,13 @@ void TestDatabaseFile::writeLockKeepsWritersOut() {
         QCOMPARE(other.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 10);
         QCOMPARE(expectError([&] { other.execute(QStringLiteral("DELETE FROM People")); }).number(),
                  dberr::FileInUse);
+        // A copy made under the lock is the file byte for byte, and the lock holds on after it.
+        const QString copy = db.filePath(QStringLiteral("copy.mdb"));
+        lock.copyTo(copy);
+        QCOMPARE(readAll(copy), readAll(db.path()));
+        QCOMPARE(expectError([&] { other.execute(QStringLiteral("DELETE FROM People")); }).number(),
+                 dberr::FileInUse);
+        QCOMPARE(expectError([&] { lock.copyTo(copy); }).number(), fileerr::FileAlreadyExists);
         lock.release();
         QVERIFY(!lock.held());
         other.execute(QStringLiteral("DELETE FROM People WHERE ID = 1"));

@@ -128,6 +128,31 @@ WriteLock::~WriteLock() {
     release();
 }
 
+void WriteLock::copyTo(const QString& target, const files::Progress& progress) {
+    if (!m_held)
+        throw Error(dberr::NotOpen, QStringLiteral("The database is not locked."));
+    sqlite3_file* file = nullptr;
+    m_connection.check(sqlite3_file_control(m_connection.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    if (!file || !file->pMethods)
+        throw Error(dberr::Generic, QStringLiteral("The database file cannot be read."));
+    sqlite3_int64 total = 0;
+    m_connection.check(file->pMethods->xFileSize(file, &total));
+    files::NewFile out(target);
+    constexpr qint64 Chunk = qint64(4) << 20;
+    QByteArray buffer(int(std::min<qint64>(Chunk, std::max<qint64>(total, 1))), Qt::Uninitialized);
+    if (progress)
+        progress(0, total);
+    for (qint64 done = 0; done < total;) {
+        const int n = int(std::min<qint64>(buffer.size(), total - done));
+        m_connection.check(file->pMethods->xRead(file, buffer.data(), n, done));
+        out.write(buffer.constData(), n);
+        done += n;
+        if (progress)
+            progress(done, total);
+    }
+    out.finish();
+}
+
 void WriteLock::release() {
     if (!m_held)
         return;

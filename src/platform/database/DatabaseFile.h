@@ -38,6 +38,10 @@ public:
 
     // The locked connection; it reads, and it may write once the lock is released.
     Connection& connection() { return m_connection; }
+    // Copies the locked file byte for byte into the new file `target`, reading through the
+    // engine's own handle: opening and closing the file a second time would silently drop the
+    // lock (a rule of the system's file locks).
+    void copyTo(const QString& target, const files::Progress& progress = {});
     // Ends the lock; the connection stays open.
     void release();
     bool held() const { return m_held; }

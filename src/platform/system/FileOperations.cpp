@@ -65,6 +65,34 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 } // namespace
 
+NewFile::NewFile(const QString& path) : m_path(path) {
+    m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not create"), path);
+}
+
+NewFile::~NewFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_finished)
+        ::unlink(native(m_path).constData());
+}
+
+void NewFile::write(const char* data, qint64 size) {
+    if (!writeAll(m_fd, data, size))
+        throw errnoError(errno, QStringLiteral("Could not write"), m_path);
+}
+
+void NewFile::finish() {
+    if (::fsync(m_fd) != 0)
+        throw errnoError(errno, QStringLiteral("Could not write"), m_path);
+    const int rc = ::close(m_fd);
+    m_fd = -1;
+    if (rc != 0)
+        throw errnoError(errno, QStringLiteral("Could not write"), m_path);
+    m_finished = true;
+}
+
 void copyFile(const QString& source, const QString& target, const Progress& progress) {
     Fd in;
     in.fd = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -75,20 +103,7 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
         throw errnoError(errno, QStringLiteral("Could not read"), source);
     const qint64 total = st.st_size;
 
-    Fd out;
-    // Health records: only the owner may read the copy.
-    out.fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out.fd < 0)
-        throw errnoError(errno, QStringLiteral("Could not create"), target);
-
-    auto fail = [&](int err, const QString& what, const QString& path) {
-        const Error e = errnoError(err, what, path);
-        ::close(out.fd);
-        out.fd = -1;
-        ::unlink(native(target).constData());
-        return e;
-    };
-
+    NewFile out(target);
     constexpr qint64 Chunk = qint64(4) << 20;
     qint64 done = 0;
     bool kernelCopy = true;
@@ -101,7 +116,7 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
         if (kernelCopy) {
             // In-kernel copy: no trip through our memory, and shared blocks where the file system
             // offers them.
-            n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, size_t(want), 0);
+            n = ::copy_file_range(in.fd, nullptr, out.handle(), nullptr, size_t(want), 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 kernelCopy = false;
                 continue;
@@ -109,37 +124,21 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
         } else {
             buffer.resize(want);
             n = ::read(in.fd, buffer.data(), size_t(want));
-            if (n > 0 && !writeAll(out.fd, buffer.constData(), n))
-                throw fail(errno, QStringLiteral("Could not write"), target);
+            if (n > 0)
+                out.write(buffer.constData(), n);
         }
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw fail(errno, QStringLiteral("Could not copy to"), target);
+            throw errnoError(errno, QStringLiteral("Could not copy to"), target);
         }
         if (n == 0)
             break; // the source became shorter while copying; what was read is the copy
         done += n;
-        if (progress) {
-            try {
-                progress(done, total);
-            } catch (...) {
-                ::close(out.fd);
-                out.fd = -1;
-                ::unlink(native(target).constData());
-                throw;
-            }
-        }
+        if (progress)
+            progress(done, total);
     }
-    if (::fsync(out.fd) != 0)
-        throw fail(errno, QStringLiteral("Could not write"), target);
-    if (::close(out.fd) != 0) {
-        out.fd = -1;
-        const int err = errno;
-        ::unlink(native(target).constData());
-        throw errnoError(err, QStringLiteral("Could not write"), target);
-    }
-    out.fd = -1;
+    out.finish();
 }
 
 void replaceFile(const QString& from, const QString& to) {

@@ -10,6 +10,28 @@ namespace platform::files {
 // raise an error to stop the operation; the operation then cleans up what it started.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
+// A new file being written: created only where no file is (never over one), readable by its owner
+// alone (health records), flushed to the disk by finish(). Removed again unless finished.
+class NewFile {
+public:
+    // Raises 58 when the file exists, 70 or 75 when it cannot be made.
+    explicit NewFile(const QString& path);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    void write(const char* data, qint64 size);
+    // Flushes and closes; the file stays.
+    void finish();
+    int handle() const { return m_fd; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_finished = false;
+};
+
 // Copies `source` into a new file `target` in chunks and flushes it to the disk before returning.
 // The target must not exist (the caller picks a fresh temporary name), so a copy never overwrites
 // anything; a failed copy removes its partial target. Raises 53 when the source is missing, 58
