@@ -59,7 +59,8 @@ void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath,
 // Writes a compacted copy of the database and, once it checks out with the same tables and rows,
 // puts it in the database's place; the file as it was stays beside it as the compaction copy
 // (KVHOMEA-CPR.MDB), replacing an older one.
-void CompactDatabaseFile(const QString& databasePath, const QString& key, const MaintenanceProgress& progress = {});
+void CompactDatabaseFile(const QString& databasePath, const QString& key,
+                         const MaintenanceProgress& progress = {});
 
 // Writes a new zip archive holding the database under its own name (an existing archive is
 // replaced once the new one is complete). The database is held against writers meanwhile.

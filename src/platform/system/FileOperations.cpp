@@ -147,13 +147,18 @@ void replaceFile(const QString& from, const QString& to) {
     syncFolder(QFileInfo(to).absolutePath());
 }
 
-void linkOrCopyFile(const QString& source, const QString& target) {
+bool linkFile(const QString& source, const QString& target) {
     if (::link(native(source).constData(), native(target).constData()) == 0)
-        return;
+        return true;
     const int err = errno;
-    if (err == EEXIST || err == ENOENT || err == EACCES)
-        throw errnoError(err, QStringLiteral("Could not keep a copy as"), target);
-    copyFile(source, target);
+    if (err == EPERM || err == EXDEV || err == EMLINK || err == ENOSYS || err == EOPNOTSUPP)
+        return false;
+    throw errnoError(err, QStringLiteral("Could not keep a copy as"), target);
+}
+
+void linkOrCopyFile(const QString& source, const QString& target) {
+    if (!linkFile(source, target))
+        copyFile(source, target);
 }
 
 void removeFileIfExists(const QString& path) {

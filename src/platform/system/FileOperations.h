@@ -42,6 +42,10 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
 // every moment either the old file or the new one. Raises 75 on failure; `from` then stays.
 void replaceFile(const QString& from, const QString& to);
 
+// Makes `target` a second name of `source` (a hard link) without opening the file. False when the
+// file system has no such links; raises 58 when the target exists, 53 when the source is missing.
+bool linkFile(const QString& source, const QString& target);
+
 // Makes `target` a second name of `source` (a hard link), or a copy where the file system has no
 // links. Used to keep the current file under a safety name without reading it. The target must
 // not exist.
