@@ -1,12 +1,204 @@
 #include "SeedData.h"
 
-// The seed lists and the blank person come with their own change; until then the build's calls
-// to them add nothing.
+#include "SeedLists.h"
+#include "core/data/Globals.h"
+#include "core/data/PersonRecord.h"
+#include "platform/database/Recordset.h"
+#include "records/data/RecordSave.h"
 
-void AddCodeTableData(platform::db::Connection&) {}
+#include <memory>
 
-void LoadDocumentsAvailable(platform::db::Connection&) {}
+using platform::Error;
+using platform::passingOn;
+using platform::db::Connection;
 
-void LoadCodeTableEthnicReligion(platform::db::Connection&) {}
+namespace {
 
-void AddBlankPeopleRecord(platform::db::Connection&) {}
+bool isAlreadyThere(const Error& e) {
+    return e.number() == platform::dberr::DuplicateKey;
+}
+
+QString text(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// One insert run for many rows, prepared once: the build writes hundreds of rows at a first
+// log-in. The first row goes through execute, which lets any read-only recordset open on the
+// connection take its snapshot before anything is written.
+class RowWriter {
+public:
+    RowWriter(Connection& connection, QString sql) : m_connection(connection), m_sql(std::move(sql)) {}
+
+    // Writes one row; false when the database refused it as already there.
+    bool write(const QVariantList& values) {
+        bool written = true;
+        try {
+            if (m_statement) {
+                m_statement->bind(values);
+                m_statement->step();
+                m_statement->reset();
+            } else {
+                m_connection.execute(m_sql, values);
+            }
+        } catch (const Error& e) {
+            if (!isAlreadyThere(e))
+                throw;
+            written = false;
+        }
+        if (!m_statement)
+            m_statement = std::make_unique<platform::db::Statement>(m_connection, m_sql);
+        return written;
+    }
+
+private:
+    Connection& m_connection;
+    QString m_sql;
+    std::unique_ptr<platform::db::Statement> m_statement;
+};
+
+// Writes the codes of the seed lists, each by the plain insert or through AddMHCode.
+class CodeWriter {
+public:
+    explicit CodeWriter(Connection& connection)
+        : m_connection(connection),
+          m_insert(connection, QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System) "
+                                              "Values (?, ?, ?, 'Y')")) {}
+
+    // False when the database refused the code as already there.
+    bool write(const QString& systemType, const seeds::Code& code) {
+        const QString value = text(code.code);
+        const QString description = code.description ? text(code.description) : value;
+        if (code.write == seeds::Write::Plain)
+            return m_insert.write({systemType, value, description});
+        try {
+            AddMHCode(m_connection, systemType, value, description, QStringLiteral("Y"));
+            return true;
+        } catch (const Error& e) {
+            if (!isAlreadyThere(e))
+                throw;
+            return false;
+        }
+    }
+
+private:
+    Connection& m_connection;
+    RowWriter m_insert;
+};
+
+void runProcedure(CodeWriter& writer, const seeds::Procedure& procedure) {
+    passingOn(text(procedure.name), [&] {
+        for (const seeds::List& list : procedure.lists) {
+            const QString systemType = text(list.systemType);
+            for (const seeds::Code& code : list.codes) {
+                if (!writer.write(systemType, code) && procedure.rule == seeds::Rule::Stop)
+                    return;
+            }
+        }
+    });
+}
+
+void runGroup(CodeWriter& writer, const seeds::Group& group) {
+    passingOn(text(group.name), [&] {
+        for (const seeds::Procedure& procedure : group.procedures)
+            runProcedure(writer, procedure);
+    });
+}
+
+void rollbackQuietly(Connection& connection) {
+    try {
+        connection.rollback();
+    } catch (...) {
+        // The error that stopped the step is the one to report.
+    }
+}
+
+} // namespace
+
+void AddCodeTableData(Connection& connection) {
+    passingOn(QStringLiteral("AddCodeTableData"), [&] {
+        CodeWriter writer(connection);
+        for (const seeds::Step& step : seeds::CodeTableDataSteps()) {
+            if (const auto* group = std::get_if<seeds::Group>(&step))
+                runGroup(writer, *group);
+            else
+                runProcedure(writer, std::get<seeds::Procedure>(step));
+        }
+    });
+}
+
+void AddCodeTableMedicalHistory(Connection& connection) {
+    CodeWriter writer(connection);
+    runGroup(writer, seeds::MedicalHistoryLists());
+}
+
+void LoadCodeTableEthnicReligion(Connection& connection) {
+    CodeWriter writer(connection);
+    runProcedure(writer, seeds::EthnicReligion());
+}
+
+void LoadDocumentsAvailable(Connection& connection) {
+    passingOn(QStringLiteral("LoadDocumentsAvailable"), [&] {
+        RowWriter insert(connection, QStringLiteral("Insert Into DocumentsAvailable "
+                                                    "(DocumentCategory, Document, Description, Description2) "
+                                                    "Values (?, ?, ?, ?)"));
+        // A row whose category and title are there already is skipped; the next one is tried.
+        for (const seeds::Document& document : seeds::BlankDocuments())
+            insert.write({text(document.category), text(document.title), text(document.description),
+                          document.description2 ? QVariant(text(document.description2)) : QVariant()});
+    });
+}
+
+void AddBlankPeopleRecord(Connection& connection) {
+    passingOn(QStringLiteral("AddBlankPeopleRecord"), [&] {
+        // Immediate: another computer logging in at the same moment waits here, then finds the
+        // person it would add.
+        connection.beginTransaction(Connection::Begin::Immediate);
+        try {
+            if (!connection.scalar(QStringLiteral("Select ID From People Limit 1")).isNull()) {
+                connection.commit();
+                return;
+            }
+            connection.execute(QStringLiteral(
+                "Insert Into People (ID, UserID, FirstName, LastName) Values (0, '', '', '')"));
+            // Saved as the record window saves a new person: its fields as loaded from row 0, then
+            // written back with its check-list answers.
+            records::PersonRecordData person;
+            person.PeopleID = BlankPeopleID;
+            records::ReadPersonalInfo(connection, person);
+            if (!records::UpdateDB(connection, person))
+                throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+            AddBlankPeopleSpecialContact(connection);
+            connection.commit();
+        } catch (...) {
+            rollbackQuietly(connection);
+            throw;
+        }
+    });
+}
+
+void AddBlankPeopleSpecialContact(Connection& connection) {
+    passingOn(QStringLiteral("AddBlankPeopleSpecialContact"), [&] {
+        if (!connection
+                 .scalar(QStringLiteral("Select ID From SpecialContact Where PeopleID = ? Limit 1"),
+                         {BlankPeopleID})
+                 .isNull())
+            return;
+        QStringList codes;
+        {
+            // Every code of the list, removed ones too, in the order they were added.
+            platform::db::Recordset rs(
+                connection,
+                QStringLiteral("Select Code From CodeTable Where SystemType = 'SpecialContact' Order By ID"));
+            for (; !rs.eof(); rs.moveNext())
+                codes << rs.value(QStringLiteral("Code")).toString();
+        }
+        // A category holds at most 20 characters: a longer code that a user added is stored cut.
+        constexpr int CategorySize = 20;
+        RowWriter insert(
+            connection,
+            QStringLiteral("Insert Into SpecialContact (PeopleID, Category, [Order]) Values (?, ?, ?)"));
+        int order = 0;
+        for (const QString& code : std::as_const(codes))
+            insert.write({BlankPeopleID, code.left(CategorySize), ++order});
+    });
+}

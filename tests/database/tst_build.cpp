@@ -178,8 +178,9 @@ void TestBuild::laterBuildsAddOnlyAVersionRow() {
     QCOMPARE(schemaSnapshot(con), before);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 4);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion WHERE Version = 1").toInt(), 4);
-    QCOMPARE(con.scalar("SELECT count(*) FROM People").toInt(), 1);
-    QCOMPARE(con.scalar("SELECT LastName FROM People").toString(), QStringLiteral("Smith"));
+    // The blank person 0 of the first build, and Smith.
+    QCOMPARE(con.scalar("SELECT count(*) FROM People").toInt(), 2);
+    QCOMPARE(con.scalar("SELECT LastName FROM People WHERE ID > 0").toString(), QStringLiteral("Smith"));
 }
 
 void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {

@@ -127,7 +127,8 @@ private:
 
 void TestTables::initTestCase() {
     m_con = &m_db.connection();
-    UpdateDB(*m_con);
+    // The tables alone, without the built-in rows: the cases below insert rows of their own.
+    CreateTables(*m_con);
 }
 
 void TestTables::definitionsFollowTheCreationOrder() {

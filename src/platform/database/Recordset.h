@@ -56,6 +56,7 @@ public:
     bool isOpen() const { return m_open; }
     int state() const { return m_open ? 1 : 0; }
     bool isEditable() const { return m_lock != LockType::ReadOnly; }
+    Connection& connection() const { return *m_connection; }
 
     bool eof() const;
     bool bof() const;
