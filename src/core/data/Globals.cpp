@@ -38,7 +38,8 @@ QString CommandLine;
 QString WorkOutInstallFolder() {
     if (CommandLine == QLatin1String("interactive"))
         return InteractiveFolder;
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString folder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(folder).absolutePath() + QLatin1Char('/');
 }
 

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <zip.h>
@@ -40,6 +41,9 @@ Error zipError(const QString& what, int zipCode, const QString& detail) {
 int ShellServices::openDocument(const QString& path) {
     if (const int problem = pathProblem(path))
         return problem;
+    // The desktop's services need the windowing part of the program.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return shellresult::NoAssociation;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute)) ? shellresult::Started
                                                                     : shellresult::NoAssociation;

@@ -1,0 +1,254 @@
+// Reporting an error: the ErrorLog row written before the box, the table created when missing,
+// the chain of procedures, a failing log shown first, no key in a box or the log, and unfinished
+// entries shown on their tab.
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/RegAPI.h"
+#include "database/Database.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using platform::Error;
+using platform::db::Recordset;
+
+namespace {
+
+// Counts the ErrorLog rows at the moment each box shows.
+class CountingDialogs : public platform::ScopedScriptedDialogs {
+public:
+    QVector<int> rowsWhenShown;
+    int messageBox(const QString& text, int style, const std::optional<QString>& caption) override {
+        auto& c = SharedConnection();
+        rowsWhenShown << (c.isOpen() && c.tableExists(QStringLiteral("ErrorLog"))
+                              ? c.scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt()
+                              : -1);
+        return ScriptedDialogs::messageBox(text, style, caption);
+    }
+};
+
+struct FakeRecordWindow : WipErrorWindow {
+    QStringList calls;
+    bool failRestore = false;
+    void restoreAndFocus() override {
+        if (failRestore)
+            throw Error(5, QStringLiteral("Invalid procedure call or argument"));
+        calls << QStringLiteral("restore");
+    }
+    void selectMainTab(int index) override { calls << QStringLiteral("main %1").arg(index); }
+    void selectPersonalTab(int index) override { calls << QStringLiteral("personal %1").arg(index); }
+};
+
+} // namespace
+
+class TestErrorReporting : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TempDatabase> m_db;
+    platform::FakeSystemServices m_system;
+
+    void connect() { SharedConnection().open(m_db->path(), testsupport::TestKey); }
+
+private slots:
+    void init() {
+        m_db = std::make_unique<testsupport::TempDatabase>();
+        CRegAPI::SetStoreFiles(m_db->filePath(QStringLiteral("machine.ini")),
+                               m_db->filePath(QStringLiteral("user.ini")));
+        platform::setSystemServices(&m_system);
+        CurrentUserID = QStringLiteral("Smith");
+        AppTitle = QStringLiteral("Kestrova Home");
+    }
+    void cleanup() {
+        SharedConnection().close();
+        platform::setSystemServices(nullptr);
+        CRegAPI::SetStoreFiles({}, {});
+        m_db.reset();
+    }
+
+    void beforeLogInTheBoxShowsAndNothingIsLogged() {
+        CountingDialogs dialogs;
+        ReportError(QStringLiteral("cmdContinue_Click"), 3024, QStringLiteral("Could not find file."),
+                    QString(), true, 16);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("Unexpected Error 3024 In cmdContinue_Click\r\n\r\nCould not find file."));
+        QCOMPARE(dialogs.last().style, 16);
+        QCOMPARE(dialogs.last().caption,
+                 std::optional<QString>(QString())); // an empty title, not the program's name
+        QCOMPARE(dialogs.rowsWhenShown, QVector<int>{-1});
+    }
+
+    void theFirstReportCreatesTheLogAndWritesItsRow() {
+        connect();
+        QVERIFY(!SharedConnection().tableExists(QStringLiteral("ErrorLog")));
+        CountingDialogs dialogs;
+        ReportError(QStringLiteral("butSave_Click"), 3022, QStringLiteral("The changes were not successful."),
+                    AppTitle, ErrorReportFlag, 16);
+        // The row is there before the box shows.
+        QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1});
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+        Recordset row(SharedConnection(), QStringLiteral("Select * From ErrorLog"));
+        QCOMPARE(row.value(QStringLiteral("UserID")).toString(), QStringLiteral("Smith"));
+        QCOMPARE(row.value(QStringLiteral("ComputerName")).toString(), QStringLiteral("TESTPC"));
+        QCOMPARE(row.value(QStringLiteral("KVPVersion")).toString(), ProgramVersion());
+        QVERIFY(QRegularExpression(QStringLiteral("^(0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*)$"))
+                    .match(ProgramVersion())
+                    .hasMatch());
+        QCOMPARE(row.value(QStringLiteral("SubName")).toString(), QStringLiteral("butSave_Click"));
+        QCOMPARE(row.value(QStringLiteral("ErrorNumber")).toLongLong(), 3022);
+        QCOMPARE(row.value(QStringLiteral("ErrorDescription")).toString(),
+                 QStringLiteral("The changes were not successful."));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$"))
+                    .match(row.value(QStringLiteral("GUID")).toString())
+                    .hasMatch());
+        QVERIFY(!row.value(QStringLiteral("DateEntered")).isNull());
+        // Each report is one more row.
+        ReportError(QStringLiteral("Form_Load"), 5, QString(), AppTitle, ErrorReportFlag, 16);
+        QCOMPARE(dialogs.rowsWhenShown, (QVector<int>{1, 2}));
+    }
+
+    void theBoxListsTheChainOfProcedures() {
+        connect();
+        CreateErrorLog(SharedConnection());
+        CountingDialogs dialogs;
+        const auto inner = [] {
+            platform::passingOn(QStringLiteral("SetFields"), [] {
+                throw Error(platform::dberr::FieldTooSmall, QStringLiteral("Field too small."));
+            });
+        };
+        try {
+            platform::passingOn(QStringLiteral("UpdateRecord"), inner);
+        } catch (const Error& e) {
+            ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, 16);
+        }
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("Unexpected Error 3163 In comSave_Click\r\n\r\n"
+                                "Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
+        QCOMPARE(
+            SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString(),
+            QStringLiteral("Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
+    }
+
+    void aLogThatCannotBeWrittenShowsItsOwnBoxFirst() {
+        connect();
+        CreateErrorLog(SharedConnection());
+        CountingDialogs dialogs;
+        // The log's UserID holds ten characters; this name is refused by the table.
+        CurrentUserID = QStringLiteral("Bartholomew-Smith");
+        ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable not set"),
+                    AppTitle, true, 16);
+        QCOMPARE(dialogs.shown.size(), 2);
+        const QStringList lines = dialogs.shown[0].text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(0, 5),
+                 (QStringList{
+                     QStringLiteral("There was an error writing to the error log."),
+                     QStringLiteral("Please record the last line of this message, as well as the message"),
+                     QStringLiteral("which will appear after pressing 'OK'. This information maybe required"),
+                     QStringLiteral("by KVP Support to resolve the situation."),
+                     QString(),
+                 }));
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[5].startsWith(QStringLiteral("ERROR: %1 - ").arg(platform::dberr::FieldTooSmall)));
+        QCOMPARE(dialogs.shown[0].style, 16);
+        QCOMPARE(dialogs.shown[0].caption, std::optional<QString>(AppTitle));
+        QCOMPARE(dialogs.shown[1].text,
+                 QStringLiteral("Unexpected Error 91 In butDelete_Click\r\n\r\nObject variable not set"));
+        QCOMPARE(SharedConnection().scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 0);
+    }
+
+    void anErrorInATransactionIsLoggedAfterTheRollback() {
+        connect();
+        auto& c = SharedConnection();
+        c.execute(QStringLiteral("Create Table Work (ID INTEGER PRIMARY KEY, Name VARCHAR(10))"));
+        platform::ScopedScriptedDialogs dialogs;
+        c.beginTransaction();
+        try {
+            c.execute(QStringLiteral("Insert Into Work (Name) Values (?)"), {QStringLiteral("half done")});
+            throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+        } catch (const Error& e) {
+            c.rollback();
+            ReportError(QStringLiteral("butSave_Click"), e, AppTitle, ErrorReportFlag, 16);
+        }
+        QCOMPARE(c.transactionLevel(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From Work")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 1);
+    }
+
+    void noKeyReachesABoxOrTheLog() {
+        connect();
+        platform::ScopedScriptedDialogs dialogs;
+        ReportError(QStringLiteral("butCompressDB_Click"), 3031,
+                    QStringLiteral(
+                        "Not a valid password: Password=QX_rune_2908; or QX_RUNE_2908; library QWzrkTB2861"),
+                    AppTitle, true, 16);
+        const QString logged =
+            SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString();
+        for (const QString& text : {dialogs.last().text, logged}) {
+            QVERIFY2(!text.contains(QStringLiteral("rune_2908"), Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("QWzrkTB2861")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Password=*****;")));
+        }
+    }
+
+    void unfinishedEntriesShowOnTheirTab_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("helpFile");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the name") << "0"
+                                  << "0" << QStringList{"restore", "main 0", "personal 0"}
+                                  << "\r\n Or 'Cancel' changes.";
+        QTest::newRow("another personal sub-tab") << "0"
+                                                  << "2" << QStringList{"restore", "main 0", "personal 2"}
+                                                  << "\r\nOr select 'Clear Fields' to discard changes.";
+        QTest::newRow("no sub-tab") << "0"
+                                    << "-1" << QStringList{"restore", "main 0"}
+                                    << "\r\nOr select 'Clear Fields' to discard changes.";
+        QTest::newRow("another main tab")
+            << "3"
+            << "0" << QStringList{"restore", "main 3"} << "\r\nOr select 'Clear Fields' to discard changes.";
+    }
+    void unfinishedEntriesShowOnTheirTab() {
+        QFETCH(QString, source);
+        QFETCH(QString, helpFile);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, ending);
+        platform::ScopedScriptedDialogs dialogs;
+        FakeRecordWindow window;
+        ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("Please enter a last name."),
+                                      source, helpFile));
+        QCOMPARE(window.calls, calls);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.last().text, QStringLiteral("Please enter a last name.") + ending);
+        QCOMPARE(dialogs.last().style, 64);
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+    }
+
+    void aWipErrorThatIsNoTabOrCannotBeShown() {
+        platform::ScopedScriptedDialogs dialogs;
+        FakeRecordWindow window;
+        const Error noNumber = testsupport::expectError([&] {
+            ProcessWipError(window,
+                            Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("tab")));
+        });
+        QCOMPARE(noNumber.number(), 13L);
+        QVERIFY(window.calls.isEmpty());
+        QVERIFY(dialogs.shown.isEmpty());
+        // A failure while showing is reported under the routine's name.
+        window.failRestore = true;
+        ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("1")));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral(
+                     "Unexpected Error 5 In ProcessWipError\r\n\r\nInvalid procedure call or argument"));
+        QCOMPARE(dialogs.last().style, 16);
+    }
+};
+
+QTEST_MAIN(TestErrorReporting)
+#include "tst_errorreporting.moc"

@@ -1,0 +1,213 @@
+// The Preference rows: defaults written for missing rows without a modifier, a changed value
+// stamped, an unchanged one left alone, and the ten values in memory.
+
+#include "core/data/Globals.h"
+#include "core/data/Preferences.h"
+#include "database/Database.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/SystemServices.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+using platform::Error;
+using platform::db::Connection;
+using platform::db::Recordset;
+
+namespace {
+
+struct Row {
+    QString value;
+    QVariant dateModified;
+    QVariant userIDModified;
+    QString userID;
+    QString application;
+};
+
+Row rowOf(Connection& c, const QString& name) {
+    Recordset rs(c, QStringLiteral("Select * From Preference Where SettingName = ?"), {name});
+    if (rs.eof())
+        return {QStringLiteral("<missing>"), {}, {}, {}, {}};
+    return {rs.value(QStringLiteral("SettingValue")).toString(), rs.value(QStringLiteral("DateModified")),
+            rs.value(QStringLiteral("UserIDModified")), rs.value(QStringLiteral("UserID")).toString(),
+            rs.value(QStringLiteral("Application")).toString()};
+}
+
+int rowCount(Connection& c) {
+    return c.scalar(QStringLiteral("Select Count(*) From Preference")).toInt();
+}
+
+} // namespace
+
+class TestPreferenceRows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TempDatabase> m_db;
+    platform::FakeSystemServices m_clock;
+    Connection& db() { return m_db->connection(); }
+
+private slots:
+    void init() {
+        m_db = std::make_unique<testsupport::TempDatabase>();
+        CreatePreference(db());
+        platform::setSystemServices(&m_clock);
+        CurrentUserID = QStringLiteral("Smith");
+    }
+    void cleanup() {
+        platform::setSystemServices(nullptr);
+        m_db.reset();
+    }
+
+    void aNewDatabaseGetsTheTenDefaults() {
+        PrefOpenPreviousCase = PrefConfirmQuickAdd = PrefEnableAlerts = 7;
+        PrefWarningDays = 99;
+        ReadPreferences(db());
+        QCOMPARE(rowCount(db()), 10);
+        const QString folder = WorkOutInstallFolder();
+        const QList<QPair<QString, QString>> expected = {
+            {"Open Previous Case", "1"},
+            {"Confirm Quick Add", "1"},
+            {"Prefill Lookup", "1"},
+            {"Enable Shading", "1"},
+            {"Enable Alerts", "1"},
+            {"Audio Alert", "1"},
+            {"Audio File", folder + "AudioAlert.wav"},
+            {"Path", folder + "Backup/"},
+            {"Previous Date", "N/A"},
+            {"Warning Days", "2"},
+        };
+        for (const auto& [name, value] : expected) {
+            const Row row = rowOf(db(), name);
+            QCOMPARE(row.value, value);
+            QCOMPARE(row.userID, QString());
+            QCOMPARE(row.application, QStringLiteral("KestrovaHome"));
+            QVERIFY2(row.userIDModified.isNull(), qPrintable(name));
+            QVERIFY2(row.dateModified.isNull(), qPrintable(name));
+        }
+        QCOMPARE(PrefOpenPreviousCase, 1);
+        QCOMPARE(PrefConfirmQuickAdd, 1);
+        QCOMPARE(PrefEnableAlerts, 1);
+        QCOMPARE(PrefWarningDays, short(2));
+        QCOMPARE(PrefAudioFile, folder + "AudioAlert.wav");
+        QCOMPARE(PrefBackupPath, folder + "Backup/");
+        QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+        // A second read finds every row and writes none.
+        ReadPreferences(db());
+        QCOMPARE(rowCount(db()), 10);
+    }
+
+    void aNewRowStoresNoModifier() {
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Warning Days"),
+                        QStringLiteral("5"), QStringLiteral("Smith"));
+        const Row row = rowOf(db(), QStringLiteral("Warning Days"));
+        QCOMPARE(row.value, QStringLiteral("5"));
+        QVERIFY(row.userIDModified.isNull());
+        QVERIFY(row.dateModified.isNull());
+    }
+
+    void aChangedValueIsStampedAndAnUnchangedOneLeftAlone() {
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/a/"), QStringLiteral("Smith"));
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/b/"), QStringLiteral("BKUP"));
+        Row row = rowOf(db(), QStringLiteral("Path"));
+        QCOMPARE(row.value, QStringLiteral("/b/"));
+        QCOMPARE(row.userIDModified.toString(), QStringLiteral("BKUP"));
+        QCOMPARE(row.dateModified.toDateTime(), m_clock.fixedNow);
+        // The same value again: neither stamp moves.
+        m_clock.fixedNow = m_clock.fixedNow.addDays(3);
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/b/"), QStringLiteral("Smith"));
+        row = rowOf(db(), QStringLiteral("Path"));
+        QCOMPARE(row.userIDModified.toString(), QStringLiteral("BKUP"));
+        QCOMPARE(row.dateModified.toDateTime(), m_clock.fixedNow.addDays(-3));
+        // A change of letter case is a change.
+        WritePreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("Path"),
+                        QStringLiteral("/B/"), QStringLiteral("Smith"));
+        row = rowOf(db(), QStringLiteral("Path"));
+        QCOMPARE(row.value, QStringLiteral("/B/"));
+        QCOMPARE(row.userIDModified.toString(), QStringLiteral("Smith"));
+        QCOMPARE(rowCount(db()), 1);
+    }
+
+    void writingTheWindowsNineValues() {
+        ReadPreferences(db());
+        // Unchanged values write nothing.
+        WritePreferences(db());
+        QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
+                     .toInt(),
+                 0);
+        // "Warning Days" to 0 is stamped with the user; "Previous Date" is the backup's to write.
+        PrefWarningDays = 0;
+        PrefPreviousDate = QStringLiteral("01/01/2026");
+        WritePreferences(db());
+        const Row days = rowOf(db(), QStringLiteral("Warning Days"));
+        QCOMPARE(days.value, QStringLiteral("0"));
+        QCOMPARE(days.userIDModified.toString(), QStringLiteral("Smith"));
+        QCOMPARE(days.dateModified.toDateTime(), m_clock.fixedNow);
+        QCOMPARE(rowOf(db(), QStringLiteral("Previous Date")).value, QStringLiteral("N/A"));
+        QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
+                     .toInt(),
+                 1);
+    }
+
+    void readingAStoredValueOrTheDefault() {
+        QCOMPARE(
+            ReadPreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"), 5),
+            QVariant(5));
+        QCOMPARE(rowOf(db(), QStringLiteral("It's")).value, QStringLiteral("5"));
+        QCOMPARE(rowOf(db(), QStringLiteral("It's")).userID, QStringLiteral("Ann"));
+        WritePreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"),
+                        QStringLiteral("O'Brien; Drop Table Preference"), QStringLiteral("Ann"));
+        QCOMPARE(
+            ReadPreference(db(), QStringLiteral("Other"), QStringLiteral("Ann"), QStringLiteral("It's"), 5),
+            QVariant(QStringLiteral("O'Brien; Drop Table Preference")));
+        // Rows of another application or user are not the program's.
+        QCOMPARE(ReadPreference(db(), QStringLiteral("KestrovaHome"), QString(), QStringLiteral("It's"), 6),
+                 QVariant(6));
+        QCOMPARE(rowCount(db()), 2);
+    }
+
+    void storedValuesAreConvertedOrRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<long>("error");
+        QTest::newRow("a flag off") << "Enable Alerts"
+                                    << "0" << 0L;
+        QTest::newRow("warning days") << "Warning Days"
+                                      << "7" << 0L;
+        QTest::newRow("a flag that is no number") << "Enable Alerts"
+                                                  << "abc" << 13L;
+        QTest::newRow("warning days too large") << "Warning Days"
+                                                << "40000" << 6L;
+        QTest::newRow("warning days empty") << "Warning Days"
+                                            << "" << 13L;
+    }
+    void storedValuesAreConvertedOrRefused() {
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(long, error);
+        WritePreference(db(), PreferenceApplication, QString(), name, stored, QString());
+        if (error == 0) {
+            ReadPreferences(db());
+            QCOMPARE(name == QLatin1String("Warning Days") ? int(PrefWarningDays) : PrefEnableAlerts,
+                     stored.toInt());
+            return;
+        }
+        const Error e = testsupport::expectError([&] { ReadPreferences(db()); });
+        QCOMPARE(e.number(), error);
+        QVERIFY2(e.description().startsWith(QStringLiteral("Error In ReadPreferences\r\n")),
+                 qPrintable(e.description()));
+    }
+
+    void failuresNameTheirRoutines() {
+        db().execute(QStringLiteral("Drop Table Preference"));
+        const Error e = testsupport::expectError([&] { WritePreferences(db()); });
+        QVERIFY2(e.description().startsWith(
+                     QStringLiteral("Error In WritePreferences\r\nError In WritePreference\r\n")),
+                 qPrintable(e.description()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferenceRows)
+#include "tst_preferencerows.moc"

@@ -1,0 +1,421 @@
+// The preferences window driven through its controls: opening, saving, cancelling, the browse
+// dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
+// Enter and Escape.
+
+#include "core/data/AlertTimer.h"
+#include "core/data/Globals.h"
+#include "core/data/Preferences.h"
+#include "core/data/RegAPI.h"
+#include "core/data/RegistryPreferences.h"
+#include "core/forPreferences.h"
+#include "database/Database.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/RegistryFile.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using platform::db::Recordset;
+
+namespace {
+
+const QString GeneralKey = QStringLiteral("Software\\Orvanta\\KestrovaHome\\General");
+
+template <typename T = QWidget> T* control(QWidget* window, const char* name) {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+// A check box takes a click on its box or its caption, not on the empty room beside them.
+void clickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// The name of the control that has the focus (the tab strip stands for its tab control).
+QString focusName() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("<none>");
+    if (qobject_cast<QTabBar*>(w))
+        w = w->parentWidget();
+    return w->objectName();
+}
+
+} // namespace
+
+class TestPreferencesWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TempDatabase> m_db;
+    platform::FakeSystemServices m_clock;
+    QStringList m_timer;
+
+    QString dateModified(const QString& name) {
+        return SharedConnection()
+            .scalar(QStringLiteral("Select UserIDModified From Preference Where SettingName = ?"), {name})
+            .toString();
+    }
+    QString stored(const QString& name) {
+        return SharedConnection()
+            .scalar(QStringLiteral("Select SettingValue From Preference Where SettingName = ?"), {name})
+            .toString();
+    }
+    int stampedRows() {
+        return SharedConnection()
+            .scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
+            .toInt();
+    }
+
+    std::unique_ptr<forPreferences> openWindow() {
+        auto window = std::make_unique<forPreferences>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the window did not become active");
+        return window;
+    }
+
+private slots:
+    void init() {
+        m_db = std::make_unique<testsupport::TempDatabase>();
+        CRegAPI::SetStoreFiles(m_db->filePath(QStringLiteral("program/KestrovaHome.ini")),
+                               m_db->filePath(QStringLiteral("config/Orvanta/KestrovaHome.ini")));
+        platform::setSystemServices(&m_clock);
+        SharedConnection().open(m_db->path(), testsupport::TestKey);
+        CreatePreference(SharedConnection());
+        CurrentUserID = QStringLiteral("Smith");
+        AppTitle = QStringLiteral("Kestrova Home");
+        ReadPreferences(SharedConnection());
+        m_timer.clear();
+        SetAlertTimerHandlers([this] { m_timer << QStringLiteral("load"); },
+                              [this] { m_timer << QStringLiteral("unload"); });
+    }
+    void cleanup() {
+        SetAlertTimerHandlers({}, {});
+        SharedConnection().close();
+        platform::setSystemServices(nullptr);
+        CRegAPI::SetStoreFiles({}, {});
+        m_db.reset();
+    }
+
+    void openingShowsTheValuesInMemory() {
+        platform::ScopedScriptedDialogs dialogs;
+        // The registry is read again as the window opens.
+        platform::RegistryFile machine(CRegAPI::StoreFile(HKEY_LOCAL_MACHINE));
+        machine.createKey(GeneralKey);
+        machine.setValue(GeneralKey, QStringLiteral("Remember User ID"), platform::RegistryValue::number(0));
+        RememberUserID = 1;
+        PrefEnableShading = 0;
+        PrefEnableAlerts = 0;
+        PrefAudioFile = QStringLiteral("/sounds/bell.wav");
+        PrefWarningDays = 9;
+        PrefPreviousDate = QStringLiteral("03/04/2025");
+        auto w = openWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Maintain Preferences"));
+        QVERIFY(!control<QCheckBox>(w.get(), "cbEnableShading")->isChecked());
+        QVERIFY(!control<QCheckBox>(w.get(), "cbRememberUserID")->isChecked());
+        QVERIFY(control<QCheckBox>(w.get(), "cbPrefill")->isChecked());
+        QVERIFY(control<QCheckBox>(w.get(), "cbEnableAudio")->isChecked());
+        QCOMPARE(control<QLineEdit>(w.get(), "tbFileLocation")->text(), QStringLiteral("/sounds/bell.wav"));
+        QCOMPARE(control<QLineEdit>(w.get(), "tbBackupLocation")->text(), PrefBackupPath);
+        QCOMPARE(control<QLineEdit>(w.get(), "tbBackupDays")->text(), QStringLiteral("9"));
+        QCOMPARE(control<QLabel>(w.get(), "lblBackupLastPerformed")->text(), QStringLiteral("03/04/2025"));
+        // Alerts off: their sound settings are greyed.
+        for (const char* name : {"cbEnableAudio", "tbFileLocation", "comBrowse"})
+            QVERIFY2(!control(w.get(), name)->isEnabled(), name);
+        control<QCheckBox>(w.get(), "cbEnableAlerts")->setChecked(true);
+        for (const char* name : {"cbEnableAudio", "tbFileLocation", "comBrowse"})
+            QVERIFY2(control(w.get(), name)->isEnabledTo(control(w.get(), "fraAlerts")), name);
+        // The first tab shows, and only its frame takes part.
+        auto* tabs = control<QTabWidget>(w.get(), "tabOptions");
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(control(w.get(), "fraSettings_0")->isEnabled());
+        QVERIFY(!control(w.get(), "fraSettings_1")->isEnabled());
+        tabs->setCurrentIndex(2);
+        QVERIFY(!control(w.get(), "fraSettings_0")->isEnabled());
+        QVERIFY(control(w.get(), "fraSettings_2")->isEnabled());
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void savingThroughTheControls() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
+        clickBox(control<QCheckBox>(w.get(), "cbRememberUserID"));
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(1);
+        clickBox(control<QCheckBox>(w.get(), "cbEnableAlerts"));
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        auto* days = control<QLineEdit>(w.get(), "tbBackupDays");
+        days->setFocus();
+        days->selectAll();
+        QTest::keyClicks(days, QStringLiteral("0"));
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QVERIFY(!w->isVisible());
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(PrefEnableShading, 0);
+        QCOMPARE(PrefEnableAlerts, 0);
+        QCOMPARE(PrefWarningDays, short(0));
+        QCOMPARE(stored(QStringLiteral("Warning Days")), QStringLiteral("0"));
+        QCOMPARE(dateModified(QStringLiteral("Warning Days")), QStringLiteral("Smith"));
+        QCOMPARE(stored(QStringLiteral("Enable Shading")), QStringLiteral("0"));
+        QCOMPARE(stored(QStringLiteral("Enable Alerts")), QStringLiteral("0"));
+        QCOMPARE(stampedRows(), 3);
+        // The registry: the flag for the machine, the user's name for the user, whatever the box.
+        QCOMPARE(platform::RegistryFile(CRegAPI::StoreFile(HKEY_LOCAL_MACHINE))
+                     .value(GeneralKey, QStringLiteral("Remember User ID"))
+                     ->data,
+                 QVariant(0));
+        QCOMPARE(platform::RegistryFile(CRegAPI::StoreFile(HKEY_CURRENT_USER))
+                     .value(GeneralKey, QStringLiteral("User ID"))
+                     ->data,
+                 QVariant(QStringLiteral("Smith")));
+        QCOMPARE(m_timer, QStringList{QStringLiteral("unload")});
+    }
+
+    void savingWithoutChangesWritesNothing() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(stampedRows(), 0);
+        QCOMPARE(m_timer, QStringList{QStringLiteral("load")});
+    }
+
+    void cancellingAsksFirst() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
+        dialogs.answers.enqueue(platform::mb::IdNo);
+        QTest::mouseClick(control<QPushButton>(w.get(), "butCancel"), Qt::LeftButton);
+        QCOMPARE(dialogs.last().text, QStringLiteral("Discard any changes?"));
+        QCOMPARE(dialogs.last().style, 292);
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        QVERIFY(w->isVisible());
+        dialogs.answers.enqueue(platform::mb::IdYes);
+        QTest::mouseClick(control<QPushButton>(w.get(), "butCancel"), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QCOMPARE(PrefEnableShading, 1);
+        QCOMPARE(stampedRows(), 0);
+        QVERIFY(m_timer.isEmpty());
+    }
+
+    void escapeAsksAndEnterSaves() {
+        platform::ScopedScriptedDialogs dialogs;
+        {
+            auto w = openWindow();
+            dialogs.answers.enqueue(platform::mb::IdNo);
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+            QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Discard any changes?")});
+            QVERIFY(w->isVisible());
+            dialogs.answers.enqueue(platform::mb::IdYes);
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+        }
+        dialogs.shown.clear();
+        auto w = openWindow();
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        auto* days = control<QLineEdit>(w.get(), "tbBackupDays");
+        days->setFocus();
+        days->selectAll();
+        QTest::keyClicks(days, QStringLiteral("12 days"));
+        QTest::keyClick(days, Qt::Key_Return);
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(days->text(), QStringLiteral("12"));
+        QCOMPARE(PrefWarningDays, short(12));
+        QCOMPARE(stored(QStringLiteral("Warning Days")), QStringLiteral("12"));
+    }
+
+    void tabOrderFollowsEachTab_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("General") << 0 << QStringList{"cbEnableShading",   "cbRememberUserID",   "cbPrefill",
+                                                     "cbConfirmQuickAdd", "cbOpenPreviousCase", "butSave",
+                                                     "butCancel",         "tabOptions"};
+        QTest::newRow("Alerts") << 1 << QStringList{"cbEnableAlerts", "cbEnableAudio", "tbFileLocation",
+                                                    "comBrowse",      "butSave",       "butCancel",
+                                                    "tabOptions"};
+        QTest::newRow("Backup") << 2 << QStringList{"tbBackupLocation", "butBrowseBackup", "tbBackupDays",
+                                                    "butSave",          "butCancel",       "tabOptions"};
+    }
+    void tabOrderFollowsEachTab() {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        auto* tabs = control<QTabWidget>(w.get(), "tabOptions");
+        tabs->setCurrentIndex(tab);
+        tabs->tabBar()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusName(), QStringLiteral("tabOptions"));
+        QStringList visited;
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << focusName();
+        }
+        QCOMPARE(visited, order);
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void accessKeysAreUniqueAndWork() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        // Every access key of the window, once.
+        QStringList keys;
+        const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+        const auto collect = [&](const QString& text) {
+            const auto m = mnemonic.match(text);
+            if (m.hasMatch())
+                keys << m.captured(1).toLower();
+        };
+        for (auto* b : w->findChildren<QAbstractButton*>())
+            collect(b->text());
+        for (auto* l : w->findChildren<QLabel*>())
+            collect(l->text());
+        auto* tabs = control<QTabWidget>(w.get(), "tabOptions");
+        for (int i = 0; i < tabs->count(); ++i)
+            collect(tabs->tabText(i));
+        QCOMPARE(keys.size(), 17);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+
+        auto* shading = control<QCheckBox>(w.get(), "cbEnableShading");
+        QTest::keyClick(w.get(), Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(!shading->isChecked());
+        QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(focusName(), QStringLiteral("tbFileLocation"));
+        QTRY_COMPARE(control<QLineEdit>(w.get(), "tbFileLocation")->selectedText(), PrefAudioFile);
+        QTest::keyClick(w.get(), Qt::Key_K, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTest::keyClick(w.get(), Qt::Key_Y, Qt::AltModifier);
+        QCOMPARE(focusName(), QStringLiteral("tbBackupDays"));
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(PrefEnableShading, 0);
+    }
+
+    void browsingForTheSoundFileAndTheBackupFolder() {
+        QTemporaryDir dir;
+        const QString sound = dir.filePath(QStringLiteral("bell.wav"));
+        QFile file(sound);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(1);
+        auto* location = control<QLineEdit>(w.get(), "tbFileLocation");
+        dialogs.files.enqueue(sound);
+        QTest::mouseClick(control<QPushButton>(w.get(), "comBrowse"), Qt::LeftButton);
+        QCOMPARE(dialogs.last().kind, QStringLiteral("open"));
+        QCOMPARE(location->text(), sound);
+        // Cancelled: nothing changes.
+        dialogs.files.enqueue(QString());
+        QTest::mouseClick(control<QPushButton>(w.get(), "comBrowse"), Qt::LeftButton);
+        QCOMPARE(location->text(), sound);
+
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        dialogs.files.enqueue(dir.path());
+        QTest::mouseClick(control<QPushButton>(w.get(), "butBrowseBackup"), Qt::LeftButton);
+        QCOMPARE(dialogs.last().kind, QStringLiteral("folder"));
+        QCOMPARE(control<QLineEdit>(w.get(), "tbBackupLocation")->text(), dir.path() + QLatin1Char('/'));
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(stored(QStringLiteral("Audio File")), sound);
+        QCOMPARE(stored(QStringLiteral("Path")), dir.path() + QLatin1Char('/'));
+        QCOMPARE(dialogs.shown.size(), 3);
+    }
+
+    void aTypedSoundFileMustExist() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(1);
+        auto* location = control<QLineEdit>(w.get(), "tbFileLocation");
+        location->setFocus();
+        location->selectAll();
+        QTest::keyClicks(location, QStringLiteral("/no/such/sound.wav"));
+        QTest::keyClick(location, Qt::Key_Backtab);
+        QTRY_COMPARE(dialogs.texts(), QStringList{QStringLiteral("Please select a valid sound file")});
+        QCOMPARE(dialogs.last().style, 64);
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        QTRY_COMPARE(focusName(), QStringLiteral("tbFileLocation"));
+        // Enter does not save it either.
+        QTest::keyClick(location, Qt::Key_Return);
+        QCOMPARE(dialogs.shown.size(), 2);
+        QVERIFY(w->isVisible());
+        // An empty box is accepted.
+        location->clear();
+        QTest::keyClicks(location, QStringLiteral(" "));
+        QTest::keyClick(location, Qt::Key_Backtab);
+        QTest::qWait(20);
+        QCOMPARE(dialogs.shown.size(), 2);
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(stored(QStringLiteral("Audio File")), QStringLiteral(" "));
+    }
+
+    void theWarningDaysBox() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        auto* days = control<QLineEdit>(w.get(), "tbBackupDays");
+        for (const auto& [typed, kept] :
+             {std::pair{"abc", "0"}, std::pair{"7 days or so", "7"}, std::pair{"2.5", "2.5"}}) {
+            days->setFocus();
+            days->selectAll();
+            QTest::keyClicks(days, QString::fromLatin1(typed));
+            QTest::keyClick(days, Qt::Key_Tab);
+            QCOMPARE(days->text(), QString::fromLatin1(kept));
+        }
+        // Halves go to the even number.
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(PrefWarningDays, short(2));
+        // A number too large for the setting is reported and nothing is kept.
+        PrefEnableShading = 1;
+        auto again = openWindow();
+        control<QTabWidget>(again.get(), "tabOptions")->setCurrentIndex(2);
+        clickBox(control<QCheckBox>(again.get(), "cbEnableShading"));
+        auto* days2 = control<QLineEdit>(again.get(), "tbBackupDays");
+        days2->setText(QStringLiteral("99999"));
+        QTest::mouseClick(control<QPushButton>(again.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(dialogs.last().text, QStringLiteral("Unexpected Error 6 In butSave_Click\r\n\r\nOverflow"));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(QString()));
+        QVERIFY(again->isVisible());
+        QCOMPARE(PrefEnableShading, 1);
+        QCOMPARE(PrefWarningDays, short(2));
+        // The report was logged.
+        QVERIFY(SharedConnection().tableExists(QStringLiteral("ErrorLog")));
+    }
+
+    void aFailedSaveKeepsTheWindowOpen() {
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        SharedConnection().execute(QStringLiteral("Drop Table Preference"));
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QVERIFY(dialogs.last().text.startsWith(QStringLiteral("Unexpected Error ")));
+        QVERIFY(dialogs.last().text.contains(
+            QStringLiteral(" In butSave_Click\r\n\r\nError In WritePreferences\r\n")));
+        QCOMPARE(dialogs.last().style, 16);
+        QVERIFY(w->isVisible());
+        QVERIFY(m_timer.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPreferencesWindow)
+#include "tst_preferenceswindow.moc"
