@@ -1,12 +1,37 @@
+// Kestrova Home: puts the database in place, logs a user in and runs the main window until it
+// closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
+#include "core/data/Globals.h"
+#include "core/forMDIMain.h"
 #include "platform/system/SystemServices.h"
 
 #include <QApplication>
-#include <QTextStream>
+#include <QIcon>
+
+namespace {
+
+// Subsystems built on the core register their windows here (see core/WindowOpeners.h); until a
+// subsystem does, the main window keeps its buttons and menu items disabled.
+void RegisterSubsystemWindows() {}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     platform::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KestrovaHome"));
-    QTextStream(stdout) << "Kestrova Home: the data layer is in place; there is no window to show yet.\n";
-    return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrova Home"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
+    QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    CommandLine = arguments.join(QLatin1Char(' '));
+
+    RegisterSubsystemWindows();
+
+    forMDIMain main;
+    QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
+    if (!main.MDIForm_Load())
+        return 0;
+    return QApplication::exec();
 }

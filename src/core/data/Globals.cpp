@@ -35,11 +35,23 @@ bool UserTableCreated = false;
 bool ErrorReportFlag = false;
 QString CommandLine;
 
+namespace {
+QString& programFolderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void SetProgramFolderOverride(const QString& folder) {
+    programFolderOverride() = folder;
+}
+
 QString WorkOutInstallFolder() {
     if (CommandLine == QLatin1String("interactive"))
         return InteractiveFolder;
-    const QString folder =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    QString folder = programFolderOverride();
+    if (folder.isEmpty())
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(folder).absolutePath() + QLatin1Char('/');
 }
 

@@ -35,6 +35,9 @@ inline const QString InteractiveFolder = QStringLiteral("/opt/KestrovaHome/");
 // The program folder as start-up works it out: the fixed folder with the argument "interactive",
 // else the executable's own folder; with a trailing separator.
 QString WorkOutInstallFolder();
+// Puts the program folder somewhere else ("" goes back to the executable's folder), so that tests
+// run the program on a temporary folder of their own. The argument "interactive" still wins.
+void SetProgramFolderOverride(const QString& folder);
 // The program's version as "major.minor.revision", each in plain decimal.
 QString ProgramVersion();
 

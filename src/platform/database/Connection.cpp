@@ -192,8 +192,19 @@ void Connection::open(const QString& path, const QString& key) {
     }
     m_db = db;
     m_path = path;
+    m_key = keyBytes;
     m_level = 0;
     m_schema.clear();
+}
+
+void Connection::openSameAs(const Connection& other) {
+    other.requireOpen();
+    if (&other == this)
+        return;
+    // Copies first: opening closes this connection, which forgets its own key.
+    const QString path = other.m_path;
+    const QByteArray key = other.m_key;
+    open(path, QString::fromUtf8(key));
 }
 
 void Connection::create(const QString& path, const QString& key) {
@@ -229,6 +240,8 @@ void Connection::close() {
     m_statements.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_key.fill('\0');
+    m_key.clear();
     m_schema.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/system/Error.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,9 @@ public:
     void open(const QString& path, const QString& key);
     // Makes a new, empty database file keyed with `key`. Refuses to touch an existing file.
     static void create(const QString& path, const QString& key);
+    // Opens a second connection on the file of `other`, with its key, which stays hidden.
+    // `other` must be open.
+    void openSameAs(const Connection& other);
 
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -123,6 +127,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    QByteArray m_key; // kept only while open, for openSameAs
     int m_level = 0;
     QHash<QString, QVector<ColumnInfo>> m_schema;
     QHash<QString, std::shared_ptr<Statement>> m_statements;

@@ -1,0 +1,526 @@
+#include "forLookup.h"
+
+#include "ui_forLookup.h"
+
+#include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+using platform::CrLf;
+using platform::Error;
+namespace adtype = platform::db::adtype;
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Error In Program");
+
+// Reports a fault of one of the dialog's handlers: the handler then ends, the dialog stays usable.
+void reportError(const QString& procedure, const Error& e) {
+    platform::MsgBox(QStringLiteral("Unexpected Error ") + QString::number(e.number()) +
+                         QStringLiteral(" In ") + procedure + CrLf + CrLf + e.description(),
+                     platform::mb::Critical, ErrorTitle);
+}
+
+// Runs a handler; no error leaves it (it would otherwise cross the event loop).
+template <typename F> void trapped(const QString& procedure, F&& body) {
+    try {
+        body();
+    } catch (const Error& e) {
+        reportError(procedure, e);
+    } catch (const std::exception& e) {
+        reportError(procedure, Error(platform::ProgramError, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+// The hourglass while the list loads; release() gives the pointer back early (before a message).
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { release(); }
+    void release() {
+        if (m_active)
+            QApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active = true;
+};
+
+// List rows compare their cells as text, ignoring case as the database does.
+class LookupItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
+
+// The number a text begins with, as text; "0" when it begins with none ("12abc" gives "12").
+QString leadingNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)))"));
+    const auto m = number.match(text);
+    if (!m.hasMatch())
+        return QStringLiteral("0");
+    bool ok = false;
+    const double value = m.captured(1).toDouble(&ok);
+    return ok ? conv::toText(value) : QStringLiteral("0");
+}
+
+Qt::Alignment alignmentOf(int code) {
+    switch (code) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+} // namespace
+
+forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLookup>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    const auto twips = [this](int t) { return qRound(t * logicalDpiX() / 1440.0); };
+    setFixedSize(QSize(twips(10095), twips(3900)).expandedTo(minimumSizeHint()));
+    ui->cmdMore->setVisible(false);
+    ui->lisLookup->setSortingEnabled(false); // the dialog sorts itself: see SortBy
+    ui->lisLookup->header()->setSectionsClickable(true);
+    ui->lisLookup->header()->setSortIndicatorShown(true);
+    ui->lisLookup->header()->setStretchLastSection(false);
+    ui->txtSearchCriteria->installEventFilter(this);
+
+    connect(ui->cmdOK, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("SetResult"), [this] { SetResult(); }); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->lisLookup, &QTreeWidget::itemDoubleClicked, this,
+            [this] { trapped(QStringLiteral("SetResult"), [this] { SetResult(); }); });
+    connect(ui->txtSearchCriteria, &QLineEdit::textChanged, this,
+            [this] { trapped(QStringLiteral("Find"), [this] { Find(); }); });
+    connect(ui->cmdFind, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("Find"), [this] { Find(); }); });
+    connect(ui->comListAll, &QPushButton::clicked, this, [this] {
+        trapped(QStringLiteral("comListAll_Click"), [this] {
+            ListAllMode = true;
+            const QSignalBlocker quiet(ui->txtSearchCriteria); // emptying the box is no search
+            ui->txtSearchCriteria->clear();
+            RefreshlstLookup();
+        });
+    });
+    connect(ui->cbIncludeInactive, &QCheckBox::clicked, this,
+            [this] { trapped(QStringLiteral("cbIncludeInactive_Click"), [this] { RefreshlstLookup(); }); });
+    connect(ui->cmdMore, &QPushButton::clicked, this, [this] { LoadlstLookup(MoreRows); });
+    connect(ui->lisLookup->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column); });
+    });
+
+    LoadSearchTypes();
+}
+
+forLookup::~forLookup() {
+    closeLookupConnection();
+}
+
+void forLookup::closeLookupConnection() noexcept {
+    try {
+        if (LookupRecordset)
+            LookupRecordset->close();
+    } catch (...) {
+    }
+    LookupRecordset.reset();
+    try {
+        LookupConnection.close();
+    } catch (...) {
+    }
+}
+
+void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Connection& ADOCon,
+                       const BoundCondition& WhereClause, const QString& SearchText) {
+    results = QStringList{QString()};
+    LookupResult = QStringList{QString()};
+
+    // The type is checked before anything is opened, so an unknown one leaves nothing behind.
+    SetupLookupFile(WhichTable);
+    if (!WhereClause.sql.isEmpty()) {
+        if (LookupWhere.sql.isEmpty()) {
+            LookupWhere = WhereClause;
+        } else {
+            LookupWhere.sql = QLatin1Char('(') + LookupWhere.sql + QStringLiteral(") And (") +
+                              WhereClause.sql + QLatin1Char(')');
+            LookupWhere.params += WhereClause.params;
+        }
+    }
+
+    // Whatever way this call ends, the private connection ends with it.
+    struct CloseOnExit {
+        forLookup* dialog;
+        ~CloseOnExit() { dialog->closeLookupConnection(); }
+    } closeOnExit{this};
+    LookupConnection.openSameAs(ADOCon);
+
+    // A fresh start: nothing of an earlier call's list, search or choice stays.
+    {
+        const QSignalBlocker quiet(ui->txtSearchCriteria);
+        ui->txtSearchCriteria->clear();
+    }
+    ui->cbIncludeInactive->setChecked(false);
+    m_criteria.clear();
+    m_pageQuery = {};
+    m_rowsLoaded = 0;
+    ui->cmdMore->setVisible(false);
+
+    setWindowTitle(LookupTitle);
+    SetuplstLookup();
+    LoadlisSearchFields();
+
+    const int field = Alphabetic ? DefaultSearchField : KeySearchField;
+    for (int i = 0; i < ui->lisSearchFields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->lisSearchFields->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toInt() == field)
+            ui->lisSearchFields->setCurrentItem(item);
+    }
+    const QString caption = LookupFields.value(searchFieldIndex()).Caption;
+    setWindowTitle(LookupTitle + QStringLiteral(" By ") + caption);
+    ui->labSearch->setText(caption + QStringLiteral("-->"));
+    selectSearchType(StartsWith);
+
+    ConfigureForSimplified();
+    if (SearchText.isEmpty()) {
+        ListAllMode = true;
+        RefreshlstLookup();
+    } else {
+        ui->txtSearchCriteria->setText(SearchText); // its change runs the Find
+    }
+
+    exec();
+
+    for (int i = 1; i < LookupResult.size(); ++i)
+        results.append(LookupResult.at(i));
+}
+
+void forLookup::SetupLookupFile(int WhichTable) {
+    const LookupType* type = FindLookupType(WhichTable);
+    if (!type)
+        throw Error(platform::ProgramError, QStringLiteral("No File Selected For Lookup"));
+    LookupTitle = type->title;
+    LookupFrom = type->from;
+    LookupTable = type->table;
+    LookupWhere = BoundCondition{type->where, {}};
+    LookupFixedCondition = type->fixedCondition;
+    LookupActiveField = type->activeField;
+    LookupFields.clear();
+    ColumnWidths.clear();
+    ColumnFormats.clear();
+    for (const LookupColumn& c : type->columns) {
+        LookupFields.append(c.field);
+        ColumnWidths.append(c.width);
+        ColumnFormats.append(c.format);
+    }
+    ColumnAlignments = type->alignments;
+    DefaultSearchField = type->defaultSearchField;
+    KeySearchField = type->keySearchField;
+    ReturnColumns = type->returnColumns;
+}
+
+void forLookup::SetuplstLookup() {
+    trapped(QStringLiteral("SetuplstLookup"), [this] {
+        QTreeWidget* list = ui->lisLookup;
+        list->clear();
+        list->setColumnCount(int(LookupFields.size()));
+        QStringList captions;
+        for (const LookupField& f : std::as_const(LookupFields))
+            captions << f.Caption;
+        list->setHeaderLabels(captions);
+        for (int i = 0; i < LookupFields.size(); ++i) {
+            list->setColumnWidth(i, qRound(ColumnWidths.value(i) * logicalDpiX() / 1440.0));
+            if (ColumnAlignments.size() > 1)
+                list->headerItem()->setTextAlignment(i, alignmentOf(ColumnAlignments.value(i)));
+        }
+        m_sortColumn = 0;
+        m_sortOrder = Qt::AscendingOrder;
+        list->header()->setSortIndicator(0, Qt::AscendingOrder);
+    });
+}
+
+void forLookup::LoadlisSearchFields() {
+    ui->lisSearchFields->clear();
+    ui->lisSearchFields->setColumnWidth(0, qRound(1500 * logicalDpiX() / 1440.0));
+    for (int i = 0; i < LookupFields.size(); ++i) {
+        if (ColumnFormats.value(i) == LookupFormat::YesNo)
+            continue;
+        auto* item = new QTreeWidgetItem(ui->lisSearchFields, QStringList{LookupFields.at(i).Caption});
+        item->setData(0, Qt::UserRole, i);
+    }
+}
+
+void forLookup::LoadSearchTypes() {
+    ui->lisSearchType->clear();
+    ui->lisSearchType->setColumnWidth(0, qRound(1400 * logicalDpiX() / 1440.0));
+    const QStringList names{QStringLiteral("Starts With"), QStringLiteral("Contains"),
+                            QStringLiteral("Is Equal To")};
+    for (int i = 0; i < names.size(); ++i) {
+        auto* item = new QTreeWidgetItem(ui->lisSearchType, QStringList{names.at(i)});
+        item->setData(0, Qt::UserRole, i);
+    }
+    selectSearchType(StartsWith);
+}
+
+void forLookup::ConfigureForSimplified() {
+    trapped(QStringLiteral("ConfigureForSimplified"), [this] {
+        ui->labFindWhere->hide();
+        ui->lisSearchFields->hide();
+        ui->lisSearchType->hide();
+        ui->comListAll->hide();
+        ui->cmdFind->hide();
+        ui->labSearch->show();
+    });
+}
+
+int forLookup::searchFieldIndex() const {
+    const QTreeWidgetItem* item = ui->lisSearchFields->currentItem();
+    const int index = item ? item->data(0, Qt::UserRole).toInt() : DefaultSearchField;
+    return index >= 0 && index < LookupFields.size() ? index : 0;
+}
+
+int forLookup::searchType() const {
+    const QTreeWidgetItem* item = ui->lisSearchType->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : StartsWith;
+}
+
+void forLookup::selectSearchType(int type) {
+    if (QTreeWidgetItem* item = ui->lisSearchType->topLevelItem(type))
+        ui->lisSearchType->setCurrentItem(item);
+}
+
+void forLookup::Find() {
+    if (LookupFields.isEmpty())
+        return; // no lookup is running
+    const LookupField& field = LookupFields.at(searchFieldIndex());
+    QString text = ui->txtSearchCriteria->text();
+    if (field.DataType == adtype::Integer) {
+        text = leadingNumber(text);
+        selectSearchType(IsEqualTo);
+    } else if (field.DataType == adtype::Date) {
+        if (!text.trimmed().isEmpty() && !conv::isDate(text)) {
+            platform::MsgBox(QStringLiteral("Dates Need To Be In 'MM/DD/YYYY' Format"),
+                             platform::mb::OkOnly | platform::mb::Information);
+            ui->txtSearchCriteria->setFocus();
+            return;
+        }
+        selectSearchType(IsEqualTo);
+    }
+    ListAllMode = false;
+    m_criteria = text;
+    RefreshlstLookup();
+    if (ui->lisLookup->topLevelItemCount() == 0 && !ui->txtSearchCriteria->isHidden())
+        ui->txtSearchCriteria->setFocus();
+}
+
+BoundCondition forLookup::buildStatement() const {
+    QStringList names;
+    for (const LookupField& f : LookupFields)
+        names << f.FieldName;
+    BoundCondition statement;
+    statement.sql = CreateJETSelectFields(names) + QStringLiteral(" From ") + LookupFrom;
+
+    // Every condition comes from the type or the program; only values are bound.
+    QStringList conditions;
+    const auto add = [&](const QString& sql, const QVariantList& params = {}) {
+        conditions << sql;
+        statement.params += params;
+    };
+    const bool activeOnly = !ui->cbIncludeInactive->isChecked() && !LookupActiveField.isEmpty();
+    const LookupField& searchField = LookupFields.at(searchFieldIndex());
+    if (ListAllMode) {
+        if (!LookupFixedCondition.isEmpty())
+            add(LookupFixedCondition);
+        if (activeOnly)
+            add(LookupActiveField + QStringLiteral(" = 1"));
+        if (!LookupWhere.sql.isEmpty())
+            add(QLatin1Char('(') + LookupWhere.sql + QLatin1Char(')'), LookupWhere.params);
+    } else {
+        if (!LookupWhere.sql.isEmpty())
+            add(QLatin1Char('(') + LookupWhere.sql + QLatin1Char(')'), LookupWhere.params);
+        const BoundCondition criterion = CreateJetSearchCondition(searchField, m_criteria, searchType());
+        add(criterion.sql, criterion.params);
+        if (!LookupFixedCondition.isEmpty())
+            add(LookupFixedCondition);
+        if (activeOnly)
+            add(LookupActiveField + QStringLiteral(" = 1"));
+    }
+    if (!conditions.isEmpty())
+        statement.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
+    // The key breaks ties, so that pages follow each other without gaps or repeats.
+    statement.sql += QStringLiteral(" Order By ") + searchField.FieldName.trimmed();
+    const QString key = LookupFields.at(0).FieldName.trimmed();
+    if (searchField.FieldName.trimmed() != key)
+        statement.sql += QStringLiteral(", ") + key;
+    return statement;
+}
+
+void forLookup::checkAgainstSchema() {
+    // The statement names the type's table and columns: each must be one the file really has.
+    const QString table = LookupConnection.canonicalTableName(LookupTable);
+    if (table.isEmpty())
+        throw Error(platform::dberr::ItemNotFound,
+                    QStringLiteral("The table '%1' does not exist in this database.").arg(LookupTable));
+    const auto& columns = LookupConnection.columns(table);
+    for (const LookupField& f : std::as_const(LookupFields)) {
+        const QString name = f.FieldName.trimmed();
+        const QString owner = name.section(QLatin1Char('.'), 0, 0);
+        const QString column = name.section(QLatin1Char('.'), 1);
+        const bool known =
+            owner.compare(LookupTable, Qt::CaseInsensitive) == 0 &&
+            std::any_of(columns.begin(), columns.end(), [&](const platform::db::ColumnInfo& c) {
+                return c.name.compare(column, Qt::CaseInsensitive) == 0;
+            });
+        if (!known)
+            throw Error(platform::dberr::ItemNotFound,
+                        QStringLiteral("The table '%1' has no column '%2'.").arg(table, column));
+    }
+}
+
+QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int offset, int count, bool& more) {
+    // One more row than the page tells whether "Show More" has anything left to show.
+    QVariantList params = query.params;
+    params << count + 1 << offset;
+    LookupRecordset = std::make_unique<platform::db::Recordset>(
+        LookupConnection, query.sql + QStringLiteral(" Limit ? Offset ?"), params);
+    platform::db::Recordset& rs = *LookupRecordset;
+    QList<QTreeWidgetItem*> items;
+    const int columns = rs.fieldCount();
+    try {
+        while (!rs.eof() && items.size() < count) {
+            auto* item = new LookupItem();
+            for (int i = 0; i < columns; ++i)
+                item->setText(
+                    i, FormatLookupValue(NullToTrimmedString(rs.field(i).value()), ColumnFormats.value(i)));
+            items.append(item);
+            rs.moveNext();
+        }
+        more = !rs.eof();
+    } catch (...) {
+        qDeleteAll(items);
+        throw;
+    }
+    // Nothing stays open between pages: an open read would hold off the program's writers.
+    LookupRecordset->close();
+    LookupRecordset.reset();
+    return items;
+}
+
+void forLookup::RefreshlstLookup() {
+    WaitCursor wait;
+    QList<QTreeWidgetItem*> items;
+    BoundCondition query;
+    bool more = false;
+    try {
+        checkAgainstSchema();
+        query = buildStatement();
+        items = readPage(query, 0, FirstPageRows, more);
+    } catch (const Error& e) {
+        // The list keeps its rows.
+        LookupRecordset.reset();
+        wait.release();
+        platform::MsgBox(QStringLiteral("Error in RefreshlstLookup") + CrLf + CrLf + e.description(),
+                         platform::mb::OkOnly);
+        return;
+    }
+    QTreeWidget* list = ui->lisLookup;
+    list->clear();
+    list->addTopLevelItems(items);
+    m_pageQuery = query;
+    m_rowsLoaded = int(items.size());
+    ui->cmdMore->setVisible(more);
+    // The list sorts on the column searched, ascending.
+    m_sortColumn = searchFieldIndex();
+    m_sortOrder = Qt::AscendingOrder;
+    applySort();
+    if (list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(0));
+}
+
+void forLookup::LoadlstLookup(int count) {
+    WaitCursor wait;
+    try {
+        if (m_pageQuery.sql.isEmpty())
+            return;
+        bool more = false;
+        const QList<QTreeWidgetItem*> items = readPage(m_pageQuery, m_rowsLoaded, count, more);
+        ui->lisLookup->addTopLevelItems(items);
+        m_rowsLoaded += int(items.size());
+        ui->cmdMore->setVisible(more);
+        applySort();
+    } catch (const Error& e) {
+        LookupRecordset.reset();
+        wait.release();
+        reportError(QStringLiteral("LoadlstLookup"), e);
+    }
+}
+
+void forLookup::SortBy(int column) {
+    // A second click on the sort column reverses it; another column keeps the direction.
+    if (column == m_sortColumn)
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_sortColumn = column;
+    applySort();
+}
+
+void forLookup::applySort() {
+    ui->lisLookup->sortItems(m_sortColumn, m_sortOrder);
+}
+
+void forLookup::SetResult() {
+    const QList<QTreeWidgetItem*> selected = ui->lisLookup->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QTreeWidgetItem* row = selected.first();
+    LookupResult = QStringList{QString(), row->text(0)};
+    for (int column : std::as_const(ReturnColumns))
+        LookupResult.append(row->text(column));
+    accept();
+}
+
+void forLookup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui->txtSearchCriteria->setFocus();
+}
+
+bool forLookup::eventFilter(QObject* watched, QEvent* event) {
+    // The search box selects its whole text when it gains the focus, so typing replaces it.
+    if (watched == ui->txtSearchCriteria && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, ui->txtSearchCriteria, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<int> LookupPersonID(Connection& connection, QWidget* parent) {
+    forLookup dialog(parent);
+    QStringList results;
+    dialog.Lookup(true, results, LookupFile::People, connection);
+    if (results.size() < 2)
+        return std::nullopt;
+    bool ok = false;
+    const int id = results.at(1).toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
+
+std::optional<QString> LookupUserID(Connection& connection, QWidget* parent) {
+    forLookup dialog(parent);
+    QStringList results;
+    dialog.Lookup(true, results, LookupFile::User, connection);
+    if (results.size() < 2)
+        return std::nullopt;
+    return results.at(1);
+}

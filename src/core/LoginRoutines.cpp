@@ -1,0 +1,256 @@
+#include "LoginRoutines.h"
+
+#include "PasswordHash.h"
+#include "forSetupUser.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/JetUtilities.h"
+#include "core/data/MachineSettings.h"
+#include "database/Database.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+
+using platform::Error;
+using platform::db::LockType;
+
+namespace {
+
+// The busy pointer for the life of the object (only where there is a screen to show it on).
+class BusyPointer {
+public:
+    BusyPointer() : m_shown(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (m_shown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyPointer() {
+        if (m_shown)
+            QApplication::restoreOverrideCursor();
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    bool m_shown;
+};
+
+// Whether a typed password is the stored one. An empty stored password matches only an empty one
+// (no such account is made by the program); a null one never matches.
+bool storedPasswordMatches(const QVariant& stored, const QString& password) {
+    if (stored.isNull())
+        return false;
+    const QString hash = stored.toString();
+    if (hash.isEmpty())
+        return password.isEmpty();
+    return VerifyPassword(hash, password);
+}
+
+} // namespace
+
+QString DatabaseFilePath(const QString& fileName) {
+    return WorkOutInstallFolder() + (fileName.isEmpty() ? DatabaseFileName : fileName);
+}
+
+bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
+    try {
+        const BusyPointer busy;
+        // A fresh start each time: the connection may have been opened before while the user typed.
+        connection.close();
+        connection.open(DatabaseFilePath(fileName), DatabaseKey());
+        if (!skipBuild)
+            UpdateDB(connection);
+        return true;
+    } catch (const Error& e) {
+        connection.close();
+        ReportError(QStringLiteral("ConnectToDBADO"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
+    } catch (const std::exception& e) {
+        connection.close();
+        ReportError(QStringLiteral("ConnectToDBADO"), platform::ProgramError,
+                    QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, platform::mb::Critical);
+    }
+    return false;
+}
+
+bool ValidateUser(Connection& connection, const QString& userID, const QString& password) {
+    QVariant stored;
+    int key = 0;
+    QString firstName;
+    QString lastName;
+    int peopleID = 0;
+    bool found = false;
+    {
+        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ? And Active = 1"),
+                       {userID});
+        if (!user.eof()) {
+            found = true;
+            stored = user.value(QStringLiteral("Password"));
+            key = user.value(QStringLiteral("ID")).toInt();
+            firstName = NullToString(user.value(QStringLiteral("FirstName")));
+            lastName = NullToString(user.value(QStringLiteral("LastName")));
+            peopleID = user.value(QStringLiteral("PeopleID")).toInt();
+        }
+        CloseRecordset(user);
+    }
+
+    if (!found) {
+        if (GetRecordCount(connection, QStringLiteral("User"), true) >= 1)
+            return false;
+        // The first account of the database: the users window creates it with the name and password
+        // typed, and saving it logs that user in.
+        CurrentPeopleID = NewPeopleID;
+        forSetupUser window(QApplication::activeModalWidget());
+        window.fUserID = userID;
+        window.fPassword = password;
+        window.exec();
+        return !CurrentUserID.isEmpty();
+    }
+
+    if (!storedPasswordMatches(stored, password))
+        return false;
+    CurrentUserKey = key;
+    CurrentUserFirstName = firstName;
+    CurrentUserLastName = lastName;
+    CurrentUserID = userID;
+    CurrentPeopleID = peopleID;
+    return true;
+}
+
+bool LogInUser(Connection& connection, const QString& userID, const QString& computerName) {
+    return platform::passingOn(QStringLiteral("LogInUser"), [&] {
+        LogOutUser(connection, userID, computerName);
+        Recordset login(connection,
+                        QStringLiteral("Select * From Login Where UserID = ? And ComputerName = ?"),
+                        {userID, computerName}, LockType::Pessimistic);
+        try {
+            if (login.eof()) {
+                login.addNew();
+                login[QStringLiteral("UserID")] = userID;
+                login[QStringLiteral("ComputerName")] = computerName;
+            }
+            login[QStringLiteral("DateEntered")] = platform::systemServices().now();
+            login.update();
+        } catch (...) {
+            CloseRecordset(login);
+            throw;
+        }
+        CloseRecordset(login);
+        return true;
+    });
+}
+
+void LogOutUser(Connection& connection, const QString& userID, const QString& computerName) {
+    platform::passingOn(QStringLiteral("LogOutUser"), [&] {
+        connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ?"),
+                           {userID, computerName});
+    });
+}
+
+void UpdateUserPerson(Connection& connection) {
+    try {
+        if (CurrentUserID.isEmpty())
+            return;
+        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {CurrentUserID},
+                       LockType::Pessimistic);
+        if (!user.eof()) {
+            user[QStringLiteral("PeopleID")] = CurrentPeopleID;
+            user.update();
+        }
+        CloseRecordset(user);
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("UpdateUserPerson"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
+    }
+}
+
+QString GetUserPassword(Connection& connection, const QString& userID) {
+    return platform::passingOn(QStringLiteral("GetUserPassword"), [&] {
+        Recordset user(connection, QStringLiteral("Select Password From [User] Where UserID = ?"), {userID});
+        if (user.eof())
+            throw Error(platform::dberr::NoCurrentRecord,
+                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        const QString hash = NullToString(user.value(QStringLiteral("Password")));
+        CloseRecordset(user);
+        return hash;
+    });
+}
+
+bool UserPasswordMatches(Connection& connection, const QString& userID, const QString& password) {
+    return platform::passingOn(QStringLiteral("UserPasswordMatches"), [&] {
+        Recordset user(connection, QStringLiteral("Select Password From [User] Where UserID = ?"), {userID});
+        const bool matches =
+            !user.eof() && storedPasswordMatches(user.value(QStringLiteral("Password")), password);
+        CloseRecordset(user);
+        return matches;
+    });
+}
+
+QString ProperCase(const QString& text) {
+    QString result = text.trimmed().toLower();
+    bool wordStart = true;
+    for (QChar& c : result) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
+StoredPasswordCheck::StoredPasswordCheck(QObject* parent) : QObject(parent) {
+    connect(&m_watcher, &QFutureWatcher<bool>::finished, this, &StoredPasswordCheck::finished);
+}
+
+StoredPasswordCheck::~StoredPasswordCheck() = default;
+
+void StoredPasswordCheck::fetch(Connection& connection, const QString& userID) {
+    QString hash;
+    {
+        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {userID});
+        if (!user.eof())
+            hash = NullToString(user.value(QStringLiteral("Password")));
+        CloseRecordset(user);
+    }
+    m_hash = hash;
+    ++m_generation;
+}
+
+void StoredPasswordCheck::offer(const QString& typed) {
+    m_latest = typed;
+    if (m_hash.isEmpty() || m_busy)
+        return; // a check under way looks at the latest text when it ends
+    start(typed);
+}
+
+void StoredPasswordCheck::start(const QString& typed) {
+    m_busy = true;
+    m_checking = typed;
+    m_checkingGeneration = m_generation;
+    // The worker holds its own copies; the window may close while it runs.
+    auto promise = std::make_shared<QPromise<bool>>();
+    m_watcher.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, hash = m_hash, typed] {
+        promise->addResult(VerifyPassword(hash, typed));
+        promise->finish();
+    });
+}
+
+void StoredPasswordCheck::finished() {
+    m_busy = false;
+    const bool current = m_checkingGeneration == m_generation && m_checking == m_latest;
+    const bool match = m_watcher.future().resultCount() > 0 && m_watcher.result();
+    if (current) {
+        if (match)
+            emit matched(m_checking);
+        return;
+    }
+    if (!m_hash.isEmpty())
+        start(m_latest);
+}

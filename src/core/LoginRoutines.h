@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/database/Connection.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+// Opening the shared connection, checking a user, and the Login rows that record who is logged in
+// on which computer. User IDs and computer names always reach SQL as bound values; passwords are
+// checked against their stored hashes and never compared in SQL.
+
+// The path of a database file in the program folder ("KVHomeA.mdb" for an empty name).
+QString DatabaseFilePath(const QString& fileName = {});
+
+// (Re)opens `connection` on the database file with the key from the settings, then runs the
+// database build unless `skipBuild`. A failure is reported under "ConnectToDBADO" (title AppTitle)
+// and gives false, leaving the connection closed.
+bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName);
+
+// Checks an active user's password. On success fills the logged-in user's globals and returns
+// true. When [User] has no active user at all, the users window opens to create the first account
+// with this name and password; the result is then whether it was saved. Errors are not trapped.
+bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password);
+
+// Records the user as logged in on this computer: one Login row per user and computer, stamped
+// with the time of the latest log-in. Returns true or raises.
+bool LogInUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
+// Removes the user's Login row for this computer.
+void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
+// Stores CurrentPeopleID in the logged-in user's row; reports its own failure and returns.
+void UpdateUserPerson(platform::db::Connection& connection);
+
+// The stored password hash of a user ("" when none is stored); raises NoCurrentRecord when there is
+// no such user. For the routines here only: no window is ever handed a hash.
+QString GetUserPassword(platform::db::Connection& connection, const QString& userID);
+// True when `password` is the stored password of the user (any Active); false for a user without
+// a stored password or without a row.
+bool UserPasswordMatches(platform::db::Connection& connection, const QString& userID,
+                         const QString& password);
+
+// The text with outer blanks removed and each word's first letter in upper case, the rest lower.
+QString ProperCase(const QString& text);
+
+// The log-in window's quick check: once the user name is known, the password being typed is
+// checked against that user's stored password on a worker thread, and `matched` comes as soon as
+// the latest text offered is the password. Typing never waits for a check; at most one runs at a
+// time, and a check whose text was overtaken by more typing is followed by one of the latest text.
+class StoredPasswordCheck : public QObject {
+    Q_OBJECT
+public:
+    explicit StoredPasswordCheck(QObject* parent = nullptr);
+    ~StoredPasswordCheck() override;
+
+    // Reads the stored password of `userID` (whether the user is active or not). No row, or no
+    // password stored, leaves nothing to check. Raises on a failure to read, keeping what it had.
+    void fetch(platform::db::Connection& connection, const QString& userID);
+    bool hasStoredPassword() const { return !m_hash.isEmpty(); }
+    // The text now in the password box.
+    void offer(const QString& typed);
+
+signals:
+    void matched(const QString& typed);
+
+private:
+    void start(const QString& typed);
+    void finished();
+
+    QString m_hash;
+    QString m_latest;   // the latest text offered
+    QString m_checking; // the text of the check under way
+    quint64 m_generation = 0;
+    quint64 m_checkingGeneration = 0;
+    bool m_busy = false;
+    QFutureWatcher<bool> m_watcher;
+};

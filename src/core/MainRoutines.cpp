@@ -1,0 +1,135 @@
+#include "MainRoutines.h"
+
+#include "LoginRoutines.h"
+#include "WindowOpeners.h"
+#include "forMDIMain.h"
+
+#include "core/data/AlertTimer.h"
+#include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
+#include "core/data/Globals.h"
+#include "core/data/Preferences.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/Error.h"
+#include "platform/system/ShellServices.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using platform::Error;
+using platform::db::Connection;
+
+namespace {
+
+const QString MainTitle = QStringLiteral("Kestrova Home");
+const QString EmptyDatabaseName = QStringLiteral("DBA.KVH");
+const QString BackupFolderName = QStringLiteral("Backup");
+
+// Runs one step of the shut-down: its failure is reported and does not stop the next step.
+template <typename F> void cleanUpStep(F&& step) {
+    try {
+        step();
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("CleanUp"), e, QString(), ErrorReportFlag, platform::mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("CleanUp"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
+                    QString(), ErrorReportFlag, platform::mb::Critical);
+    }
+}
+
+} // namespace
+
+void SetMainCaption() {
+    AppTitle = MainTitle;
+    QString caption = AppTitle;
+    if (!CurrentUserID.isEmpty())
+        caption = AppTitle + QStringLiteral(" - ") + CurrentUserID + QStringLiteral(" Currently Logged On");
+    if (forMDIMain* main = MDIMain())
+        main->setWindowTitle(caption);
+}
+
+short CountMDIChildren() {
+    try {
+        forMDIMain* main = MDIMain();
+        if (!main)
+            return 0;
+        short count = 0;
+        for (QMdiSubWindow* child : main->mdiArea()->subWindowList()) {
+            if (child->widget() && child->widget()->objectName() == QLatin1String("forPrint"))
+                continue;
+            ++count;
+        }
+        return count;
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("CountMDIChildren"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
+    }
+    return 0;
+}
+
+bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate& today) {
+    if (warningDays <= 0)
+        return false;
+    qint64 days = 0;
+    if (conv::isDate(previousDate))
+        days = conv::toDateTime(previousDate)->date().daysTo(today);
+    const bool neverBackedUp = previousDate == QLatin1String("N/A");
+    return neverBackedUp || days >= warningDays;
+}
+
+void CleanUp() {
+    cleanUpStep([] {
+        UnloadAlertTimer();
+        if (windowOpeners().unloadAlerts)
+            windowOpeners().unloadAlerts();
+    });
+    Connection& connection = SharedConnection();
+    if (connection.isOpen()) {
+        cleanUpStep([&] { WritePreferences(connection); });
+        cleanUpStep([&] { UpdateUserPerson(connection); });
+        cleanUpStep([&] { LogOutUser(connection, CurrentUserID, GetComputerNameText()); });
+        cleanUpStep([] {
+            if (windowOpeners().clearAlertHolds)
+                windowOpeners().clearAlertHolds(CurrentUserID);
+        });
+        cleanUpStep([] {
+            const QDate today = platform::systemServices().now().date();
+            if (BackupReminderDue(PrefWarningDays, PrefPreviousDate, today) && windowOpeners().backupWarning)
+                windowOpeners().backupWarning(MDIMain());
+        });
+        // The reminder's backup may have closed the connection already.
+        cleanUpStep([] {
+            Connection& current = SharedConnection();
+            if (current.isOpen() && !UserTableCreated)
+                current.close();
+        });
+    }
+    ResetSharedConnection();
+}
+
+void OpenHowToFolder() {
+    platform::shellServices().openDocument(WorkOutInstallFolder() + QStringLiteral("How-To PDFs"));
+}
+
+void PrepareProgramFolder(const QString& folder) {
+    const QString database = folder + DatabaseFileName;
+    if (!QFile::exists(database)) {
+        const QString shipped = folder + EmptyDatabaseName;
+        if (!QFile::exists(shipped))
+            throw Error(platform::fileerr::FileNotFound,
+                        QStringLiteral("File not found: ") + EmptyDatabaseName);
+        if (!QFile::copy(shipped, database))
+            throw Error(platform::fileerr::PathFileAccess,
+                        QStringLiteral("Path/File access error: ") + EmptyDatabaseName +
+                            QStringLiteral(" could not be copied to ") + DatabaseFileName);
+        // The copy must be writable even when the shipped file is read-only.
+        QFile::setPermissions(database, QFile::permissions(database) | QFile::WriteOwner | QFile::ReadOwner);
+    }
+    if (!QDir(folder + BackupFolderName).exists() && !QDir(folder).mkpath(BackupFolderName))
+        throw Error(platform::fileerr::PathFileAccess, QStringLiteral("Path/File access error: the folder ") +
+                                                           BackupFolderName +
+                                                           QStringLiteral(" could not be made"));
+}

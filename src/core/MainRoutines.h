@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class forMDIMain;
+
+// The main window's unit routines: its caption, its child-window count, and the shut-down.
+
+// The main window while it exists, else nullptr.
+forMDIMain* MDIMain();
+
+// AppTitle becomes "Kestrova Home"; the main caption is AppTitle, followed by
+// " - " + CurrentUserID + " Currently Logged On" while someone is logged in.
+void SetMainCaption();
+// The child windows of the main window, the print chooser not counted.
+short CountMDIChildren();
+
+// Whether the shut-down shows the backup reminder: never when `warningDays` is 0 or less; always
+// for "N/A" (no backup yet); else when `previousDate` is a date at least `warningDays` calendar days
+// before `today`. A text that is neither "N/A" nor a date gives no reminder.
+bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate& today);
+
+// The shut-down, step by step; a failing step is reported under "CleanUp" and the next one runs:
+// the alert windows unload; while the shared connection is open, the preferences are written, the
+// user's previous case stored, the user's Login row for this computer deleted, the user's alert
+// holds released, the backup reminder shown when due, and the connection closed. Finally the
+// shared connection is dropped.
+void CleanUp();
+
+// Opens the how-to documents folder ("How-To PDFs" in the program folder) with the desktop's
+// file manager; what the shell answers is not looked at.
+void OpenHowToFolder();
+
+// Start-up's files: the database copied from "DBA.KVH" when "KVHomeA.mdb" is missing from
+// `folder`, and the "Backup" folder made when missing. Raises a file error when either fails.
+void PrepareProgramFolder(const QString& folder);

@@ -1,0 +1,33 @@
+#include "PasswordHash.h"
+
+#include "platform/system/Error.h"
+
+#include <sodium.h>
+
+namespace {
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+} // namespace
+
+QString HashPassword(const QString& password) {
+    const QByteArray clear = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (!sodiumReady() ||
+        crypto_pwhash_str(hash, clear.constData(), static_cast<unsigned long long>(clear.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw platform::Error(platform::ProgramError, QStringLiteral("The password could not be protected."));
+    return QString::fromLatin1(hash);
+}
+
+bool VerifyPassword(const QString& hash, const QString& password) {
+    if (!sodiumReady())
+        return false;
+    const QByteArray stored = hash.toLatin1();
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray clear = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), clear.constData(),
+                                    static_cast<unsigned long long>(clear.size())) == 0;
+}

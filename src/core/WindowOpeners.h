@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The windows of the main window that belong to other subsystems. Each subsystem registers how to
+// open its windows when the program starts (src/app/main.cpp); the main window and the log-in
+// window call them through here, so the core links none of those subsystems. A window with no
+// opener registered has its toolbar button and menu items disabled.
+//
+// Openers of child windows create the window, set it up for the person given and return it
+// unshown; the main window adds it to its workspace and shows it. Openers of single windows
+// (contacts, print chooser) return the one instance each time. Modal openers show their dialog
+// and return when it closes.
+struct WindowOpeners {
+    // Child windows, a new instance at every opening.
+    std::function<QWidget*(int peopleID)> records;                         // forRecords, fPeopleID set
+    std::function<QWidget*(int peopleID, const QDateTime& date)> toDoList; // forToDoList
+    std::function<QWidget*(int peopleID)> attachments;                     // forAttachments
+    std::function<QWidget*(const QString& type)> documents; // forDocumentsSimple, "RTF" or "Word"
+    // True while a documents window of that type is open (RTFDocumentsOpen, WordDocumentsOpen).
+    std::function<bool(const QString& type)> documentsOpen;
+
+    // Single child windows.
+    std::function<QWidget*()> contacts;                 // forContacts
+    std::function<QWidget*(int peopleID)> printChooser; // forPrint: fPeopleID set, SetCaption done
+
+    // Modal dialogs.
+    std::function<void(QWidget* parent)> codeTables;                            // forSetup
+    std::function<void(QWidget* parent)> errorLogPrint;                         // forPrintErrorLog
+    std::function<void(QWidget* parent, const QString& fDB)> databaseUtilities; // forDatabaseUtilities
+    std::function<void(QWidget* parent)> backupWarning;                         // forBackupWarning
+
+    // Alerts: the alert window forAlerts and the release of the alert holds of a user (the hidden
+    // polling window is loaded through SetAlertTimerHandlers). Without them there are no alerts to
+    // show or release.
+    std::function<void()> unloadAlerts;
+    std::function<void(const QString& userID)> clearAlertHolds;
+};
+
+// The registered openers; empty members until a subsystem fills them in.
+WindowOpeners& windowOpeners();

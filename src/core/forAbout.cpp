@@ -1,0 +1,87 @@
+#include "forAbout.h"
+#include "ui_forAbout.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/Preferences.h"
+#include "platform/system/Error.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using platform::Error;
+namespace mb = platform::mb;
+
+namespace {
+// Column widths of the information list: 2000 and 4600 twips at 15 twips a pixel.
+constexpr int DescriptionWidth = 133;
+constexpr int DataWidth = 307;
+
+const QString DescriptionColumn = QStringLiteral("Description");
+const QString DataColumn = QStringLiteral("Data");
+} // namespace
+
+QStringList forAbout::SystemInfoPrograms = {QStringLiteral("gnome-system-monitor"),
+                                            QStringLiteral("kinfocenter"), QStringLiteral("hardinfo"),
+                                            QStringLiteral("xfce4-taskmanager"), QStringLiteral("lxtask")};
+
+forAbout::forAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forAbout>()) {
+    ui->setupUi(this);
+    ui->picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/KestrovaHome.png")));
+    connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cmdSysInfo, &QPushButton::clicked, this, &forAbout::StartSysInfo);
+    connect(ui->lvInfo, &platform::ListView::rowActivated, this, &forAbout::lvInfo_DblClick);
+
+    setWindowTitle(QStringLiteral("About Kestrova Home"));
+    ui->lblTitle->setText(QStringLiteral("Kestrova Home"));
+    ui->lblVersion->setText(QStringLiteral("Version ") + ProgramVersion());
+    SetupLV();
+    LoadLV();
+}
+
+forAbout::~forAbout() = default;
+
+void forAbout::SetupLV() {
+    try {
+        ui->lvInfo->clearAll();
+        ui->lvInfo->addColumn(DescriptionColumn, DescriptionWidth);
+        ui->lvInfo->addColumn(DataColumn, DataWidth);
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("SetupLV"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forAbout::LoadLV() {
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui->lvInfo->clear();
+        ui->lvInfo->addRow({QStringLiteral("Release Type:"), QStringLiteral("GENERAL")});
+        ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), PrefPreviousDate});
+        QApplication::restoreOverrideCursor();
+    } catch (const Error& e) {
+        QApplication::restoreOverrideCursor();
+        ReportError(QStringLiteral("LoadLV"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forAbout::lvInfo_DblClick(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(item->text(ui->lvInfo->columnIndex(DataColumn)));
+    platform::MsgBox(QStringLiteral("Data copied to Clipboard"), mb::Information, AppTitle);
+}
+
+void forAbout::StartSysInfo() {
+    for (const QString& program : SystemInfoPrograms) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    platform::MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), mb::OkOnly);
+}

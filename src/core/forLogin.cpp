@@ -1,0 +1,210 @@
+#include "forLogin.h"
+#include "ui_forLogin.h"
+
+#include "MainRoutines.h"
+#include "WinUtilities.h"
+#include "WindowOpeners.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
+#include "core/data/Globals.h"
+#include "core/data/JetUtilities.h"
+#include "core/data/RegistryPreferences.h"
+#include "database/Database.h"
+#include "platform/system/Error.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QTimer>
+
+using platform::CrLf;
+using platform::Error;
+namespace mb = platform::mb;
+
+int forLogin::HelpDelayMs = 2000;
+
+forLogin::forLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLogin>()) {
+    ui->setupUi(this);
+    ui->picLogo->setPixmap(QPixmap(QStringLiteral(":/icons/KestrovaHome.png")));
+    SelectTextOnFocus(ui->tbFirstName);
+    SelectTextOnFocus(ui->tbPassword);
+    ui->tbFirstName->installEventFilter(this);
+    ui->butDBUtilities->setEnabled(bool(windowOpeners().databaseUtilities));
+
+    connect(ui->cmdContinue, &QPushButton::clicked, this, &forLogin::cmdContinue_Click);
+    connect(ui->comExit, &QPushButton::clicked, this, &forLogin::comExit_Click);
+    connect(ui->butDBUtilities, &QPushButton::clicked, this, &forLogin::butDBUtilities_Click);
+    connect(ui->butHelp, &QPushButton::clicked, this, &forLogin::butHelp_Click);
+    connect(ui->tbPassword, &QLineEdit::textChanged, this, &forLogin::tbPassword_Change);
+    connect(&m_storedPassword, &StoredPasswordCheck::matched, this, [this](const QString& typed) {
+        // Only when the box still holds the text that matched, and no attempt is under way.
+        if (!m_continuing && isVisible() && ui->tbPassword->text() == typed)
+            cmdContinue_Click();
+    });
+}
+
+forLogin::~forLogin() = default;
+
+void forLogin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        QTimer::singleShot(0, this, &forLogin::Form_Activate);
+    }
+}
+
+bool forLogin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->tbFirstName && event->type() == QEvent::FocusOut) {
+        // Leaving the box for another control counts; a message box or another window taking the
+        // focus does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_continuing)
+            QTimer::singleShot(0, this, &forLogin::tbFirstName_LostFocus);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void forLogin::Form_Activate() {
+    if (!RememberedUserID.isEmpty() && RememberUserID == 1) {
+        ui->tbFirstName->setText(RememberedUserID);
+        tbFirstName_LostFocus();
+        FocusControl(this, ui->tbPassword);
+    } else {
+        FocusControl(this, ui->tbFirstName);
+    }
+}
+
+void forLogin::tbFirstName_LostFocus() {
+    // The check runs after the focus has moved; by then an attempt may be under way or done.
+    if (m_continuing || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
+        return;
+    // Errors here are not shown beyond what the routines report themselves.
+    try {
+        const QString name = ProperCase(ui->tbFirstName->text());
+        ui->tbFirstName->setText(name);
+        if (name.isEmpty() || name == m_fetchedFor)
+            return;
+        if (ConnectToDBADO(SharedConnection(), false, QString())) {
+            GetPWD();
+            m_fetchedFor = name;
+            // The attempt proper opens its own connection.
+            ResetSharedConnection();
+        }
+    } catch (...) {
+    }
+    // A password typed before the name was known is checked now.
+    tbPassword_Change(ui->tbPassword->text());
+}
+
+void forLogin::GetPWD() {
+    try {
+        m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text());
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("GetPWD"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forLogin::tbPassword_Change(const QString& text) {
+    if (!text.isEmpty())
+        m_storedPassword.offer(text);
+}
+
+void forLogin::cmdContinue_Click() {
+    if (m_continuing)
+        return;
+    m_continuing = true;
+    continueCore();
+    m_continuing = false;
+}
+
+void forLogin::continueCore() {
+    try {
+        DatabaseSelector = QStringLiteral("Active");
+        if (ui->tbFirstName->text().trimmed().isEmpty()) {
+            platform::MsgBox(QStringLiteral("Please enter your User Name"), mb::Information, AppTitle);
+            FocusControl(this, ui->tbFirstName);
+            return;
+        }
+        if (ui->tbPassword->text().trimmed().isEmpty()) {
+            platform::MsgBox(QStringLiteral("Please enter your Password"), mb::Information, AppTitle);
+            FocusControl(this, ui->tbPassword);
+            return;
+        }
+        Connection& connection = SharedConnection();
+        if (!ConnectToDBADO(connection, false, QString())) {
+            platform::MsgBox(QStringLiteral("Unable to connect to Database") + CrLf +
+                                 QStringLiteral("Please verify 'Database Link' settings"),
+                             mb::Critical, AppTitle);
+            return;
+        }
+        if (!DoesTableExist(QStringLiteral("User"), connection)) {
+            CreateUser(connection);
+            UserTableCreated = true;
+        }
+        const QString name = ProperCase(ui->tbFirstName->text());
+        ui->tbFirstName->setText(name);
+        m_fetchedFor = name;
+
+        if (ValidateUser(connection, name, ui->tbPassword->text())) {
+            LogInUser(connection, CurrentUserID, GetComputerNameText());
+            SetMainCaption();
+            if (RememberUserID == 1) {
+                RememberedUserID = CurrentUserID;
+                WriteRegistryPreferences();
+            }
+            accept();
+            return;
+        }
+        platform::MsgBox(QStringLiteral("Please Verify Your User ID And Password.") + CrLf + CrLf +
+                             QStringLiteral("Remember the Password is case sensitive"),
+                         mb::Information, AppTitle);
+        dropConnection();
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("cmdContinue_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+        // Not logged in after all: the attempt failed part way.
+        CurrentUserID.clear();
+        dropConnection();
+    }
+}
+
+void forLogin::dropConnection() {
+    if (UserTableCreated)
+        ResetSharedConnection();
+    else
+        SharedConnection().close();
+}
+
+void forLogin::comExit_Click() {
+    CurrentUserID.clear();
+    QDialog::reject();
+}
+
+void forLogin::reject() {
+    comExit_Click();
+}
+
+void forLogin::butDBUtilities_Click() {
+    try {
+        if (windowOpeners().databaseUtilities)
+            windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("butDBUtilities_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forLogin::butHelp_Click() {
+    // Errors here are ignored: the guide is a convenience.
+    try {
+        OpenHowToFolder();
+    } catch (...) {
+    }
+    QTimer::singleShot(HelpDelayMs, this, [] {
+        try {
+            ShellOpenDocument(WorkOutInstallFolder() + QStringLiteral("How-To PDFs/Initial Setup.PDF"),
+                              false);
+        } catch (...) {
+        }
+    });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LoginRoutines.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class forLogin;
+}
+
+// "Welcome To Kestrova Home": the modal log-in. Continue opens the shared connection (running the
+// database build), checks the user and records the log-in; on an empty database it creates the
+// first account. Once the user name has been left, typing that user's password logs in at once.
+// Exit, Escape and the close box leave nobody logged in.
+class forLogin : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit forLogin(QWidget* parent = nullptr);
+    ~forLogin() override;
+
+    void cmdContinue_Click();
+
+    // How long Help waits between opening the how-to folder and opening the set-up guide.
+    static int HelpDelayMs;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Activate();
+    void tbFirstName_LostFocus();
+    void GetPWD();
+    void tbPassword_Change(const QString& text);
+    void comExit_Click();
+    void butDBUtilities_Click();
+    void butHelp_Click();
+    void continueCore();
+    // After a failed attempt the connection is closed again.
+    void dropConnection();
+
+    std::unique_ptr<Ui::forLogin> ui;
+    StoredPasswordCheck m_storedPassword;
+    QString m_fetchedFor; // the user name whose stored password is held
+    bool m_activated = false;
+    bool m_continuing = false;
+};

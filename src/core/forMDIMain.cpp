@@ -1,0 +1,675 @@
+#include "forMDIMain.h"
+#include "ui_forMDIMain.h"
+
+#include "LoginRoutines.h"
+#include "MainRoutines.h"
+#include "WebLinks.h"
+#include "WindowOpeners.h"
+#include "forAbout.h"
+#include "forLogin.h"
+#include "forPreferences.h"
+#include "forSetupUser.h"
+
+#include "codetables/forLookup.h"
+#include "core/data/AlertTimer.h"
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/Preferences.h"
+#include "core/data/RegistryPreferences.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/Error.h"
+#include "platform/system/ShellServices.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+
+using platform::CrLf;
+using platform::Error;
+namespace mb = platform::mb;
+
+namespace {
+
+forMDIMain* mainWindow = nullptr;
+
+// The busy pointer while a shell call runs.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Runs a handler of the main window; an error it raises is reported under the handler's name, and
+// an unfinished entry (a validation error) is shown as the notice it is.
+template <typename F> void guarded(const QString& procedure, F&& body) {
+    try {
+        body();
+    } catch (const Error& e) {
+        if (e.number() == platform::ValidationError)
+            platform::MsgBox(e.description(), mb::Information, AppTitle);
+        else
+            ReportError(procedure, e, AppTitle, ErrorReportFlag, mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), AppTitle,
+                    ErrorReportFlag, mb::Critical);
+    }
+}
+
+void notice(const QString& text) {
+    platform::MsgBox(text, mb::Information, AppTitle);
+}
+
+// An object name for a tag ("On-Line" gives "OnLine").
+QString tagName(const QString& tag) {
+    QString name = tag;
+    name.remove(QLatin1Char('-'));
+    return name;
+}
+
+QStyle::StandardPixmap buttonIcon(const QString& tag) {
+    static const QHash<QString, QStyle::StandardPixmap> icons = {
+        {QStringLiteral("Access"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("ToDo"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Attachments"), QStyle::SP_DirOpenIcon},
+        {QStringLiteral("Print"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("Documents"), QStyle::SP_FileIcon},
+        {QStringLiteral("On-Line"), QStyle::SP_DriveNetIcon},
+        {QStringLiteral("Contacts"), QStyle::SP_DirHomeIcon},
+        {QStringLiteral("Database"), QStyle::SP_DriveHDIcon},
+        {QStringLiteral("Exit"), QStyle::SP_DialogCloseButton},
+    };
+    return icons.value(tag, QStyle::SP_FileIcon);
+}
+
+// Whether the window a tag opens is available: its subsystem registered an opener.
+bool tagAvailable(const QString& tag) {
+    const WindowOpeners& openers = windowOpeners();
+    if (tag == QLatin1String("Access"))
+        return bool(openers.records);
+    if (tag == QLatin1String("ToDo"))
+        return bool(openers.toDoList);
+    if (tag == QLatin1String("Attachments"))
+        return bool(openers.attachments);
+    if (tag == QLatin1String("Print"))
+        return bool(openers.printChooser);
+    if (tag == QLatin1String("Documents"))
+        return bool(openers.documents);
+    if (tag == QLatin1String("Contacts"))
+        return bool(openers.contacts);
+    if (tag == QLatin1String("Database"))
+        return bool(openers.databaseUtilities);
+    return true;
+}
+
+} // namespace
+
+forMDIMain* MDIMain() {
+    return mainWindow;
+}
+
+const QVector<forMDIMain::ToolbarButton>& forMDIMain::ToolbarButtons() {
+    static const QVector<ToolbarButton> buttons = {
+        {QStringLiteral("Records"),
+         QStringLiteral("Access"),
+         {{QStringLiteral("Access Most Recent Record"), QStringLiteral("Previous")},
+          {QStringLiteral("New Record"), QStringLiteral("Create")},
+          {QStringLiteral("Select Record"), QStringLiteral("Select")}}},
+        {QStringLiteral("ToDo List"),
+         QStringLiteral("ToDo"),
+         {{QStringLiteral("Access ToDos For Most Recent Record"), QStringLiteral("Previous")},
+          {QStringLiteral("Select Record To Access ToDos For"), QStringLiteral("Select")}}},
+        {QStringLiteral("Attachments"),
+         QStringLiteral("Attachments"),
+         {{QStringLiteral("Access Attachments For Most  Recent Record"), QStringLiteral("Previous")},
+          {QStringLiteral("Select Record To Access Attachments For"), QStringLiteral("Select")}}},
+        {QStringLiteral("Print Forms"),
+         QStringLiteral("Print"),
+         {{QStringLiteral("Print Forms For Most Recent Record"), QStringLiteral("Previous")},
+          {QStringLiteral("Select Record To Print Forms For"), QStringLiteral("Select")},
+          {QStringLiteral("Print Blank Record Forms"), QStringLiteral("Blank")}}},
+        {QStringLiteral("Documents"), QStringLiteral("Documents"), {}},
+        {QStringLiteral("Web Links"),
+         QStringLiteral("On-Line"),
+         {{QStringLiteral("Allergies Index"), QStringLiteral("Allergies")},
+          {QStringLiteral("Drug Interactions Index"), QStringLiteral("DrugInteractions")},
+          {QStringLiteral("Drug Reactions Index"), QStringLiteral("DrugReactions")},
+          {QStringLiteral("Drug Recalls"), QStringLiteral("DrugRecalls")},
+          {QStringLiteral("Federal Agencies "), QStringLiteral("Federal")},
+          {QStringLiteral("First Aid Index"), QStringLiteral("FirstAid")},
+          {QStringLiteral("Illness & Symptoms Index"), QStringLiteral("Illness")},
+          {QStringLiteral("Medical Dictionary"), QStringLiteral("MedicalDictionary")},
+          {QStringLiteral("Medial Encyclopedia"), QStringLiteral("MedialEncyclopedia")},
+          {QStringLiteral("Medical Texts Index"), QStringLiteral("MedicalTexts")},
+          {QStringLiteral("Natural & Alternative Medicine Sites"), QStringLiteral("Natural")},
+          {QStringLiteral("Search Engines"), QStringLiteral("Search")},
+          {QStringLiteral("Site for Older People"), QStringLiteral("Site")},
+          {QStringLiteral("Surgical Procedures Index"), QStringLiteral("Surgical")},
+          {QString(), QString()},
+          {QStringLiteral("Medical Fields Definitions"), QStringLiteral("MedicalFields")},
+          {QString(), QString()},
+          {QStringLiteral("Print Free Documents Locator"), QStringLiteral("Locator")}}},
+        {QStringLiteral("Contacts"), QStringLiteral("Contacts"), {}},
+        {QStringLiteral("DB Utils"), QStringLiteral("Database"), {}},
+        {QStringLiteral("Exit"), QStringLiteral("Exit"), {}},
+    };
+    return buttons;
+}
+
+forMDIMain::forMDIMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::forMDIMain>()) {
+    ui->setupUi(this);
+    mainWindow = this;
+    const QPixmap logo(QStringLiteral(":/icons/KestrovaHome.png"));
+    ui->picLogo->setPixmap(logo);
+    setWindowIcon(QIcon(logo));
+    ui->picBrand->setAutoFillBackground(true);
+    QPalette brand = ui->picBrand->palette();
+    brand.setColor(QPalette::Window, QColor(0x1f, 0x6f, 0x78));
+    brand.setColor(QPalette::WindowText, Qt::white);
+    ui->picBrand->setPalette(brand);
+    QFont brandFont = ui->labBrand->font();
+    brandFont.setBold(true);
+    brandFont.setPointSizeF(brandFont.pointSizeF() * 1.2);
+    ui->labBrand->setFont(brandFont);
+    ui->mdiMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->mdiMain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    setUpToolbar();
+    setUpMenus();
+    RefreshEntryPoints();
+}
+
+forMDIMain::~forMDIMain() {
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+QMdiArea* forMDIMain::mdiArea() const {
+    return ui->mdiMain;
+}
+
+QToolButton* forMDIMain::toolbarButton(const QString& tag) const {
+    return findChild<QToolButton*>(QStringLiteral("tlbMain_") + tagName(tag));
+}
+
+void forMDIMain::setUpToolbar() {
+    for (const ToolbarButton& spec : ToolbarButtons()) {
+        auto* button = new QToolButton(ui->tlbMain);
+        button->setObjectName(QStringLiteral("tlbMain_") + tagName(spec.tag));
+        button->setText(spec.caption);
+        button->setToolTip(spec.caption);
+        button->setIcon(style()->standardIcon(buttonIcon(spec.tag)));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setProperty("tag", spec.tag);
+        connect(button, &QToolButton::clicked, this, [this, tag = spec.tag] { tlbMain_ButtonClick(tag); });
+        if (!spec.menu.isEmpty()) {
+            auto* menu = new QMenu(button);
+            menu->setObjectName(QStringLiteral("tlbMain_") + tagName(spec.tag) + QStringLiteral("_Menu"));
+            for (const MenuItem& item : spec.menu) {
+                if (item.text.isEmpty()) {
+                    menu->addSeparator();
+                    continue;
+                }
+                // Captions are shown as they are: "&" in a caption is a character, not an access key.
+                QString text = item.text;
+                text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+                QAction* action = menu->addAction(text);
+                action->setObjectName(QStringLiteral("tlbMain_") + tagName(spec.tag) + QLatin1Char('_') +
+                                      item.tag);
+                action->setData(item.tag);
+                connect(action, &QAction::triggered, this,
+                        [this, parent = spec.tag, tag = item.tag] { tlbMain_ButtonMenuClick(parent, tag); });
+            }
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        ui->tlbMain->addWidget(button);
+    }
+}
+
+void forMDIMain::setUpMenus() {
+    const QVector<ToolbarButton>& buttons = ToolbarButtons();
+    for (int k = 1; k <= buttons.size(); ++k) {
+        auto* item = findChild<QAction*>(QStringLiteral("mnuFileSub_%1").arg(k));
+        connect(item, &QAction::triggered, this,
+                [this, tag = buttons.at(k - 1).tag] { tlbMain_ButtonClick(tag); });
+    }
+    connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
+        guarded(QStringLiteral("mnuSetupCodeTables_Click"), [this] { windowOpeners().codeTables(this); });
+    });
+    connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
+        guarded(QStringLiteral("mnuSetupPreferences_Click"), [this] {
+            forPreferences window(this);
+            window.exec();
+        });
+    });
+    connect(ui->mnuSetupUserCreate, &QAction::triggered, this, [this] { mnuSetupUser(QString()); });
+    connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this, [this] { mnuSetupUser(CurrentUserID); });
+    connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
+    connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
+        guarded(QStringLiteral("mnuErrorLogPrint_Click"), [this] { windowOpeners().errorLogPrint(this); });
+    });
+    connect(ui->mnuWindowTileHorizontal, &QAction::triggered, this, [this] { WindowArrange(1); });
+    connect(ui->mnuWindowTileVertical, &QAction::triggered, this, [this] { WindowArrange(2); });
+    connect(ui->mnuWindowCascade, &QAction::triggered, this, [this] { WindowArrange(0); });
+    connect(ui->mnuWindowArrangeIcons, &QAction::triggered, this, [this] { WindowArrange(3); });
+    connect(ui->mnuWindow, &QMenu::aboutToShow, this, &forMDIMain::fillWindowMenu);
+    connect(ui->mnuHelpHowTo, &QAction::triggered, this, &forMDIMain::mnuHelpHowTo_Click);
+    connect(ui->mnuHelpDownloadAdobe, &QAction::triggered, this,
+            [this] { openUrl(weblinks::PdfReaderDownloadPage); });
+    ui->mnuHelpVisitUs->setText(QStringLiteral("&Visit ") + weblinks::SiteName);
+    connect(ui->mnuHelpVisitUs, &QAction::triggered, this, [this] { openUrl(weblinks::HomePage); });
+    connect(ui->mnuHelpAbout, &QAction::triggered, this, [this] {
+        guarded(QStringLiteral("mnuHelpAbout_Click"), [this] {
+            forAbout window(this);
+            window.exec();
+        });
+    });
+}
+
+void forMDIMain::RefreshEntryPoints() {
+    const QVector<ToolbarButton>& buttons = ToolbarButtons();
+    for (int k = 1; k <= buttons.size(); ++k) {
+        const bool available = tagAvailable(buttons.at(k - 1).tag);
+        if (QToolButton* button = toolbarButton(buttons.at(k - 1).tag))
+            button->setEnabled(available);
+        findChild<QAction*>(QStringLiteral("mnuFileSub_%1").arg(k))->setEnabled(available);
+    }
+    ui->mnuSetupCodeTables->setEnabled(bool(windowOpeners().codeTables));
+    ui->mnuErrorLogPrint->setEnabled(bool(windowOpeners().errorLogPrint));
+}
+
+void forMDIMain::fillWindowMenu() {
+    for (QAction* action : m_windowListActions) {
+        ui->mnuWindow->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> children = ui->mdiMain->subWindowList();
+    if (children.isEmpty())
+        return;
+    m_windowListActions.append(ui->mnuWindow->addSeparator());
+    int number = 0;
+    for (QMdiSubWindow* child : children) {
+        ++number;
+        QAction* action =
+            ui->mnuWindow->addAction(QStringLiteral("&%1 %2").arg(number).arg(child->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(child == ui->mdiMain->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, child] { ui->mdiMain->setActiveSubWindow(child); });
+        m_windowListActions.append(action);
+    }
+}
+
+bool forMDIMain::MDIForm_Load() {
+    try {
+        InstallFolder = WorkOutInstallFolder();
+        ErrorReportFlag = true;
+        PrepareProgramFolder(InstallFolder);
+        ReadRegistryPreferences();
+
+        show();
+        {
+            forLogin login(this);
+            login.exec();
+        }
+        if (CurrentUserID.isEmpty()) {
+            UnloadFromCode();
+            return false;
+        }
+
+        SetMainCaption();
+        ReadPreferences(SharedConnection());
+        if (windowOpeners().clearAlertHolds)
+            windowOpeners().clearAlertHolds(CurrentUserID);
+        if (PrefEnableAlerts == 1)
+            LoadAlertTimer();
+        RefreshEntryPoints();
+        if (PrefOpenPreviousCase == 1 && CurrentPeopleID >= 1 && windowOpeners().records)
+            ButtonAccessRecord(true, false, false);
+        return true;
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("MDIForm_Load"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
+                    QString(), ErrorReportFlag, mb::Critical);
+    }
+    // The program ends at once, without the shut-down.
+    if (SharedConnection().isOpen())
+        SharedConnection().close();
+    ResetSharedConnection();
+    m_cleanedUp = true;
+    hide();
+    return false;
+}
+
+void forMDIMain::UnloadFromCode() {
+    m_closingFromCode = true;
+    close();
+    m_closingFromCode = false;
+}
+
+void forMDIMain::closeEvent(QCloseEvent* event) {
+    try {
+        // Only the user's own close (the close box or the window menu) asks, and only with child
+        // windows open; Exit closes without asking.
+        if (!m_closingFromCode && CountMDIChildren() > 0) {
+            const int answer =
+                platform::MsgBox(QStringLiteral("Save Any Pending Changes On Any Open Window?"),
+                                 mb::YesNoCancel | mb::Question, AppTitle);
+            if (answer == mb::IdCancel) {
+                event->ignore();
+                return;
+            }
+            if (answer == mb::IdNo)
+                SkipPendingSaves = true;
+        }
+        // Each child window may refuse to close (an unfinished entry): then the program stays open.
+        for (QMdiSubWindow* child : ui->mdiMain->subWindowList()) {
+            if (!child->close()) {
+                event->ignore();
+                return;
+            }
+        }
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("MDIForm_QueryUnload"), e, AppTitle, ErrorReportFlag, mb::Critical);
+        event->ignore();
+        return;
+    }
+    if (!m_cleanedUp) {
+        m_cleanedUp = true;
+        CleanUp();
+    }
+    event->accept();
+    emit unloaded();
+}
+
+QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
+    if (!child)
+        return nullptr;
+    QMdiSubWindow* window = nullptr;
+    for (QMdiSubWindow* existing : ui->mdiMain->subWindowList()) {
+        if (existing->widget() == child)
+            window = existing;
+    }
+    if (!window) {
+        window = ui->mdiMain->addSubWindow(child);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (window->isMinimized())
+        window->showNormal();
+    child->show();
+    window->show();
+    ui->mdiMain->setActiveSubWindow(window);
+    child->setFocus();
+    return window;
+}
+
+bool forMDIMain::LookupPerson() {
+    const std::optional<int> chosen = LookupPersonID(SharedConnection(), this);
+    if (!chosen)
+        return false;
+    CurrentPeopleID = *chosen;
+    return true;
+}
+
+void forMDIMain::tlbMain_ButtonClick(const QString& tag) {
+    if (tag == QLatin1String("Access")) {
+        ButtonAccessRecord(false, true, false);
+    } else if (tag == QLatin1String("ToDo")) {
+        QDateTime now;
+        ButtonToDo(false, true, now);
+    } else if (tag == QLatin1String("Attachments")) {
+        ButtonAttachments(false, true);
+    } else if (tag == QLatin1String("Print")) {
+        ButtonPrintRecord(false, true, false);
+    } else if (tag == QLatin1String("Documents")) {
+        ButtonDocuments(true, false);
+    } else if (tag == QLatin1String("On-Line")) {
+        ButtonOnlineLinks(QString());
+    } else if (tag == QLatin1String("Contacts")) {
+        ButtonContacts();
+    } else if (tag == QLatin1String("Database")) {
+        ButtonDatabase();
+    } else if (tag == QLatin1String("Exit")) {
+        UnloadFromCode();
+    } else {
+        QString caption = tag;
+        for (const ToolbarButton& button : ToolbarButtons()) {
+            if (button.tag == tag)
+                caption = button.caption;
+        }
+        notice(QStringLiteral("New Load ") + caption);
+    }
+}
+
+void forMDIMain::tlbMain_ButtonMenuClick(const QString& parentTag, const QString& menuTag) {
+    if (parentTag == QLatin1String("Access"))
+        ButtonMenuAccess(menuTag);
+    else if (parentTag == QLatin1String("ToDo"))
+        ButtonMenuToDo(menuTag);
+    else if (parentTag == QLatin1String("Attachments"))
+        ButtonMenuAttachments(menuTag);
+    else if (parentTag == QLatin1String("Print"))
+        ButtonMenuPrint(menuTag);
+    else if (parentTag == QLatin1String("Documents"))
+        ButtonMenuDocuments(menuTag);
+    else if (parentTag == QLatin1String("On-Line"))
+        ButtonOnlineLinks(menuTag);
+    else
+        platform::MsgBox(QStringLiteral("New Button Menu"), mb::OkOnly);
+}
+
+void forMDIMain::ButtonMenuAccess(const QString& tag) {
+    if (tag == QLatin1String("Create"))
+        ButtonAccessRecord(false, false, true);
+    else if (tag == QLatin1String("Previous"))
+        ButtonAccessRecord(true, false, false);
+    else if (tag == QLatin1String("Select"))
+        ButtonAccessRecord(false, true, false);
+}
+
+void forMDIMain::ButtonMenuToDo(const QString& tag) {
+    QDateTime now;
+    if (tag == QLatin1String("Previous"))
+        ButtonToDo(true, false, now);
+    else if (tag == QLatin1String("Select"))
+        ButtonToDo(false, true, now);
+}
+
+void forMDIMain::ButtonMenuAttachments(const QString& tag) {
+    if (tag == QLatin1String("Previous"))
+        ButtonAttachments(true, false);
+    else if (tag == QLatin1String("Select"))
+        ButtonAttachments(false, true);
+}
+
+void forMDIMain::ButtonMenuPrint(const QString& tag) {
+    if (tag == QLatin1String("Previous"))
+        ButtonPrintRecord(true, false, false);
+    else if (tag == QLatin1String("Select"))
+        ButtonPrintRecord(false, true, false);
+    else if (tag == QLatin1String("Blank"))
+        ButtonPrintRecord(false, false, true);
+}
+
+void forMDIMain::ButtonMenuDocuments(const QString& tag) {
+    if (tag == QLatin1String("RTF"))
+        ButtonDocuments(true, false);
+    else if (tag == QLatin1String("Word"))
+        ButtonDocuments(false, true);
+}
+
+void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
+    guarded(QStringLiteral("ButtonAccessRecord"), [&] {
+        if (!windowOpeners().records)
+            return;
+        if (Previous && CurrentPeopleID < 1) {
+            notice(QStringLiteral("No previous case found. Please select case to access") + CrLf +
+                   QStringLiteral("or create a new case."));
+            return;
+        }
+        if (Lookup && !LookupPerson())
+            return;
+        if (Create)
+            CurrentPeopleID = NewPeopleID;
+        ShowChild(windowOpeners().records(CurrentPeopleID));
+    });
+}
+
+void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
+    guarded(QStringLiteral("ButtonToDo"), [&] {
+        if (!windowOpeners().toDoList)
+            return;
+        if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
+            ToDoDate = platform::systemServices().now();
+        if (Previous && CurrentPeopleID < 1) {
+            notice(QStringLiteral("No previous record found. Please select record for use with ToDo List.") +
+                   CrLf);
+            return;
+        }
+        if (Lookup && !LookupPerson())
+            return;
+        ShowChild(windowOpeners().toDoList(CurrentPeopleID, ToDoDate));
+    });
+}
+
+void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
+    guarded(QStringLiteral("ButtonAttachments"), [&] {
+        if (!windowOpeners().attachments)
+            return;
+        if (Previous && CurrentPeopleID < 1) {
+            notice(QStringLiteral("No previous case found"));
+            Lookup = true;
+        }
+        if (Lookup && !LookupPerson())
+            return;
+        ShowChild(windowOpeners().attachments(CurrentPeopleID));
+    });
+}
+
+void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
+    guarded(QStringLiteral("ButtonPrintRecord"), [&] {
+        if (!windowOpeners().printChooser)
+            return;
+        if (Previous && CurrentPeopleID < 1) {
+            notice(QStringLiteral("No previous case found. Please select case to print.") + CrLf);
+            return;
+        }
+        if (Lookup && !LookupPerson())
+            return;
+        if (Blank)
+            CurrentPeopleID = BlankPeopleID;
+        ShowChild(windowOpeners().printChooser(CurrentPeopleID));
+    });
+}
+
+void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
+    guarded(QStringLiteral("ButtonDocuments"), [&] {
+        const WindowOpeners& openers = windowOpeners();
+        if (!openers.documents)
+            return;
+        auto open = [&](const QString& type) { return openers.documentsOpen && openers.documentsOpen(type); };
+        if (RTF && !open(QStringLiteral("RTF")))
+            ShowChild(openers.documents(QStringLiteral("RTF")));
+        else if (Word && !open(QStringLiteral("Word")))
+            ShowChild(openers.documents(QStringLiteral("Word")));
+    });
+}
+
+void forMDIMain::ButtonContacts() {
+    guarded(QStringLiteral("ButtonContacts"), [&] {
+        if (windowOpeners().contacts)
+            ShowChild(windowOpeners().contacts());
+    });
+}
+
+void forMDIMain::ButtonDatabase() {
+    guarded(QStringLiteral("ButtonDatabase"), [&] {
+        if (windowOpeners().databaseUtilities)
+            windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
+    });
+}
+
+void forMDIMain::ButtonOnlineLinks(const QString& Tag) {
+    openUrl(Tag == QLatin1String("Locator") ? weblinks::DocumentsLocatorPage : weblinks::SpecialLinksPage);
+}
+
+void forMDIMain::openUrl(const QString& address) {
+    // The shell's answer is not looked at: the browser reports its own failures.
+    const BusyPointer busy;
+    platform::shellServices().openUrl(QUrl(address));
+}
+
+void forMDIMain::mnuHelpHowTo_Click() {
+    const BusyPointer busy;
+    OpenHowToFolder();
+}
+
+void forMDIMain::WindowArrange(int Mode) {
+    QMdiArea* area = ui->mdiMain;
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : area->subWindowList()) {
+        if (child->isVisible() && !child->isMinimized())
+            shown.append(child);
+    }
+    const QRect space = area->viewport()->rect();
+    switch (Mode) {
+    case 0:
+        area->cascadeSubWindows();
+        break;
+    case 1: // one above the other, each the full width
+    case 2: // side by side, each the full height
+        for (int i = 0; i < shown.size(); ++i) {
+            QMdiSubWindow* child = shown.at(i);
+            child->showNormal();
+            if (Mode == 1) {
+                const int height = space.height() / int(shown.size());
+                child->setGeometry(0, i * height, space.width(), height);
+            } else {
+                const int width = space.width() / int(shown.size());
+                child->setGeometry(i * width, 0, width, space.height());
+            }
+        }
+        break;
+    case 3: { // the minimised windows in a row along the bottom
+        int x = 0;
+        for (QMdiSubWindow* child : area->subWindowList()) {
+            if (!child->isMinimized())
+                continue;
+            const QSize size = child->size();
+            child->move(x, space.height() - size.height());
+            x += size.width();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void forMDIMain::mnuSetupUser(const QString& userID) {
+    guarded(QStringLiteral("mnuSetupUser_Click"), [&] {
+        forSetupUser window(this);
+        window.fUserID = userID;
+        window.fPassword.clear();
+        window.exec();
+        SetMainCaption();
+    });
+}
+
+void forMDIMain::mnuSetupUserSelect_Click() {
+    guarded(QStringLiteral("mnuSetupUserSelect_Click"), [&] {
+        const std::optional<QString> chosen = LookupUserID(SharedConnection(), this);
+        if (chosen)
+            mnuSetupUser(*chosen);
+    });
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace Ui {
+class forMDIMain;
+}
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+// The main window: the workspace of every record, to-do, attachments, documents and contacts
+// window, with the toolbar tlbMain and the File, Setup, Error Log, Window and Help menus. Its
+// start-up (MDIForm_Load) puts the database in place and logs a user in; closing it closes the
+// child windows and runs the shut-down (CleanUp).
+class forMDIMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // One toolbar button: its caption, its tag (which decides what it does) and its drop-down menu
+    // (text and tag of each item; an empty text is a separator line).
+    struct MenuItem {
+        QString text;
+        QString tag;
+    };
+    struct ToolbarButton {
+        QString caption;
+        QString tag;
+        QVector<MenuItem> menu;
+    };
+    // The nine buttons, in order; File item k does what button k does.
+    static const QVector<ToolbarButton>& ToolbarButtons();
+
+    explicit forMDIMain(QWidget* parent = nullptr);
+    ~forMDIMain() override;
+
+    // The start-up. True when a user logged in and the program runs on; false when the program ends
+    // (nobody logged in: the window has unloaded; or a failure, reported under "MDIForm_Load").
+    bool MDIForm_Load();
+
+    // Opens the how-to documents folder (the Help menu; the log-in window's help too).
+    void mnuHelpHowTo_Click();
+    void ButtonContacts();
+    void ButtonAccessRecord(bool Previous, bool Lookup, bool Create);
+    // A null or zero ToDoDate means now, and is replaced by it.
+    void ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate);
+
+    // A toolbar button's click and a click on an item of its menu, by tag.
+    void tlbMain_ButtonClick(const QString& tag);
+    void tlbMain_ButtonMenuClick(const QString& parentTag, const QString& menuTag);
+
+    // Unloads the window as the Exit button does: no pending-changes question.
+    void UnloadFromCode();
+
+    // Enables the buttons and items whose windows have an opener registered, disables the others.
+    void RefreshEntryPoints();
+
+    QMdiArea* mdiArea() const;
+    // Adds a child window to the workspace (once) and shows and activates it.
+    QMdiSubWindow* ShowChild(QWidget* child);
+
+    QToolButton* toolbarButton(const QString& tag) const;
+
+signals:
+    // The window has closed and the shut-down has run: the program ends.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setUpToolbar();
+    void setUpMenus();
+    void fillWindowMenu();
+
+    void ButtonAttachments(bool Previous, bool Lookup);
+    void ButtonPrintRecord(bool Previous, bool Lookup, bool Blank);
+    void ButtonOnlineLinks(const QString& Tag);
+    void ButtonDocuments(bool RTF, bool Word);
+    void WindowArrange(int Mode);
+    void ButtonMenuAccess(const QString& tag);
+    void ButtonMenuToDo(const QString& tag);
+    void ButtonMenuAttachments(const QString& tag);
+    void ButtonMenuPrint(const QString& tag);
+    void ButtonMenuDocuments(const QString& tag);
+    void ButtonDatabase();
+    // The person lookup of the button procedures: false when nothing was chosen; otherwise the
+    // chosen person becomes CurrentPeopleID.
+    bool LookupPerson();
+
+    void mnuSetupUser(const QString& userID);
+    void mnuSetupUserSelect_Click();
+    void openUrl(const QString& address);
+
+    std::unique_ptr<Ui::forMDIMain> ui;
+    QVector<QAction*> m_windowListActions;
+    bool m_closingFromCode = false;
+    bool m_cleanedUp = false;
+};

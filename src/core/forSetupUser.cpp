@@ -1,0 +1,192 @@
+#include "forSetupUser.h"
+#include "ui_forSetupUser.h"
+
+#include "LoginRoutines.h"
+#include "PasswordHash.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/JetUtilities.h"
+#include "platform/system/Conversions.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+
+#include <QPushButton>
+
+using platform::Error;
+using platform::db::LockType;
+namespace mb = platform::mb;
+
+namespace {
+void notice(const QString& text) {
+    platform::MsgBox(text, mb::Information, AppTitle);
+}
+} // namespace
+
+forSetupUser::forSetupUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forSetupUser>()) {
+    ui->setupUi(this);
+    for (QLineEdit* box :
+         {ui->tbUserID, ui->tbFirstName, ui->tbLastName, ui->tbCurrent, ui->tbNew, ui->tbConfirm})
+        SelectTextOnFocus(box);
+    connect(ui->comSave, &QPushButton::clicked, this, &forSetupUser::comSave_Click);
+    connect(ui->comDelete, &QPushButton::clicked, this, &forSetupUser::comDelete_Click);
+    connect(ui->comCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+forSetupUser::~forSetupUser() = default;
+
+void forSetupUser::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+}
+
+void forSetupUser::Form_Load() {
+    try {
+        Recordset user(SharedConnection(), QStringLiteral("Select * From [User] Where UserID = ?"),
+                       {fUserID});
+        if (user.eof()) {
+            m_isNewUser = true;
+            ui->tbNew->setText(fPassword);
+            fPassword.clear();
+            ui->tbUserID->setEnabled(true);
+            SetControlsEnablePropertySub(ui->tbCurrent, false);
+            ui->comDelete->setEnabled(false);
+        } else {
+            m_isNewUser = false;
+            fPassword.clear(); // an existing account's password is checked against the stored one
+            ui->tbFirstName->setText(NullToString(user.value(QStringLiteral("FirstName"))));
+            ui->tbLastName->setText(NullToString(user.value(QStringLiteral("LastName"))));
+            SetControlsEnablePropertySub(ui->tbUserID, false);
+            ui->comDelete->setEnabled(fUserID != CurrentUserID);
+        }
+        ui->tbUserID->setText(fUserID);
+        CloseRecordset(user);
+        FocusControl(this, m_isNewUser && fUserID.isEmpty() ? ui->tbUserID : ui->tbFirstName);
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+bool forSetupUser::validate() {
+    if (ui->tbUserID->text().trimmed().isEmpty()) {
+        notice(QStringLiteral("Please enter a UserID"));
+        FocusControl(this, ui->tbUserID);
+        return false;
+    }
+    if (m_isNewUser) {
+        if (ui->tbNew->text().trimmed().isEmpty() || ui->tbNew->text() != ui->tbConfirm->text()) {
+            notice(QStringLiteral("You must enter the same non-blank password ") +
+                   QStringLiteral("in the New and Confirm fields"));
+            FocusControl(this, ui->tbNew);
+            return false;
+        }
+        return true;
+    }
+    if (ui->tbCurrent->text().trimmed().isEmpty()) {
+        // Names only: the password stays as it is.
+        ui->tbNew->clear();
+        ui->tbConfirm->clear();
+        return true;
+    }
+    if (!UserPasswordMatches(SharedConnection(), fUserID, ui->tbCurrent->text())) {
+        notice(QStringLiteral("Invalid Current Password - Please Re-Enter"));
+        FocusControl(this, ui->tbCurrent);
+        return false;
+    }
+    if (ui->tbNew->text() != ui->tbConfirm->text()) {
+        notice(QStringLiteral("The New And Confirm Passwords Do Not Match - Please Verify"));
+        FocusControl(this, ui->tbNew);
+        return false;
+    }
+    if (ui->tbNew->text().trimmed().isEmpty()) {
+        notice(QStringLiteral("You may not enter a new blank password"));
+        FocusControl(this, ui->tbNew);
+        return false;
+    }
+    return true;
+}
+
+void forSetupUser::save() {
+    Connection& connection = SharedConnection();
+    const QString newPassword = ui->tbNew->text().trimmed();
+    // Hashing takes a moment; it is done before the row is locked for writing.
+    const QString hash = newPassword.isEmpty() ? QString() : HashPassword(newPassword);
+
+    Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {fUserID},
+                   LockType::Pessimistic);
+    try {
+        if (m_isNewUser) {
+            user.addNew();
+            user[QStringLiteral("PeopleID")] = NewPeopleID;
+        }
+        user[QStringLiteral("UserID")] = ProperCase(ui->tbUserID->text());
+        user[QStringLiteral("FirstName")] = ui->tbFirstName->text().trimmed();
+        user[QStringLiteral("LastName")] = ui->tbLastName->text().trimmed();
+        if (!hash.isEmpty())
+            user[QStringLiteral("Password")] = hash;
+        user[QStringLiteral("Active")] = 1;
+        user.update();
+
+        // The logged-in user's own account, or the first account of the database, which logs in.
+        if (fUserID == CurrentUserID || CurrentUserID.isEmpty()) {
+            CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
+            CurrentUserID = user.value(QStringLiteral("UserID")).toString();
+            CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
+            CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
+        }
+    } catch (...) {
+        CloseRecordset(user);
+        throw;
+    }
+    CloseRecordset(user);
+}
+
+void forSetupUser::comSave_Click() {
+    try {
+        if (!validate())
+            return;
+        save();
+        accept();
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forSetupUser::comDelete_Click() {
+    try {
+        if (platform::MsgBox(QStringLiteral("Delete This User?"),
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
+            return;
+        if (fUserID == CurrentUserID) {
+            notice(QStringLiteral("You are not allowed to delete the user you are logged in as."));
+            return;
+        }
+        Connection& connection = SharedConnection();
+        {
+            Recordset login(connection, QStringLiteral("Select * From Login Where UserID = ?"), {fUserID});
+            if (!login.eof()) {
+                const QString where = NullToString(login.value(QStringLiteral("ComputerName")));
+                const auto since = conv::toDateTime(login.value(QStringLiteral("DateEntered")));
+                const QString question = QStringLiteral("Warning - This user is currently logged in on ") +
+                                         where + QStringLiteral(" since ") +
+                                         (since ? conv::generalDate(*since) : QString()) +
+                                         QStringLiteral(".  Continue?");
+                if (platform::MsgBox(question, mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) !=
+                    mb::IdYes)
+                    return;
+            }
+            CloseRecordset(login);
+        }
+        // No build makes InUse; where a database has it, the user's rows go too.
+        if (DoesTableExist(QStringLiteral("InUse"), connection))
+            connection.execute(QStringLiteral("Delete From InUse Where UserID = ?"), {fUserID});
+        connection.execute(QStringLiteral("Delete From Login Where UserID = ?"), {fUserID});
+        connection.execute(QStringLiteral("Update [User] Set Active = 0 Where UserID = ?"), {fUserID});
+        accept();
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("comDelete_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}

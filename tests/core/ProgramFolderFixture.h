@@ -1,0 +1,163 @@
+#pragma once
+
+// A program folder of a test's own: a temporary folder that stands for the program's folder (with
+// its settings stores), the shipped "DBA.KVH" in it, a fixed clock and computer name, scripted
+// message boxes and a recording shell. The logged-in state starts empty and is cleared again.
+
+#include "core/PasswordHash.h"
+#include "core/WindowOpeners.h"
+#include "core/data/Globals.h"
+#include "core/data/MachineSettings.h"
+#include "core/data/Preferences.h"
+#include "core/data/RegAPI.h"
+#include "core/data/RegistryPreferences.h"
+#include "database/Database.h"
+#include "platform/database/Connection.h"
+#include "platform/system/ShellServices.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace testsupport {
+
+inline void resetLoggedInState() {
+    ResetSharedConnection();
+    CurrentUserID.clear();
+    CurrentUserKey = 0;
+    CurrentUserFirstName.clear();
+    CurrentUserLastName.clear();
+    CurrentPeopleID = NewPeopleID;
+    AppTitle.clear();
+    InstallFolder.clear();
+    DatabaseSelector.clear();
+    CommandLine.clear();
+    SkipPendingSaves = false;
+    UserTableCreated = false;
+    RememberUserID = 1;
+    RememberedUserID.clear();
+    windowOpeners() = WindowOpeners();
+}
+
+class ProgramFolder {
+public:
+    enum class Shipped { EmptyDatabase, Nothing };
+
+    explicit ProgramFolder(Shipped shipped = Shipped::EmptyDatabase)
+        : folder(m_dir.path() + QLatin1Char('/')) {
+        SetProgramFolderOverride(folder);
+        CRegAPI::SetStoreFiles(folder + QStringLiteral("machine.ini"), folder + QStringLiteral("user.ini"));
+        platform::setSystemServices(&system);
+        resetLoggedInState();
+        if (shipped == Shipped::EmptyDatabase)
+            platform::db::Connection::create(folder + QStringLiteral("DBA.KVH"), DatabaseKey());
+    }
+    ~ProgramFolder() {
+        resetLoggedInState();
+        SetProgramFolderOverride(QString());
+        CRegAPI::SetStoreFiles(QString(), QString());
+        platform::setSystemServices(nullptr);
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    QString path(const QString& name) const { return folder + name; }
+    QString databasePath() const { return path(DatabaseFileName); }
+
+    // Ships the empty database "DBA.KVH", as the build does.
+    void shipEmptyDatabase() {
+        platform::db::Connection::create(path(QStringLiteral("DBA.KVH")), DatabaseKey());
+    }
+    // An empty database as "KVHomeA.mdb" (what start-up copies from "DBA.KVH").
+    void installEmptyDatabase() { platform::db::Connection::create(databasePath(), DatabaseKey()); }
+
+    // Puts a copy of a complete database (built once per test program) in place as "KVHomeA.mdb".
+    void installCompleteDatabase() {
+        QFile::remove(databasePath());
+        QVERIFY(QFile::copy(completeDatabase(), databasePath()));
+    }
+
+    // A connection of the test's own on the program's database.
+    platform::db::Connection& db() {
+        if (!m_connection.isOpen())
+            m_connection.open(databasePath(), DatabaseKey());
+        return m_connection;
+    }
+
+    // Adds an account the way the users window stores it.
+    void addUser(const QString& userID, const QString& passwordHash, int active = 1, int peopleID = 0) {
+        db().execute(
+            QStringLiteral("Insert Into [User] (UserID, FirstName, LastName, Password, PeopleID, Active) "
+                           "Values (?, 'First', 'Last', ?, ?, ?)"),
+            {userID, passwordHash, peopleID, active});
+    }
+
+    QTemporaryDir m_dir;
+    QString folder;
+    platform::FakeSystemServices system;
+    platform::ScopedScriptedDialogs boxes;
+    platform::ScopedRecordingShell shell;
+
+private:
+    static QString completeDatabase() {
+        static QTemporaryDir dir;
+        static const QString file = [] {
+            const QString path = dir.filePath(QStringLiteral("complete.mdb"));
+            platform::db::Connection::create(path, DatabaseKey());
+            platform::db::Connection connection;
+            connection.open(path, DatabaseKey());
+            UpdateDB(connection);
+            connection.close();
+            return path;
+        }();
+        return file;
+    }
+
+    platform::db::Connection m_connection;
+};
+
+// An Argon2id hash of a password, made once per test program (hashing takes a moment).
+inline QString hashOf(const QString& password) {
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password))
+        hashes.insert(password, HashPassword(password));
+    return hashes.value(password);
+}
+
+// Runs `handler` on the next modal window of type T as soon as it shows (polling, so that it also
+// finds windows opened inside nested event loops). Gives up after `timeoutMs`.
+template <typename T> void whenModal(std::function<void(T*)> handler, int timeoutMs = 10000) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, handler, started, timeoutMs] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            window && window->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            handler(window);
+        } else if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// The child widget of a window by its object name; fails the test when missing.
+template <typename T> T* control(QWidget* window, const QString& name) {
+    T* widget = window->findChild<T*>(name);
+    if (!widget)
+        qWarning("no control %s", qPrintable(name));
+    return widget;
+}
+
+} // namespace testsupport

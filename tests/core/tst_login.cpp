@@ -1,0 +1,208 @@
+// Log-in routines: opening the connection, checking a user, the Login rows and the stored passwords.
+#include "ProgramFolderFixture.h"
+#include "TestSupport.h"
+
+#include "core/LoginRoutines.h"
+#include "core/PasswordHash.h"
+#include "core/data/JetUtilities.h"
+
+using namespace testsupport;
+using platform::CrLf;
+namespace mb = platform::mb;
+
+namespace {
+int loginRows(ProgramFolder& program, const QString& userID = {}) {
+    if (userID.isEmpty())
+        return program.db().scalar(QStringLiteral("Select Count(*) From Login")).toInt();
+    return program.db()
+        .scalar(QStringLiteral("Select Count(*) From Login Where UserID = ?"), {userID})
+        .toInt();
+}
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetLoggedInState(); }
+
+    void properCase_data();
+    void properCase();
+    void passwordHashes();
+    void connectReportsAMissingDatabase();
+    void connectOpensAndBuilds();
+    void validateUser_data();
+    void validateUser();
+    void loginRowsOnePerUserAndComputer();
+    void updateUserPersonStoresThePreviousCase();
+    void getUserPassword();
+};
+
+void TestLogin::properCase_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("lower") << "mary"
+                           << "Mary";
+    QTest::newRow("upper") << "JOHN"
+                           << "John";
+    QTest::newRow("outer blanks") << "  ann  "
+                                  << "Ann";
+    QTest::newRow("two words") << "mary ann"
+                               << "Mary Ann";
+    QTest::newRow("mixed") << "mAcDonald"
+                           << "Macdonald";
+    QTest::newRow("apostrophe") << "o'brien"
+                                << "O'brien";
+    QTest::newRow("empty") << "   "
+                           << "";
+}
+
+void TestLogin::properCase() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(ProperCase(typed), stored);
+}
+
+void TestLogin::passwordHashes() {
+    const QString hash = hashOf(QStringLiteral("Secret1"));
+    QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!hash.contains(QStringLiteral("Secret1")));
+    QVERIFY(VerifyPassword(hash, QStringLiteral("Secret1")));
+    QVERIFY(!VerifyPassword(hash, QStringLiteral("secret1")));
+    QVERIFY(!VerifyPassword(hash, QStringLiteral("Secret1 ")));
+    QVERIFY(!VerifyPassword(QStringLiteral("Secret1"), QStringLiteral("Secret1"))); // a clear text is no hash
+    QVERIFY(!VerifyPassword(QString(), QString()));
+    QVERIFY(HashPassword(QStringLiteral("Secret1")) != hash); // a fresh salt each time
+}
+
+void TestLogin::connectReportsAMissingDatabase() {
+    ProgramFolder program;
+    Connection& connection = SharedConnection();
+    QVERIFY(!ConnectToDBADO(connection, false, QString()));
+    QVERIFY(!connection.isOpen());
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
+    QVERIFY(program.boxes.last().text.contains(QStringLiteral(" In ConnectToDBADO") + CrLf + CrLf));
+    QCOMPARE(program.boxes.last().style, int(mb::Critical));
+    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString())); // AppTitle is "" before log-in
+    QVERIFY(!QFile::exists(program.databasePath())); // opening never creates the file
+}
+
+void TestLogin::connectOpensAndBuilds() {
+    ProgramFolder program;
+    program.installEmptyDatabase();
+    Connection& connection = SharedConnection();
+    QVERIFY(ConnectToDBADO(connection, true, QString()));
+    QVERIFY(connection.isOpen());
+    QVERIFY(!DoesTableExist(QStringLiteral("User"), connection)); // the build was skipped
+    QVERIFY(ConnectToDBADO(connection, false, QString()));
+    QVERIFY(DoesTableExist(QStringLiteral("User"), connection));
+    QVERIFY(DoesTableExist(QStringLiteral("Login"), connection));
+    QCOMPARE(connection.path(), program.databasePath());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLogin::validateUser_data() {
+    QTest::addColumn<QString>("userID");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("right password") << "Ann"
+                                    << "Pass1" << true;
+    QTest::newRow("wrong password") << "Ann"
+                                    << "Pass2" << false;
+    QTest::newRow("password of another case") << "Ann"
+                                              << "pass1" << false;
+    QTest::newRow("trailing blank") << "Ann"
+                                    << "Pass1 " << false;
+    QTest::newRow("inactive user") << "Gone"
+                                   << "Pass1" << false;
+    QTest::newRow("no such user") << "Nobody"
+                                  << "Pass1" << false;
+    QTest::newRow("apostrophe in the name") << "O'brien"
+                                            << "Pass1" << true;
+    QTest::newRow("quote tricks stay text") << "x' Or '1'='1"
+                                            << "Pass1" << false;
+}
+
+void TestLogin::validateUser() {
+    QFETCH(QString, userID);
+    QFETCH(QString, password);
+    QFETCH(bool, valid);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")), 1, 42);
+    program.addUser(QStringLiteral("Gone"), hashOf(QStringLiteral("Pass1")), 0);
+    program.addUser(QStringLiteral("O'brien"), hashOf(QStringLiteral("Pass1")), 1, 7);
+
+    QCOMPARE(ValidateUser(program.db(), userID, password), valid);
+    QCOMPARE(CurrentUserID, valid ? userID : QString());
+    if (valid) {
+        const QVariant key =
+            program.db().scalar(QStringLiteral("Select ID From [User] Where UserID = ?"), {userID});
+        QCOMPARE(CurrentUserKey, key.toInt());
+        QCOMPARE(CurrentUserFirstName, QStringLiteral("First"));
+        QCOMPARE(CurrentUserLastName, QStringLiteral("Last"));
+        QCOMPARE(CurrentPeopleID, userID == QLatin1String("Ann") ? 42 : 7);
+    }
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLogin::loginRowsOnePerUserAndComputer() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    Connection& db = program.db();
+    QVERIFY(LogInUser(db, QStringLiteral("Ann"), QStringLiteral("TESTPC")));
+    program.system.fixedNow = program.system.fixedNow.addSecs(3600);
+    QVERIFY(LogInUser(db, QStringLiteral("Ann"), QStringLiteral("TESTPC")));
+    QCOMPARE(loginRows(program, QStringLiteral("Ann")), 1);
+    const QVariant stamp = db.scalar(QStringLiteral("Select DateEntered From Login Where UserID = 'Ann'"));
+    QCOMPARE(stamp.toDateTime(), program.system.fixedNow); // the latest log-in
+
+    QVERIFY(LogInUser(db, QStringLiteral("Ann"), QStringLiteral("OTHERPC")));
+    QVERIFY(LogInUser(db, QStringLiteral("O'brien"), QStringLiteral("TESTPC")));
+    QCOMPARE(loginRows(program), 3);
+
+    LogOutUser(db, QStringLiteral("Ann"), QStringLiteral("TESTPC"));
+    QCOMPARE(loginRows(program, QStringLiteral("Ann")), 1);
+    QCOMPARE(db.scalar(QStringLiteral("Select ComputerName From Login Where UserID = 'Ann'")).toString(),
+             QStringLiteral("OTHERPC"));
+    LogOutUser(db, QStringLiteral("O'brien"), QStringLiteral("TESTPC"));
+    QCOMPARE(loginRows(program), 1);
+
+    const auto error =
+        expectError([&] { LogInUser(db, QString(40, QLatin1Char('x')), QStringLiteral("TESTPC")); });
+    QVERIFY(error.description().startsWith(QStringLiteral("Error In LogInUser") + CrLf));
+}
+
+void TestLogin::updateUserPersonStoresThePreviousCase() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")), 1, 3);
+    Connection& db = program.db();
+    auto storedCase = [&] {
+        return db.scalar(QStringLiteral("Select PeopleID From [User] Where UserID = 'Ann'")).toInt();
+    };
+    CurrentPeopleID = 12;
+    UpdateUserPerson(db); // nobody logged in: nothing stored
+    QCOMPARE(storedCase(), 3);
+    CurrentUserID = QStringLiteral("Ann");
+    UpdateUserPerson(db);
+    QCOMPARE(storedCase(), 12);
+    QVERIFY(db.scalar(QStringLiteral("Select DateModified From [User] Where UserID = 'Ann'")).isNull());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLogin::getUserPassword() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    QCOMPARE(GetUserPassword(program.db(), QStringLiteral("Ann")), hashOf(QStringLiteral("Pass1")));
+    QVERIFY(UserPasswordMatches(program.db(), QStringLiteral("Ann"), QStringLiteral("Pass1")));
+    QVERIFY(!UserPasswordMatches(program.db(), QStringLiteral("Ann"), QStringLiteral("pass1")));
+    QVERIFY(!UserPasswordMatches(program.db(), QStringLiteral("Nobody"), QStringLiteral("Pass1")));
+    const auto error = expectError([&] { GetUserPassword(program.db(), QStringLiteral("Nobody")); });
+    QCOMPARE(error.number(), platform::dberr::NoCurrentRecord);
+    QVERIFY(error.description().startsWith(QStringLiteral("Error In GetUserPassword") + CrLf));
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

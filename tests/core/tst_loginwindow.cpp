@@ -1,0 +1,282 @@
+// The log-in window: the first-account flow, failed attempts, the quick check of the password
+// being typed, and the remembered user.
+#include "ProgramFolderFixture.h"
+#include "TestSupport.h"
+
+#include "core/LoginRoutines.h"
+#include "core/PasswordHash.h"
+#include "core/data/JetUtilities.h"
+#include "core/forLogin.h"
+#include "core/forSetupUser.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace testsupport;
+using platform::CrLf;
+namespace mb = platform::mb;
+
+namespace {
+
+const QString VerifyMessage = QStringLiteral("Please Verify Your User ID And Password.") + CrLf + CrLf +
+                              QStringLiteral("Remember the Password is case sensitive");
+
+int loginRows(ProgramFolder& program, const QString& userID = {}) {
+    if (userID.isEmpty())
+        return program.db().scalar(QStringLiteral("Select Count(*) From Login")).toInt();
+    return program.db()
+        .scalar(QStringLiteral("Select Count(*) From Login Where UserID = ?"), {userID})
+        .toInt();
+}
+
+struct LoginWindow {
+    forLogin window;
+    QLineEdit* name = control<QLineEdit>(&window, QStringLiteral("tbFirstName"));
+    QLineEdit* password = control<QLineEdit>(&window, QStringLiteral("tbPassword"));
+    QPushButton* continueButton = control<QPushButton>(&window, QStringLiteral("cmdContinue"));
+
+    LoginWindow() {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    // Types the name, then moves on to the password box as a person would.
+    void typeName(const QString& text) {
+        name->setFocus();
+        QTest::keyClicks(name, text);
+        QTest::keyClick(name, Qt::Key_Tab);
+        // A person is slower than this: the box entered has selected its text before typing starts.
+        QTest::qWait(20);
+    }
+    void typePassword(const QString& text) { QTest::keyClicks(password, text); }
+    void clickContinue() { QTest::mouseClick(continueButton, Qt::LeftButton); }
+};
+
+} // namespace
+
+class TestLoginWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetLoggedInState(); }
+
+    void firstAccountOnAnEmptyDatabase();
+    void cancellingTheFirstAccountLogsNobodyIn();
+    void failedLogIns_data();
+    void failedLogIns();
+    void emptyEntriesAreAskedFor();
+    void missingDatabaseCannotConnect();
+    void typingTheStoredPasswordLogsIn();
+    void typingAPasswordOfAnotherCaseDoesNot();
+    void typingAnInactiveUsersPasswordEndsInTheMessage();
+    void rememberedUserIsFilledIn();
+    void rememberUserIDOffLeavesTheNameAlone();
+    void exitLeavesNobodyLoggedIn();
+};
+
+void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
+    ProgramFolder program;
+    program.installEmptyDatabase();
+    LoginWindow login;
+    login.typeName(QStringLiteral(" mary "));
+    QTRY_COMPARE(login.name->text(), QStringLiteral("Mary"));
+    login.typePassword(QStringLiteral("Secret1"));
+
+    bool prefilled = false;
+    whenModal<forSetupUser>([&](forSetupUser* users) {
+        prefilled = control<QLineEdit>(users, QStringLiteral("tbUserID"))->text() == QLatin1String("Mary") &&
+                    control<QLineEdit>(users, QStringLiteral("tbNew"))->text() == QLatin1String("Secret1") &&
+                    !control<QLineEdit>(users, QStringLiteral("tbCurrent"))->isEnabled();
+        control<QLineEdit>(users, QStringLiteral("tbFirstName"))->setText(QStringLiteral("Mary"));
+        control<QLineEdit>(users, QStringLiteral("tbConfirm"))->setText(QStringLiteral("Secret1"));
+        QTest::mouseClick(control<QPushButton>(users, QStringLiteral("comSave")), Qt::LeftButton);
+    });
+    login.clickContinue();
+
+    QVERIFY(prefilled);
+    QCOMPARE(login.window.result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentUserID, QStringLiteral("Mary"));
+    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    QCOMPARE(CurrentUserFirstName, QStringLiteral("Mary"));
+    QVERIFY(CurrentUserKey > 0);
+    QCOMPARE(AppTitle, QStringLiteral("Kestrova Home"));
+    QVERIFY(SharedConnection().isOpen());
+    QCOMPARE(loginRows(program, QStringLiteral("Mary")), 1);
+    QCOMPARE(program.db().scalar(QStringLiteral("Select ComputerName From Login")).toString(),
+             QStringLiteral("TESTPC"));
+    const QString stored = program.db().scalar(QStringLiteral("Select Password From [User]")).toString();
+    QVERIFY(VerifyPassword(stored, QStringLiteral("Secret1")));
+    QCOMPARE(program.db().scalar(QStringLiteral("Select PeopleID From [User]")).toInt(), NewPeopleID);
+    // "Remember User ID" is 1 by default: the name is kept for the next log-in.
+    RememberedUserID.clear();
+    ReadRegistryPreferences();
+    QCOMPARE(RememberedUserID, QStringLiteral("Mary"));
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLoginWindow::cancellingTheFirstAccountLogsNobodyIn() {
+    ProgramFolder program;
+    program.installEmptyDatabase();
+    LoginWindow login;
+    login.typeName(QStringLiteral("mary"));
+    login.typePassword(QStringLiteral("Secret1"));
+    whenModal<forSetupUser>([](forSetupUser* users) {
+        QTest::mouseClick(control<QPushButton>(users, QStringLiteral("comCancel")), Qt::LeftButton);
+    });
+    login.clickContinue();
+    QCOMPARE(program.boxes.texts(), QStringList{VerifyMessage});
+    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString()));
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(login.window.isVisible()); // another try
+    QCOMPARE(program.db().scalar(QStringLiteral("Select Count(*) From [User]")).toInt(), 0);
+}
+
+void TestLoginWindow::failedLogIns_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password") << "ann"
+                                    << "Wrong1";
+    QTest::newRow("password of another case") << "ann"
+                                              << "PASS1";
+    QTest::newRow("inactive user") << "gone"
+                                   << "Pass1";
+    QTest::newRow("unknown user") << "nobody"
+                                  << "Pass1";
+}
+
+void TestLoginWindow::failedLogIns() {
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.addUser(QStringLiteral("Gone"), hashOf(QStringLiteral("Pass1")), 0);
+    LoginWindow login;
+    login.name->setText(name);
+    login.password->setText(password);
+    login.clickContinue();
+    QCOMPARE(program.boxes.texts(), QStringList{VerifyMessage});
+    QCOMPARE(program.boxes.last().style, int(mb::Information));
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(login.window.isVisible());
+    QCOMPARE(loginRows(program), 0);
+}
+
+void TestLoginWindow::emptyEntriesAreAskedFor() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    LoginWindow login;
+    login.name->setText(QStringLiteral("   "));
+    login.clickContinue();
+    login.name->setText(QStringLiteral("Ann"));
+    login.password->setText(QStringLiteral("  "));
+    login.clickContinue();
+    QCOMPARE(program.boxes.texts(), (QStringList{QStringLiteral("Please enter your User Name"),
+                                                 QStringLiteral("Please enter your Password")}));
+    QVERIFY(!SharedConnection().isOpen());
+}
+
+void TestLoginWindow::missingDatabaseCannotConnect() {
+    ProgramFolder program;
+    LoginWindow login;
+    login.name->setText(QStringLiteral("Ann"));
+    login.password->setText(QStringLiteral("Pass1"));
+    login.clickContinue();
+    QCOMPARE(program.boxes.shown.size(), 2);
+    QVERIFY(program.boxes.shown.at(0).text.contains(QStringLiteral(" In ConnectToDBADO")));
+    QCOMPARE(program.boxes.shown.at(1).text, QStringLiteral("Unable to connect to Database") + CrLf +
+                                                 QStringLiteral("Please verify 'Database Link' settings"));
+    QCOMPARE(program.boxes.shown.at(1).style, int(mb::Critical));
+    QVERIFY(login.window.isVisible());
+}
+
+void TestLoginWindow::typingTheStoredPasswordLogsIn() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")), 1, 5);
+    LoginWindow login;
+    login.typeName(QStringLiteral("ann"));
+    login.typePassword(QStringLiteral("Pass"));
+    QTest::qWait(300);
+    QCOMPARE(login.window.result(), int(QDialog::Rejected)); // not yet
+    QTest::keyClicks(login.password, QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+    QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
+    QCOMPARE(CurrentPeopleID, 5);
+    QCOMPARE(loginRows(program, QStringLiteral("Ann")), 1);
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLoginWindow::typingAPasswordOfAnotherCaseDoesNot() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    LoginWindow login;
+    login.typeName(QStringLiteral("Ann"));
+    login.typePassword(QStringLiteral("PASS1"));
+    QTest::qWait(600); // time for the checks to end
+    QVERIFY(login.window.isVisible());
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLoginWindow::typingAnInactiveUsersPasswordEndsInTheMessage() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.addUser(QStringLiteral("Gone"), hashOf(QStringLiteral("Pass1")), 0);
+    LoginWindow login;
+    login.typeName(QStringLiteral("gone"));
+    login.typePassword(QStringLiteral("Pass1"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, 5000);
+    QVERIFY(login.window.isVisible());
+    QVERIFY(CurrentUserID.isEmpty());
+}
+
+void TestLoginWindow::rememberedUserIsFilledIn() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    RememberUserID = 1;
+    RememberedUserID = QStringLiteral("Ann");
+    LoginWindow login;
+    QTRY_COMPARE(login.name->text(), QStringLiteral("Ann"));
+    QTRY_VERIFY(login.password->hasFocus());
+    // The stored password was fetched on the way: typing it logs in.
+    login.typePassword(QStringLiteral("Pass1"));
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+}
+
+void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")));
+    RememberUserID = 0;
+    RememberedUserID = QStringLiteral("Ann");
+    WriteRegistryPreferences();
+    LoginWindow login;
+    QTest::qWait(50);
+    QCOMPARE(login.name->text(), QString());
+    login.name->setText(QStringLiteral("Bob"));
+    login.password->setText(QStringLiteral("Pass2"));
+    login.clickContinue();
+    QCOMPARE(CurrentUserID, QStringLiteral("Bob"));
+    ReadRegistryPreferences();
+    QCOMPARE(RememberedUserID, QStringLiteral("Ann")); // never rewritten by log-in
+}
+
+void TestLoginWindow::exitLeavesNobodyLoggedIn() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    LoginWindow login;
+    CurrentUserID = QStringLiteral("Stale");
+    QTest::mouseClick(control<QPushButton>(&login.window, QStringLiteral("comExit")), Qt::LeftButton);
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(!login.window.isVisible());
+    QCOMPARE(login.window.result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(TestLoginWindow)
+#include "tst_loginwindow.moc"
