@@ -111,14 +111,17 @@ void TestDatabaseFile::verifyRefusesWhatIsNoGoodCopy() {
     } else if (damage == QLatin1String("text"))
         writeAll(copy, QByteArray("Just some words, not a database.\n").repeated(200));
 
-    const Error e = expectError([&] { verifyDatabaseFile(copy, key); });
-    if (number == 0) {
-        QCOMPARE(e.number(), -1L); // nothing raised
-        return;
+    // Both checks find every kind of damage.
+    for (const Check check : {Check::Quick, Check::Full}) {
+        const Error e = expectError([&] { verifyDatabaseFile(copy, key, check); });
+        if (number == 0) {
+            QCOMPARE(e.number(), -1L); // nothing raised
+            continue;
+        }
+        QCOMPARE(e.number(), number);
+        QVERIFY(!e.description().isEmpty());
+        QVERIFY2(!e.description().contains(TestKey), "the key never shows in a message");
     }
-    QCOMPARE(e.number(), number);
-    QVERIFY(!e.description().isEmpty());
-    QVERIFY2(!e.description().contains(TestKey), "the key never shows in a message");
 }
 
 void TestDatabaseFile::verifyComparesRowCounts() {
@@ -130,10 +133,10 @@ void TestDatabaseFile::verifyComparesRowCounts() {
     QVERIFY(counts.contains(QStringLiteral("sqlite_sequence")));
     db.connection().close();
 
-    verifyDatabaseFile(db.path(), TestKey, &counts);
+    verifyDatabaseFile(db.path(), TestKey, Check::Full, &counts);
     QMap<QString, qint64> other = counts;
     other[QStringLiteral("Medication")] = 399;
-    const Error e = expectError([&] { verifyDatabaseFile(db.path(), TestKey, &other); });
+    const Error e = expectError([&] { verifyDatabaseFile(db.path(), TestKey, Check::Full, &other); });
     QCOMPARE(e.number(), dberr::Unrecognized);
     QVERIFY(e.description().contains(QStringLiteral("Medication")));
 }
@@ -186,7 +189,7 @@ void TestDatabaseFile::exportCompactsAndKeepsEverything() {
     });
     QCOMPARE(lastDone, lastTotal);
     QVERIFY(QFileInfo(target).size() < QFileInfo(db.path()).size() / 2);
-    verifyDatabaseFile(target, TestKey, &counts);
+    verifyDatabaseFile(target, TestKey, Check::Full, &counts);
 
     Connection c;
     c.open(target, TestKey);
@@ -221,7 +224,7 @@ void TestDatabaseFile::exportStoppedHalfwayLeavesNoFile() {
     QVERIFY(!QFile::exists(target));
     QVERIFY(!QFile::exists(target + QStringLiteral("-journal")));
     QCOMPARE(readAll(db.path()), before);
-    verifyDatabaseFile(db.path(), TestKey, &counts);
+    verifyDatabaseFile(db.path(), TestKey, Check::Full, &counts);
 }
 
 void TestDatabaseFile::copyNeverOverwrites() {

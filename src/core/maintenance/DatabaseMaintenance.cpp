@@ -128,7 +128,8 @@ QString whyRefused(const Error& e) {
 void verifyOrRefuse(const QString& path, const QString& key, const QString& heading, const QString& outcome,
                     const QMap<QString, qint64>* expectedRows = nullptr) {
     try {
-        db::verifyDatabaseFile(path, key, expectedRows);
+        // A copy made byte for byte gets the quick check; a rewritten one (expectedRows) the full one.
+        db::verifyDatabaseFile(path, key, expectedRows ? db::Check::Full : db::Check::Quick, expectedRows);
     } catch (const Error& e) {
         if (e.number() != dberr::NotValidPassword && e.number() != dberr::Unrecognized &&
             e.number() != dberr::FileNotFound)

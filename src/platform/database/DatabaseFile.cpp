@@ -38,10 +38,12 @@ Error damaged(const QString& path, const QString& detail) {
 
 } // namespace
 
-QString integrityCheck(Connection& connection, const QString& schema) {
+QString integrityCheck(Connection& connection, Check check, const QString& schema) {
     if (!isPlainName(schema))
         throw Error(ProgramError, QStringLiteral("Not a database name: %1").arg(schema));
-    Statement stmt(connection, QStringLiteral("PRAGMA %1.integrity_check(20)").arg(schema));
+    const QString pragma =
+        check == Check::Full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
+    Statement stmt(connection, QStringLiteral("PRAGMA %1.%2(20)").arg(schema, pragma));
     QStringList problems;
     while (stmt.step())
         problems.append(stmt.value(0).toString());
@@ -68,7 +70,8 @@ QMap<QString, qint64> tableRowCounts(Connection& connection) {
     return counts;
 }
 
-void verifyDatabaseFile(const QString& path, const QString& key, const QMap<QString, qint64>* expectedRows) {
+void verifyDatabaseFile(const QString& path, const QString& key, Check check,
+                        const QMap<QString, qint64>* expectedRows) {
     const QFileInfo info(path);
     if (!info.isFile())
         throw Error(dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -80,7 +83,11 @@ void verifyDatabaseFile(const QString& path, const QString& key, const QMap<QStr
     QString result;
     QMap<QString, qint64> counts;
     try {
-        result = integrityCheck(c);
+        if (check == Check::Full) {
+            // The full check looks pages up again and again: a larger cache saves decrypting them anew.
+            c.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        }
+        result = integrityCheck(c, check);
         if (result == QLatin1String("ok") && expectedRows)
             counts = tableRowCounts(c);
     } catch (const Error& e) {

@@ -12,17 +12,24 @@ namespace platform::db {
 // replaced, and writing a compacted copy. Every check opens the file with its key first, so a
 // copy that does not belong to the program never passes.
 
-// The engine's full integrity check of an open database ("main" or an attached name): "ok", or
-// the first problems it found.
-QString integrityCheck(Connection& connection, const QString& schema = QStringLiteral("main"));
+// How closely a file is checked. Quick reads every page in use (and so proves each page's
+// authentication code, which catches any changed byte) and checks the structure of every table and
+// index; Full also checks every index entry against its row. A byte-for-byte copy cannot change
+// how indexes and rows agree, so Quick proves it; a rewritten file (a compaction) gets Full.
+enum class Check { Quick, Full };
+
+// The engine's integrity check of an open database ("main" or an attached name): "ok", or the
+// first problems it found.
+QString integrityCheck(Connection& connection, Check check = Check::Full,
+                       const QString& schema = QStringLiteral("main"));
 
 // The number of rows of every table, by table name.
 QMap<QString, qint64> tableRowCounts(Connection& connection);
 
-// Opens the file with `key` and runs the integrity check. Raises FileNotFound (missing),
+// Opens the file with `key` and runs the integrity check (see Check). Raises FileNotFound (missing),
 // NotValidPassword (a wrong key, or no database at all) or Unrecognized (damaged), each with a
 // plain description; `expectedRows`, when given, must match the file's tables and row counts.
-void verifyDatabaseFile(const QString& path, const QString& key,
+void verifyDatabaseFile(const QString& path, const QString& key, Check check = Check::Full,
                         const QMap<QString, qint64>* expectedRows = nullptr);
 
 // Keeps other programs from writing a database file for as long as it lives: opens the file with
