@@ -112,13 +112,13 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < Rounds; ++i)
             rawReadPreferences(raw);
     });
-    ok &= bench::report(QStringLiteral("read_preferences"), oursRead, rawRead, 6.0);
+    ok &= bench::report(QStringLiteral("read_preferences"), oursRead, rawRead, 3.0);
 
     const double oursWrite = bench::bestOf(5, [&] {
         for (int i = 0; i < Rounds; ++i)
             WritePreferences(shared);
     });
-    ok &= bench::report(QStringLiteral("write_unchanged_preferences"), oursWrite, rawRead, 8.0);
+    ok &= bench::report(QStringLiteral("write_unchanged_preferences"), oursWrite, rawRead, 3.0);
 
     const double oursLog = bench::bestOf(5, [&] {
         for (int i = 0; i < Rounds; ++i)

@@ -2,15 +2,16 @@
 
 #include "ui_forLookup.h"
 
+#include "core/data/ErrorHandler.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
+#include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ListView.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTreeWidgetItem>
 
 using platform::CrLf;
@@ -23,9 +24,7 @@ const QString ErrorTitle = QStringLiteral("Error In Program");
 
 // Reports a fault of one of the dialog's handlers: the handler then ends, the dialog stays usable.
 void reportError(const QString& procedure, const Error& e) {
-    platform::MsgBox(QStringLiteral("Unexpected Error ") + QString::number(e.number()) +
-                         QStringLiteral(" In ") + procedure + CrLf + CrLf + e.description(),
-                     platform::mb::Critical, ErrorTitle);
+    ReportError(procedure, e, ErrorTitle, ErrorReportFlag, platform::mb::Critical);
 }
 
 // Runs a handler; no error leaves it (it would otherwise cross the event loop).
@@ -56,16 +55,6 @@ private:
     bool m_active = true;
 };
 
-// List rows compare their cells as text, ignoring case as the database does.
-class LookupItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-    }
-};
-
 // The number a text begins with, as text; "0" when it begins with none ("12abc" gives "12").
 QString leadingNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)))"));
@@ -75,6 +64,15 @@ QString leadingNumber(const QString& text) {
     bool ok = false;
     const double value = m.captured(1).toDouble(&ok);
     return ok ? conv::toText(value) : QStringLiteral("0");
+}
+
+// A cell's text: its value as trimmed text, formatted. A date that was read as a date is
+// formatted at once rather than written out and read back.
+QString cellText(const QVariant& value, int format) {
+    if (format == LookupFormat::Date && value.typeId() == QMetaType::QDateTime &&
+        value.toDateTime().isValid())
+        return conv::formatDate(value.toDateTime(), QStringLiteral("MM/dd/yyyy"));
+    return FormatLookupValue(NullToTrimmedString(value), format);
 }
 
 Qt::Alignment alignmentOf(int code) {
@@ -93,14 +91,12 @@ Qt::Alignment alignmentOf(int code) {
 forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLookup>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    const auto twips = [this](int t) { return qRound(t * logicalDpiX() / 1440.0); };
-    setFixedSize(QSize(twips(10095), twips(3900)).expandedTo(minimumSizeHint()));
+    setFixedSize(QSize(twipsToPixels(10095), twipsToPixels(3900)).expandedTo(minimumSizeHint()));
     ui->cmdMore->setVisible(false);
-    ui->lisLookup->setSortingEnabled(false); // the dialog sorts itself: see SortBy
-    ui->lisLookup->header()->setSectionsClickable(true);
-    ui->lisLookup->header()->setSortIndicatorShown(true);
-    ui->lisLookup->header()->setStretchLastSection(false);
-    ui->txtSearchCriteria->installEventFilter(this);
+    // A header click here keeps the direction when it changes the column: SortBy.
+    disconnect(ui->lisLookup->header(), &QHeaderView::sectionClicked, ui->lisLookup,
+               &platform::ListView::headerClicked);
+    SelectTextOnFocus(ui->txtSearchCriteria);
 
     connect(ui->cmdOK, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("SetResult"), [this] { SetResult(); }); });
@@ -121,7 +117,8 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     });
     connect(ui->cbIncludeInactive, &QCheckBox::clicked, this,
             [this] { trapped(QStringLiteral("cbIncludeInactive_Click"), [this] { RefreshlstLookup(); }); });
-    connect(ui->cmdMore, &QPushButton::clicked, this, [this] { LoadlstLookup(MoreRows); });
+    connect(ui->cmdMore, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("LoadlstLookup"), [this] { LoadlstLookup(MoreRows); }); });
     connect(ui->lisLookup->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column); });
     });
@@ -131,6 +128,10 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 forLookup::~forLookup() {
     closeLookupConnection();
+}
+
+int forLookup::twipsToPixels(int twips) const {
+    return qRound(twips * logicalDpiX() / 1440.0);
 }
 
 void forLookup::closeLookupConnection() noexcept {
@@ -169,6 +170,9 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
         ~CloseOnExit() { dialog->closeLookupConnection(); }
     } closeOnExit{this};
     LookupConnection.openSameAs(ADOCon);
+    // Every keystroke reads the whole table again; decrypting its pages costs far more than
+    // searching them, so the dialog keeps them decrypted in memory (up to 32 MB) while it is open.
+    LookupConnection.execute(QStringLiteral("PRAGMA cache_size = -32768"));
 
     // A fresh start: nothing of an earlier call's list, search or choice stays.
     {
@@ -177,6 +181,7 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
     }
     ui->cbIncludeInactive->setChecked(false);
     m_criteria.clear();
+    m_schemaChecked = false;
     m_pageQuery = {};
     m_rowsLoaded = 0;
     ui->cmdMore->setVisible(false);
@@ -236,32 +241,25 @@ void forLookup::SetupLookupFile(int WhichTable) {
 
 void forLookup::SetuplstLookup() {
     trapped(QStringLiteral("SetuplstLookup"), [this] {
-        QTreeWidget* list = ui->lisLookup;
-        list->clear();
-        list->setColumnCount(int(LookupFields.size()));
-        QStringList captions;
-        for (const LookupField& f : std::as_const(LookupFields))
-            captions << f.Caption;
-        list->setHeaderLabels(captions);
+        platform::ListView* list = ui->lisLookup;
+        list->clearAll();
         for (int i = 0; i < LookupFields.size(); ++i) {
-            list->setColumnWidth(i, qRound(ColumnWidths.value(i) * logicalDpiX() / 1440.0));
+            list->addColumn(LookupFields.at(i).Caption, twipsToPixels(ColumnWidths.value(i)));
             if (ColumnAlignments.size() > 1)
                 list->headerItem()->setTextAlignment(i, alignmentOf(ColumnAlignments.value(i)));
         }
         m_sortColumn = 0;
         m_sortOrder = Qt::AscendingOrder;
-        list->header()->setSortIndicator(0, Qt::AscendingOrder);
     });
 }
 
 void forLookup::LoadlisSearchFields() {
-    ui->lisSearchFields->clear();
-    ui->lisSearchFields->setColumnWidth(0, qRound(1500 * logicalDpiX() / 1440.0));
+    ui->lisSearchFields->clearAll();
+    ui->lisSearchFields->addColumn(QString(), twipsToPixels(1500));
     for (int i = 0; i < LookupFields.size(); ++i) {
         if (ColumnFormats.value(i) == LookupFormat::YesNo)
             continue;
-        auto* item = new QTreeWidgetItem(ui->lisSearchFields, QStringList{LookupFields.at(i).Caption});
-        item->setData(0, Qt::UserRole, i);
+        ui->lisSearchFields->addRow({LookupFields.at(i).Caption})->setData(0, Qt::UserRole, i);
     }
 }
 
@@ -372,6 +370,9 @@ BoundCondition forLookup::buildStatement() const {
 
 void forLookup::checkAgainstSchema() {
     // The statement names the type's table and columns: each must be one the file really has.
+    // The schema stays as it is while the dialog is open, so one check serves the whole call.
+    if (m_schemaChecked)
+        return;
     const QString table = LookupConnection.canonicalTableName(LookupTable);
     if (table.isEmpty())
         throw Error(platform::dberr::ItemNotFound,
@@ -390,6 +391,7 @@ void forLookup::checkAgainstSchema() {
             throw Error(platform::dberr::ItemNotFound,
                         QStringLiteral("The table '%1' has no column '%2'.").arg(table, column));
     }
+    m_schemaChecked = true;
 }
 
 QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int offset, int count, bool& more) {
@@ -403,10 +405,9 @@ QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int off
     const int columns = rs.fieldCount();
     try {
         while (!rs.eof() && items.size() < count) {
-            auto* item = new LookupItem();
+            auto* item = new QTreeWidgetItem();
             for (int i = 0; i < columns; ++i)
-                item->setText(
-                    i, FormatLookupValue(NullToTrimmedString(rs.field(i).value()), ColumnFormats.value(i)));
+                item->setText(i, cellText(rs.field(i).value(), ColumnFormats.value(i)));
             items.append(item);
             rs.moveNext();
         }
@@ -438,7 +439,8 @@ void forLookup::RefreshlstLookup() {
                          platform::mb::OkOnly);
         return;
     }
-    QTreeWidget* list = ui->lisLookup;
+    platform::ListView* list = ui->lisLookup;
+    list->setUpdatesEnabled(false);
     list->clear();
     list->addTopLevelItems(items);
     m_pageQuery = query;
@@ -450,6 +452,7 @@ void forLookup::RefreshlstLookup() {
     applySort();
     if (list->topLevelItemCount() > 0)
         list->setCurrentItem(list->topLevelItem(0));
+    list->setUpdatesEnabled(true);
 }
 
 void forLookup::LoadlstLookup(int count) {
@@ -479,14 +482,13 @@ void forLookup::SortBy(int column) {
 }
 
 void forLookup::applySort() {
-    ui->lisLookup->sortItems(m_sortColumn, m_sortOrder);
+    ui->lisLookup->sortRows(m_sortColumn, m_sortOrder);
 }
 
 void forLookup::SetResult() {
-    const QList<QTreeWidgetItem*> selected = ui->lisLookup->selectedItems();
-    if (selected.isEmpty())
+    const QTreeWidgetItem* row = ui->lisLookup->selectedRow();
+    if (!row)
         return;
-    const QTreeWidgetItem* row = selected.first();
     LookupResult = QStringList{QString(), row->text(0)};
     for (int column : std::as_const(ReturnColumns))
         LookupResult.append(row->text(column));
@@ -496,13 +498,6 @@ void forLookup::SetResult() {
 void forLookup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui->txtSearchCriteria->setFocus();
-}
-
-bool forLookup::eventFilter(QObject* watched, QEvent* event) {
-    // The search box selects its whole text when it gains the focus, so typing replaces it.
-    if (watched == ui->txtSearchCriteria && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, ui->txtSearchCriteria, &QLineEdit::selectAll);
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<int> LookupPersonID(Connection& connection, QWidget* parent) {

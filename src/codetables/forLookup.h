@@ -42,7 +42,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetupLookupFile(int WhichTable);
@@ -65,6 +64,7 @@ private:
     QList<QTreeWidgetItem*> readPage(const BoundCondition& query, int offset, int count, bool& more);
     void applySort();
     void closeLookupConnection() noexcept;
+    int twipsToPixels(int twips) const;
 
     std::unique_ptr<Ui::forLookup> ui;
 
@@ -90,6 +90,7 @@ private:
     QStringList LookupResult;
     QString m_criteria;         // the search text of the last Find, as searched
     BoundCondition m_pageQuery; // the last refresh's statement, paged by LoadlstLookup
+    bool m_schemaChecked = false;
     int m_rowsLoaded = 0;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -1,5 +1,6 @@
 // The lookup dialog on a small fixture of persons, users and general contacts.
 #include "codetables/forLookup.h"
+#include "database/Database.h"
 
 #include "platform/database/Recordset.h"
 #include "platform/ui/DialogService.h"
@@ -19,37 +20,11 @@ using platform::db::Connection;
 
 namespace {
 
-// The tables as the database builder makes them, with the columns the lookup reads.
+// The tables the lookup reads, as the database builder makes them.
 void createTables(Connection& c) {
-    c.executeScript(QStringLiteral(R"(
-CREATE TABLE "People" (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  UserID VARCHAR(30) COLLATE NOCASE NOT NULL CHECK (length(UserID) <= 30),
-  FirstName VARCHAR(30) COLLATE NOCASE CHECK (length(FirstName) <= 30),
-  MiddleName VARCHAR(30) COLLATE NOCASE CHECK (length(MiddleName) <= 30),
-  LastName VARCHAR(30) COLLATE NOCASE CHECK (length(LastName) <= 30),
-  Phone VARCHAR(10) COLLATE NOCASE CHECK (length(Phone) <= 10),
-  BirthDate DATETIME,
-  SS VARCHAR(9) COLLATE NOCASE CHECK (length(SS) <= 9),
-  DateEntered DATETIME NOT NULL DEFAULT (datetime('now','localtime')),
-  Active INTEGER NOT NULL DEFAULT 1);
-CREATE TABLE "User" (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  UserID VARCHAR(30) COLLATE NOCASE NOT NULL CHECK (length(UserID) <= 30),
-  FirstName VARCHAR(30) COLLATE NOCASE CHECK (length(FirstName) <= 30),
-  LastName VARCHAR(30) COLLATE NOCASE CHECK (length(LastName) <= 30),
-  PeopleID INTEGER NOT NULL DEFAULT 0,
-  Active INTEGER NOT NULL DEFAULT 1);
-CREATE UNIQUE INDEX ix_User ON "User" (UserID);
-CREATE TABLE "GeneralContact" (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  Company VARCHAR(50) COLLATE NOCASE, FirstName VARCHAR(30) COLLATE NOCASE,
-  LastName VARCHAR(30) COLLATE NOCASE, City VARCHAR(30) COLLATE NOCASE,
-  GeneralContactType VARCHAR(30) COLLATE NOCASE, Address VARCHAR(100) COLLATE NOCASE,
-  State VARCHAR(2) COLLATE NOCASE, Zip VARCHAR(9) COLLATE NOCASE, Phone VARCHAR(10) COLLATE NOCASE,
-  Fax VARCHAR(10) COLLATE NOCASE, Cell VARCHAR(10) COLLATE NOCASE, Other VARCHAR(10) COLLATE NOCASE,
-  Active INTEGER DEFAULT 1);
-)"));
+    CreateUser(c);
+    CreatePeople(c);
+    CreateGeneralContact(c);
 }
 
 struct Person {
@@ -162,6 +137,7 @@ private slots:
     void whereClauseAndSearchTextNarrowTheRows();
     void headerClicksSortByText();
     void showMoreLoadsFurtherPages();
+    void aFailedPageIsReportedAndTheListKept();
     void entryPointsReturnTheChosenKey();
 
 private:
@@ -595,6 +571,35 @@ void TestLookupDialog::showMoreLoadsFurtherPages() {
         QCOMPARE(ids.size(), total);
     });
     dialog.Lookup(true, results, LookupFile::People, c);
+}
+
+void TestLookupDialog::aFailedPageIsReportedAndTheListKept() {
+    testsupport::TempDatabase db;
+    Connection& c = db.connection();
+    createTables(c);
+    c.beginTransaction();
+    for (int i = 1; i <= forLookup::FirstPageRows + 1; ++i)
+        c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', ?)"),
+                  {QString::number(i)});
+    c.commit();
+    forLookup dialog;
+    QStringList results;
+    whenShown([&](forLookup* d) {
+        // Nothing of the dialog holds the file between pages, so the table can go meanwhile.
+        c.execute(QStringLiteral("DROP TABLE People"));
+        QTest::mouseClick(child<QPushButton>(d, "cmdMore"), Qt::LeftButton);
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QVERIFY2(m_dialogs.last().text.startsWith(QLatin1String("Unexpected Error ")),
+                 qPrintable(m_dialogs.last().text));
+        QVERIFY(m_dialogs.last().text.contains(QLatin1String(" In LoadlstLookup\r\n\r\n")));
+        QVERIFY(m_dialogs.last().text.contains(QLatin1String("no such table")));
+        QCOMPARE(m_dialogs.last().caption, std::optional<QString>(QStringLiteral("Error In Program")));
+        QCOMPARE(m_dialogs.last().style, 16);
+        QCOMPARE(list(d)->topLevelItemCount(), forLookup::FirstPageRows);
+        QVERIFY(d->isVisible());
+    });
+    dialog.Lookup(true, results, LookupFile::People, c);
+    QCOMPARE(results, QStringList{QString()});
 }
 
 void TestLookupDialog::entryPointsReturnTheChosenKey() {

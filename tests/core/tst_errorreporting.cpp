@@ -112,6 +112,19 @@ private slots:
         QCOMPARE(dialogs.rowsWhenShown, (QVector<int>{1, 2}));
     }
 
+    void longTextsAreCutToTheirColumns() {
+        connect();
+        CurrentUserID = QStringLiteral("Alexandra-Montgomery-Smithers"); // 29 characters, the log keeps 10
+        CountingDialogs dialogs;
+        const QString procedure = QString(60, QLatin1Char('p'));
+        ReportError(procedure, 5, QStringLiteral("x"), AppTitle, ErrorReportFlag, 16);
+        QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1}); // no log-failure box first
+        QCOMPARE(dialogs.shown.size(), 1);
+        Recordset row(SharedConnection(), QStringLiteral("Select UserID, SubName From ErrorLog"));
+        QCOMPARE(row.value(QStringLiteral("UserID")).toString(), QStringLiteral("Alexandra-"));
+        QCOMPARE(row.value(QStringLiteral("SubName")).toString(), procedure.left(50));
+    }
+
     void theBoxListsTheChainOfProcedures() {
         connect();
         CreateErrorLog(SharedConnection());
@@ -138,8 +151,9 @@ private slots:
         connect();
         CreateErrorLog(SharedConnection());
         CountingDialogs dialogs;
-        // The log's UserID holds ten characters; this name is refused by the table.
-        CurrentUserID = QStringLiteral("Bartholomew-Smith");
+        // The table refuses every row.
+        SharedConnection().execute(QStringLiteral("Create Trigger refuse Before Insert On ErrorLog "
+                                                  "Begin Select Raise(Abort, 'log refused'); End"));
         ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable not set"),
                     AppTitle, true, 16);
         QCOMPARE(dialogs.shown.size(), 2);
@@ -153,7 +167,8 @@ private slots:
                      QString(),
                  }));
         QCOMPARE(lines.size(), 6);
-        QVERIFY(lines[5].startsWith(QStringLiteral("ERROR: %1 - ").arg(platform::dberr::FieldTooSmall)));
+        QVERIFY(lines[5].startsWith(QStringLiteral("ERROR: %1 - ").arg(platform::dberr::Generic)));
+        QVERIFY(lines[5].contains(QStringLiteral("log refused")));
         QCOMPARE(dialogs.shown[0].style, 16);
         QCOMPARE(dialogs.shown[0].caption, std::optional<QString>(AppTitle));
         QCOMPARE(dialogs.shown[1].text,

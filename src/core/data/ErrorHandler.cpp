@@ -52,10 +52,16 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
                       {QStringLiteral("x")}, platform::db::LockType::Optimistic);
         try {
             log.addNew();
-            log[QStringLiteral("UserID")] = CurrentUserID;
-            log[QStringLiteral("ComputerName")] = GetComputerNameText();
-            log[QStringLiteral("KVPVersion")] = ProgramVersion();
-            log[QStringLiteral("SubName")] = procedure;
+            // A log-in name may be longer than the log's column: cut a text to fit rather than
+            // lose the row.
+            auto setText = [&](const QString& name, const QString& value) {
+                Field& field = log.field(name);
+                field = field.definedSize() > 0 ? value.left(field.definedSize()) : value;
+            };
+            setText(QStringLiteral("UserID"), CurrentUserID);
+            setText(QStringLiteral("ComputerName"), GetComputerNameText());
+            setText(QStringLiteral("KVPVersion"), ProgramVersion());
+            setText(QStringLiteral("SubName"), procedure);
             log[QStringLiteral("ErrorNumber")] = QVariant::fromValue<qlonglong>(number);
             log[QStringLiteral("ErrorDescription")] = description;
             log.update();
