@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QMutex>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -35,13 +34,10 @@ void RunWithProgress(QWidget* parent, const QString& title,
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumWidth(360);
     dialog.setRange(0, 0);
-    dialog.setMinimumDuration(300);
+    // Shown at once: being window-modal, it also keeps a second operation from starting from the
+    // same window while this one runs.
+    dialog.setMinimumDuration(0);
     dialog.setValue(0);
-
-    // No second operation may start from the same window while this one runs.
-    QPointer<QWidget> blocked = parent ? parent->window() : nullptr;
-    if (blocked)
-        blocked->setEnabled(false);
 
     QThread* worker = QThread::create([&] {
         try {
@@ -85,8 +81,6 @@ void RunWithProgress(QWidget* parent, const QString& title,
     delete worker;
     poll.stop();
     dialog.close();
-    if (blocked)
-        blocked->setEnabled(true);
     if (failure)
         std::rethrow_exception(failure);
 }
