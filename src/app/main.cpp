@@ -2,6 +2,7 @@
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
 #include "core/data/Globals.h"
 #include "core/forMDIMain.h"
+#include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@ namespace {
 
 // Subsystems built on the core register their windows here (see core/WindowOpeners.h); until a
 // subsystem does, the main window keeps its buttons and menu items disabled.
-void RegisterSubsystemWindows() {}
+void RegisterSubsystemWindows() {
+    RegisterMaintenanceWindows();
+}
 
 } // namespace
 

@@ -1,0 +1,516 @@
+#include "DatabaseMaintenance.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
+#include "core/data/Globals.h"
+#include "core/data/MachineSettings.h"
+#include "core/data/Preferences.h"
+#include "platform/database/DatabaseFile.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/ShellServices.h"
+#include "platform/system/SystemServices.h"
+#include "platform/system/ZipArchive.h"
+#include "platform/ui/DialogService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <memory>
+
+using platform::Error;
+using platform::ValidationError;
+namespace db = platform::db;
+namespace files = platform::files;
+namespace fileerr = platform::fileerr;
+namespace dberr = platform::dberr;
+
+namespace {
+
+const QString CopyingStep = QStringLiteral("Copying the database...");
+const QString CheckingStep = QStringLiteral("Checking the copy...");
+const QString KeepingStep = QStringLiteral("Keeping a safety copy...");
+const QString CompactingStep = QStringLiteral("Compacting the database...");
+const QString ExtractingStep = QStringLiteral("Extracting the fix file...");
+const QString ZippingStep = QStringLiteral("Zipping the database...");
+
+files::Progress stepProgress(const MaintenanceProgress& progress, const QString& step) {
+    if (!progress)
+        return {};
+    return [progress, step](qint64 done, qint64 total) { progress(step, done, total); };
+}
+
+void announce(const MaintenanceProgress& progress, const QString& step) {
+    if (progress)
+        progress(step, 0, 0);
+}
+
+QString fileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+// A temporary file beside `path`, hidden, removed again unless it was put in place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const QString& besidePath)
+        : m_path(files::freshTemporaryName(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
+    ~TemporaryFile() {
+        if (!m_kept) {
+            QFile::remove(m_path);
+            QFile::remove(m_path + QStringLiteral("-journal"));
+        }
+    }
+    const QString& path() const { return m_path; }
+    // Puts the file in the place of `target` in one step.
+    void replace(const QString& target) {
+        files::replaceFile(m_path, target);
+        m_kept = true;
+    }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+// Stops with 70 when another program has the database open: replacing the file under it would
+// lose what it writes, and copying it while it writes would copy half a change.
+void requireNotOpenElsewhere(const QString& databasePath) {
+    const QList<qint64> others = files::processesUsingFile(databasePath);
+    if (!others.isEmpty())
+        throw Error(fileerr::PermissionDenied,
+                    QStringLiteral("The database file %1 is open in another program (process %2).")
+                        .arg(fileName(databasePath))
+                        .arg(others.first()));
+}
+
+// Holds the database against writers for the whole operation. With `mayBeUnreadable`, a file that
+// does not open with the key (damaged, or of another installation) gives no lock instead of an
+// error: replacing such a file is what restore and the fix are for.
+std::unique_ptr<db::WriteLock> holdDatabase(const QString& databasePath, const QString& key,
+                                            bool mayBeUnreadable) {
+    if (!QFileInfo(databasePath).isFile())
+        throw Error(fileerr::FileNotFound, QStringLiteral("File not found: %1").arg(databasePath));
+    requireNotOpenElsewhere(databasePath);
+    try {
+        return std::make_unique<db::WriteLock>(databasePath, key);
+    } catch (const Error& e) {
+        if (e.number() == dberr::FileInUse)
+            throw Error(fileerr::PermissionDenied, e.description());
+        if (mayBeUnreadable && (e.number() == dberr::NotValidPassword || e.number() == dberr::Unrecognized))
+            return nullptr;
+        throw;
+    }
+}
+
+// What is wrong with a copy that did not pass the check, in words for the user.
+QString whyRefused(const Error& e) {
+    switch (e.number()) {
+    case dberr::NotValidPassword:
+        return QStringLiteral("It cannot be opened with this database's password: it may come from another "
+                              "installation of Kestrova Home, or it is no database of Kestrova Home.");
+    case dberr::Unrecognized:
+        return e.description();
+    case dberr::FileNotFound:
+        return QStringLiteral("The file is missing.");
+    default:
+        return e.description();
+    }
+}
+
+// Opens the copy with the key and runs the integrity check; a copy that fails becomes a
+// ValidationError whose text starts with `heading` and ends with `outcome`.
+void verifyOrRefuse(const QString& path, const QString& key, const QString& heading, const QString& outcome,
+                    const QMap<QString, qint64>* expectedRows = nullptr) {
+    try {
+        // A copy made byte for byte gets the quick check; a rewritten one (expectedRows) the full one.
+        db::verifyDatabaseFile(path, key, expectedRows ? db::Check::Full : db::Check::Quick, expectedRows);
+    } catch (const Error& e) {
+        if (e.number() != dberr::NotValidPassword && e.number() != dberr::Unrecognized &&
+            e.number() != dberr::FileNotFound)
+            throw;
+        throw Error(ValidationError,
+                    heading + platform::CrLf + whyRefused(e) + platform::CrLf + platform::CrLf + outcome);
+    }
+}
+
+// A leftover journal beside the database belongs to the file being replaced: left there, the
+// engine would play it into the new file. It goes with the file's safety copy.
+void moveJournalAside(const QString& databasePath, const QString& safetyPath) {
+    const QString journal = databasePath + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        files::replaceFile(journal, safetyPath + QStringLiteral("-journal"));
+}
+
+// Keeps the current file under `safetyPath` and puts `incoming` in its place. The kept file is a
+// second name of the current one where the file system allows (nothing to copy, and the lock is
+// kept: a second open and close of the file would drop it), else a copy read through the lock.
+void swapKeepingCurrent(const QString& databasePath, TemporaryFile& incoming, const QString& safetyPath,
+                        db::WriteLock* lock) {
+    TemporaryFile kept(safetyPath);
+    const bool linked = files::linkFile(databasePath, kept.path());
+    if (!linked) {
+        if (lock)
+            lock->copyTo(kept.path());
+        else
+            files::copyFile(databasePath, kept.path());
+    }
+    kept.replace(safetyPath);
+    moveJournalAside(databasePath, safetyPath);
+    try {
+        incoming.replace(databasePath);
+    } catch (const Error&) {
+        // Never leave the safety name as a second name of the file still in use.
+        if (linked)
+            QFile::remove(safetyPath);
+        throw;
+    }
+}
+
+void requireFolder(const QString& folder, const QString& heading, const QString& outcome) {
+    if (!QFileInfo(folder).isDir())
+        throw Error(
+            ValidationError,
+            heading + platform::CrLf +
+                QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)) +
+                platform::CrLf + platform::CrLf + outcome);
+}
+
+// Entries of a fix archive, every one of them safe to extract; otherwise the whole archive is
+// refused with a message that starts with `heading`.
+QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QString& heading,
+                                          const QString& outcome) {
+    QVector<platform::zip::Entry> list;
+    try {
+        list = platform::zip::entries(archivePath);
+    } catch (const Error& e) {
+        if (e.number() != fileerr::PathFileAccess)
+            throw;
+        throw Error(ValidationError,
+                    heading + platform::CrLf + e.description() + platform::CrLf + platform::CrLf + outcome);
+    }
+    for (const platform::zip::Entry& entry : std::as_const(list)) {
+        const QString reason = platform::zip::refusalReason(entry);
+        if (!reason.isEmpty())
+            throw Error(ValidationError,
+                        heading + platform::CrLf +
+                            QStringLiteral("It holds a file that could be written outside its folder: ") +
+                            reason + QLatin1Char('.') + platform::CrLf + platform::CrLf + outcome);
+    }
+    return list;
+}
+
+void requireSpace(const QString& folder, qint64 bytes, const QString& heading, const QString& outcome) {
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && bytes > storage.bytesAvailable())
+        throw Error(ValidationError, heading + platform::CrLf +
+                                         QStringLiteral("There is not enough free disk space for it.") +
+                                         platform::CrLf + platform::CrLf + outcome);
+}
+
+QString replaceSuffix(const QString& name, const QString& suffix, const QString& replacement,
+                      Qt::CaseSensitivity cs) {
+    return name.endsWith(suffix, cs) ? name.left(name.size() - suffix.size()) + replacement : name;
+}
+
+} // namespace
+
+// --- File names -------------------------------------------------------------------------------
+
+QString DatabaseFileNameFor(const QString& selector) {
+    return QStringLiteral("KVHome") + selector.left(1) + QStringLiteral(".mdb");
+}
+
+QString BackupFileName(const QString& databaseFileName) {
+    const qsizetype dot = databaseFileName.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return databaseFileName + QStringLiteral("-backup");
+    return databaseFileName.left(dot) + QStringLiteral("-backup") + databaseFileName.mid(dot);
+}
+
+QString SafetyCopyName(const QString& databaseFileName) {
+    return databaseFileName + QStringLiteral(".bak");
+}
+
+QString CompactionCopyName(const QString& databaseFileName) {
+    return replaceSuffix(databaseFileName.toUpper(), QStringLiteral(".MDB"), QStringLiteral("-CPR.MDB"),
+                         Qt::CaseSensitive);
+}
+
+QString DesktopArchiveName(const QString& databaseFileName) {
+    return replaceSuffix(databaseFileName.toLower(), QStringLiteral(".mdb"), QStringLiteral("-Out.zip"),
+                         Qt::CaseSensitive)
+        .toUpper();
+}
+
+QString DatabaseFixArchiveName(const QString& databaseFileName) {
+    return replaceSuffix(databaseFileName.toLower(), QStringLiteral(".mdb"), QStringLiteral(".zip"),
+                         Qt::CaseSensitive);
+}
+
+QString MaintenanceDatabaseFolder() {
+    return WorkOutInstallFolder();
+}
+
+// --- Operations -------------------------------------------------------------------------------
+
+void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
+                        const MaintenanceProgress& progress) {
+    const QString heading =
+        QStringLiteral("Backup Aborted - the copy of the database did not pass the check:");
+    const QString outcome =
+        QStringLiteral("The database file itself may be damaged. The previous backup was kept.");
+    requireFolder(folderOf(backupPath), QStringLiteral("Backup Aborted - the backup cannot be written:"),
+                  QStringLiteral("Please choose another backup location in Preferences."));
+    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
+    TemporaryFile copy(backupPath);
+    lock->copyTo(copy.path(), stepProgress(progress, CopyingStep));
+    lock.reset();
+    announce(progress, CheckingStep);
+    verifyOrRefuse(copy.path(), key, heading, outcome);
+    copy.replace(backupPath);
+}
+
+void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
+                         const MaintenanceProgress& progress) {
+    const QString safetyPath = databasePath + QStringLiteral(".bak");
+    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, true);
+
+    // The safety copy comes first, whatever happens next.
+    {
+        TemporaryFile kept(safetyPath);
+        if (lock)
+            lock->copyTo(kept.path(), stepProgress(progress, KeepingStep));
+        else
+            files::copyFile(databasePath, kept.path(), stepProgress(progress, KeepingStep));
+        kept.replace(safetyPath);
+    }
+
+    if (!QFileInfo(backupPath).isFile())
+        throw Error(fileerr::FileNotFound, QStringLiteral("File not found: %1").arg(backupPath));
+    TemporaryFile incoming(databasePath);
+    files::copyFile(backupPath, incoming.path(), stepProgress(progress, CopyingStep));
+    announce(progress, CheckingStep);
+    verifyOrRefuse(
+        incoming.path(), key,
+        QStringLiteral("Restore Aborted - the backup file %1 cannot be used:").arg(fileName(backupPath)),
+        QStringLiteral("Your database was not changed."));
+    moveJournalAside(databasePath, safetyPath);
+    incoming.replace(databasePath);
+}
+
+void CompactDatabaseFile(const QString& databasePath, const QString& key,
+                         const MaintenanceProgress& progress) {
+    const QString heading =
+        QStringLiteral("Compression Aborted - the compacted copy did not pass the check:");
+    const QString outcome = QStringLiteral("Your database was not changed.");
+    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
+    const QMap<QString, qint64> rows = db::tableRowCounts(lock->connection());
+
+    TemporaryFile compacted(databasePath);
+    db::exportDatabase(databasePath, key, compacted.path(), stepProgress(progress, CompactingStep));
+    announce(progress, CheckingStep);
+    verifyOrRefuse(compacted.path(), key, heading, outcome, &rows);
+
+    // The file as it was stays beside the new one as the compaction copy, replacing an older one.
+    const QString copyPath =
+        QDir(folderOf(databasePath)).filePath(CompactionCopyName(fileName(databasePath)));
+    swapKeepingCurrent(databasePath, compacted, copyPath, lock.get());
+}
+
+void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, const QString& key,
+                     const MaintenanceProgress& progress) {
+    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, true);
+    announce(progress, ZippingStep);
+    TemporaryFile archive(archivePath);
+    CompressFile(archive.path(), databasePath);
+    // The archive must hold the whole file under its own name before it replaces an older one.
+    const QVector<platform::zip::Entry> list = platform::zip::entries(archive.path());
+    if (list.size() != 1 || list.first().name != fileName(databasePath) ||
+        list.first().size != QFileInfo(databasePath).size())
+        throw Error(fileerr::PathFileAccess,
+                    QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
+    archive.replace(archivePath);
+}
+
+void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, const QString& key,
+                     const MaintenanceProgress& progress) {
+    const QString heading =
+        QStringLiteral("Load Aborted - the Database Fix file %1 cannot be used:").arg(fileName(archivePath));
+    const QString outcome = QStringLiteral("Your database was not changed.");
+    const QString wanted = fileName(databasePath);
+    const QVector<platform::zip::Entry> list = safeEntries(archivePath, heading, outcome);
+    const platform::zip::Entry* found = nullptr;
+    for (const platform::zip::Entry& entry : list) {
+        if (platform::zip::baseName(entry).compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            throw Error(ValidationError,
+                        heading + platform::CrLf +
+                            QStringLiteral("It holds more than one file named %1.").arg(wanted) +
+                            platform::CrLf + platform::CrLf + outcome);
+        found = &entry;
+    }
+    if (!found)
+        throw Error(ValidationError, heading + platform::CrLf +
+                                         QStringLiteral("It holds no file named %1.").arg(wanted) +
+                                         platform::CrLf + platform::CrLf + outcome);
+    requireSpace(folderOf(databasePath), found->size, heading, outcome);
+
+    TemporaryFile incoming(databasePath);
+    try {
+        platform::zip::extractEntry(archivePath, *found, incoming.path(),
+                                    stepProgress(progress, ExtractingStep));
+    } catch (const Error& e) {
+        if (e.number() != fileerr::PathFileAccess)
+            throw;
+        throw Error(ValidationError,
+                    heading + platform::CrLf + e.description() + platform::CrLf + platform::CrLf + outcome);
+    }
+    announce(progress, CheckingStep);
+    verifyOrRefuse(incoming.path(), key, heading, outcome);
+
+    const QString safetyPath = databasePath + QStringLiteral(".bak");
+    std::unique_ptr<db::WriteLock> lock;
+    if (QFileInfo(databasePath).isFile()) {
+        lock = holdDatabase(databasePath, key, true);
+        announce(progress, KeepingStep);
+        swapKeepingCurrent(databasePath, incoming, safetyPath, lock.get());
+    } else {
+        incoming.replace(databasePath);
+    }
+}
+
+bool IsMiscFixFileAllowed(const QString& fileName) {
+    // Documents, reports and sounds: files the program opens or plays, never ones it runs.
+    static const QSet<QString> allowed = {
+        QStringLiteral("rtf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("pdf"),
+        QStringLiteral("txt"), QStringLiteral("rpt"), QStringLiteral("wav"),  QStringLiteral("snd"),
+        QStringLiteral("au"),  QStringLiteral("aif"), QStringLiteral("aifc"), QStringLiteral("aiff"),
+        QStringLiteral("wma"), QStringLiteral("mp3")};
+    const QFileInfo info(fileName);
+    return !info.completeBaseName().isEmpty() && allowed.contains(info.suffix().toLower());
+}
+
+QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
+                        const MaintenanceProgress& progress) {
+    const QString heading =
+        QStringLiteral("Load Aborted - the Misc Fix file %1 cannot be used:").arg(fileName(archivePath));
+    const QString outcome = QStringLiteral("Nothing was installed.");
+    const QVector<platform::zip::Entry> list = safeEntries(archivePath, heading, outcome);
+    QVector<platform::zip::Entry> wanted;
+    QSet<QString> names;
+    qint64 total = 0;
+    for (const platform::zip::Entry& entry : list) {
+        const QString name = platform::zip::baseName(entry);
+        if (name.isEmpty())
+            continue; // a folder entry
+        if (!IsMiscFixFileAllowed(name))
+            throw Error(
+                ValidationError,
+                heading + platform::CrLf +
+                    QStringLiteral("\"%1\" is not a document, report or sound file.").arg(entry.name) +
+                    platform::CrLf + platform::CrLf + outcome);
+        if (names.contains(name.toLower()))
+            throw Error(ValidationError,
+                        heading + platform::CrLf +
+                            QStringLiteral("It holds more than one file named %1.").arg(name) +
+                            platform::CrLf + platform::CrLf + outcome);
+        names.insert(name.toLower());
+        wanted.append(entry);
+        total += entry.size;
+    }
+    requireSpace(programFolder, total, heading, outcome);
+
+    // Everything is extracted first; only then do the files take their places.
+    const QDir folder(programFolder);
+    std::vector<std::unique_ptr<TemporaryFile>> extracted;
+    qint64 done = 0;
+    for (const platform::zip::Entry& entry : std::as_const(wanted)) {
+        auto file = std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)));
+        try {
+            platform::zip::extractEntry(archivePath, entry, file->path(), [&](qint64 part, qint64) {
+                if (progress)
+                    progress(ExtractingStep, done + part, total);
+            });
+        } catch (const Error& e) {
+            if (e.number() != fileerr::PathFileAccess)
+                throw;
+            throw Error(ValidationError, heading + platform::CrLf + e.description() + platform::CrLf +
+                                             platform::CrLf + outcome);
+        }
+        done += entry.size;
+        extracted.push_back(std::move(file));
+    }
+    QStringList installed;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QString name = platform::zip::baseName(wanted[i]);
+        extracted[size_t(i)]->replace(folder.filePath(name));
+        QFile::setPermissions(folder.filePath(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        installed.append(name);
+    }
+    return installed;
+}
+
+// --- Settings of the database file --------------------------------------------------------------
+
+namespace {
+// Opens a connection of its own on the database file, runs `body` on it and closes it; an error is
+// reported under `procedure` (the database is not connected meanwhile, so nothing is logged).
+template <typename F>
+bool withPrivateConnection(const QString& procedure, const QString& fileName, const QString& folder,
+                           F&& body) {
+    try {
+        db::Connection connection;
+        connection.open(QDir(folder).filePath(fileName), DatabaseKey());
+        body(connection);
+        connection.close();
+        return true;
+    } catch (const Error& e) {
+        ReportError(procedure, e, AppTitle, ErrorReportFlag, platform::mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), AppTitle,
+                    ErrorReportFlag, platform::mb::Critical);
+    }
+    return false;
+}
+} // namespace
+
+bool LoadDBSettings(const QString& fileName, const QString& folder) {
+    return withPrivateConnection(QStringLiteral("LoadDBSettings"), fileName, folder,
+                                 [](db::Connection& c) { ReadPreferences(c); });
+}
+
+bool UpdateBackupDate(const QString& fileName, const QString& folder) {
+    return withPrivateConnection(QStringLiteral("UpdateBackupDate"), fileName, folder, [](db::Connection& c) {
+        const QString today = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
+        WritePreference(c, PreferenceApplication, QString(), QStringLiteral("Previous Date"), today,
+                        QStringLiteral("BKUP"));
+    });
+}
+
+bool TurnOffWarning(const QString& fileName, const QString& folder) {
+    return withPrivateConnection(QStringLiteral("TurnOffWarning"), fileName, folder, [](db::Connection& c) {
+        WritePreference(c, PreferenceApplication, QString(), QStringLiteral("Warning Days"),
+                        QStringLiteral("0"), QStringLiteral("BKUP"));
+    });
+}
+
+QString BackupWarningText(const QString& previousDate, const QDate& today) {
+    if (previousDate == QLatin1String("N/A"))
+        return QStringLiteral("Warning - This Database Has Never Been Backed Up");
+    const std::optional<QDateTime> when = conv::toDateTime(previousDate);
+    if (!when || conv::isTimeOnly(*when))
+        throw Error(platform::dberr::TypeMismatch, QStringLiteral("Type mismatch"));
+    const qint64 days = when->date().daysTo(today);
+    if (days == 1)
+        return QStringLiteral("Warning - It has been 1 day since your last backup");
+    return QStringLiteral("Warning - It has been ") + QString::number(days) +
+           QStringLiteral(" days since your last backup");
+}

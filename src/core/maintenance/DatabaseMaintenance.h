@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/system/Error.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Database maintenance without windows: the file names, and the operations of the database
+// utilities, each of which works on a copy and puts it in place only when the copy opens with the
+// key and passes the engine's integrity check. Whatever fails, the database file stays as it was.
+//
+// Errors the windows turn into their own messages:
+//   53 (file not found)     the file to copy from is missing;
+//   70 (permission denied)  another program has the database open or is writing to it;
+//   ValidationError (9998)  a copy, backup or fix file was refused; the description is the whole
+//                           message for the user and says that the database was not changed.
+// Anything else is unexpected and goes to ReportError.
+
+// --- File names -------------------------------------------------------------------------------
+
+// "KVHome" + the first letter of the selector + ".mdb": "KVHomeA.mdb" for "Active".
+QString DatabaseFileNameFor(const QString& selector);
+// The database name with "-backup" before its first ".": "KVHomeA-backup.mdb".
+QString BackupFileName(const QString& databaseFileName);
+// The database name + ".bak": the safety copy kept before the file is replaced.
+QString SafetyCopyName(const QString& databaseFileName);
+// Upper case, ".MDB" replaced by "-CPR.MDB": "KVHOMEA-CPR.MDB", the file as it was before compacting.
+QString CompactionCopyName(const QString& databaseFileName);
+// Lower case, ".mdb" replaced by "-Out.zip", then upper case: "KVHOMEA-OUT.ZIP" on the desktop.
+QString DesktopArchiveName(const QString& databaseFileName);
+// Lower case, ".mdb" replaced by ".zip": "kvhomea.zip", the database fix on the desktop.
+QString DatabaseFixArchiveName(const QString& databaseFileName);
+// The program fix on the desktop.
+inline const QString MiscFixArchiveName = QStringLiteral("KVPFix.zip");
+
+// The folder of the database as the maintenance windows work it out (the program folder).
+QString MaintenanceDatabaseFolder();
+
+// --- Operations -------------------------------------------------------------------------------
+
+// Told which step runs and how far it has come (`done` of `total`; total 0 when unknown). Called
+// on the thread that runs the operation.
+using MaintenanceProgress = std::function<void(const QString& step, qint64 done, qint64 total)>;
+
+// Copies the database into the backup: into a temporary file in the backup folder first, which
+// must open with `key` and pass the integrity check before it takes the backup's name (replacing
+// an older backup only then). The database is held against writers while it is copied.
+void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
+                        const MaintenanceProgress& progress = {});
+
+// Puts the backup in the place of the database. The current file is first kept as the safety copy
+// (database + ".bak", replacing an older one); the backup is then copied next to the database,
+// checked, and swapped in. A missing or refused backup leaves the database as it was.
+void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
+                         const MaintenanceProgress& progress = {});
+
+// Writes a compacted copy of the database and, once it checks out with the same tables and rows,
+// puts it in the database's place; the file as it was stays beside it as the compaction copy
+// (KVHOMEA-CPR.MDB), replacing an older one.
+void CompactDatabaseFile(const QString& databasePath, const QString& key,
+                         const MaintenanceProgress& progress = {});
+
+// Writes a new zip archive holding the database under its own name (an existing archive is
+// replaced once the new one is complete). The database is held against writers meanwhile.
+void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, const QString& key,
+                     const MaintenanceProgress& progress = {});
+
+// Installs the database from a fix archive: the archive must hold exactly one file named like the
+// database (in any folder of the archive, any letter case), which must open with `key` and pass the
+// integrity check; the current file is kept as the safety copy (".bak") and the new one swapped in.
+// An archive with a name that leads out of its folder, an absolute name or a link is refused whole.
+void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, const QString& key,
+                     const MaintenanceProgress& progress = {});
+
+// True for the kinds of file a program fix may install: documents, reports and sounds.
+bool IsMiscFixFileAllowed(const QString& fileName);
+// Installs the files of a program fix into `programFolder`, without their stored folders,
+// replacing files of the same name. Refused whole (nothing installed) when an entry is unsafe (as
+// above), is no document, report or sound, or two entries share a name. Returns the names installed.
+QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
+                        const MaintenanceProgress& progress = {});
+
+// --- Settings of the database file --------------------------------------------------------------
+
+// Reads the ten preferences of the database file (folder + file name) into the values in memory
+// through a connection of its own. Errors are reported under "LoadDBSettings"; returns false then.
+bool LoadDBSettings(const QString& fileName, const QString& folder);
+// Stores "Previous Date" = today ("MM/dd/yyyy", modifier "BKUP") in the database file. Errors are
+// reported under "UpdateBackupDate"; returns false then.
+bool UpdateBackupDate(const QString& fileName, const QString& folder);
+// Stores "Warning Days" = "0" (modifier "BKUP"). Errors are reported under "TurnOffWarning".
+bool TurnOffWarning(const QString& fileName, const QString& folder);
+
+// The reminder's message for "Previous Date": "Warning - This Database Has Never Been Backed Up"
+// for "N/A", otherwise how many calendar days lie between that date and today. Raises
+// TypeMismatch (13) for a text that is neither.
+QString BackupWarningText(const QString& previousDate, const QDate& today);

@@ -1,0 +1,86 @@
+#include "ProgressRunner.h"
+
+#include <QEventLoop>
+#include <QMutex>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <memory>
+
+namespace {
+// What the worker last reported; read by the progress window's timer.
+struct Reported {
+    QMutex mutex;
+    QString step;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+} // namespace
+
+void RunWithProgress(QWidget* parent, const QString& title,
+                     const std::function<void(const MaintenanceProgress& progress)>& work) {
+    auto reported = std::make_shared<Reported>();
+    std::exception_ptr failure;
+
+    QProgressDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgProgress"));
+    dialog.setWindowTitle(title);
+    dialog.setCancelButton(nullptr); // the steps are short and each ends in a safe state
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumWidth(360);
+    dialog.setRange(0, 0);
+    // Shown at once: being window-modal, it also keeps a second operation from starting from the
+    // same window while this one runs.
+    dialog.setMinimumDuration(0);
+    dialog.setValue(0);
+
+    QThread* worker = QThread::create([&] {
+        try {
+            work([reported](const QString& step, qint64 done, qint64 total) {
+                QMutexLocker lock(&reported->mutex);
+                reported->step = step;
+                reported->done = done;
+                reported->total = total;
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        QString step;
+        qint64 done = 0, total = 0;
+        {
+            QMutexLocker lock(&reported->mutex);
+            step = reported->step;
+            done = reported->done;
+            total = reported->total;
+        }
+        if (!step.isEmpty())
+            dialog.setLabelText(step);
+        if (total > 0) {
+            dialog.setRange(0, 1000);
+            dialog.setValue(int(done * 1000 / total));
+        } else {
+            dialog.setRange(0, 0);
+            dialog.setValue(0);
+        }
+    });
+    worker->start();
+    poll.start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    poll.stop();
+    dialog.close();
+    if (failure)
+        std::rethrow_exception(failure);
+}

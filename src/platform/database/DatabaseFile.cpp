@@ -1,0 +1,266 @@
+#include "DatabaseFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+const QString CompactedAlias = QStringLiteral("kv_compacted");
+
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool isPlainName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
+bool isDamageError(const Error& e) {
+    return e.number() == dberr::Unrecognized || e.number() == dberr::NotValidPassword;
+}
+
+Error damaged(const QString& path, const QString& detail) {
+    return Error(dberr::Unrecognized,
+                 QStringLiteral("The database '%1' is damaged: %2").arg(QFileInfo(path).fileName(), detail));
+}
+
+} // namespace
+
+QString integrityCheck(Connection& connection, Check check, const QString& schema) {
+    if (!isPlainName(schema))
+        throw Error(ProgramError, QStringLiteral("Not a database name: %1").arg(schema));
+    const QString pragma =
+        check == Check::Full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
+    Statement stmt(connection, QStringLiteral("PRAGMA %1.%2(20)").arg(schema, pragma));
+    QStringList problems;
+    while (stmt.step())
+        problems.append(stmt.value(0).toString());
+    if (problems == QStringList{QStringLiteral("ok")})
+        return problems.first();
+    return problems.join(QLatin1Char('\n'));
+}
+
+QMap<QString, qint64> tableRowCounts(Connection& connection) {
+    QStringList tables;
+    {
+        Statement stmt(connection,
+                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                      "LIKE 'sqlite\\_stat%' ESCAPE '\\' ORDER BY name"));
+        while (stmt.step())
+            tables.append(stmt.value(0).toString());
+    }
+    QMap<QString, qint64> counts;
+    // The names come from the file's own schema.
+    for (const QString& table : std::as_const(tables))
+        counts.insert(
+            table,
+            connection.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table))).toLongLong());
+    return counts;
+}
+
+void verifyDatabaseFile(const QString& path, const QString& key, Check check,
+                        const QMap<QString, qint64>* expectedRows) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw Error(dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    // The engine reads an empty file as an empty database; as a copy it is worthless.
+    if (info.size() == 0)
+        throw damaged(path, QStringLiteral("the file is empty."));
+    Connection c;
+    c.open(path, key);
+    QString result;
+    QMap<QString, qint64> counts;
+    try {
+        if (check == Check::Full) {
+            // The full check looks pages up again and again: a larger cache saves decrypting them anew.
+            c.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        }
+        result = integrityCheck(c, check);
+        if (result == QLatin1String("ok") && expectedRows)
+            counts = tableRowCounts(c);
+    } catch (const Error& e) {
+        if (isDamageError(e))
+            throw damaged(path, e.description());
+        throw;
+    }
+    if (result != QLatin1String("ok"))
+        throw damaged(path, result.section(QLatin1Char('\n'), 0, 2));
+    if (expectedRows && counts != *expectedRows) {
+        for (auto it = expectedRows->cbegin(); it != expectedRows->cend(); ++it) {
+            if (!counts.contains(it.key()))
+                throw damaged(path, QStringLiteral("the table %1 is missing.").arg(it.key()));
+            if (counts.value(it.key()) != it.value())
+                throw damaged(path, QStringLiteral("the table %1 has %2 rows instead of %3.")
+                                        .arg(it.key())
+                                        .arg(counts.value(it.key()))
+                                        .arg(it.value()));
+        }
+        throw damaged(path, QStringLiteral("it holds tables the original does not have."));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// WriteLock
+
+WriteLock::WriteLock(const QString& path, const QString& key, int waitMs) {
+    m_connection.open(path, key);
+    sqlite3* db = m_connection.handle();
+    sqlite3_busy_timeout(db, waitMs);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    if (rc != SQLITE_OK) {
+        const Error e = m_connection.errorFor(rc);
+        m_connection.close();
+        if (e.number() == dberr::FileInUse)
+            throw Error(dberr::FileInUse, QStringLiteral("The database '%1' is in use by another program.")
+                                              .arg(QFileInfo(path).fileName()));
+        throw e;
+    }
+    m_held = true;
+}
+
+WriteLock::~WriteLock() {
+    release();
+}
+
+void WriteLock::copyTo(const QString& target, const files::Progress& progress) {
+    if (!m_held)
+        throw Error(dberr::NotOpen, QStringLiteral("The database is not locked."));
+    sqlite3_file* file = nullptr;
+    m_connection.check(sqlite3_file_control(m_connection.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    if (!file || !file->pMethods)
+        throw Error(dberr::Generic, QStringLiteral("The database file cannot be read."));
+    sqlite3_int64 total = 0;
+    m_connection.check(file->pMethods->xFileSize(file, &total));
+    files::NewFile out(target);
+    constexpr qint64 Chunk = qint64(4) << 20;
+    QByteArray buffer(int(std::min<qint64>(Chunk, std::max<qint64>(total, 1))), Qt::Uninitialized);
+    if (progress)
+        progress(0, total);
+    for (qint64 done = 0; done < total;) {
+        const int n = int(std::min<qint64>(buffer.size(), total - done));
+        m_connection.check(file->pMethods->xRead(file, buffer.data(), n, done));
+        out.write(buffer.constData(), n);
+        done += n;
+        if (progress)
+            progress(done, total);
+    }
+    out.finish();
+}
+
+void WriteLock::release() {
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_connection.isOpen() && !sqlite3_get_autocommit(m_connection.handle()))
+        sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export
+
+namespace {
+
+struct ExportProgress {
+    const files::Progress* progress = nullptr;
+    QString target;
+    qint64 total = 0;
+    std::exception_ptr failure;
+};
+
+// Called by the engine every few thousand steps; a non-zero answer interrupts the export.
+int exportProgressHandler(void* context) {
+    auto* state = static_cast<ExportProgress*>(context);
+    try {
+        const qint64 written = QFileInfo(state->target).size();
+        (*state->progress)(std::min(written, state->total), state->total);
+    } catch (...) {
+        state->failure = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void exportDatabase(const QString& sourcePath, const QString& key, const QString& targetPath,
+                    const files::Progress& progress) {
+    if (QFileInfo::exists(targetPath))
+        throw Error(dberr::Generic, QStringLiteral("The file '%1' already exists.").arg(targetPath));
+    Connection c;
+    c.open(sourcePath, key);
+    sqlite3* db = c.handle();
+    bool attached = false;
+    ExportProgress state;
+    auto cleanUp = [&] {
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (attached)
+            sqlite3_exec(db, "DETACH DATABASE kv_compacted", nullptr, nullptr, nullptr);
+        c.close();
+        QFile::remove(targetPath);
+        QFile::remove(targetPath + QStringLiteral("-journal"));
+    };
+    try {
+        {
+            // The connection may not create files, so the export goes into an empty file made
+            // here; only the owner may read it.
+            QFile file(targetPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+                !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+                throw Error(dberr::Generic,
+                            QStringLiteral("The file '%1' could not be created.").arg(targetPath));
+        }
+        {
+            // A one-time statement, so the key is not kept bound in a cached one.
+            Statement attach(c, QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(CompactedAlias),
+                             {targetPath, key});
+            attach.step();
+        }
+        attached = true;
+        if (progress) {
+            state.progress = &progress;
+            state.target = targetPath;
+            state.total = QFileInfo(sourcePath).size();
+            sqlite3_progress_handler(db, 1000, exportProgressHandler, &state);
+        }
+        c.check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+        c.check(sqlite3_exec(db, "SELECT sqlcipher_export('kv_compacted')", nullptr, nullptr, nullptr));
+        // The export leaves the user version behind; the program's build may rely on it.
+        const qint64 userVersion = c.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+        const QByteArray setVersion =
+            QStringLiteral("PRAGMA kv_compacted.user_version = %1").arg(userVersion).toUtf8();
+        c.check(sqlite3_exec(db, setVersion.constData(), nullptr, nullptr, nullptr));
+        c.check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        c.check(sqlite3_exec(db, "DETACH DATABASE kv_compacted", nullptr, nullptr, nullptr));
+        attached = false;
+        c.close();
+        if (progress)
+            progress(state.total, state.total);
+    } catch (const Error&) {
+        const std::exception_ptr failure = state.failure;
+        cleanUp();
+        if (failure)
+            std::rethrow_exception(failure); // the progress callback stopped the export
+        throw;
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+}
+
+} // namespace platform::db

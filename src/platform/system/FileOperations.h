@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace platform::files {
+
+// Told how far a long file operation has come: `done` of `total` units (bytes as a rule). It may
+// raise an error to stop the operation; the operation then cleans up what it started.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// A new file being written: created only where no file is (never over one), readable by its owner
+// alone (health records), flushed to the disk by finish(). Removed again unless finished.
+class NewFile {
+public:
+    // Raises 58 when the file exists, 70 or 75 when it cannot be made.
+    explicit NewFile(const QString& path);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    void write(const char* data, qint64 size);
+    // Flushes and closes; the file stays.
+    void finish();
+    int handle() const { return m_fd; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_finished = false;
+};
+
+// Copies `source` into a new file `target` in chunks and flushes it to the disk before returning.
+// The target must not exist (the caller picks a fresh temporary name), so a copy never overwrites
+// anything; a failed copy removes its partial target. Raises 53 when the source is missing, 58
+// when the target exists, 70 when either cannot be opened for lack of rights, 75 otherwise.
+void copyFile(const QString& source, const QString& target, const Progress& progress = {});
+
+// Puts `from` in the place of `to` in one step (a rename on the same file system), so `to` is at
+// every moment either the old file or the new one. Raises 75 on failure; `from` then stays.
+void replaceFile(const QString& from, const QString& to);
+
+// Makes `target` a second name of `source` (a hard link) without opening the file. False when the
+// file system has no such links; raises 58 when the target exists, 53 when the source is missing.
+bool linkFile(const QString& source, const QString& target);
+
+// Makes `target` a second name of `source` (a hard link), or a copy where the file system has no
+// links. Used to keep the current file under a safety name without reading it. The target must
+// not exist.
+void linkOrCopyFile(const QString& source, const QString& target);
+
+// Removes a file when it is there; raises 70 or 75 when it is there and cannot be removed.
+void removeFileIfExists(const QString& path);
+
+// Flushes a folder's entries (renames, new files) to the disk.
+void syncFolder(const QString& folder);
+
+// A name for a temporary file in `folder` that does not exist yet, starting with `base`.
+QString freshTemporaryName(const QString& folder, const QString& base);
+
+// IDs of the other processes that have the file open (read through /proc; processes this user may
+// not look into are not seen). The program's own process is left out.
+QList<qint64> processesUsingFile(const QString& path);
+
+} // namespace platform::files

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "FileOperations.h"
+
+#include <QString>
+#include <QVector>
+
+namespace platform::zip {
+
+// Reading zip archives that come from outside (fix files on the desktop). Nothing here writes
+// outside the file it is told to write: entries are looked at first, and the caller decides which
+// entry goes into which file.
+
+struct Entry {
+    qint64 index = 0;
+    QString name;    // as stored, with its folders
+    qint64 size = 0; // uncompressed
+    bool directory = false;
+    bool link = false;
+};
+
+// The entries of an archive. Raises 53 when the archive is missing and 75 when it is no archive
+// or cannot be read.
+QVector<Entry> entries(const QString& archive);
+
+// Why an entry must not be extracted, or "" when it is safe: a name that climbs out of its folder
+// (".."), an absolute name (a leading separator or a drive letter), a link, or a name with control
+// characters.
+QString refusalReason(const Entry& entry);
+
+// The entry's file name without its stored folders ("" for a folder entry).
+QString baseName(const Entry& entry);
+
+// Writes the content of one entry into the new file `target` (which must not exist). The written
+// size must match the entry's and the archive's check sum must agree; otherwise the target is
+// removed and the error raised (75).
+void extractEntry(const QString& archive, const Entry& entry, const QString& target,
+                  const files::Progress& progress = {});
+
+} // namespace platform::zip

@@ -1,0 +1,176 @@
+#include "MaintenanceFixtures.h"
+#include "TestSupport.h"
+#include "ZipFixtures.h"
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "platform/database/DatabaseFile.h"
+#include "platform/system/ShellServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace platform;
+using namespace maintenancefixtures;
+using testsupport::expectError;
+using testsupport::TestKey;
+using testsupport::writeZip;
+using testsupport::ZipFixtureEntry;
+
+// The fix archives from the desktop: the database fix and the program (misc) fix.
+class TestMaintenanceFixes : public QObject {
+    Q_OBJECT
+private slots:
+    void databaseFixIsInstalledSafely();
+    void refusedDatabaseFixesChangeNothing_data();
+    void refusedDatabaseFixesChangeNothing();
+    void miscFixInstallsOnlyDocumentsReportsAndSounds_data();
+    void miscFixInstallsOnlyDocumentsReportsAndSounds();
+};
+
+void TestMaintenanceFixes::databaseFixIsInstalledSafely() {
+    Place place(templateDatabase());
+    // The fix: another copy of the database with other rows, stored in a folder and upper case.
+    const QString fixDb = place.dir.filePath(QStringLiteral("fixed.mdb"));
+    makeDatabase(fixDb, TestKey, 7, 1);
+    const QString archive = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    testsupport::writeZipFromFile(archive, QStringLiteral("fix/KVHOMEA.MDB"), fixDb);
+    const QByteArray current = bytesOf(place.database);
+
+    LoadDatabaseFix(archive, place.database, TestKey);
+    QCOMPARE(rows(place.database), rows(fixDb));
+    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")), current);
+    QCOMPARE(filesIn(place.program),
+             (QStringList{QStringLiteral("KVHomeA.mdb"), QStringLiteral("KVHomeA.mdb.bak")}));
+    QVERIFY(QFile::exists(archive)); // removing it is the window's question
+
+    // A damaged current database is exactly what a fix is for.
+    writeBytes(place.database, QByteArray("damaged beyond use").repeated(100));
+    LoadDatabaseFix(archive, place.database, TestKey);
+    QCOMPARE(rows(place.database), rows(fixDb));
+}
+
+void TestMaintenanceFixes::refusedDatabaseFixesChangeNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("parent folder name") << "../"
+                                        << "outside its folder";
+    QTest::newRow("deeper parent name") << "deep../"
+                                        << "outside its folder";
+    QTest::newRow("absolute name") << "absolute"
+                                   << "outside its folder";
+    QTest::newRow("link") << "link"
+                          << "outside its folder";
+    QTest::newRow("no database in it") << "none"
+                                       << "no file named KVHomeA.mdb";
+    QTest::newRow("two databases in it") << "two"
+                                         << "more than one file";
+    QTest::newRow("keyed differently") << "other key"
+                                       << "password";
+    QTest::newRow("truncated database") << "truncated"
+                                        << "damaged";
+    QTest::newRow("no zip at all") << "not zip"
+                                   << "not a zip archive";
+}
+
+void TestMaintenanceFixes::refusedDatabaseFixesChangeNothing() {
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    Place place(templateDatabase());
+    const QString archive = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    const QString goodDb = place.dir.filePath(QStringLiteral("good.mdb"));
+    makeDatabase(goodDb, TestKey, 3, 1);
+    const QByteArray good = bytesOf(goodDb);
+    if (kind == QLatin1String("../"))
+        writeZip(archive, {{QStringLiteral("../KVHomeA.mdb"), good}});
+    else if (kind == QLatin1String("deep../"))
+        writeZip(archive,
+                 {{QStringLiteral("KVHomeA.mdb"), good}, {QStringLiteral("a/../../../evil.rtf"), "x"}});
+    else if (kind == QLatin1String("absolute"))
+        writeZip(archive, {{QStringLiteral("/tmp/KVHomeA.mdb"), good}});
+    else if (kind == QLatin1String("link"))
+        writeZip(archive, {{QStringLiteral("KVHomeA.mdb"), place.database.toUtf8(), true}});
+    else if (kind == QLatin1String("none"))
+        writeZip(archive, {{QStringLiteral("readme.txt"), "hello"}});
+    else if (kind == QLatin1String("two"))
+        writeZip(archive, {{QStringLiteral("a/KVHomeA.mdb"), good}, {QStringLiteral("b/kvhomea.mdb"), good}});
+    else if (kind == QLatin1String("other key")) {
+        const QString other = place.dir.filePath(QStringLiteral("other.mdb"));
+        makeDatabase(other, QStringLiteral("another-installation"), 3, 1);
+        testsupport::writeZipFromFile(archive, DbName, other);
+    } else if (kind == QLatin1String("truncated"))
+        writeZip(archive, {{QStringLiteral("KVHomeA.mdb"), good.left(good.size() / 2)}});
+    else
+        writeBytes(archive, "PK\x03\x04 broken");
+    const QByteArray before = bytesOf(place.database);
+
+    const Error e = expectError([&] { LoadDatabaseFix(archive, place.database, TestKey); });
+    QCOMPARE(e.number(), ValidationError);
+    QVERIFY2(e.description().contains(says), qPrintable(e.description()));
+    QVERIFY(e.description().startsWith(QStringLiteral("Load Aborted")));
+    QVERIFY(e.description().endsWith(QStringLiteral("Your database was not changed.")));
+    QCOMPARE(bytesOf(place.database), before);
+    QCOMPARE(filesIn(place.program), QStringList{QStringLiteral("KVHomeA.mdb")});
+    QVERIFY(!QFile::exists(place.dir.filePath(QStringLiteral("evil.rtf"))));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/KVHomeA.mdb")));
+}
+
+void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("installed"); // empty: refused whole
+    QTest::addColumn<QString>("says");
+    QTest::newRow("documents, reports, sounds")
+        << QStringList{"RTF/Consent.rtf", "ToDo.rpt", "AudioAlert.wav", "How-To PDFs/Initial Setup.PDF",
+                       "docs/"}
+        << QStringList{"AudioAlert.wav", "Consent.rtf", "Initial Setup.PDF", "ToDo.rpt"} << "";
+    QTest::newRow("a program") << QStringList{"ToDo.rpt", "KestrovaHome"} << QStringList{}
+                               << "not a document";
+    QTest::newRow("a library") << QStringList{"ToDo.rpt", "lib/libCRUFLKV.so"} << QStringList{}
+                               << "not a document";
+    QTest::newRow("a windows program") << QStringList{"UnZip.Exe"} << QStringList{} << "not a document";
+    QTest::newRow("a script") << QStringList{"fix.sh"} << QStringList{} << "not a document";
+    QTest::newRow("the database") << QStringList{"KVHomeA.mdb"} << QStringList{} << "not a document";
+    QTest::newRow("the settings") << QStringList{"KestrovaHome.ini"} << QStringList{} << "not a document";
+    QTest::newRow("parent folder") << QStringList{"ToDo.rpt", "../ToDo.rpt"} << QStringList{}
+                                   << "outside its folder";
+    QTest::newRow("same name twice") << QStringList{"a/ToDo.rpt", "b/ToDo.rpt"} << QStringList{}
+                                     << "more than one";
+}
+
+void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, says);
+    Place place(templateDatabase());
+    writeBytes(QDir(place.program).filePath(QStringLiteral("ToDo.rpt")), "old report");
+    const QStringList before = filesIn(place.program);
+    QVector<ZipFixtureEntry> entries;
+    for (const QString& name : names)
+        entries.append({name, ("content of " + name).toUtf8()});
+    const QString archive = QDir(place.desktop).filePath(MiscFixArchiveName);
+    writeZip(archive, entries);
+
+    if (installed.isEmpty()) {
+        const Error e = expectError([&] { LoadMiscFix(archive, place.program); });
+        QCOMPARE(e.number(), ValidationError);
+        QVERIFY2(e.description().contains(says), qPrintable(e.description()));
+        QVERIFY(e.description().endsWith(QStringLiteral("Nothing was installed.")));
+        QCOMPARE(filesIn(place.program), before);
+        QCOMPARE(bytesOf(QDir(place.program).filePath(QStringLiteral("ToDo.rpt"))), QByteArray("old report"));
+        QVERIFY(!QFile::exists(place.dir.filePath(QStringLiteral("ToDo.rpt"))));
+        return;
+    }
+    QStringList got = LoadMiscFix(archive, place.program);
+    got.sort();
+    QCOMPARE(got, installed);
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        const QString target = QDir(place.program).filePath(QFileInfo(name).fileName());
+        QCOMPARE(bytesOf(target), ("content of " + name).toUtf8());
+        QVERIFY(!(QFile::permissions(target) & QFile::ExeOwner));
+    }
+    QVERIFY(!QDir(place.program).exists(QStringLiteral("RTF")));
+}
+
+QTEST_GUILESS_MAIN(TestMaintenanceFixes)
+#include "tst_maintenancefixes.moc"

@@ -1,0 +1,454 @@
+#include "ProgramFolderFixture.h"
+#include "ZipFixtures.h"
+#include "core/MainRoutines.h"
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "core/maintenance/MaintenanceWindows.h"
+#include "platform/database/DatabaseFile.h"
+#include "platform/system/ZipArchive.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace platform;
+using namespace testsupport;
+
+namespace {
+
+const QString InUse =
+    QStringLiteral("Database File In Use!\r\nPlease make sure there are no other copies of\r\nKestrova "
+                   "Home running or restart computer and try again.");
+
+// The answers to the next message boxes, in order.
+void answer(ScriptedDialogs& boxes, const QVector<int>& answers) {
+    boxes.answers.clear();
+    for (int a : answers)
+        boxes.answers.enqueue(a);
+}
+
+void click(QWidget* window, const QString& button) {
+    QPushButton* b = control<QPushButton>(window, button);
+    QVERIFY(b);
+    b->click();
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A program folder with a complete database open as the shared connection, its Backup folder,
+// and a desktop of the test's own.
+struct Program : ProgramFolder {
+    QString desktop = path(QStringLiteral("home/Desktop"));
+    QString backupFolder = path(QStringLiteral("Backup/"));
+    Program() {
+        installCompleteDatabase();
+        QDir().mkpath(backupFolder);
+        QDir().mkpath(desktop);
+        qputenv("HOME", path(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("home/.config")).toUtf8());
+        AppTitle = QStringLiteral("Kestrova Home");
+        DatabaseSelector = QStringLiteral("Active");
+        SharedConnection().open(databasePath(), DatabaseKey());
+        ReadPreferences(SharedConnection());
+        RegisterMaintenanceWindows();
+    }
+    QString preference(const QString& name) {
+        return db()
+            .scalar(QStringLiteral("SELECT SettingValue FROM Preference WHERE SettingName = ?"), {name})
+            .toString();
+    }
+    QString modifier(const QString& name) {
+        return db()
+            .scalar(QStringLiteral("SELECT UserIDModified FROM Preference WHERE SettingName = ?"), {name})
+            .toString();
+    }
+    int people() { return db().scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(); }
+    void addPerson() {
+        db().execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'Later')"));
+    }
+};
+
+// Opens the utilities window as the main window does and runs `body` on it before closing it.
+void withUtilities(const std::function<void(forDatabaseUtilities&)>& body) {
+    forDatabaseUtilities w;
+    w.fDB = QStringLiteral("Active");
+    w.Form_Load();
+    w.show();
+    body(w);
+    click(&w, QStringLiteral("butClose"));
+}
+
+} // namespace
+
+class TestMaintenanceWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void sharedConnectionClosedWhileOpen();
+    void backupWritesTheCopyThenItsDate();
+    void restoreAsksTwiceAndNeedsABackup();
+    void restoreBringsBackTheBackupOrRefusesIt();
+    void operationsStopWhileAnotherProgramHasTheFile();
+    void zipToDesktop();
+    void databaseFix();
+    void compressRepairKeepsTheCopyAndReopens();
+    void reminderRules_data();
+    void reminderRules();
+    void reminderYesBacksUp();
+    void reminderNoAndDoNotShowAgain();
+};
+
+void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
+    Program p;
+    QCOMPARE(windowOpeners().databaseUtilities ? 1 : 0, 1);
+    {
+        forDatabaseUtilities w;
+        w.Form_Load();
+        QCOMPARE(w.databaseFileName(), QStringLiteral("KVHomeA.mdb"));
+        QCOMPARE(w.databaseFolder(), p.folder);
+        QVERIFY(!SharedConnection().isOpen());
+        w.show();
+        click(&w, QStringLiteral("butClose"));
+        QVERIFY(SharedConnection().isOpen());
+        QCOMPARE(SharedConnection().path(), p.databasePath());
+        QVERIFY(SharedConnection().tableExists(QStringLiteral("People")));
+    }
+    // Opened while the connection is closed (from the log-in window), it leaves it closed.
+    SharedConnection().close();
+    withUtilities([](forDatabaseUtilities&) {});
+    QVERIFY(!SharedConnection().isOpen());
+    const QStringList captions = [] {
+        forDatabaseUtilities w;
+        QStringList list;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            list.append(b->objectName() + QLatin1Char('=') + b->text());
+        return list;
+    }();
+    QCOMPARE(captions, (QStringList{"butZipToDesktop=&Zip To Desktop", "butLoadDBFix=Load DB Fix",
+                                    "butLoadMiscFix=Load Misc Fix", "butCompressDB=Compress / Repair",
+                                    "butRestore=Res&tore", "butBackup=&Backup", "butClose=&Close"}));
+}
+
+void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
+    Program p;
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("N/A"));
+    withUtilities([&](forDatabaseUtilities& w) {
+        QStringList labels;
+        whenModal<forBackup>([&](forBackup* backup) {
+            QCOMPARE(backup->windowTitle(), QStringLiteral("Backing Up Database File"));
+            for (const char* name : {"labDBFileName", "labBackupFileName", "labBackupPath"})
+                labels.append(control<QLabel>(backup, QString::fromLatin1(name))->text());
+            click(backup, QStringLiteral("butBackup"));
+        });
+        click(&w, QStringLiteral("butBackup"));
+        QCOMPARE(labels, (QStringList{"KVHomeA.mdb", "KVHomeA-backup.mdb",
+                                      QDir::toNativeSeparators(p.backupFolder)}));
+    });
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    QCOMPARE(p.boxes.last().style, mb::Information);
+    QCOMPARE(p.boxes.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    db::verifyDatabaseFile(backup, DatabaseKey());
+    QCOMPARE(QDir(p.backupFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"KVHomeA-backup.mdb"});
+    // The date goes into the database file; the value in memory stays as it was read.
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
+    QCOMPARE(p.modifier(QStringLiteral("Previous Date")), QStringLiteral("BKUP"));
+    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+
+    // Cancel copies nothing.
+    QFile::remove(backup);
+    withUtilities([&](forDatabaseUtilities& w) {
+        whenModal<forBackup>([&](forBackup* b) { click(b, QStringLiteral("butCancel")); });
+        click(&w, QStringLiteral("butBackup"));
+    });
+    QVERIFY(!QFile::exists(backup));
+}
+
+void TestMaintenanceWindows::restoreAsksTwiceAndNeedsABackup() {
+    Program p;
+    const QByteArray before = bytesOf(p.databasePath());
+    answer(p.boxes, {mb::IdYes, mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
+    QCOMPARE(p.boxes.texts(),
+             (QStringList{
+                 "A backup has not yet been run on current database.\r\nWould you still like to continue the "
+                 "Restore?",
+                 "WARNING - This will replace your current database with \r\nthe backup created on N/A. "
+                 "Continue?",
+                 "Backup File Not Found - Restore Aborted"}));
+    QCOMPARE(p.boxes.shown[0].style, 324);
+    QCOMPARE(p.boxes.shown[1].style, 292);
+    QCOMPARE(p.boxes.shown[2].style, mb::Critical);
+    QCOMPARE(bytesOf(p.databasePath()), before);
+    QCOMPARE(bytesOf(p.databasePath() + QStringLiteral(".bak")), before);
+
+    // No to the first question ends it; so does anything but Yes to the second.
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdNo});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
+    QCOMPARE(p.boxes.shown.size(), 1);
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes, mb::IdNo});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
+    QCOMPARE(p.boxes.shown.size(), 2);
+}
+
+void TestMaintenanceWindows::restoreBringsBackTheBackupOrRefusesIt() {
+    Program p;
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    SharedConnection().close();
+    BackupDatabaseFile(p.databasePath(), backup, DatabaseKey());
+    UpdateBackupDate(QStringLiteral("KVHomeA.mdb"), p.folder);
+    const int people = p.people();
+    p.addPerson();
+    p.db().close();
+
+    answer(p.boxes, {mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
+    QCOMPARE(p.boxes.texts(),
+             (QStringList{"WARNING - This will replace your current database with \r\nthe backup "
+                          "created on 01/15/2026. Continue?",
+                          "Restore Completed"}));
+    QCOMPARE(p.people(), people);
+    p.db().close();
+
+    // A backup cut short is refused, and says so; the database stays as it is.
+    QByteArray half = bytesOf(backup);
+    half.truncate(half.size() / 2);
+    QFile f(backup);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(half);
+    f.close();
+    const QByteArray before = bytesOf(p.databasePath());
+    p.boxes.shown.clear();
+    // The restored file holds the settings of the backup's day: "Previous Date" was still "N/A".
+    answer(p.boxes, {mb::IdYes, mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
+    QCOMPARE(p.boxes.shown.size(), 3);
+    QVERIFY2(p.boxes.last().text.startsWith(
+                 QStringLiteral("Restore Aborted - the backup file KVHomeA-backup.mdb")),
+             qPrintable(p.boxes.last().text));
+    QVERIFY(p.boxes.last().text.endsWith(QStringLiteral("Your database was not changed.")));
+    QCOMPARE(p.boxes.last().style, mb::Information);
+    QCOMPARE(bytesOf(p.databasePath()), before);
+}
+
+void TestMaintenanceWindows::operationsStopWhileAnotherProgramHasTheFile() {
+    Program p;
+    SharedConnection().close();
+    BackupDatabaseFile(p.databasePath(), p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"),
+                       DatabaseKey());
+    testsupport::writeZipFromFile(QDir(p.desktop).filePath(QStringLiteral("kvhomea.zip")),
+                                  QStringLiteral("KVHomeA.mdb"),
+                                  p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"));
+    QProcess holder;
+    holder.setStandardInputFile(p.databasePath());
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(!files::processesUsingFile(p.databasePath()).isEmpty());
+    const QByteArray before = bytesOf(p.databasePath());
+
+    struct Case {
+        const char* button;
+        QVector<int> answers;
+        QString message;
+        int style;
+    };
+    const QVector<Case> cases = {
+        {"butCompressDB", {mb::IdYes}, InUse, mb::Information},
+        {"butZipToDesktop", {}, InUse, mb::Information},
+        {"butLoadDBFix", {mb::IdYes}, InUse, mb::Information},
+        {"butRestore", {mb::IdYes, mb::IdYes}, InUse, mb::Information},
+    };
+    for (const Case& c : cases) {
+        p.boxes.shown.clear();
+        p.boxes.answers.clear();
+        for (int a : c.answers)
+            p.boxes.answers.enqueue(a);
+        withUtilities([&](forDatabaseUtilities& w) { click(&w, QString::fromLatin1(c.button)); });
+        QVERIFY2(!p.boxes.shown.isEmpty(), c.button);
+        QCOMPARE(p.boxes.last().text, c.message);
+        QCOMPARE(p.boxes.last().style, c.style);
+        QCOMPARE(bytesOf(p.databasePath()), before);
+    }
+    // The backup window names it its own way.
+    p.boxes.shown.clear();
+    withUtilities([&](forDatabaseUtilities& w) {
+        whenModal<forBackup>([&](forBackup* b) {
+            click(b, QStringLiteral("butBackup"));
+            b->reject();
+        });
+        click(&w, QStringLiteral("butBackup"));
+    });
+    QCOMPARE(
+        p.boxes.last().text,
+        QStringLiteral("File In Use Error!!\r\nPlease make sure everyone is logged out of Kestrova Home."));
+    QCOMPARE(p.boxes.last().style, mb::Exclamation);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+void TestMaintenanceWindows::zipToDesktop() {
+    Program p;
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butZipToDesktop")); });
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Zip To Desktop Completed")});
+    const QString archive = QDir(p.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP"));
+    const QVector<zip::Entry> list = zip::entries(archive);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().name, QStringLiteral("KVHomeA.mdb"));
+    QCOMPARE(list.first().size, QFileInfo(p.databasePath()).size());
+
+    QDir(p.desktop).removeRecursively();
+    p.boxes.shown.clear();
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butZipToDesktop")); });
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted")});
+}
+
+void TestMaintenanceWindows::databaseFix() {
+    Program p;
+    const QString archive = QDir(p.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    const QByteArray before = bytesOf(p.databasePath());
+    // No fix on the desktop: the database is untouched.
+    answer(p.boxes, {mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadDBFix")); });
+    QCOMPARE(p.boxes.texts(),
+             (QStringList{"WARNING: This will overwrite your existing Database!Do you want to continue?",
+                          "The Databse does not appear have a Fix available"}));
+    QCOMPARE(p.boxes.shown[0].style, 68);
+    QCOMPARE(bytesOf(p.databasePath()), before);
+
+    // A fix whose names climb out of the folder is refused whole.
+    testsupport::writeZip(archive, {{QStringLiteral("../KVHomeA.mdb"), before}});
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadDBFix")); });
+    QVERIFY(
+        p.boxes.last().text.startsWith(QStringLiteral("Load Aborted - the Database Fix file kvhomea.zip")));
+    QVERIFY(p.boxes.last().text.contains(QStringLiteral("\"../KVHomeA.mdb\" leads out of its folder")));
+    QCOMPARE(bytesOf(p.databasePath()), before);
+    QVERIFY(!QFile::exists(p.path(QStringLiteral("KVHomeA.mdb.bak"))));
+
+    // A good fix: installed, the old file kept, the archive removed when asked.
+    SharedConnection().close();
+    const QString fixed = p.path(QStringLiteral("fixed.mdb"));
+    QVERIFY(QFile::copy(p.databasePath(), fixed));
+    {
+        db::Connection c;
+        c.open(fixed, DatabaseKey());
+        c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the fix')"));
+    }
+    testsupport::writeZipFromFile(archive, QStringLiteral("KVHomeA.mdb"), fixed);
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes, mb::IdOk, mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadDBFix")); });
+    QCOMPARE(p.boxes.texts().mid(1),
+             (QStringList{"Load Completed", "Would you like to remove the\r\nDesktop DB Fix File?"}));
+    QCOMPARE(p.boxes.last().style, 36);
+    QVERIFY(!QFile::exists(archive));
+    QCOMPARE(bytesOf(p.path(QStringLiteral("KVHomeA.mdb.bak"))), before);
+    QCOMPARE(
+        p.db().scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = 'From the fix'")).toInt(),
+        1);
+}
+
+void TestMaintenanceWindows::compressRepairKeepsTheCopyAndReopens() {
+    Program p;
+    const int people = p.people();
+    p.db().close();
+    const QByteArray before = bytesOf(p.databasePath());
+    answer(p.boxes, {mb::IdNo});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butCompressDB")); });
+    QCOMPARE(
+        p.boxes.texts(),
+        QStringList{"It is recommended you run a backup\r\nprior to Compacting your Database. Continue?"});
+    QCOMPARE(bytesOf(p.databasePath()), before);
+
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butCompressDB")); });
+    QCOMPARE(p.boxes.last().text, QStringLiteral("Database Compression Complete"));
+    QCOMPARE(bytesOf(p.path(QStringLiteral("KVHOMEA-CPR.MDB"))), before);
+    // The shared connection is back on the new file and works.
+    QVERIFY(SharedConnection().isOpen());
+    QCOMPARE(SharedConnection().scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), people);
+    SharedConnection().execute(
+        QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'After')"));
+}
+
+void TestMaintenanceWindows::reminderRules_data() {
+    QTest::addColumn<int>("warningDays");
+    QTest::addColumn<QString>("previousDate");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("message");
+    // Today is 01/15/2026.
+    QTest::newRow("never backed up") << 2 << "N/A" << true
+                                     << "Warning - This Database Has Never Been Backed Up";
+    QTest::newRow("reminder off, never backed up") << 0 << "N/A" << false << "";
+    QTest::newRow("reminder off, long ago") << 0 << "01/01/2020" << false << "";
+    QTest::newRow("today") << 2 << "01/15/2026" << false << "";
+    QTest::newRow("one day ago") << 2 << "01/14/2026" << false << "";
+    QTest::newRow("two days ago") << 2 << "01/13/2026" << true
+                                  << "Warning - It has been 2 days since your last backup";
+    QTest::newRow("one day, reminder at one")
+        << 1 << "01/14/2026" << true << "Warning - It has been 1 day since your last backup";
+    QTest::newRow("today, reminder at one") << 1 << "01/15/2026" << false << "";
+    QTest::newRow("a year ago") << 30 << "01/15/2025" << true
+                                << "Warning - It has been 365 days since your last backup";
+    QTest::newRow("in the future") << 2 << "01/20/2026" << false << "";
+    QTest::newRow("neither a date nor N/A") << 2 << "someday" << false << "";
+}
+
+void TestMaintenanceWindows::reminderRules() {
+    QFETCH(int, warningDays);
+    QFETCH(QString, previousDate);
+    QFETCH(bool, shown);
+    QFETCH(QString, message);
+    const QDate today(2026, 1, 15);
+    FakeSystemServices clock; // today, as the fake clock has it
+    setSystemServices(&clock);
+    const auto restoreClock = qScopeGuard([] { setSystemServices(nullptr); });
+    QCOMPARE(clock.now().date(), today);
+    QCOMPARE(BackupReminderDue(warningDays, previousDate, today), shown);
+    if (shown) {
+        PrefPreviousDate = previousDate;
+        forBackupWarning w;
+        w.SetLabel();
+        QCOMPARE(control<QLabel>(&w, QStringLiteral("labMessage"))->text(), message);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kestrova Pro"));
+    }
+}
+
+void TestMaintenanceWindows::reminderYesBacksUp() {
+    Program p;
+    QVERIFY(bool(windowOpeners().backupWarning));
+    whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        QCOMPARE(control<QLabel>(w, QStringLiteral("labMessage"))->text(),
+                 QStringLiteral("Warning - This Database Has Never Been Backed Up"));
+        whenModal<forBackup>([&](forBackup* b) { click(b, QStringLiteral("butBackup")); });
+        click(w, QStringLiteral("butYes"));
+    });
+    windowOpeners().backupWarning(nullptr);
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    QVERIFY(!SharedConnection().isOpen()); // the backup closed it; shut-down does not close it again
+    db::verifyDatabaseFile(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"), DatabaseKey());
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
+    QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("2"));
+}
+
+void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
+    Program p;
+    whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        control<QCheckBox>(w, QStringLiteral("cbDoNotShow"))->setChecked(true);
+        click(w, QStringLiteral("butNo"));
+    });
+    windowOpeners().backupWarning(nullptr);
+    QVERIFY(p.boxes.shown.isEmpty());
+    QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("0"));
+    QCOMPARE(p.modifier(QStringLiteral("Warning Days")), QStringLiteral("BKUP"));
+    QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
+}
+
+QTEST_MAIN(TestMaintenanceWindows)
+#include "tst_maintenancewindows.moc"

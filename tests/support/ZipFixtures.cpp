@@ -1,0 +1,66 @@
+#include "ZipFixtures.h"
+
+#include <QFile>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace testsupport {
+
+namespace {
+zip_t* openNew(const QString& archivePath) {
+    QFile::remove(archivePath);
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!za)
+        throw std::runtime_error("cannot create the test archive");
+    return za;
+}
+
+void closeOrThrow(zip_t* za) {
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        throw std::runtime_error("cannot write the test archive");
+    }
+}
+} // namespace
+
+void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entries) {
+    zip_t* za = openNew(archivePath);
+    QVector<QByteArray> keep; // libzip reads the buffers when the archive is closed
+    keep.reserve(entries.size());
+    for (const ZipFixtureEntry& e : entries) {
+        const QByteArray name = e.name.toUtf8();
+        zip_int64_t index = -1;
+        if (e.name.endsWith(QLatin1Char('/'))) {
+            index = zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            keep.append(e.content);
+            zip_source_t* src =
+                zip_source_buffer(za, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+            index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0)
+                zip_source_free(src);
+        }
+        if (index < 0) {
+            zip_discard(za);
+            throw std::runtime_error("cannot add a test entry");
+        }
+        if (e.link)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    closeOrThrow(za);
+}
+
+void writeZipFromFile(const QString& archivePath, const QString& entryName, const QString& filePath) {
+    zip_t* za = openNew(archivePath);
+    zip_source_t* src = zip_source_file(za, QFile::encodeName(filePath).constData(), 0, -1);
+    if (!src || zip_file_add(za, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_discard(za);
+        throw std::runtime_error("cannot add the test file");
+    }
+    closeOrThrow(za);
+}
+
+} // namespace testsupport

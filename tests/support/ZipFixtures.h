@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace testsupport {
+
+// One entry of a zip archive a test writes: a file (content), a folder (name ending in "/") or a
+// symbolic link (content is the link's target).
+struct ZipFixtureEntry {
+    QString name;
+    QByteArray content;
+    bool link = false;
+};
+
+// Writes a new archive holding exactly these entries, names as given (also "../x" or "/x", which
+// ordinary tools would refuse to write). `fromFile` entries take their content from a file.
+void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entries);
+// An archive holding one file under `entryName`, its content read from `filePath`.
+void writeZipFromFile(const QString& archivePath, const QString& entryName, const QString& filePath);
+
+} // namespace testsupport
