@@ -167,6 +167,22 @@ private slots:
         QCOMPARE(e.number(), platform::ProgramError);
         QVERIFY(e.description().startsWith("Error In RetrievePeopleRecord\r\n"));
     }
+
+    void newCaseCodes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::newRow("UPPER") << "UPPER" << 1;
+        QTest::newRow("lower") << "lower" << 2;
+        QTest::newRow("Proper") << "Proper" << 3;
+        QTest::newRow("empty") << "" << 3;
+        QTest::newRow("other") << "title" << 3;
+        QTest::newRow("blank around") << " upper " << 3;
+    }
+    void newCaseCodes() {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        QCOMPARE(GetNewCase(name), code);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPersonRecord)

@@ -57,3 +57,12 @@ void UpdateMHRecord(Connection& connection, const QVariant& codeTableID, int peo
         rs.update();
     });
 }
+
+int GetNewCase(const QString& caseName) {
+    const QString name = caseName.toLower();
+    if (name == QLatin1String("upper"))
+        return UpperCase;
+    if (name == QLatin1String("lower"))
+        return LowerCase;
+    return ProperCase;
+}

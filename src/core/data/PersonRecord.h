@@ -25,3 +25,10 @@ int AddMHCode(platform::db::Connection& connection, const QString& systemType, c
 // is left alone. `codeTableID` may come as a number or as its text (a list cell).
 void UpdateMHRecord(platform::db::Connection& connection, const QVariant& codeTableID, int peopleID,
                     int response);
+
+// Text-conversion codes for the quick add of codes.
+enum TextCase { UpperCase = 1, LowerCase = 2, ProperCase = 3 };
+
+// The conversion code of a case name: "upper", "lower" or "proper" in any letter case; any other
+// text, the empty text included, is proper case.
+int GetNewCase(const QString& caseName);
