@@ -14,28 +14,15 @@ double roundedNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         throw Error(InvalidUseOfNullError, QStringLiteral("Invalid use of Null"));
     double number = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        number = value.toDouble();
-        break;
-    case QMetaType::Bool:
+    if (value.typeId() == QMetaType::Bool) {
         number = value.toBool() ? -1 : 0;
-        break;
-    default: {
+    } else if (IsNumberValue(value)) {
+        number = value.toDouble();
+    } else {
         const auto parsed = conv::parseNumber(value.toString());
         if (!parsed)
             throw Error(TypeMismatchError, QStringLiteral("Type mismatch"));
         number = *parsed;
-    }
     }
     return std::nearbyint(number); // the default rounding: halves to the even neighbour
 }
@@ -49,6 +36,25 @@ template <typename T> T toInteger(const QVariant& value) {
 }
 
 } // namespace
+
+bool IsNumberValue(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
 
 int ToLong(const QVariant& value) {
     return toInteger<qint32>(value);

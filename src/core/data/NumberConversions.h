@@ -11,6 +11,9 @@ inline constexpr long OverflowError = 6;
 inline constexpr long TypeMismatchError = 13;
 inline constexpr long InvalidUseOfNullError = 94;
 
+// True for a value held as a number (booleans included), not as text.
+bool IsNumberValue(const QVariant& value);
+
 // A 32-bit integer.
 int ToLong(const QVariant& value);
 // A 16-bit integer.

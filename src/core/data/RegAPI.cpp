@@ -1,5 +1,6 @@
 #include "RegAPI.h"
 
+#include "NumberConversions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/RegistryFile.h"
 
@@ -35,24 +36,6 @@ std::optional<RegistryFile> storeOf(long root) {
     return RegistryFile(path);
 }
 
-bool isNumericVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A number for a 32-bit value: numbers and texts that read as one, rounded half to even as the
 // program's conversions do; nothing when it is no number or does not fit.
@@ -60,7 +43,7 @@ std::optional<qint32> toDword(const QVariant& v) {
     double number = 0;
     if (v.typeId() == QMetaType::Bool) {
         number = v.toBool() ? 1 : 0;
-    } else if (isNumericVariant(v)) {
+    } else if (IsNumberValue(v)) {
         number = v.toDouble();
     } else {
         const auto parsed = conv::parseNumber(v.toString());
@@ -143,7 +126,7 @@ void CRegAPI::SaveSetting(const QString& appname, const QString& section, const 
                           const QVariant& setting, long lValueType) {
     long type = lValueType;
     if (type == 0)
-        type = isNumericVariant(setting) || conv::parseNumber(setting.toString()) ? REG_DWORD : REG_SZ;
+        type = IsNumberValue(setting) || conv::parseNumber(setting.toString()) ? REG_DWORD : REG_SZ;
     SetKeyValue(BuildKeyPath(appname, section), key, setting, type);
 }
 
