@@ -201,21 +201,21 @@ QToolButton* forMDIMain::toolbarButton(const QString& tag) const {
 }
 
 void forMDIMain::setUpToolbar() {
-    for (const ToolbarButton& spec : ToolbarButtons()) {
+    for (const ToolbarButton& entry : ToolbarButtons()) {
         auto* button = new QToolButton(ui->tlbMain);
-        button->setObjectName(QStringLiteral("tlbMain_") + tagName(spec.tag));
-        button->setText(spec.caption);
-        button->setToolTip(spec.caption);
-        button->setIcon(style()->standardIcon(buttonIcon(spec.tag)));
+        button->setObjectName(QStringLiteral("tlbMain_") + tagName(entry.tag));
+        button->setText(entry.caption);
+        button->setToolTip(entry.caption);
+        button->setIcon(style()->standardIcon(buttonIcon(entry.tag)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(24, 24));
         button->setMinimumWidth(72);
-        button->setProperty("tag", spec.tag);
-        connect(button, &QToolButton::clicked, this, [this, tag = spec.tag] { tlbMain_ButtonClick(tag); });
-        if (!spec.menu.isEmpty()) {
+        button->setProperty("tag", entry.tag);
+        connect(button, &QToolButton::clicked, this, [this, tag = entry.tag] { tlbMain_ButtonClick(tag); });
+        if (!entry.menu.isEmpty()) {
             auto* menu = new QMenu(button);
-            menu->setObjectName(QStringLiteral("tlbMain_") + tagName(spec.tag) + QStringLiteral("_Menu"));
-            for (const MenuItem& item : spec.menu) {
+            menu->setObjectName(QStringLiteral("tlbMain_") + tagName(entry.tag) + QStringLiteral("_Menu"));
+            for (const MenuItem& item : entry.menu) {
                 if (item.text.isEmpty()) {
                     menu->addSeparator();
                     continue;
@@ -224,11 +224,11 @@ void forMDIMain::setUpToolbar() {
                 QString text = item.text;
                 text.replace(QLatin1Char('&'), QStringLiteral("&&"));
                 QAction* action = menu->addAction(text);
-                action->setObjectName(QStringLiteral("tlbMain_") + tagName(spec.tag) + QLatin1Char('_') +
+                action->setObjectName(QStringLiteral("tlbMain_") + tagName(entry.tag) + QLatin1Char('_') +
                                       item.tag);
                 action->setData(item.tag);
                 connect(action, &QAction::triggered, this,
-                        [this, parent = spec.tag, tag = item.tag] { tlbMain_ButtonMenuClick(parent, tag); });
+                        [this, parent = entry.tag, tag = item.tag] { tlbMain_ButtonMenuClick(parent, tag); });
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -89,9 +89,9 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
         box.setEscapeButton(box.buttons().first());
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
-    for (const auto& spec : set)
-        if (spec.button == clicked)
-            return spec.id;
+    for (const auto& choice : set)
+        if (choice.button == clicked)
+            return choice.id;
     return set.last().id == mb::IdCancel ? mb::IdCancel : defaultAnswer(style);
 }
 
