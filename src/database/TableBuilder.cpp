@@ -6,12 +6,6 @@ namespace schema {
 
 namespace {
 
-QString quoted(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 // A new GUID per row, in the braced upper-case form of a version 4 GUID.
 const QString GuidDefault =
     QStringLiteral("('{' || hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "
@@ -33,7 +27,7 @@ QString defaultSql(const ColumnDef& c) {
 } // namespace
 
 QString columnSql(const ColumnDef& c) {
-    const QString name = quoted(c.name);
+    const QString name = platform::db::quoteIdentifier(c.name);
     if (c.autoIncrement) // IDs are never reused
         return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
     QString sql = name;
@@ -78,22 +72,22 @@ QStringList tableStatements(const TableDef& table) {
         for (const QString& col : ix.columns) {
             const ColumnDef* c = table.column(col);
             if (c && !c->required)
-                conditions << quoted(c->name) + QStringLiteral(" IS NOT NULL");
+                conditions << platform::db::quoteIdentifier(c->name) + QStringLiteral(" IS NOT NULL");
         }
         if (!conditions.isEmpty())
             parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)")
-                         .arg(quoted(storedIndexName(ix.name)), conditions.join(QLatin1String(" AND ")));
+                         .arg(platform::db::quoteIdentifier(storedIndexName(ix.name)), conditions.join(QLatin1String(" AND ")));
     }
     QStringList statements;
     statements
-        << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), parts.join(QLatin1String(", ")));
+        << QStringLiteral("CREATE TABLE %1 (%2)").arg(platform::db::quoteIdentifier(table.name), parts.join(QLatin1String(", ")));
     for (const IndexDef& ix : table.indexes) {
         QStringList cols;
         for (const QString& col : ix.columns)
-            cols << quoted(col);
+            cols << platform::db::quoteIdentifier(col);
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(ix.refusesDuplicates() ? QStringLiteral("UNIQUE ") : QString(),
-                               quoted(storedIndexName(ix.name)), quoted(table.name),
+                               platform::db::quoteIdentifier(storedIndexName(ix.name)), platform::db::quoteIdentifier(table.name),
                                cols.join(QLatin1String(", ")));
     }
     return statements;

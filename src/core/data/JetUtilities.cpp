@@ -49,12 +49,6 @@ private:
     QVariant m_value;
 };
 
-QString quotedIdentifier(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 } // namespace
 
 bool DoesTableExist(const QString& tableName, Connection& connection) {
@@ -70,7 +64,7 @@ int GetRecordCount(Connection& connection, const QString& tableName, bool active
         if (table.isEmpty())
             throw Error(platform::dberr::ItemNotFound,
                         QStringLiteral("The table '%1' does not exist.").arg(tableName));
-        QString sql = QStringLiteral("Select Count(*) From ") + quotedIdentifier(table);
+        QString sql = QStringLiteral("Select Count(*) From ") + platform::db::quoteIdentifier(table);
         if (activeOnly)
             sql += QStringLiteral(" Where Active = 1");
         Recordset rs(connection, sql);

@@ -81,6 +81,12 @@ std::pair<int, int> typeFromDeclared(const QString& declaredType) {
     return {adtype::VarWChar, size};
 }
 
+QString quoteIdentifier(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
@@ -486,9 +492,7 @@ const QVector<ColumnInfo>& Connection::columns(const QString& table) {
 
     QVector<ColumnInfo> cols;
     // The name is the file's own table name, read above; quoting keeps odd names intact.
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    Statement stmt(*this, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    Statement stmt(*this, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)));
     while (stmt.step()) {
         ColumnInfo c;
         c.name = stmt.value(1).toString();

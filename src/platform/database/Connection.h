@@ -163,6 +163,9 @@ private:
     QVector<bool> m_isDate;
 };
 
+// A table, column or index name as an SQL identifier: in double quotes, inner quotes doubled.
+QString quoteIdentifier(const QString& name);
+
 // Binds one value in the storage form of the database (dates as "yyyy-MM-dd HH:mm:ss").
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 

@@ -12,12 +12,6 @@ namespace {
 
 const QString CompactedAlias = QStringLiteral("kv_compacted");
 
-QString quoted(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 bool isPlainName(const QString& name) {
     if (name.isEmpty())
         return false;
@@ -66,7 +60,7 @@ QMap<QString, qint64> tableRowCounts(Connection& connection) {
     for (const QString& table : std::as_const(tables))
         counts.insert(
             table,
-            connection.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table))).toLongLong());
+            connection.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toLongLong());
     return counts;
 }
 

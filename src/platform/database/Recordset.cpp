@@ -18,11 +18,6 @@ Error noRowError() {
     return Error(dberr::NoCurrentRecord,
                  QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
 }
-QString quoted(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -462,12 +457,12 @@ void Recordset::update() {
         if (m_written.testBit(i))
             values << m_edit.values[i];
     }
-    const QString table = quoted(m_table);
+    const QString table = quoteIdentifier(m_table);
     auto writtenColumns = [&] {
         QStringList columns;
         for (int i = 0; i < fieldCount(); ++i)
             if (m_written.testBit(i))
-                columns << quoted(m_meta[i].origin);
+                columns << quoteIdentifier(m_meta[i].origin);
         return columns;
     };
     if (m_editMode == EditMode::Add) {
@@ -516,14 +511,14 @@ void Recordset::refreshIfStale(Row& row) {
     QVector<int> indexes;
     for (int i = 0; i < fieldCount(); ++i) {
         if (!m_meta[i].origin.isEmpty()) {
-            selected << quoted(m_meta[i].origin);
+            selected << quoteIdentifier(m_meta[i].origin);
             indexes << i;
         }
     }
     if (!selected.isEmpty()) {
         Statement& stmt =
             m_connection->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                                              .arg(selected.join(QStringLiteral(", ")), quoted(m_table)));
+                                              .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
         stmt.bind({row.rowid});
         if (stmt.step()) {
             for (int k = 0; k < indexes.size(); ++k)
@@ -544,7 +539,7 @@ void Recordset::deleteCurrent() {
     }
     m_editMode = EditMode::None;
     requireRow();
-    m_connection->execute(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoted(m_table)),
+    m_connection->execute(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoteIdentifier(m_table)),
                           {currentRow().rowid});
     currentRow().deleted = true;
 }
