@@ -100,13 +100,8 @@ void CleanUp() {
             if (BackupReminderDue(PrefWarningDays, PrefPreviousDate, today) && windowOpeners().backupWarning)
                 windowOpeners().backupWarning(MDIMain());
         });
-        // The reminder's backup may have closed the connection already.
-        cleanUpStep([] {
-            Connection& current = SharedConnection();
-            if (current.isOpen() && !UserTableCreated)
-                current.close();
-        });
     }
+    // Closes the connection (the reminder's backup may have closed it already) and drops it.
     ResetSharedConnection();
 }
 

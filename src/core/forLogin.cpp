@@ -145,7 +145,12 @@ void forLogin::continueCore() {
         }
         const QString name = ProperCase(ui->tbFirstName->text());
         ui->tbFirstName->setText(name);
-        m_fetchedFor = name;
+        // Continue may come without the name box being left: the quick log-in must check
+        // against this name's password, not the one fetched for an earlier name.
+        if (name != m_fetchedFor) {
+            GetPWD();
+            m_fetchedFor = name;
+        }
 
         if (ValidateUser(connection, name, ui->tbPassword->text())) {
             LogInUser(connection, CurrentUserID, GetComputerNameText());
@@ -170,10 +175,7 @@ void forLogin::continueCore() {
 }
 
 void forLogin::dropConnection() {
-    if (UserTableCreated)
-        ResetSharedConnection();
-    else
-        SharedConnection().close();
+    ResetSharedConnection();
 }
 
 void forLogin::comExit_Click() {

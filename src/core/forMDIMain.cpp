@@ -345,8 +345,6 @@ bool forMDIMain::MDIForm_Load() {
                     QString(), ErrorReportFlag, mb::Critical);
     }
     // The program ends at once, without the shut-down.
-    if (SharedConnection().isOpen())
-        SharedConnection().close();
     ResetSharedConnection();
     m_cleanedUp = true;
     hide();

@@ -2,24 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <memory>
-
-namespace {
-std::unique_ptr<platform::db::Connection>& sharedConnectionSlot() {
-    static std::unique_ptr<platform::db::Connection> connection;
-    return connection;
-}
-} // namespace
 
 platform::db::Connection& SharedConnection() {
-    auto& slot = sharedConnectionSlot();
-    if (!slot)
-        slot = std::make_unique<platform::db::Connection>();
-    return *slot;
+    static platform::db::Connection connection;
+    return connection;
 }
 
 void ResetSharedConnection() {
-    sharedConnectionSlot() = std::make_unique<platform::db::Connection>();
+    // Closing leaves the object as a new one would be, and references held elsewhere stay valid.
+    SharedConnection().close();
 }
 
 QString CurrentUserID;

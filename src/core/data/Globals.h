@@ -12,7 +12,7 @@ inline constexpr int BlankPeopleID = 0;
 
 // The one connection that the windows share from log-in to shut-down; created on first use.
 platform::db::Connection& SharedConnection();
-// Replaces the shared connection by a new, unopened one (the old one is closed and dropped).
+// Drops the shared connection: it is closed and stands as a new, unopened one.
 void ResetSharedConnection();
 
 // The logged-in user; CurrentUserID is "" exactly when nobody is logged in.
