@@ -1,5 +1,7 @@
 #include "LoginRoutines.h"
 
+#include "platform/ui/BusyPointer.h"
+
 #include "PasswordHash.h"
 #include "forSetupUser.h"
 
@@ -22,24 +24,6 @@ using platform::db::LockType;
 
 namespace {
 
-// The busy pointer for the life of the object (only where there is a screen to show it on).
-class BusyPointer {
-public:
-    BusyPointer() : m_shown(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_shown)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyPointer() {
-        if (m_shown)
-            QApplication::restoreOverrideCursor();
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    bool m_shown;
-};
-
 // Whether a typed password is the stored one. An empty stored password matches only an empty one
 // (no such account is made by the program); a null one never matches.
 bool storedPasswordMatches(const QVariant& stored, const QString& password) {
@@ -59,7 +43,7 @@ QString DatabaseFilePath(const QString& fileName) {
 
 bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
     try {
-        const BusyPointer busy;
+        const platform::BusyPointer busy;
         // A fresh start each time: the connection may have been opened before while the user typed.
         connection.close();
         connection.open(DatabaseFilePath(fileName), DatabaseKey());

@@ -1,5 +1,7 @@
 #include "WinUtilities.h"
 
+#include "platform/ui/BusyPointer.h"
+
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 
@@ -31,11 +33,7 @@ QString ShellResultText(int result) {
 }
 
 int ShellOpenDocument(const QString& documentPath, bool print) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The normal pointer comes back however this ends.
-    struct PointerRestore {
-        ~PointerRestore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const platform::BusyPointer busy;
     auto& shell = platform::shellServices();
     const int result = print ? shell.printDocument(documentPath) : shell.openDocument(documentPath);
     if (result <= 32)

@@ -57,13 +57,10 @@ void forAbout::SetupLV() {
 
 void forAbout::LoadLV() {
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         ui->lvInfo->clear();
         ui->lvInfo->addRow({QStringLiteral("Release Type:"), QStringLiteral("GENERAL")});
         ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), PrefPreviousDate});
-        QApplication::restoreOverrideCursor();
     } catch (const Error& e) {
-        QApplication::restoreOverrideCursor();
         ReportError(QStringLiteral("LoadLV"), e, AppTitle, ErrorReportFlag, mb::Critical);
     }
 }

@@ -1,4 +1,6 @@
 #include "forMDIMain.h"
+
+#include "platform/ui/BusyPointer.h"
 #include "ui_forMDIMain.h"
 
 #include "LoginRoutines.h"
@@ -39,29 +41,9 @@ namespace {
 
 forMDIMain* mainWindow = nullptr;
 
-// The busy pointer while a shell call runs.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-// Runs a handler of the main window; an error it raises is reported under the handler's name, and
-// an unfinished entry (a validation error) is shown as the notice it is.
+// Runs a handler of the main window: its errors are reported under the handler's name.
 template <typename F> void guarded(const QString& procedure, F&& body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        if (e.number() == platform::ValidationError)
-            platform::MsgBox(e.description(), mb::Information, AppTitle);
-        else
-            ReportError(procedure, e, AppTitle, ErrorReportFlag, mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), AppTitle,
-                    ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(procedure, AppTitle, std::forward<F>(body));
 }
 
 void notice(const QString& text) {
@@ -605,12 +587,12 @@ void forMDIMain::ButtonOnlineLinks(const QString& Tag) {
 
 void forMDIMain::openUrl(const QString& address) {
     // The shell's answer is not looked at: the browser reports its own failures.
-    const BusyPointer busy;
+    const platform::BusyPointer busy;
     platform::shellServices().openUrl(QUrl(address));
 }
 
 void forMDIMain::mnuHelpHowTo_Click() {
-    const BusyPointer busy;
+    const platform::BusyPointer busy;
     OpenHowToFolder();
 }
 

@@ -121,3 +121,17 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
                     QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, mb::Critical);
     }
 }
+
+void HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Error& e) {
+        if (e.number() == platform::ValidationError)
+            platform::MsgBox(e.description(), mb::Information, AppTitle);
+        else
+            ReportError(procedure, e, title, ErrorReportFlag, mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title, ErrorReportFlag,
+                    mb::Critical);
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Reporting and logging errors. The handler that owns the user's action reports an unexpected
 // failure with ReportError: one ErrorLog row (while the database is connected), then one critical
 // box naming the procedure, the number and the description. Routines below the windows never
@@ -20,6 +22,11 @@ void ReportError(const QString& procedure, long number, const QString& descripti
 // The same for an error object.
 void ReportError(const QString& procedure, const platform::Error& error, const QString& title, bool flag,
                  int buttons);
+
+// Runs a window's event handler so that no error leaves it: an unfinished entry (ValidationError)
+// shows as a notice captioned AppTitle; any other error is reported under the handler's name with
+// `title` and the critical icon.
+void HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body);
 
 // Appends the ErrorLog row for an error (creating the table when it is missing). Only while the
 // shared connection is open; a failure shows its own critical box and returns.

@@ -149,11 +149,9 @@ QVariant CRegAPI::QueryValue(const QString& sKeyName, const QString& sValueName)
     auto store = storeOf(Root);
     if (!store)
         return {};
-    const QString path = RegistryFile::normalizedKey(sKeyName);
-    if (!path.isEmpty() && !store->keyExists(path))
-        return {};
+    // A missing key reads as a missing value: one read of the store answers both.
     QVariant value;
-    QueryValueEx(RegKey{Root, path}, sValueName, value);
+    QueryValueEx(RegKey{Root, RegistryFile::normalizedKey(sKeyName)}, sValueName, value);
     return value;
 }
 
