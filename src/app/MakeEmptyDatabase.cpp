@@ -4,6 +4,7 @@
 #include "core/data/RegAPI.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Error.h"
+#include "platform/system/FileOperations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,11 +31,7 @@ int main(int argc, char* argv[]) {
         const QString temporary = path + QStringLiteral(".new");
         QFile::remove(temporary);
         platform::db::Connection::create(temporary, key);
-        QFile::remove(path);
-        if (!QFile::rename(temporary, path)) {
-            QTextStream(stderr) << "kv_makeemptydb: cannot write " << path << "\n";
-            return 1;
-        }
+        platform::files::replaceFile(temporary, path);
     } catch (const platform::Error& e) {
         QTextStream(stderr) << "kv_makeemptydb: " << e.description() << "\n";
         return 1;

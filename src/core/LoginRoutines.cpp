@@ -107,23 +107,11 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
 
 bool LogInUser(Connection& connection, const QString& userID, const QString& computerName) {
     return platform::passingOn(QStringLiteral("LogInUser"), [&] {
+        // Any earlier row of this user on this computer has just gone: the row is always new.
         LogOutUser(connection, userID, computerName);
-        Recordset login(connection,
-                        QStringLiteral("Select * From Login Where UserID = ? And ComputerName = ?"),
-                        {userID, computerName}, LockType::Pessimistic);
-        try {
-            if (login.eof()) {
-                login.addNew();
-                login[QStringLiteral("UserID")] = userID;
-                login[QStringLiteral("ComputerName")] = computerName;
-            }
-            login[QStringLiteral("DateEntered")] = platform::systemServices().now();
-            login.update();
-        } catch (...) {
-            CloseRecordset(login);
-            throw;
-        }
-        CloseRecordset(login);
+        connection.execute(
+            QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
+            {userID, computerName, platform::systemServices().now()});
         return true;
     });
 }
@@ -165,11 +153,10 @@ QString GetUserPassword(Connection& connection, const QString& userID) {
 
 bool UserPasswordMatches(Connection& connection, const QString& userID, const QString& password) {
     return platform::passingOn(QStringLiteral("UserPasswordMatches"), [&] {
-        Recordset user(connection, QStringLiteral("Select Password From [User] Where UserID = ?"), {userID});
-        const bool matches =
-            !user.eof() && storedPasswordMatches(user.value(QStringLiteral("Password")), password);
-        CloseRecordset(user);
-        return matches;
+        // No row and no password read alike: nothing matches either.
+        return storedPasswordMatches(
+            connection.scalar(QStringLiteral("Select Password From [User] Where UserID = ?"), {userID}),
+            password);
     });
 }
 
@@ -194,14 +181,8 @@ StoredPasswordCheck::StoredPasswordCheck(QObject* parent) : QObject(parent) {
 StoredPasswordCheck::~StoredPasswordCheck() = default;
 
 void StoredPasswordCheck::fetch(Connection& connection, const QString& userID) {
-    QString hash;
-    {
-        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {userID});
-        if (!user.eof())
-            hash = NullToString(user.value(QStringLiteral("Password")));
-        CloseRecordset(user);
-    }
-    m_hash = hash;
+    m_hash = NullToString(
+        connection.scalar(QStringLiteral("Select Password From [User] Where UserID = ?"), {userID}));
     ++m_generation;
 }
 

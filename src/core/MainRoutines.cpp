@@ -1,5 +1,7 @@
 #include "MainRoutines.h"
 
+#include "platform/system/FileOperations.h"
+
 #include "LoginRoutines.h"
 #include "WindowOpeners.h"
 #include "forMDIMain.h"
@@ -116,12 +118,14 @@ void PrepareProgramFolder(const QString& folder) {
         if (!QFile::exists(shipped))
             throw Error(platform::fileerr::FileNotFound,
                         QStringLiteral("File not found: ") + EmptyDatabaseName);
-        if (!QFile::copy(shipped, database))
+        // A new file of the owner's alone, flushed to the disk; a failed copy leaves nothing behind.
+        try {
+            platform::files::copyFile(shipped, database);
+        } catch (const Error&) {
             throw Error(platform::fileerr::PathFileAccess,
                         QStringLiteral("Path/File access error: ") + EmptyDatabaseName +
                             QStringLiteral(" could not be copied to ") + DatabaseFileName);
-        // The copy must be writable even when the shipped file is read-only.
-        QFile::setPermissions(database, QFile::permissions(database) | QFile::WriteOwner | QFile::ReadOwner);
+        }
     }
     if (!QDir(folder + BackupFolderName).exists() && !QDir(folder).mkpath(BackupFolderName))
         throw Error(platform::fileerr::PathFileAccess, QStringLiteral("Path/File access error: the folder ") +
