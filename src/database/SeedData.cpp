@@ -6,8 +6,6 @@
 #include "platform/database/Recordset.h"
 #include "records/data/RecordSave.h"
 
-#include <memory>
-
 using platform::Error;
 using platform::passingOn;
 using platform::db::Connection;
@@ -22,67 +20,40 @@ QString text(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// One insert run for many rows, prepared once: the build writes hundreds of rows at a first
-// log-in. The first row goes through execute, which lets any read-only recordset open on the
-// connection take its snapshot before anything is written.
-class RowWriter {
-public:
-    RowWriter(Connection& connection, QString sql) : m_connection(connection), m_sql(std::move(sql)) {}
-
-    // Writes one row; false when the database refused it as already there.
-    bool write(const QVariantList& values) {
-        bool written = true;
-        try {
-            if (m_statement) {
-                m_statement->bind(values);
-                m_statement->step();
-                m_statement->reset();
-            } else {
-                m_connection.execute(m_sql, values);
-            }
-        } catch (const Error& e) {
-            if (!isAlreadyThere(e))
-                throw;
-            written = false;
-        }
-        if (!m_statement)
-            m_statement = std::make_unique<platform::db::Statement>(m_connection, m_sql);
-        return written;
+// Writes one built-in row; false when the database refused it as already there. The connection
+// prepares the insert once for all rows of a run.
+bool insertUnlessThere(Connection& connection, const QString& sql, const QVariantList& values) {
+    try {
+        connection.execute(sql, values);
+        return true;
+    } catch (const Error& e) {
+        if (!isAlreadyThere(e))
+            throw;
+        return false;
     }
+}
 
-private:
-    Connection& m_connection;
-    QString m_sql;
-    std::unique_ptr<platform::db::Statement> m_statement;
-};
+const QString CodeInsert =
+    QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System) Values (?, ?, ?, 'Y')");
 
 // Writes the codes of the seed lists, each by the plain insert or through AddMHCode.
 class CodeWriter {
 public:
-    explicit CodeWriter(Connection& connection)
-        : m_connection(connection),
-          m_insert(connection, QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System) "
-                                              "Values (?, ?, ?, 'Y')")) {}
+    explicit CodeWriter(Connection& connection) : m_connection(connection) {}
 
-    // False when the database refused the code as already there.
+    // False when the database refused the code as already there. AddMHCode finds a code that is
+    // there and adds nothing, so its codes always count as written.
     bool write(const QString& systemType, const seeds::Code& code) {
         const QString value = text(code.code);
         const QString description = code.description ? text(code.description) : value;
         if (code.write == seeds::Write::Plain)
-            return m_insert.write({systemType, value, description});
-        try {
-            AddMHCode(m_connection, systemType, value, description, QStringLiteral("Y"));
-            return true;
-        } catch (const Error& e) {
-            if (!isAlreadyThere(e))
-                throw;
-            return false;
-        }
+            return insertUnlessThere(m_connection, CodeInsert, {systemType, value, description});
+        AddMHCode(m_connection, systemType, value, description, QStringLiteral("Y"));
+        return true;
     }
 
 private:
     Connection& m_connection;
-    RowWriter m_insert;
 };
 
 void runProcedure(CodeWriter& writer, const seeds::Procedure& procedure) {
@@ -138,13 +109,14 @@ void LoadCodeTableEthnicReligion(Connection& connection) {
 
 void LoadDocumentsAvailable(Connection& connection) {
     passingOn(QStringLiteral("LoadDocumentsAvailable"), [&] {
-        RowWriter insert(connection, QStringLiteral("Insert Into DocumentsAvailable "
-                                                    "(DocumentCategory, Document, Description, Description2) "
-                                                    "Values (?, ?, ?, ?)"));
+        const QString insert = QStringLiteral("Insert Into DocumentsAvailable "
+                                              "(DocumentCategory, Document, Description, Description2) "
+                                              "Values (?, ?, ?, ?)");
         // A row whose category and title are there already is skipped; the next one is tried.
         for (const seeds::Document& document : seeds::BlankDocuments())
-            insert.write({text(document.category), text(document.title), text(document.description),
-                          document.description2 ? QVariant(text(document.description2)) : QVariant()});
+            insertUnlessThere(connection, insert,
+                              {text(document.category), text(document.title), text(document.description),
+                               document.description2 ? QVariant(text(document.description2)) : QVariant()});
     });
 }
 
@@ -194,11 +166,10 @@ void AddBlankPeopleSpecialContact(Connection& connection) {
         }
         // A category holds at most 20 characters: a longer code that a user added is stored cut.
         constexpr int CategorySize = 20;
-        RowWriter insert(
-            connection,
-            QStringLiteral("Insert Into SpecialContact (PeopleID, Category, [Order]) Values (?, ?, ?)"));
+        const QString insert =
+            QStringLiteral("Insert Into SpecialContact (PeopleID, Category, [Order]) Values (?, ?, ?)");
         int order = 0;
         for (const QString& code : std::as_const(codes))
-            insert.write({BlankPeopleID, code.left(CategorySize), ++order});
+            insertUnlessThere(connection, insert, {BlankPeopleID, code.left(CategorySize), ++order});
     });
 }
