@@ -58,28 +58,20 @@ void UpdateDB(Connection& connection) {
 
 void UpdateVersion1(Connection& connection) {
     platform::passingOn(QStringLiteral("UpdateVersion1"), [&] {
-        bool begun = false;
-        try {
-            connection.beginTransaction(Connection::Begin::Immediate);
-            begun = true;
-            CreateTables(connection);
-            seedStep(connection, QStringLiteral("AddCodeTableData"), AddCodeTableData);
-            seedStep(connection, QStringLiteral("LoadDocumentsAvailable"), LoadDocumentsAvailable);
-            seedStep(connection, QStringLiteral("LoadCodeTableEthnicReligion"), LoadCodeTableEthnicReligion);
-            // Run again on purpose: it finds every row present and adds nothing.
-            seedStep(connection, QStringLiteral("LoadDocumentsAvailable"), LoadDocumentsAvailable);
-            UpdateDBVersion(connection, 1);
-            connection.commit();
-        } catch (...) {
-            // A failed begin has nothing to undo; anything later, the commit included, undoes the run.
-            if (begun && connection.transactionLevel() > 0) {
-                try {
-                    connection.rollback();
-                } catch (...) { // the original failure is the one to report
-                }
-            }
-            throw;
-        }
+        // A failed begin has nothing to undo; anything later, the commit included, undoes the run.
+        platform::db::inTransaction(
+            connection,
+            [&] {
+                CreateTables(connection);
+                seedStep(connection, QStringLiteral("AddCodeTableData"), AddCodeTableData);
+                seedStep(connection, QStringLiteral("LoadDocumentsAvailable"), LoadDocumentsAvailable);
+                seedStep(connection, QStringLiteral("LoadCodeTableEthnicReligion"),
+                         LoadCodeTableEthnicReligion);
+                // Run again on purpose: it finds every row present and adds nothing.
+                seedStep(connection, QStringLiteral("LoadDocumentsAvailable"), LoadDocumentsAvailable);
+                UpdateDBVersion(connection, 1);
+            },
+            Connection::Begin::Immediate);
     });
 }
 

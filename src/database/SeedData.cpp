@@ -75,14 +75,6 @@ void runGroup(CodeWriter& writer, const seeds::Group& group) {
     });
 }
 
-void rollbackQuietly(Connection& connection) {
-    try {
-        connection.rollback();
-    } catch (...) {
-        // The error that stopped the step is the one to report.
-    }
-}
-
 } // namespace
 
 void AddCodeTableData(Connection& connection) {
@@ -124,27 +116,23 @@ void AddBlankPeopleRecord(Connection& connection) {
     passingOn(QStringLiteral("AddBlankPeopleRecord"), [&] {
         // Immediate: another computer logging in at the same moment waits here, then finds the
         // person it would add.
-        connection.beginTransaction(Connection::Begin::Immediate);
-        try {
-            if (!connection.scalar(QStringLiteral("Select ID From People Limit 1")).isNull()) {
-                connection.commit();
-                return;
-            }
-            connection.execute(QStringLiteral(
-                "Insert Into People (ID, UserID, FirstName, LastName) Values (0, '', '', '')"));
-            // Saved as the record window saves a new person: its fields as loaded from row 0, then
-            // written back with its check-list answers.
-            records::PersonRecordData person;
-            person.PeopleID = BlankPeopleID;
-            records::ReadPersonalInfo(connection, person);
-            if (!records::UpdateDB(connection, person))
-                throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
-            AddBlankPeopleSpecialContact(connection);
-            connection.commit();
-        } catch (...) {
-            rollbackQuietly(connection);
-            throw;
-        }
+        platform::db::inTransaction(
+            connection,
+            [&] {
+                if (!connection.scalar(QStringLiteral("Select ID From People Limit 1")).isNull())
+                    return;
+                connection.execute(QStringLiteral(
+                    "Insert Into People (ID, UserID, FirstName, LastName) Values (0, '', '', '')"));
+                // Saved as the record window saves a new person: its fields as loaded from row 0, then
+                // written back with its check-list answers.
+                records::PersonRecordData person;
+                person.PeopleID = BlankPeopleID;
+                records::ReadPersonalInfo(connection, person);
+                if (!records::UpdateDB(connection, person))
+                    throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+                AddBlankPeopleSpecialContact(connection);
+            },
+            Connection::Begin::Immediate);
     });
 }
 

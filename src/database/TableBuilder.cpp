@@ -76,19 +76,20 @@ QStringList tableStatements(const TableDef& table) {
         }
         if (!conditions.isEmpty())
             parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)")
-                         .arg(platform::db::quoteIdentifier(storedIndexName(ix.name)), conditions.join(QLatin1String(" AND ")));
+                         .arg(platform::db::quoteIdentifier(storedIndexName(ix.name)),
+                              conditions.join(QLatin1String(" AND ")));
     }
     QStringList statements;
-    statements
-        << QStringLiteral("CREATE TABLE %1 (%2)").arg(platform::db::quoteIdentifier(table.name), parts.join(QLatin1String(", ")));
+    statements << QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(platform::db::quoteIdentifier(table.name), parts.join(QLatin1String(", ")));
     for (const IndexDef& ix : table.indexes) {
         QStringList cols;
         for (const QString& col : ix.columns)
             cols << platform::db::quoteIdentifier(col);
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(ix.refusesDuplicates() ? QStringLiteral("UNIQUE ") : QString(),
-                               platform::db::quoteIdentifier(storedIndexName(ix.name)), platform::db::quoteIdentifier(table.name),
-                               cols.join(QLatin1String(", ")));
+                               platform::db::quoteIdentifier(storedIndexName(ix.name)),
+                               platform::db::quoteIdentifier(table.name), cols.join(QLatin1String(", ")));
     }
     return statements;
 }
@@ -109,18 +110,10 @@ bool buildTable(platform::db::Connection& connection, const TableDef& table, con
     // never be mended, since the build leaves existing tables alone. Inside the build's transaction
     // this is a savepoint.
     const QStringList statements = tableStatements(table);
-    connection.beginTransaction();
-    try {
+    platform::db::inTransaction(connection, [&] {
         for (const QString& sql : statements)
             connection.execute(sql);
-        connection.commit();
-    } catch (...) {
-        try {
-            connection.rollback();
-        } catch (...) { // the original failure is the one to report
-        }
-        throw;
-    }
+    });
     return true;
 }
 

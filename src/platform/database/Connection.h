@@ -134,6 +134,24 @@ private:
     QVector<Recordset*> m_readers;
 };
 
+// Runs `body` in a transaction of its own (a savepoint inside an open one): committed when the
+// body returns, rolled back when the body or the commit raises. The error that stopped the work
+// is the one that leaves; a failing rollback is not reported over it.
+template <typename F>
+void inTransaction(Connection& connection, F&& body, Connection::Begin mode = Connection::Begin::Deferred) {
+    connection.beginTransaction(mode);
+    try {
+        body();
+        connection.commit();
+    } catch (...) {
+        try {
+            connection.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 // A prepared statement with its parameters bound.
 class Statement {
 public:

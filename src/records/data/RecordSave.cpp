@@ -24,7 +24,7 @@ QVariant dateOrNull(const QDate& date) {
 }
 
 QDate storedDate(const QVariant& value) {
-    const auto dt = conv::toDateTime(NullToTrimmedString(value));
+    const auto dt = conv::toDateTime(value);
     return dt ? dt->date() : QDate();
 }
 
@@ -84,38 +84,34 @@ void SaveTabPersonalInfo(Connection& connection, PersonRecordData& person) {
                 platform::dberr::NoCurrentRecord,
                 QStringLiteral("The record of this person (ID# %1) no longer exists.").arg(person.PeopleID));
         }
-        try {
-            const PersonalInfo& p = person.Personal;
-            rs[QStringLiteral("FirstName")] = untrimmed(p.First);
-            rs[QStringLiteral("MiddleName")] = untrimmed(p.Middle);
-            rs[QStringLiteral("LastName")] = untrimmed(p.Last);
-            rs[QStringLiteral("Address")] = untrimmed(p.Address);
-            rs[QStringLiteral("City")] = untrimmed(p.City);
-            rs[QStringLiteral("State")] = untrimmed(p.State);
-            rs[QStringLiteral("Zip")] = untrimmed(p.Zip);
-            SetADOField(rs[QStringLiteral("Phone")], p.Phone);
-            SetADOField(rs[QStringLiteral("Cell")], p.Cell);
-            SetADOField(rs[QStringLiteral("SpouseName")], p.SpouseName);
-            SetADOField(rs[QStringLiteral("SS")], p.SS);
-            rs[QStringLiteral("BirthDate")] = dateOrNull(p.BirthDate);
-            SetADOField(rs[QStringLiteral("BirthPlace")], p.BirthPlace);
-            rs[QStringLiteral("ServiceVeteran")] = p.Veteran ? 0 : 1;
-            SetADOField(rs[QStringLiteral("ServiceBranch")], p.BranchOfService);
-            rs[QStringLiteral("ServiceDischargeDate")] = dateOrNull(p.DischargeDate);
-            rs[QStringLiteral("Active")] = 1;
-            SetADOField(rs[QStringLiteral("BloodType")], p.BloodType.trimmed());
-            SetADOField(rs[QStringLiteral("Gender")], p.Gender.trimmed());
-            SetADOField(rs[QStringLiteral("Ethnic")], p.Ethnic.trimmed());
-            SetADOField(rs[QStringLiteral("Religion")], p.Religion.trimmed());
-            SetADOField(rs[QStringLiteral("Height")], p.Height.trimmed());
-            SetADOField(rs[QStringLiteral("Weight")], p.Weight.trimmed());
-            if (person.PeopleID > BlankPeopleID)
-                rs[QStringLiteral("DateModified")] = platform::systemServices().now();
-            rs.update();
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
-        }
+        // A failed write leaves with the recordset, which drops the pending change.
+        const PersonalInfo& p = person.Personal;
+        rs[QStringLiteral("FirstName")] = untrimmed(p.First);
+        rs[QStringLiteral("MiddleName")] = untrimmed(p.Middle);
+        rs[QStringLiteral("LastName")] = untrimmed(p.Last);
+        rs[QStringLiteral("Address")] = untrimmed(p.Address);
+        rs[QStringLiteral("City")] = untrimmed(p.City);
+        rs[QStringLiteral("State")] = untrimmed(p.State);
+        rs[QStringLiteral("Zip")] = untrimmed(p.Zip);
+        SetADOField(rs[QStringLiteral("Phone")], p.Phone);
+        SetADOField(rs[QStringLiteral("Cell")], p.Cell);
+        SetADOField(rs[QStringLiteral("SpouseName")], p.SpouseName);
+        SetADOField(rs[QStringLiteral("SS")], p.SS);
+        rs[QStringLiteral("BirthDate")] = dateOrNull(p.BirthDate);
+        SetADOField(rs[QStringLiteral("BirthPlace")], p.BirthPlace);
+        rs[QStringLiteral("ServiceVeteran")] = p.Veteran ? 0 : 1;
+        SetADOField(rs[QStringLiteral("ServiceBranch")], p.BranchOfService);
+        rs[QStringLiteral("ServiceDischargeDate")] = dateOrNull(p.DischargeDate);
+        rs[QStringLiteral("Active")] = 1;
+        SetADOField(rs[QStringLiteral("BloodType")], p.BloodType.trimmed());
+        SetADOField(rs[QStringLiteral("Gender")], p.Gender.trimmed());
+        SetADOField(rs[QStringLiteral("Ethnic")], p.Ethnic.trimmed());
+        SetADOField(rs[QStringLiteral("Religion")], p.Religion.trimmed());
+        SetADOField(rs[QStringLiteral("Height")], p.Height.trimmed());
+        SetADOField(rs[QStringLiteral("Weight")], p.Weight.trimmed());
+        if (person.PeopleID > BlankPeopleID)
+            rs[QStringLiteral("DateModified")] = platform::systemServices().now();
+        rs.update();
         if (person.PeopleID <= BlankPeopleID)
             person.PeopleID = static_cast<int>(rs.value(QStringLiteral("ID")).toLongLong());
     });
@@ -137,37 +133,23 @@ void LoadMHForNewCase(Connection& connection, int peopleID) {
 
 bool UpdateDB(Connection& connection, PersonRecordData& person, const UnfinishedEntryCheck& resolveWIP) {
     const int idBefore = person.PeopleID;
-    bool begun = false;
-    try {
-        connection.beginTransaction();
-        begun = true;
-        const bool isNew = person.PeopleID < 1;
-        if (!isNew && resolveWIP)
-            passingOn(QStringLiteral("ResolveWIP"), resolveWIP);
-        SaveTabPersonalInfo(connection, person);
-        // A person whose fields were never loaded has no row to answer for.
-        if (isNew && person.PeopleID >= BlankPeopleID)
-            LoadMHForNewCase(connection, person.PeopleID);
-        connection.commit();
-    } catch (...) {
-        if (begun) {
-            try {
-                connection.rollback();
-            } catch (...) {
-                // The error that stopped the save is the one to report.
-            }
-        }
-        // The rollback removed a new person's row: the next save adds it again.
-        person.PeopleID = idBefore;
+    passingOn(QStringLiteral("UpdateDB"), [&] {
         try {
+            platform::db::inTransaction(connection, [&] {
+                const bool isNew = person.PeopleID < 1;
+                if (!isNew && resolveWIP)
+                    passingOn(QStringLiteral("ResolveWIP"), resolveWIP);
+                SaveTabPersonalInfo(connection, person);
+                // A person whose fields were never loaded has no row to answer for.
+                if (isNew && person.PeopleID >= BlankPeopleID)
+                    LoadMHForNewCase(connection, person.PeopleID);
+            });
+        } catch (...) {
+            // The rollback removed a new person's row: the next save adds it again.
+            person.PeopleID = idBefore;
             throw;
-        } catch (const Error& e) {
-            throw platform::passOn(e, QStringLiteral("UpdateDB"));
-        } catch (const std::exception& e) {
-            throw platform::passOn(Error(platform::ProgramError, QString::fromLocal8Bit(e.what())),
-                                   QStringLiteral("UpdateDB"));
         }
-    }
+    });
     CurrentPeopleID = person.PeopleID;
     return true;
 }
