@@ -299,7 +299,10 @@ void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& con
             if (!inSection(control, window, containerName, exclusion, containerIndex))
                 continue;
             SetControlsEnablePropertySub(control, enabled);
-            if (KindOf(control) == ControlKind::Frame)
+            // Without a container every control is in this pass already; a frame inside a named
+            // container brings its own controls, as in ClearControls.
+            if (KindOf(control) == ControlKind::Frame && !containerName.isEmpty() &&
+                ControlName(control) != containerName)
                 SetControlsEnableProperty(window, enabled, ControlName(control), exclusion, -1);
         }
     });
