@@ -136,12 +136,6 @@ int forLookup::twipsToPixels(int twips) const {
 
 void forLookup::closeLookupConnection() noexcept {
     try {
-        if (LookupRecordset)
-            LookupRecordset->close();
-    } catch (...) {
-    }
-    LookupRecordset.reset();
-    try {
         LookupConnection.close();
     } catch (...) {
     }
@@ -155,12 +149,12 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
     // The type is checked before anything is opened, so an unknown one leaves nothing behind.
     SetupLookupFile(WhichTable);
     if (!WhereClause.sql.isEmpty()) {
-        if (LookupWhere.sql.isEmpty()) {
-            LookupWhere = WhereClause;
+        if (m_where.sql.isEmpty()) {
+            m_where = WhereClause;
         } else {
-            LookupWhere.sql = QLatin1Char('(') + LookupWhere.sql + QStringLiteral(") And (") +
-                              WhereClause.sql + QLatin1Char(')');
-            LookupWhere.params += WhereClause.params;
+            m_where.sql = QLatin1Char('(') + m_where.sql + QStringLiteral(") And (") + WhereClause.sql +
+                          QLatin1Char(')');
+            m_where.params += WhereClause.params;
         }
     }
 
@@ -186,18 +180,18 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
     m_rowsLoaded = 0;
     ui->cmdMore->setVisible(false);
 
-    setWindowTitle(LookupTitle);
+    setWindowTitle(m_type->title);
     SetuplstLookup();
     LoadlisSearchFields();
 
-    const int field = Alphabetic ? DefaultSearchField : KeySearchField;
+    const int searchField = Alphabetic ? m_type->defaultSearchField : m_type->keySearchField;
     for (int i = 0; i < ui->lisSearchFields->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ui->lisSearchFields->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toInt() == field)
+        if (item->data(0, Qt::UserRole).toInt() == searchField)
             ui->lisSearchFields->setCurrentItem(item);
     }
-    const QString caption = LookupFields.value(searchFieldIndex()).Caption;
-    setWindowTitle(LookupTitle + QStringLiteral(" By ") + caption);
+    const QString caption = field(searchFieldIndex()).Caption;
+    setWindowTitle(m_type->title + QStringLiteral(" By ") + caption);
     ui->labSearch->setText(caption + QStringLiteral("-->"));
     selectSearchType(StartsWith);
 
@@ -219,34 +213,19 @@ void forLookup::SetupLookupFile(int WhichTable) {
     const LookupType* type = FindLookupType(WhichTable);
     if (!type)
         throw Error(platform::ProgramError, QStringLiteral("No File Selected For Lookup"));
-    LookupTitle = type->title;
-    LookupFrom = type->from;
-    LookupTable = type->table;
-    LookupWhere = BoundCondition{type->where, {}};
-    LookupFixedCondition = type->fixedCondition;
-    LookupActiveField = type->activeField;
-    LookupFields.clear();
-    ColumnWidths.clear();
-    ColumnFormats.clear();
-    for (const LookupColumn& c : type->columns) {
-        LookupFields.append(c.field);
-        ColumnWidths.append(c.width);
-        ColumnFormats.append(c.format);
-    }
-    ColumnAlignments = type->alignments;
-    DefaultSearchField = type->defaultSearchField;
-    KeySearchField = type->keySearchField;
-    ReturnColumns = type->returnColumns;
+    m_type = type;
+    m_where = BoundCondition{type->where, {}};
 }
 
 void forLookup::SetuplstLookup() {
     trapped(QStringLiteral("SetuplstLookup"), [this] {
         platform::ListView* list = ui->lisLookup;
         list->clearAll();
-        for (int i = 0; i < LookupFields.size(); ++i) {
-            list->addColumn(LookupFields.at(i).Caption, twipsToPixels(ColumnWidths.value(i)));
-            if (ColumnAlignments.size() > 1)
-                list->headerItem()->setTextAlignment(i, alignmentOf(ColumnAlignments.value(i)));
+        const QVector<LookupColumn>& columns = m_type->columns;
+        for (int i = 0; i < columns.size(); ++i) {
+            list->addColumn(columns.at(i).field.Caption, twipsToPixels(columns.at(i).width));
+            if (m_type->alignments.size() > 1)
+                list->headerItem()->setTextAlignment(i, alignmentOf(m_type->alignments.value(i)));
         }
         m_sortColumn = 0;
         m_sortOrder = Qt::AscendingOrder;
@@ -256,16 +235,17 @@ void forLookup::SetuplstLookup() {
 void forLookup::LoadlisSearchFields() {
     ui->lisSearchFields->clearAll();
     ui->lisSearchFields->addColumn(QString(), twipsToPixels(1500));
-    for (int i = 0; i < LookupFields.size(); ++i) {
-        if (ColumnFormats.value(i) == LookupFormat::YesNo)
+    const QVector<LookupColumn>& columns = m_type->columns;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).format == LookupFormat::YesNo)
             continue;
-        ui->lisSearchFields->addRow({LookupFields.at(i).Caption})->setData(0, Qt::UserRole, i);
+        ui->lisSearchFields->addRow({columns.at(i).field.Caption})->setData(0, Qt::UserRole, i);
     }
 }
 
 void forLookup::LoadSearchTypes() {
     ui->lisSearchType->clear();
-    ui->lisSearchType->setColumnWidth(0, qRound(1400 * logicalDpiX() / 1440.0));
+    ui->lisSearchType->setColumnWidth(0, twipsToPixels(1400));
     const QStringList names{QStringLiteral("Starts With"), QStringLiteral("Contains"),
                             QStringLiteral("Is Equal To")};
     for (int i = 0; i < names.size(); ++i) {
@@ -288,8 +268,8 @@ void forLookup::ConfigureForSimplified() {
 
 int forLookup::searchFieldIndex() const {
     const QTreeWidgetItem* item = ui->lisSearchFields->currentItem();
-    const int index = item ? item->data(0, Qt::UserRole).toInt() : DefaultSearchField;
-    return index >= 0 && index < LookupFields.size() ? index : 0;
+    const int index = item ? item->data(0, Qt::UserRole).toInt() : m_type->defaultSearchField;
+    return index >= 0 && index < m_type->columns.size() ? index : 0;
 }
 
 int forLookup::searchType() const {
@@ -303,14 +283,14 @@ void forLookup::selectSearchType(int type) {
 }
 
 void forLookup::Find() {
-    if (LookupFields.isEmpty())
+    if (!m_type)
         return; // no lookup is running
-    const LookupField& field = LookupFields.at(searchFieldIndex());
+    const LookupField& searched = field(searchFieldIndex());
     QString text = ui->txtSearchCriteria->text();
-    if (field.DataType == adtype::Integer) {
+    if (searched.DataType == adtype::Integer) {
         text = leadingNumber(text);
         selectSearchType(IsEqualTo);
-    } else if (field.DataType == adtype::Date) {
+    } else if (searched.DataType == adtype::Date) {
         if (!text.trimmed().isEmpty() && !conv::isDate(text)) {
             platform::MsgBox(QStringLiteral("Dates Need To Be In 'MM/DD/YYYY' Format"),
                              platform::mb::OkOnly | platform::mb::Information);
@@ -328,10 +308,10 @@ void forLookup::Find() {
 
 BoundCondition forLookup::buildStatement() const {
     QStringList names;
-    for (const LookupField& f : LookupFields)
-        names << f.FieldName;
+    for (const LookupColumn& c : m_type->columns)
+        names << c.field.FieldName;
     BoundCondition statement;
-    statement.sql = CreateJETSelectFields(names) + QStringLiteral(" From ") + LookupFrom;
+    statement.sql = CreateJETSelectFields(names) + QStringLiteral(" From ") + m_type->from;
 
     // Every condition comes from the type or the program; only values are bound.
     QStringList conditions;
@@ -339,30 +319,32 @@ BoundCondition forLookup::buildStatement() const {
         conditions << sql;
         statement.params += params;
     };
-    const bool activeOnly = !ui->cbIncludeInactive->isChecked() && !LookupActiveField.isEmpty();
-    const LookupField& searchField = LookupFields.at(searchFieldIndex());
+    const QString& fixedCondition = m_type->fixedCondition;
+    const QString& activeField = m_type->activeField;
+    const bool activeOnly = !ui->cbIncludeInactive->isChecked() && !activeField.isEmpty();
+    const LookupField& searchField = field(searchFieldIndex());
     if (ListAllMode) {
-        if (!LookupFixedCondition.isEmpty())
-            add(LookupFixedCondition);
+        if (!fixedCondition.isEmpty())
+            add(fixedCondition);
         if (activeOnly)
-            add(LookupActiveField + QStringLiteral(" = 1"));
-        if (!LookupWhere.sql.isEmpty())
-            add(QLatin1Char('(') + LookupWhere.sql + QLatin1Char(')'), LookupWhere.params);
+            add(activeField + QStringLiteral(" = 1"));
+        if (!m_where.sql.isEmpty())
+            add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
     } else {
-        if (!LookupWhere.sql.isEmpty())
-            add(QLatin1Char('(') + LookupWhere.sql + QLatin1Char(')'), LookupWhere.params);
+        if (!m_where.sql.isEmpty())
+            add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
         const BoundCondition criterion = CreateJetSearchCondition(searchField, m_criteria, searchType());
         add(criterion.sql, criterion.params);
-        if (!LookupFixedCondition.isEmpty())
-            add(LookupFixedCondition);
+        if (!fixedCondition.isEmpty())
+            add(fixedCondition);
         if (activeOnly)
-            add(LookupActiveField + QStringLiteral(" = 1"));
+            add(activeField + QStringLiteral(" = 1"));
     }
     if (!conditions.isEmpty())
         statement.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
     // The key breaks ties, so that pages follow each other without gaps or repeats.
     statement.sql += QStringLiteral(" Order By ") + searchField.FieldName.trimmed();
-    const QString key = LookupFields.at(0).FieldName.trimmed();
+    const QString key = field(0).FieldName.trimmed();
     if (searchField.FieldName.trimmed() != key)
         statement.sql += QStringLiteral(", ") + key;
     return statement;
@@ -370,20 +352,20 @@ BoundCondition forLookup::buildStatement() const {
 
 void forLookup::checkAgainstSchema() {
     // The statement names the type's table and columns: each must be one the file really has.
+    // Every field name is the type's table, a dot and the column (LookupTypes builds them so).
     // The schema stays as it is while the dialog is open, so one check serves the whole call.
     if (m_schemaChecked)
         return;
-    const QString table = LookupConnection.canonicalTableName(LookupTable);
+    if (!m_type)
+        throw Error(platform::ProgramError, QStringLiteral("No File Selected For Lookup"));
+    const QString table = LookupConnection.canonicalTableName(m_type->table);
     if (table.isEmpty())
         throw Error(platform::dberr::ItemNotFound,
-                    QStringLiteral("The table '%1' does not exist in this database.").arg(LookupTable));
+                    QStringLiteral("The table '%1' does not exist in this database.").arg(m_type->table));
     const auto& columns = LookupConnection.columns(table);
-    for (const LookupField& f : std::as_const(LookupFields)) {
-        const QString name = f.FieldName.trimmed();
-        const QString owner = name.section(QLatin1Char('.'), 0, 0);
-        const QString column = name.section(QLatin1Char('.'), 1);
+    for (const LookupColumn& lookupColumn : m_type->columns) {
+        const QString column = lookupColumn.field.FieldName.trimmed().section(QLatin1Char('.'), 1);
         const bool known =
-            owner.compare(LookupTable, Qt::CaseInsensitive) == 0 &&
             std::any_of(columns.begin(), columns.end(), [&](const platform::db::ColumnInfo& c) {
                 return c.name.compare(column, Qt::CaseInsensitive) == 0;
             });
@@ -398,16 +380,16 @@ QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int off
     // One more row than the page tells whether "Show More" has anything left to show.
     QVariantList params = query.params;
     params << count + 1 << offset;
-    LookupRecordset = std::make_unique<platform::db::Recordset>(
-        LookupConnection, query.sql + QStringLiteral(" Limit ? Offset ?"), params);
-    platform::db::Recordset& rs = *LookupRecordset;
+    // Nothing stays open between pages (an open read would hold off the program's writers): the
+    // recordset closes as this function ends.
+    platform::db::Recordset rs(LookupConnection, query.sql + QStringLiteral(" Limit ? Offset ?"), params);
     QList<QTreeWidgetItem*> items;
     const int columns = rs.fieldCount();
     try {
         while (!rs.eof() && items.size() < count) {
             auto* item = new QTreeWidgetItem();
             for (int i = 0; i < columns; ++i)
-                item->setText(i, cellText(rs.field(i).value(), ColumnFormats.value(i)));
+                item->setText(i, cellText(rs.field(i).value(), m_type->columns.value(i).format));
             items.append(item);
             rs.moveNext();
         }
@@ -416,9 +398,6 @@ QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int off
         qDeleteAll(items);
         throw;
     }
-    // Nothing stays open between pages: an open read would hold off the program's writers.
-    LookupRecordset->close();
-    LookupRecordset.reset();
     return items;
 }
 
@@ -433,7 +412,6 @@ void forLookup::RefreshlstLookup() {
         items = readPage(query, 0, FirstPageRows, more);
     } catch (const Error& e) {
         // The list keeps its rows.
-        LookupRecordset.reset();
         wait.release();
         platform::MsgBox(QStringLiteral("Error in RefreshlstLookup") + CrLf + CrLf + e.description(),
                          platform::mb::OkOnly);
@@ -467,7 +445,6 @@ void forLookup::LoadlstLookup(int count) {
         ui->cmdMore->setVisible(more);
         applySort();
     } catch (const Error& e) {
-        LookupRecordset.reset();
         wait.release();
         reportError(QStringLiteral("LoadlstLookup"), e);
     }
@@ -490,7 +467,7 @@ void forLookup::SetResult() {
     if (!row)
         return;
     LookupResult = QStringList{QString(), row->text(0)};
-    for (int column : std::as_const(ReturnColumns))
+    for (int column : m_type->returnColumns)
         LookupResult.append(row->text(column));
     accept();
 }

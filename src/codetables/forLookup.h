@@ -64,29 +64,19 @@ private:
     QList<QTreeWidgetItem*> readPage(const BoundCondition& query, int offset, int count, bool& more);
     void applySort();
     void closeLookupConnection() noexcept;
+    const LookupField& field(int column) const { return m_type->columns.at(column).field; }
     int twipsToPixels(int twips) const;
 
     std::unique_ptr<Ui::forLookup> ui;
 
-    // The lookup type's configuration.
-    QString LookupTitle;
-    QString LookupFrom;
-    QString LookupTable;
-    BoundCondition LookupWhere;
-    QString LookupFixedCondition;
-    QString LookupActiveField;
-    QVector<LookupField> LookupFields;
-    QVector<int> ColumnWidths;
-    QVector<int> ColumnAlignments;
-    QVector<int> ColumnFormats;
-    int DefaultSearchField = 0;
-    int KeySearchField = 0;
-    QVector<int> ReturnColumns;
+    // The running lookup type (the table of types lives as long as the program); nullptr until the
+    // first `Lookup`. `m_where` is the type's own condition joined with the caller's, for this call.
+    const LookupType* m_type = nullptr;
+    BoundCondition m_where;
 
     // The dialog's state.
     bool ListAllMode = true;
     platform::db::Connection LookupConnection;
-    std::unique_ptr<platform::db::Recordset> LookupRecordset;
     QStringList LookupResult;
     QString m_criteria;         // the search text of the last Find, as searched
     BoundCondition m_pageQuery; // the last refresh's statement, paged by LoadlstLookup

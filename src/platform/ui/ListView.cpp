@@ -1,5 +1,7 @@
 #include "ListView.h"
 
+#include "platform/ui/ControlUtilities.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -66,10 +68,7 @@ void ListView::clearAll() {
 }
 
 int ListView::columnIndex(const QString& caption) const {
-    for (int i = 0; i < columnCount(); ++i)
-        if (headerItem()->text(i).compare(caption, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return GetLVColIndex(this, caption);
 }
 
 QString ListView::columnCaption(int column) const {
