@@ -1,5 +1,7 @@
 #include "forLookup.h"
 
+#include "platform/ui/BusyPointer.h"
+
 #include "ui_forLookup.h"
 
 #include "core/data/ErrorHandler.h"
@@ -29,31 +31,8 @@ void reportError(const QString& procedure, const Error& e) {
 
 // Runs a handler; no error leaves it (it would otherwise cross the event loop).
 template <typename F> void trapped(const QString& procedure, F&& body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        reportError(procedure, e);
-    } catch (const std::exception& e) {
-        reportError(procedure, Error(platform::ProgramError, QString::fromLocal8Bit(e.what())));
-    }
+    HandleErrors(procedure, ErrorTitle, std::forward<F>(body));
 }
-
-// The hourglass while the list loads; release() gives the pointer back early (before a message).
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
-    void release() {
-        if (m_active)
-            QApplication::restoreOverrideCursor();
-        m_active = false;
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active = true;
-};
 
 // The number a text begins with, as text; "0" when it begins with none ("12abc" gives "12").
 QString leadingNumber(const QString& text) {
@@ -402,7 +381,7 @@ QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int off
 }
 
 void forLookup::RefreshlstLookup() {
-    WaitCursor wait;
+    platform::BusyPointer wait;
     QList<QTreeWidgetItem*> items;
     BoundCondition query;
     bool more = false;
@@ -434,7 +413,7 @@ void forLookup::RefreshlstLookup() {
 }
 
 void forLookup::LoadlstLookup(int count) {
-    WaitCursor wait;
+    platform::BusyPointer wait;
     try {
         if (m_pageQuery.sql.isEmpty())
             return;
