@@ -1,5 +1,6 @@
 #include "DatabaseMaintenance.h"
 
+#include "MaintenanceErrors.h"
 #include "core/data/ErrorHandler.h"
 #include "core/data/FileUtilities.h"
 #include "core/data/Globals.h"
@@ -108,14 +109,30 @@ std::unique_ptr<db::WriteLock> holdDatabase(const QString& databasePath, const Q
     }
 }
 
+// A refused copy, backup or fix: the whole message for the user, what was refused, why, and what
+// became of the database.
+Error refusal(const QString& heading, const QString& reason, const QString& outcome) {
+    return Error(ValidationError,
+                 heading + platform::CrLf + reason + platform::CrLf + platform::CrLf + outcome);
+}
+
+// Runs `body` on an archive from outside; an archive that cannot be read (75) is refused.
+template <typename F> auto refusingUnreadable(const QString& heading, const QString& outcome, F&& body) {
+    try {
+        return body();
+    } catch (const Error& e) {
+        if (e.number() != fileerr::PathFileAccess)
+            throw;
+        throw refusal(heading, e.description(), outcome);
+    }
+}
+
 // What is wrong with a copy that did not pass the check, in words for the user.
 QString whyRefused(const Error& e) {
     switch (e.number()) {
     case dberr::NotValidPassword:
         return QStringLiteral("It cannot be opened with this database's password: it may come from another "
                               "installation of Kestrova Home, or it is no database of Kestrova Home.");
-    case dberr::Unrecognized:
-        return e.description();
     case dberr::FileNotFound:
         return QStringLiteral("The file is missing.");
     default:
@@ -134,8 +151,7 @@ void verifyOrRefuse(const QString& path, const QString& key, const QString& head
         if (e.number() != dberr::NotValidPassword && e.number() != dberr::Unrecognized &&
             e.number() != dberr::FileNotFound)
             throw;
-        throw Error(ValidationError,
-                    heading + platform::CrLf + whyRefused(e) + platform::CrLf + platform::CrLf + outcome);
+        throw refusal(heading, whyRefused(e), outcome);
     }
 }
 
@@ -174,33 +190,25 @@ void swapKeepingCurrent(const QString& databasePath, TemporaryFile& incoming, co
 
 void requireFolder(const QString& folder, const QString& heading, const QString& outcome) {
     if (!QFileInfo(folder).isDir())
-        throw Error(
-            ValidationError,
-            heading + platform::CrLf +
-                QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)) +
-                platform::CrLf + platform::CrLf + outcome);
+        throw refusal(
+            heading,
+            QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)),
+            outcome);
 }
 
 // Entries of a fix archive, every one of them safe to extract; otherwise the whole archive is
 // refused with a message that starts with `heading`.
 QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QString& heading,
                                           const QString& outcome) {
-    QVector<platform::zip::Entry> list;
-    try {
-        list = platform::zip::entries(archivePath);
-    } catch (const Error& e) {
-        if (e.number() != fileerr::PathFileAccess)
-            throw;
-        throw Error(ValidationError,
-                    heading + platform::CrLf + e.description() + platform::CrLf + platform::CrLf + outcome);
-    }
+    const QVector<platform::zip::Entry> list =
+        refusingUnreadable(heading, outcome, [&] { return platform::zip::entries(archivePath); });
     for (const platform::zip::Entry& entry : std::as_const(list)) {
         const QString reason = platform::zip::refusalReason(entry);
         if (!reason.isEmpty())
-            throw Error(ValidationError,
-                        heading + platform::CrLf +
-                            QStringLiteral("It holds a file that could be written outside its folder: ") +
-                            reason + QLatin1Char('.') + platform::CrLf + platform::CrLf + outcome);
+            throw refusal(heading,
+                          QStringLiteral("It holds a file that could be written outside its folder: ") +
+                              reason + QLatin1Char('.'),
+                          outcome);
     }
     return list;
 }
@@ -208,9 +216,7 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
 void requireSpace(const QString& folder, qint64 bytes, const QString& heading, const QString& outcome) {
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && bytes > storage.bytesAvailable())
-        throw Error(ValidationError, heading + platform::CrLf +
-                                         QStringLiteral("There is not enough free disk space for it.") +
-                                         platform::CrLf + platform::CrLf + outcome);
+        throw refusal(heading, QStringLiteral("There is not enough free disk space for it."), outcome);
 }
 
 QString replaceSuffix(const QString& name, const QString& suffix, const QString& replacement,
@@ -278,7 +284,7 @@ void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, 
 
 void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
                          const MaintenanceProgress& progress) {
-    const QString safetyPath = databasePath + QStringLiteral(".bak");
+    const QString safetyPath = SafetyCopyName(databasePath);
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, true);
 
     // The safety copy comes first, whatever happens next.
@@ -350,32 +356,23 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
         if (platform::zip::baseName(entry).compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
         if (found)
-            throw Error(ValidationError,
-                        heading + platform::CrLf +
-                            QStringLiteral("It holds more than one file named %1.").arg(wanted) +
-                            platform::CrLf + platform::CrLf + outcome);
+            throw refusal(heading, QStringLiteral("It holds more than one file named %1.").arg(wanted),
+                          outcome);
         found = &entry;
     }
     if (!found)
-        throw Error(ValidationError, heading + platform::CrLf +
-                                         QStringLiteral("It holds no file named %1.").arg(wanted) +
-                                         platform::CrLf + platform::CrLf + outcome);
+        throw refusal(heading, QStringLiteral("It holds no file named %1.").arg(wanted), outcome);
     requireSpace(folderOf(databasePath), found->size, heading, outcome);
 
     TemporaryFile incoming(databasePath);
-    try {
+    refusingUnreadable(heading, outcome, [&] {
         platform::zip::extractEntry(archivePath, *found, incoming.path(),
                                     stepProgress(progress, ExtractingStep));
-    } catch (const Error& e) {
-        if (e.number() != fileerr::PathFileAccess)
-            throw;
-        throw Error(ValidationError,
-                    heading + platform::CrLf + e.description() + platform::CrLf + platform::CrLf + outcome);
-    }
+    });
     announce(progress, CheckingStep);
     verifyOrRefuse(incoming.path(), key, heading, outcome);
 
-    const QString safetyPath = databasePath + QStringLiteral(".bak");
+    const QString safetyPath = SafetyCopyName(databasePath);
     std::unique_ptr<db::WriteLock> lock;
     if (QFileInfo(databasePath).isFile()) {
         lock = holdDatabase(databasePath, key, true);
@@ -411,16 +408,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         if (name.isEmpty())
             continue; // a folder entry
         if (!IsMiscFixFileAllowed(name))
-            throw Error(
-                ValidationError,
-                heading + platform::CrLf +
-                    QStringLiteral("\"%1\" is not a document, report or sound file.").arg(entry.name) +
-                    platform::CrLf + platform::CrLf + outcome);
+            throw refusal(heading,
+                          QStringLiteral("\"%1\" is not a document, report or sound file.").arg(entry.name),
+                          outcome);
         if (names.contains(name.toLower()))
-            throw Error(ValidationError,
-                        heading + platform::CrLf +
-                            QStringLiteral("It holds more than one file named %1.").arg(name) +
-                            platform::CrLf + platform::CrLf + outcome);
+            throw refusal(heading, QStringLiteral("It holds more than one file named %1.").arg(name),
+                          outcome);
         names.insert(name.toLower());
         wanted.append(entry);
         total += entry.size;
@@ -433,17 +426,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     qint64 done = 0;
     for (const platform::zip::Entry& entry : std::as_const(wanted)) {
         auto file = std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)));
-        try {
+        refusingUnreadable(heading, outcome, [&] {
             platform::zip::extractEntry(archivePath, entry, file->path(), [&](qint64 part, qint64) {
                 if (progress)
                     progress(ExtractingStep, done + part, total);
             });
-        } catch (const Error& e) {
-            if (e.number() != fileerr::PathFileAccess)
-                throw;
-            throw Error(ValidationError, heading + platform::CrLf + e.description() + platform::CrLf +
-                                             platform::CrLf + outcome);
-        }
+        });
         done += entry.size;
         extracted.push_back(std::move(file));
     }
@@ -466,19 +454,12 @@ namespace {
 template <typename F>
 bool withPrivateConnection(const QString& procedure, const QString& fileName, const QString& folder,
                            F&& body) {
-    try {
+    return trapped(procedure, [&] {
         db::Connection connection;
         connection.open(QDir(folder).filePath(fileName), DatabaseKey());
         body(connection);
         connection.close();
-        return true;
-    } catch (const Error& e) {
-        ReportError(procedure, e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), AppTitle,
-                    ErrorReportFlag, platform::mb::Critical);
-    }
-    return false;
+    });
 }
 } // namespace
 

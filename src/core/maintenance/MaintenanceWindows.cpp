@@ -1,5 +1,6 @@
 #include "MaintenanceWindows.h"
 
+#include "MaintenanceErrors.h"
 #include "ProgressRunner.h"
 #include "core/WindowOpeners.h"
 #include "core/data/ErrorHandler.h"
@@ -29,18 +30,6 @@ const QString InUseMessage = QStringLiteral("Database File In Use!") + CrLf +
                              QStringLiteral("Please make sure there are no other copies of") + CrLf +
                              QStringLiteral("Kestrova Home running or restart computer and try again.");
 
-// Runs a handler's body; an error it does not handle itself is reported under the handler's name.
-template <typename F> void trapped(const QString& procedure, F&& body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        ReportError(procedure, e, AppTitle, ErrorReportFlag, mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), AppTitle,
-                    ErrorReportFlag, mb::Critical);
-    }
-}
-
 // The messages of the errors the operations name: a refused copy or fix (its own text) and a
 // file in use. Anything else goes on to the handler's report.
 void showOperationError(const Error& e, const QString& inUseText, int inUseStyle) {
@@ -50,6 +39,46 @@ void showOperationError(const Error& e, const QString& inUseText, int inUseStyle
         platform::MsgBox(inUseText, inUseStyle, AppTitle);
     else
         throw e;
+}
+
+// Runs an operation under the progress window; false when it failed with an error shown by
+// showOperationError. Any other error goes on to the handler's report.
+bool runOperation(QWidget* parent, const QString& title,
+                  const std::function<void(const MaintenanceProgress& progress)>& operation,
+                  const QString& inUseText = InUseMessage, int inUseStyle = mb::Information) {
+    try {
+        RunWithProgress(parent, title, operation);
+        return true;
+    } catch (const Error& e) {
+        showOperationError(e, inUseText, inUseStyle);
+        return false;
+    }
+}
+
+// The fix archive `archiveName` on the desktop, or "" once the user was told that there is no
+// desktop or no such file (`missingText`).
+QString desktopFixArchive(const QString& archiveName, const QString& missingText) {
+    const QString desktop = GetDesktopFolder();
+    if (desktop.isEmpty()) {
+        platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"), mb::Information,
+                         AppTitle);
+        return {};
+    }
+    const QString archive = QDir(desktop).filePath(archiveName);
+    if (!DoesFileExist(archive, false)) {
+        platform::MsgBox(missingText, mb::Information, AppTitle);
+        return {};
+    }
+    return archive;
+}
+
+// After a fix was loaded: says so and offers to remove its archive from the desktop (`fileText`
+// names it, e.g. "Desktop DB Fix File?").
+void offerToRemoveFixArchive(const QString& archive, const QString& fileText) {
+    platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, AppTitle);
+    if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf + fileText,
+                         mb::YesNo | mb::Question, AppTitle) == mb::IdYes)
+        QFile::remove(archive);
 }
 
 // The program's own folder, where a program fix goes; with "interactive" it stays the folder of
@@ -146,21 +175,18 @@ void forDatabaseUtilities::butRestore_Click() {
             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer != mb::IdYes)
             return;
-        const QString backup = QDir(PrefBackupPath)
-                                   .filePath(QStringLiteral("KVHome") + selectorOrActive(fDB).left(1) +
-                                             QStringLiteral("-backup.mdb"));
+        const QString backup = QDir(PrefBackupPath).filePath(BackupFileName(m_fileName));
         try {
-            RunWithProgress(this, QStringLiteral("Restoring Database File"),
-                            [&](const MaintenanceProgress& progress) {
-                                RestoreDatabaseFile(databasePath(), backup, DatabaseKey(), progress);
-                            });
-        } catch (const Error& e) {
-            if (e.number() == platform::fileerr::FileNotFound) {
-                platform::MsgBox(QStringLiteral("Backup File Not Found - Restore Aborted"), mb::Critical,
-                                 AppTitle);
+            if (!runOperation(this, QStringLiteral("Restoring Database File"),
+                              [&](const MaintenanceProgress& progress) {
+                                  RestoreDatabaseFile(databasePath(), backup, DatabaseKey(), progress);
+                              }))
                 return;
-            }
-            showOperationError(e, InUseMessage, mb::Information);
+        } catch (const Error& e) {
+            if (e.number() != platform::fileerr::FileNotFound)
+                throw;
+            platform::MsgBox(QStringLiteral("Backup File Not Found - Restore Aborted"), mb::Critical,
+                             AppTitle);
             return;
         }
         platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, AppTitle);
@@ -175,15 +201,11 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
                              mb::Information, AppTitle);
             return;
         }
-        try {
-            RunWithProgress(this, QStringLiteral("Zip To Desktop"), [&](const MaintenanceProgress& progress) {
+        if (!runOperation(this, QStringLiteral("Zip To Desktop"), [&](const MaintenanceProgress& progress) {
                 ZipDatabaseFile(QDir(desktop).filePath(DesktopArchiveName(m_fileName)), databasePath(),
                                 DatabaseKey(), progress);
-            });
-        } catch (const Error& e) {
-            showOperationError(e, InUseMessage, mb::Information);
+            }))
             return;
-        }
         platform::MsgBox(QStringLiteral("Zip To Desktop Completed"), mb::Information, AppTitle);
     });
 }
@@ -196,61 +218,30 @@ void forDatabaseUtilities::butLoadDBFix_Click() {
                              mb::YesNo | mb::Information, AppTitle);
         if (answer == mb::IdNo)
             return;
-        const QString desktop = GetDesktopFolder();
-        if (desktop.isEmpty()) {
-            platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"),
-                             mb::Information, AppTitle);
+        const QString archive =
+            desktopFixArchive(DatabaseFixArchiveName(m_fileName),
+                              QStringLiteral("The Databse does not appear have a Fix available"));
+        if (archive.isEmpty())
             return;
-        }
-        const QString archive = QDir(desktop).filePath(DatabaseFixArchiveName(m_fileName));
-        if (!DoesFileExist(archive, false)) {
-            platform::MsgBox(QStringLiteral("The Databse does not appear have a Fix available"),
-                             mb::Information, AppTitle);
-            return;
-        }
-        try {
-            RunWithProgress(this, QStringLiteral("Load DB Fix"), [&](const MaintenanceProgress& progress) {
+        if (!runOperation(this, QStringLiteral("Load DB Fix"), [&](const MaintenanceProgress& progress) {
                 LoadDatabaseFix(archive, databasePath(), DatabaseKey(), progress);
-            });
-        } catch (const Error& e) {
-            showOperationError(e, InUseMessage, mb::Information);
+            }))
             return;
-        }
-        platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, AppTitle);
-        if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf +
-                                 QStringLiteral("Desktop DB Fix File?"),
-                             mb::YesNo | mb::Question, AppTitle) == mb::IdYes)
-            QFile::remove(archive);
+        offerToRemoveFixArchive(archive, QStringLiteral("Desktop DB Fix File?"));
     });
 }
 
 void forDatabaseUtilities::butLoadMiscFix_Click() {
     trapped(QStringLiteral("butLoadMiscFix_Click"), [&] {
-        const QString desktop = GetDesktopFolder();
-        if (desktop.isEmpty()) {
-            platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"),
-                             mb::Information, AppTitle);
+        const QString archive =
+            desktopFixArchive(MiscFixArchiveName, QStringLiteral("There is no Misc Fix file available"));
+        if (archive.isEmpty())
             return;
-        }
-        const QString archive = QDir(desktop).filePath(MiscFixArchiveName);
-        if (!DoesFileExist(archive, false)) {
-            platform::MsgBox(QStringLiteral("There is no Misc Fix file available"), mb::Information,
-                             AppTitle);
-            return;
-        }
-        try {
-            RunWithProgress(this, QStringLiteral("Load Misc Fix"), [&](const MaintenanceProgress& progress) {
+        if (!runOperation(this, QStringLiteral("Load Misc Fix"), [&](const MaintenanceProgress& progress) {
                 LoadMiscFix(archive, ProgramOwnFolder(), progress);
-            });
-        } catch (const Error& e) {
-            showOperationError(e, InUseMessage, mb::Information);
+            }))
             return;
-        }
-        platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, AppTitle);
-        if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf +
-                                 QStringLiteral("Desktop Misc Fix File?"),
-                             mb::YesNo | mb::Question, AppTitle) == mb::IdYes)
-            QFile::remove(archive);
+        offerToRemoveFixArchive(archive, QStringLiteral("Desktop Misc Fix File?"));
     });
 }
 
@@ -262,15 +253,11 @@ void forDatabaseUtilities::butCompressDB_Click() {
                              mb::YesNo | mb::Question, AppTitle);
         if (answer == mb::IdNo)
             return;
-        try {
-            RunWithProgress(this, QStringLiteral("Compress / Repair"),
-                            [&](const MaintenanceProgress& progress) {
-                                CompactDatabaseFile(databasePath(), DatabaseKey(), progress);
-                            });
-        } catch (const Error& e) {
-            showOperationError(e, InUseMessage, mb::Information);
+        if (!runOperation(this, QStringLiteral("Compress / Repair"),
+                          [&](const MaintenanceProgress& progress) {
+                              CompactDatabaseFile(databasePath(), DatabaseKey(), progress);
+                          }))
             return;
-        }
         platform::MsgBox(QStringLiteral("Database Compression Complete"), mb::Information, AppTitle);
     });
 }
@@ -298,19 +285,17 @@ void forBackup::setFiles(const QString& databaseFileName, const QString& backupF
 
 void forBackup::butBackup_Click() {
     trapped(QStringLiteral("butBackup_Click"), [&] {
-        try {
-            RunWithProgress(this, windowTitle(), [&](const MaintenanceProgress& progress) {
-                BackupDatabaseFile(QDir(fDBPath).filePath(m_fileName),
-                                   QDir(m_backupFolder).filePath(m_backupFileName), DatabaseKey(), progress);
-            });
-        } catch (const Error& e) {
-            showOperationError(
-                e,
+        if (!runOperation(
+                this, windowTitle(),
+                [&](const MaintenanceProgress& progress) {
+                    BackupDatabaseFile(QDir(fDBPath).filePath(m_fileName),
+                                       QDir(m_backupFolder).filePath(m_backupFileName), DatabaseKey(),
+                                       progress);
+                },
                 QStringLiteral("File In Use Error!!") + CrLf +
                     QStringLiteral("Please make sure everyone is logged out of Kestrova Home."),
-                mb::Exclamation);
+                mb::Exclamation))
             return;
-        }
         // Only a backup that is in place gets its date; the values in memory stay as they are.
         UpdateBackupDate(m_fileName, fDBPath);
         platform::MsgBox(QStringLiteral("Backup Completed"), mb::Information, AppTitle);

@@ -1,5 +1,6 @@
 #include "DatabaseFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,15 +12,6 @@ namespace platform::db {
 namespace {
 
 const QString CompactedAlias = QStringLiteral("kv_compacted");
-
-bool isPlainName(const QString& name) {
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            return false;
-    return true;
-}
 
 bool isDamageError(const Error& e) {
     return e.number() == dberr::Unrecognized || e.number() == dberr::NotValidPassword;
@@ -33,16 +25,12 @@ Error damaged(const QString& path, const QString& detail) {
 } // namespace
 
 QString integrityCheck(Connection& connection, Check check, const QString& schema) {
-    if (!isPlainName(schema))
-        throw Error(ProgramError, QStringLiteral("Not a database name: %1").arg(schema));
     const QString pragma =
         check == Check::Full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
-    Statement stmt(connection, QStringLiteral("PRAGMA %1.%2(20)").arg(schema, pragma));
+    Statement stmt(connection, QStringLiteral("PRAGMA %1.%2(20)").arg(quoteIdentifier(schema), pragma));
     QStringList problems;
     while (stmt.step())
         problems.append(stmt.value(0).toString());
-    if (problems == QStringList{QStringLiteral("ok")})
-        return problems.first();
     return problems.join(QLatin1Char('\n'));
 }
 
@@ -167,19 +155,28 @@ void WriteLock::release() {
 
 namespace {
 
+// How often the size written so far is looked up again: the progress window shows it no more
+// often than this, so asking the file system on every report would only slow the export.
+constexpr qint64 SizeRefreshMs = 50;
+
 struct ExportProgress {
     const files::Progress* progress = nullptr;
     QString target;
     qint64 total = 0;
+    qint64 written = 0;
+    QElapsedTimer sinceSizeRead;
     std::exception_ptr failure;
 };
 
-// Called by the engine every few thousand steps; a non-zero answer interrupts the export.
+// Called by the engine every thousand steps; a non-zero answer interrupts the export.
 int exportProgressHandler(void* context) {
     auto* state = static_cast<ExportProgress*>(context);
     try {
-        const qint64 written = QFileInfo(state->target).size();
-        (*state->progress)(std::min(written, state->total), state->total);
+        if (!state->sinceSizeRead.isValid() || state->sinceSizeRead.elapsed() >= SizeRefreshMs) {
+            state->written = QFileInfo(state->target).size();
+            state->sinceSizeRead.start();
+        }
+        (*state->progress)(std::min(state->written, state->total), state->total);
     } catch (...) {
         state->failure = std::current_exception();
         return 1;
@@ -198,12 +195,13 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
     sqlite3* db = c.handle();
     bool attached = false;
     ExportProgress state;
+    const QByteArray detach = QStringLiteral("DETACH DATABASE %1").arg(CompactedAlias).toUtf8();
     auto cleanUp = [&] {
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (attached)
-            sqlite3_exec(db, "DETACH DATABASE kv_compacted", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, detach.constData(), nullptr, nullptr, nullptr);
         c.close();
         QFile::remove(targetPath);
         QFile::remove(targetPath + QStringLiteral("-journal"));
@@ -232,15 +230,17 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
             sqlite3_progress_handler(db, 1000, exportProgressHandler, &state);
         }
         c.check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-        c.check(sqlite3_exec(db, "SELECT sqlcipher_export('kv_compacted')", nullptr, nullptr, nullptr));
+        const QByteArray copyAll =
+            QStringLiteral("SELECT sqlcipher_export('%1')").arg(CompactedAlias).toUtf8();
+        c.check(sqlite3_exec(db, copyAll.constData(), nullptr, nullptr, nullptr));
         // The export leaves the user version behind; the program's build may rely on it.
         const qint64 userVersion = c.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
         const QByteArray setVersion =
-            QStringLiteral("PRAGMA kv_compacted.user_version = %1").arg(userVersion).toUtf8();
+            QStringLiteral("PRAGMA %1.user_version = %2").arg(CompactedAlias).arg(userVersion).toUtf8();
         c.check(sqlite3_exec(db, setVersion.constData(), nullptr, nullptr, nullptr));
         c.check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        c.check(sqlite3_exec(db, "DETACH DATABASE kv_compacted", nullptr, nullptr, nullptr));
+        c.check(sqlite3_exec(db, detach.constData(), nullptr, nullptr, nullptr));
         attached = false;
         c.close();
         if (progress)

@@ -1,6 +1,7 @@
 #include "ShellServices.h"
 
 #include "Error.h"
+#include "ZipArchive.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -80,13 +81,9 @@ void ShellServices::addFileToZip(const QString& archivePath, const QString& file
     int code = 0;
     const QByteArray archive = QFile::encodeName(archivePath);
     zip_t* za = zip_open(archive.constData(), 0, &code);
-    if (!za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw zipError(QStringLiteral("Cannot open the archive ") + archivePath, code, text);
-    }
+    if (!za)
+        throw zipError(QStringLiteral("Cannot open the archive ") + archivePath, code,
+                       zip::openErrorText(code));
     const QByteArray source = QFile::encodeName(file.absoluteFilePath());
     zip_source_t* src = zip_source_file(za, source.constData(), 0, -1);
     if (!src ||

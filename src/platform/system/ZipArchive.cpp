@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace platform::zip {
@@ -33,15 +31,19 @@ void openArchive(const QString& path, Archive& archive) {
         throw Error(FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
     int code = 0;
     archive.za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive.za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
+    if (!archive.za)
         throw Error(PathFileAccess, QStringLiteral("'%1' is not a zip archive that can be read: %2")
-                                        .arg(QFileInfo(path).fileName(), reason));
-    }
+                                        .arg(QFileInfo(path).fileName(), openErrorText(code)));
 }
+
+// Closes an entry being read when it goes out of scope.
+struct EntryReader {
+    zip_file_t* zf = nullptr;
+    ~EntryReader() {
+        if (zf)
+            zip_fclose(zf);
+    }
+};
 
 QStringList nameParts(const QString& name) {
     QString n = name;
@@ -50,6 +52,14 @@ QStringList nameParts(const QString& name) {
 }
 
 } // namespace
+
+QString openErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
 
 QVector<Entry> entries(const QString& archive) {
     Archive a;
@@ -109,74 +119,52 @@ void extractEntry(const QString& archive, const Entry& entry, const QString& tar
                   const files::Progress& progress) {
     Archive a;
     openArchive(archive, a);
-    zip_file_t* zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
-    if (!zf)
+    EntryReader in;
+    in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
+    if (!in.zf)
         throw Error(PathFileAccess, QStringLiteral("\"%1\" cannot be read from '%2': %3")
                                         .arg(entry.name, QFileInfo(archive).fileName(),
                                              QString::fromLocal8Bit(zip_strerror(a.za))));
-    const QByteArray targetName = QFile::encodeName(target);
-    const int out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        zip_fclose(zf);
-        throw Error(errno == EEXIST ? fileerr::FileAlreadyExists : PathFileAccess,
+    // The new file is removed again unless it is finished.
+    std::optional<files::NewFile> out;
+    try {
+        out.emplace(target);
+    } catch (const Error& e) {
+        throw Error(e.number() == fileerr::FileAlreadyExists ? fileerr::FileAlreadyExists : PathFileAccess,
                     QStringLiteral("Could not create '%1'.").arg(target));
     }
-    QString failure;
+    const QString writeFailure = QStringLiteral("Could not write '%1'.").arg(target);
     qint64 written = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    try {
-        for (;;) {
-            const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
-            if (n < 0) {
-                failure = QStringLiteral("\"%1\" in '%2' is damaged: %3")
-                              .arg(entry.name, QFileInfo(archive).fileName(),
-                                   QString::fromLocal8Bit(zip_file_strerror(zf)));
-                break;
-            }
-            if (n == 0)
-                break;
-            // Never more than the archive announced: a forged size cannot fill the disk.
-            if (written + n > entry.size) {
-                failure = QStringLiteral("\"%1\" in '%2' is larger than its stated size.")
-                              .arg(entry.name, QFileInfo(archive).fileName());
-                break;
-            }
-            const char* p = buffer.constData();
-            zip_int64_t left = n;
-            while (left > 0) {
-                const ssize_t w = ::write(out, p, size_t(left));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w < 0) {
-                    failure = QStringLiteral("Could not write '%1'.").arg(target);
-                    break;
-                }
-                p += w;
-                left -= w;
-            }
-            if (!failure.isEmpty())
-                break;
-            written += n;
-            if (progress)
-                progress(written, entry.size);
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.zf, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            throw Error(PathFileAccess, QStringLiteral("\"%1\" in '%2' is damaged: %3")
+                                            .arg(entry.name, QFileInfo(archive).fileName(),
+                                                 QString::fromLocal8Bit(zip_file_strerror(in.zf))));
+        if (n == 0)
+            break;
+        // Never more than the archive announced: a forged size cannot fill the disk.
+        if (written + n > entry.size)
+            throw Error(PathFileAccess, QStringLiteral("\"%1\" in '%2' is larger than its stated size.")
+                                            .arg(entry.name, QFileInfo(archive).fileName()));
+        try {
+            out->write(buffer.constData(), n);
+        } catch (const Error&) {
+            throw Error(PathFileAccess, writeFailure);
         }
-        if (failure.isEmpty() && written != entry.size)
-            failure = QStringLiteral("\"%1\" in '%2' is incomplete.")
-                          .arg(entry.name, QFileInfo(archive).fileName());
-        if (failure.isEmpty() && ::fsync(out) != 0)
-            failure = QStringLiteral("Could not write '%1'.").arg(target);
-    } catch (...) {
-        ::close(out);
-        zip_fclose(zf);
-        ::unlink(targetName.constData());
-        throw;
+        written += n;
+        if (progress)
+            progress(written, entry.size);
     }
-    zip_fclose(zf);
-    if (::close(out) != 0 && failure.isEmpty())
-        failure = QStringLiteral("Could not write '%1'.").arg(target);
-    if (!failure.isEmpty()) {
-        ::unlink(targetName.constData());
-        throw Error(PathFileAccess, failure);
+    if (written != entry.size)
+        throw Error(
+            PathFileAccess,
+            QStringLiteral("\"%1\" in '%2' is incomplete.").arg(entry.name, QFileInfo(archive).fileName()));
+    try {
+        out->finish();
+    } catch (const Error&) {
+        throw Error(PathFileAccess, writeFailure);
     }
 }
 

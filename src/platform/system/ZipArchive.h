@@ -19,6 +19,9 @@ struct Entry {
     bool link = false;
 };
 
+// The words for an error code of zip_open (libzip's ZIP_ER_ numbers), for messages.
+QString openErrorText(int code);
+
 // The entries of an archive. Raises 53 when the archive is missing and 75 when it is no archive
 // or cannot be read.
 QVector<Entry> entries(const QString& archive);
