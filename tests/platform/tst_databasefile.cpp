@@ -225,6 +225,17 @@ void TestDatabaseFile::exportStoppedHalfwayLeavesNoFile() {
     QVERIFY(!QFile::exists(target + QStringLiteral("-journal")));
     QCOMPARE(readAll(db.path()), before);
     verifyDatabaseFile(db.path(), TestKey, Check::Full, &counts);
+
+    // Stopped at its very last report, when the export itself is done and its connection closed.
+    const Error last = expectError([&] {
+        exportDatabase(db.path(), TestKey, target, [&](qint64 done, qint64 total) {
+            if (done == total)
+                throw Error(ProgramError, QStringLiteral("stopped at the end"));
+        });
+    });
+    QCOMPARE(last.description(), QStringLiteral("stopped at the end"));
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(readAll(db.path()), before);
 }
 
 void TestDatabaseFile::copyNeverOverwrites() {

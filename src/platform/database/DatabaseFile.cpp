@@ -197,12 +197,15 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
     ExportProgress state;
     const QByteArray detach = QStringLiteral("DETACH DATABASE %1").arg(CompactedAlias).toUtf8();
     auto cleanUp = [&] {
-        sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (attached)
-            sqlite3_exec(db, detach.constData(), nullptr, nullptr, nullptr);
-        c.close();
+        // The connection is closed already when only the last progress report failed.
+        if (c.isOpen()) {
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (attached)
+                sqlite3_exec(db, detach.constData(), nullptr, nullptr, nullptr);
+            c.close();
+        }
         QFile::remove(targetPath);
         QFile::remove(targetPath + QStringLiteral("-journal"));
     };
