@@ -131,7 +131,7 @@ void HandleErrors(const QString& procedure, const QString& title, const std::fun
         else
             ReportError(procedure, e, title, ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title, ErrorReportFlag,
-                    mb::Critical);
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title,
+                    ErrorReportFlag, mb::Critical);
     }
 }

@@ -36,7 +36,6 @@ std::optional<RegistryFile> storeOf(long root) {
     return RegistryFile(path);
 }
 
-
 // A number for a 32-bit value: numbers and texts that read as one, rounded half to even as the
 // program's conversions do; nothing when it is no number or does not fit.
 std::optional<qint32> toDword(const QVariant& v) {

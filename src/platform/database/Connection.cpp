@@ -279,7 +279,8 @@ Error Connection::errorFor(int resultCode, const QString& context) const {
             text = QStringLiteral("Index or primary key cannot contain a Null value.");
         } else {
             number = dberr::FieldTooSmall;
-            text = QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+            text =
+                QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
         }
         break;
     default:

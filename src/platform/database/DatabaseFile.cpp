@@ -46,9 +46,9 @@ QMap<QString, qint64> tableRowCounts(Connection& connection) {
     QMap<QString, qint64> counts;
     // The names come from the file's own schema.
     for (const QString& table : std::as_const(tables))
-        counts.insert(
-            table,
-            connection.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toLongLong());
+        counts.insert(table,
+                      connection.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)))
+                          .toLongLong());
     return counts;
 }
 

@@ -516,9 +516,9 @@ void Recordset::refreshIfStale(Row& row) {
         }
     }
     if (!selected.isEmpty()) {
-        Statement& stmt =
-            m_connection->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                                              .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
+        Statement& stmt = m_connection->cachedStatement(
+            QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
+                .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
         stmt.bind({row.rowid});
         if (stmt.step()) {
             for (int k = 0; k < indexes.size(); ++k)
