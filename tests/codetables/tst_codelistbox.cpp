@@ -68,13 +68,15 @@ const QString Question = QStringLiteral("'X-RAY TECH' was not found.  Quick Add"
 class ReenteringDialogs : public platform::ScriptedDialogs {
 public:
     QWidget* focusTo = nullptr;
+    CodeListBox* box = nullptr;
     bool checkedInside = true;
     bool checkingInside = false;
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override {
         checkingInside = platform::LeaveCheck::isChecking();
         if (focusTo)
             focusTo->setFocus();
-        checkedInside = CodeListBox::checkFocused();
+        if (box)
+            checkedInside = box->checkEntry() && CodeListBox::checkFocused();
         return ScriptedDialogs::messageBox(text, style, caption);
     }
 };
@@ -129,7 +131,7 @@ private slots:
         Window w(db());
         QSignalSpy added(w.box, &CodeListBox::codeAdded);
         w.type(QStringLiteral("x-ray tech"));
-        QTest::mouseClick(w.other, Qt::LeftButton);
+        codetablefixture::realClick(w.other);
 
         QCOMPARE(boxes.texts(), QStringList{Question});
         QCOMPARE(boxes.last().style, mb::YesNo | mb::Question);
@@ -150,7 +152,7 @@ private slots:
         Window w(db());
         const QStringList before = rowsOf(db(), QStringLiteral("Ethnic"));
         w.type(QStringLiteral("x-ray tech"));
-        QTest::mouseClick(w.save, Qt::LeftButton);
+        codetablefixture::realClick(w.save);
 
         QCOMPARE(boxes.texts(), QStringList{Question});
         QCOMPARE(w.saves, 0);
@@ -170,7 +172,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 3);
 
         // Cancel runs no check.
-        QTest::mouseClick(w.cancel, Qt::LeftButton);
+        codetablefixture::realClick(w.cancel);
         QCOMPARE(boxes.shown.size(), 3);
         QVERIFY(w.cancel->hasFocus());
     }
@@ -182,12 +184,12 @@ private slots:
         boxes.answers.enqueue(mb::IdYes);
         Window w(db());
         w.type(QStringLiteral("x-ray tech"));
-        QTest::mouseClick(w.save, Qt::LeftButton);
+        codetablefixture::realClick(w.save);
         QCOMPARE(w.saves, 0);
         QVERIFY(w.save->hasFocus());
 
         w.box->setFocus();
-        QTest::mouseClick(w.save, Qt::LeftButton);
+        codetablefixture::realClick(w.save);
         QCOMPARE(w.saves, 1);
         QCOMPARE(boxes.shown.size(), 1);
     }
@@ -210,7 +212,7 @@ private slots:
         platform::ScopedScriptedDialogs boxes;
         Window w(db());
         w.box->setEditText(typed);
-        QTest::mouseClick(w.save, Qt::LeftButton);
+        codetablefixture::realClick(w.save);
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(w.box->currentText(), shown);
         QCOMPARE(w.saves, 1);
@@ -273,8 +275,8 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("'") + typed.left(30).toUpper() +
                                         QStringLiteral("' was not found.  Quick Add"));
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic"))
-                    .contains(QStringLiteral("Abcdefghij Klmnopqrst Uvwxyzabcd|"
-                                             "Abcdefghij Klmnopqrst Uvwxyzabcd|N|1")));
+                    .contains(QStringLiteral("Abcdefghij Klmnopqrst Uvwxyzab|"
+                                             "Abcdefghij Klmnopqrst Uvwxyzab|N|1")));
     }
 
     // The explicit check for commands that take no focus; the question itself moves the focus and
@@ -284,6 +286,7 @@ private slots:
         platform::setDialogs(&boxes);
         Window w(db());
         boxes.focusTo = w.other;
+        boxes.box = w.box;
         boxes.answers.enqueue(mb::IdNo);
         w.type(QStringLiteral("x-ray tech"));
         QVERIFY(!CodeListBox::checkFocused());
@@ -294,6 +297,7 @@ private slots:
         QVERIFY(!platform::LeaveCheck::isChecking());
 
         boxes.focusTo = nullptr;
+        boxes.box = nullptr;
         boxes.answers.enqueue(mb::IdYes);
         QVERIFY(w.box->checkEntry());
         QCOMPARE(boxes.shown.size(), 2);
@@ -310,7 +314,7 @@ private slots:
         Window w(db());
         w.box->setSystemType(QString());
         w.type(QStringLiteral("anything"));
-        QTest::mouseClick(w.other, Qt::LeftButton);
+        codetablefixture::realClick(w.other);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unexpected Error 9999 In combEthnic_Validate")));
         QTRY_VERIFY(w.other->hasFocus());

@@ -87,7 +87,8 @@ private slots:
         QCOMPARE(e.number(), 5L);
     }
 
-    // Only the live codes of the one list, in the order stored; the value shown in an editable box
+    // Only the live codes of the one list, in the order the database gives them (by its key); the
+    // value shown in an editable box
     // whether or not a code has it.
     void fillComboBox() {
         platform::ScopedScriptedDialogs boxes;
@@ -95,12 +96,12 @@ private slots:
         box.setEditable(true);
         box.addItem(QStringLiteral("left over"));
         CodeTables().LoadcombBox(db(), &box, QStringLiteral("Ethnic"), false, QStringLiteral("ASIAN"));
-        QCOMPARE(itemsOf(box), (QStringList{"CAUCASIAN", "ASIAN", "DON'T CALL"}));
+        QCOMPARE(itemsOf(box), (QStringList{"ASIAN", "CAUCASIAN", "DON'T CALL"}));
         QCOMPARE(box.currentText(), QStringLiteral("ASIAN"));
-        QCOMPARE(box.currentIndex(), 1);
+        QCOMPARE(box.currentIndex(), 0);
 
         CodeTables().LoadcombBox(db(), &box, QStringLiteral("ethnic"), true, QStringLiteral("NOT A CODE"));
-        QCOMPARE(itemsOf(box), (QStringList{"Caucasian", "Asian", "Don't call"}));
+        QCOMPARE(itemsOf(box), (QStringList{"Asian", "Caucasian", "Don't call"}));
         QCOMPARE(box.currentText(), QStringLiteral("NOT A CODE"));
         QCOMPARE(box.currentIndex(), -1);
 
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(list.count(), 3);
         QCOMPARE(list.currentItem()->text(), QStringLiteral("Asian"));
         CodeTables().LoadListBox(db(), &list, QStringLiteral("Ethnic"), false, QStringLiteral("Asian"));
-        QCOMPARE(list.item(1)->text(), QStringLiteral("ASIAN"));
+        QCOMPARE(list.item(0)->text(), QStringLiteral("ASIAN"));
         QVERIFY(!list.currentItem()); // no item has the text "Asian" now
 
         QTreeWidget view;

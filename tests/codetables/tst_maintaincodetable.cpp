@@ -262,6 +262,7 @@ private slots:
         // Double-click on the selected code edits it too.
         auto* list = child<platform::ListView>(w.get(), "lstItems");
         const QRect rect = list->visualItemRect(list->currentItem());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QVERIFY(child<QToolButton>(w.get(), "butChangeCase")->isEnabled());
         click(w.get(), "cmdCancel");
@@ -286,7 +287,7 @@ private slots:
         // More than the case: the notice, and the focus stays (by a click and by the command).
         code->setFocus();
         code->setText(QStringLiteral("ABD"));
-        QTest::mouseClick(child<QLineEdit>(w.get(), "txtDescription"), Qt::LeftButton);
+        codetablefixture::realClick(child<QLineEdit>(w.get(), "txtDescription"));
         QCOMPARE(boxes.texts(), QStringList{"You are not able to change anything about the code, \r\n"
                                             "except for Case of the letters."});
         QCOMPARE(boxes.last().style, int(mb::Information));
@@ -299,7 +300,7 @@ private slots:
                  QStringLiteral("ABC|Letters|Y|1"));
 
         // Cancel takes the focus without the check and puts the code back.
-        QTest::mouseClick(child<QPushButton>(w.get(), "cmdCancel"), Qt::LeftButton);
+        codetablefixture::realClick(child<QPushButton>(w.get(), "cmdCancel"));
         QCOMPARE(code->text(), QStringLiteral("ABC"));
         QCOMPARE(enabledState(w.get()), Browsing);
         QCOMPARE(boxes.shown.size(), 2);
@@ -309,7 +310,7 @@ private slots:
         click(w.get(), "butChangeCase");
         code->setFocus();
         code->setText(QStringLiteral("Abc"));
-        QTest::mouseClick(child<QPushButton>(w.get(), "cmdAddToList"), Qt::LeftButton);
+        codetablefixture::realClick(child<QPushButton>(w.get(), "cmdAddToList"));
         QCOMPARE(boxes.shown.size(), 2);
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("Abc|Letters|Y|1")));
         QVERIFY(listRows(w.get()).contains(QStringLiteral("Abc|Letters|Active")));

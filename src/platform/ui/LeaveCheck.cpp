@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -83,55 +85,83 @@ protected:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseButtonRelease && type != QEvent::KeyPress && type != QEvent::Shortcut)
             return false;
-        if (s_checking || !watched->isWidgetType())
+        if (s_checking)
             return false;
-        auto* target = static_cast<QWidget*>(watched);
         if (type == QEvent::MouseButtonRelease) {
             // The release of a press that was swallowed goes with it.
-            if (m_swallowRelease && m_swallowRelease == target) {
+            if (m_swallowRelease && m_swallowRelease == watched) {
                 m_swallowRelease = nullptr;
                 return true;
             }
             return false;
         }
+        if (type == QEvent::KeyPress || type == QEvent::Shortcut) {
+            // Keys reach the widgets before they move the focus.
+            if (!watched->isWidgetType())
+                return false;
+            return keyOrShortcut(static_cast<QWidget*>(watched), event);
+        }
+        // A press gives the focus away before any widget or filter sees it, so it is caught where
+        // it reaches the window.
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window)
+            return false;
+        return mousePress(window, static_cast<QMouseEvent*>(event));
+    }
+
+private:
+    bool keyOrShortcut(QWidget* target, QEvent* event) {
         QWidget* control = LeaveCheck::focusedControl();
         if (!control || !control->isEnabled())
             return false;
-
-        QWidget* next = nullptr;
-        if (type == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                              !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (!tab || !within(control, target))
                 return false;
-        } else if (type == QEvent::Shortcut) {
-            if (within(control, target) || formOf(target) != formOf(control) || isExempt(target))
-                return false;
-        } else {
-            next = clickFocusTarget(target);
-            if (!next || within(control, next) || formOf(next) != formOf(control) || isExempt(next))
-                return false;
+        } else if (within(control, target) || formOf(target) != formOf(control) || isExempt(target)) {
+            return false;
         }
+        bool asked = false;
+        if (runCheck(control, asked))
+            return false;
+        control->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
 
+    bool mousePress(QWindow* window, QMouseEvent* event) {
+        QWidget* control = LeaveCheck::focusedControl();
+        if (!control || !control->isEnabled())
+            return false;
+        QWidget* top = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() == window)
+                top = w;
+        }
+        if (!top)
+            return false;
+        QWidget* target = top->childAt(event->position().toPoint());
+        QWidget* next = clickFocusTarget(target ? target : top);
+        if (!next || within(control, next) || formOf(next) != formOf(control) || isExempt(next))
+            return false;
         bool asked = false;
         if (!runCheck(control, asked)) {
             control->setFocus(Qt::OtherFocusReason);
-            if (type != QEvent::KeyPress && type != QEvent::Shortcut)
-                m_swallowRelease = target;
+            m_swallowRelease = window;
             return true;
         }
-        if (asked && next) {
+        if (asked) {
+            // The user pressed before answering the question: the focus moves, nothing acts.
             next->setFocus(Qt::MouseFocusReason);
-            m_swallowRelease = target;
+            m_swallowRelease = window;
             return true;
         }
         return false;
     }
 
-private:
     using QObject::QObject;
-    QPointer<QWidget> m_swallowRelease;
+    QPointer<QObject> m_swallowRelease;
 };
 
 } // namespace

@@ -10,7 +10,8 @@ namespace platform {
 //
 // Qt tells a control only after it has lost the focus. The check therefore runs on what is about
 // to move the focus: a mouse press on another control of the same window (a workspace child counts
-// as a window of its own), Tab and Backtab, and an access key. When the check refuses, that event is
+// as a window of its own), caught where it reaches the window before Qt moves the focus; Tab and
+// Backtab; and an access key. When the check refuses, that event is
 // swallowed: the focus stays and the other control never acts. A press answered by a question the
 // check asked moves the focus but does not act either (the user pressed before answering).
 //
