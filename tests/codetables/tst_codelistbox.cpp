@@ -8,6 +8,7 @@
 #include "core/data/Preferences.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "ui_PromotedCodeListBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -306,6 +307,30 @@ private slots:
         // No code-list box holds the focus: nothing to check.
         w.other->setFocus();
         QVERIFY(CodeListBox::checkFocused());
+    }
+
+    // A box promoted from a QComboBox in a form file takes its list and its cut from the form.
+    void promotedFromForm() {
+        platform::ScopedScriptedDialogs boxes;
+        QWidget form;
+        Ui::PromotedCodeListBox ui;
+        ui.setupUi(&form);
+        QCOMPARE(ui.combReligion->systemType(), QStringLiteral("Religion"));
+        QVERIFY(ui.combReligion->cutToCodeSize());
+        QVERIFY(ui.combReligion->upperCaseOnLeave());
+        ui.combReligion->setConnection(&db());
+        ui.combReligion->reload(QString());
+        QCOMPARE(ui.combReligion->count(), 1);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!ui.combReligion->completer());
+        ui.combReligion->setFocus();
+        ui.combReligion->setEditText(QStringLiteral("buddhist"));
+        codetablefixture::realClick(ui.tbNext);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(ui.combReligion->currentText(), QStringLiteral("BUDDHIST"));
+        QTRY_VERIFY(ui.tbNext->hasFocus());
     }
 
     // A failure of the check is reported under the box's name and lets the focus go.
