@@ -40,7 +40,9 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
     SelectTextOnFocus(ui->txtCodeValue);
     SelectTextOnFocus(ui->txtDescription);
 
-    // A header click here keeps the direction when it changes the column.
+    // A header click keeps the direction when it changes the column; the fields do not follow the
+    // rows while they move.
+    ui->lstItems->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
     disconnect(ui->lstItems->header(), &QHeaderView::sectionClicked, ui->lstItems,
                &platform::ListView::headerClicked);
     connect(ui->lstItems->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -125,9 +127,9 @@ void forMaintainCodeTable::SetEnable(bool edit) {
 void forMaintainCodeTable::SetuplstItems() {
     platform::ListView* list = ui->lstItems;
     list->clearAll();
-    list->addColumn(QStringLiteral("Code"), twipsToPixels(1500));
-    list->addColumn(QStringLiteral("Description"), twipsToPixels(2500));
-    list->addColumn(QStringLiteral("Status"), twipsToPixels(900));
+    list->addColumn(QStringLiteral("Code"), 1500);
+    list->addColumn(QStringLiteral("Description"), 2500);
+    list->addColumn(QStringLiteral("Status"), 900);
     // The codes show in code order at first.
     list->sortRows(0, Qt::AscendingOrder);
 }
@@ -325,11 +327,10 @@ void forMaintainCodeTable::cmdDelete_Click() {
 }
 
 void forMaintainCodeTable::lstItems_ColumnClick(int column) {
-    platform::ListView* list = ui->lstItems;
-    Qt::SortOrder order = list->sortedOrder();
-    if (column == list->sortedColumn())
-        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_loading = true;
-    list->sortRows(column, order);
-    m_loading = false;
+    struct Sorted {
+        bool& loading;
+        ~Sorted() { loading = false; }
+    } sorted{m_loading};
+    ui->lstItems->headerClicked(column);
 }

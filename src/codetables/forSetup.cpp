@@ -72,7 +72,7 @@ void forSetup::SetUplvCodeTables() {
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(palette);
     list->addColumn(QStringLiteral("SystemType"), 0);
-    list->addColumn(QStringLiteral("Description"), twipsToPixels(3900));
+    list->addColumn(QStringLiteral("Description"), 3900);
     list->sortRows(1, Qt::AscendingOrder);
 }
 
