@@ -71,6 +71,8 @@ public:
     // Opens an existing file read-write with its key. Never creates a file: a missing file, a wrong
     // key and a file that is no database each raise a clear error and leave the connection closed.
     void open(const QString& path, const QString& key);
+    // The same, read-only: nothing on the file can change through this connection.
+    void openReadOnly(const QString& path, const QString& key);
     // Makes a new, empty database file keyed with `key`. Refuses to touch an existing file.
     static void create(const QString& path, const QString& key);
     // Opens a second connection on the file of `other`, with its key, which stays hidden.
@@ -117,6 +119,7 @@ public:
     void check(int resultCode, const QString& context = {}) const;
 
 private:
+    void openWithFlags(const QString& path, const QString& key, int flags);
     friend class Statement;
     friend class Recordset;
     void requireOpen() const;
