@@ -12,13 +12,20 @@ namespace platform::printengine {
 
 QString typeName(ValueType type) {
     switch (type) {
-    case ValueType::Null: return QStringLiteral("null");
-    case ValueType::Number: return QStringLiteral("number");
-    case ValueType::String: return QStringLiteral("string");
-    case ValueType::Boolean: return QStringLiteral("Boolean");
-    case ValueType::Date: return QStringLiteral("date");
-    case ValueType::DateTime: return QStringLiteral("date-time");
-    case ValueType::Any: return QStringLiteral("any");
+    case ValueType::Null:
+        return QStringLiteral("null");
+    case ValueType::Number:
+        return QStringLiteral("number");
+    case ValueType::String:
+        return QStringLiteral("string");
+    case ValueType::Boolean:
+        return QStringLiteral("Boolean");
+    case ValueType::Date:
+        return QStringLiteral("date");
+    case ValueType::DateTime:
+        return QStringLiteral("date-time");
+    case ValueType::Any:
+        return QStringLiteral("any");
     }
     return {};
 }
@@ -132,14 +139,17 @@ std::vector<Token> tokenize(const QString& s) {
     return out;
 }
 
-bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 enum class Builtin { None, Date, DateValue, IsNull, Chr, ToText, Trim, Len, TableLocation };
 
 Builtin builtinNamed(const QString& name) {
     static const std::pair<const char*, Builtin> names[] = {
-        {"Date", Builtin::Date},     {"DateValue", Builtin::DateValue}, {"IsNull", Builtin::IsNull},
-        {"CHR", Builtin::Chr},       {"ToText", Builtin::ToText},       {"Trim", Builtin::Trim},
+        {"Date", Builtin::Date},     {"DateValue", Builtin::DateValue},
+        {"IsNull", Builtin::IsNull}, {"CHR", Builtin::Chr},
+        {"ToText", Builtin::ToText}, {"Trim", Builtin::Trim},
         {"Len", Builtin::Len},       {"TableLocation", Builtin::TableLocation}};
     for (const auto& [n, b] : names)
         if (same(name, n))
@@ -195,19 +205,28 @@ private:
     bool isOp(const char* o) const { return peek().kind == Tok::Op && peek().text == QLatin1String(o); }
     static QString describe(const Token& t) {
         switch (t.kind) {
-        case Tok::End: return QStringLiteral("end of formula");
-        case Tok::Number: return QString::number(t.number);
-        case Tok::String: return QStringLiteral("\"%1\"").arg(t.text);
-        case Tok::Field: return QStringLiteral("{%1}").arg(t.text);
-        case Tok::LParen: return QStringLiteral("(");
-        case Tok::RParen: return QStringLiteral(")");
-        case Tok::Comma: return QStringLiteral(",");
-        default: return t.text;
+        case Tok::End:
+            return QStringLiteral("end of formula");
+        case Tok::Number:
+            return QString::number(t.number);
+        case Tok::String:
+            return QStringLiteral("\"%1\"").arg(t.text);
+        case Tok::Field:
+            return QStringLiteral("{%1}").arg(t.text);
+        case Tok::LParen:
+            return QStringLiteral("(");
+        case Tok::RParen:
+            return QStringLiteral(")");
+        case Tok::Comma:
+            return QStringLiteral(",");
+        default:
+            return t.text;
         }
     }
     void expectWord(const char* w) {
         if (!isWord(w))
-            syntax(QStringLiteral("'%1' expected, found '%2'").arg(QLatin1String(w), describe(peek())), peek().pos);
+            syntax(QStringLiteral("'%1' expected, found '%2'").arg(QLatin1String(w), describe(peek())),
+                   peek().pos);
         take();
     }
     static NodePtr node(FormulaNode::Kind kind, int pos) {
@@ -334,7 +353,8 @@ private:
             n->value = t.text;
             return n;
         }
-        case Tok::Field: return fieldNode(t);
+        case Tok::Field:
+            return fieldNode(t);
         case Tok::LParen: {
             NodePtr inner = expression();
             if (peek().kind != Tok::RParen)
@@ -370,7 +390,8 @@ private:
             }
             return n;
         }
-        default: syntax(QStringLiteral("Unexpected '%1'").arg(describe(t)), t.pos);
+        default:
+            syntax(QStringLiteral("Unexpected '%1'").arg(describe(t)), t.pos);
         }
     }
     NodePtr fieldNode(const Token& t) {
@@ -395,12 +416,22 @@ private:
     size_t m_at = 0;
 };
 
-[[noreturn]] void typeError(const QString& message) { throw FormulaError{errc::FormulaType, message}; }
-[[noreturn]] void nameError(const QString& message) { throw FormulaError{errc::FormulaName, message}; }
-[[noreturn]] void runError(const QString& message) { throw FormulaError{errc::EvaluationFailed, message}; }
+[[noreturn]] void typeError(const QString& message) {
+    throw FormulaError{errc::FormulaType, message};
+}
+[[noreturn]] void nameError(const QString& message) {
+    throw FormulaError{errc::FormulaName, message};
+}
+[[noreturn]] void runError(const QString& message) {
+    throw FormulaError{errc::EvaluationFailed, message};
+}
 
-bool isDateType(ValueType t) { return t == ValueType::Date || t == ValueType::DateTime; }
-bool loose(ValueType t) { return t == ValueType::Any || t == ValueType::Null; }
+bool isDateType(ValueType t) {
+    return t == ValueType::Date || t == ValueType::DateTime;
+}
+bool loose(ValueType t) {
+    return t == ValueType::Any || t == ValueType::Null;
+}
 
 bool compatible(ValueType a, ValueType b) {
     if (loose(a) || loose(b))
@@ -426,9 +457,10 @@ ValueType checkBuiltin(FormulaNode& n, FormulaScope& scope) {
     const QString name = n.name;
     auto arity = [&](int lo, int hi) {
         if (count < lo || count > hi)
-            typeError(QStringLiteral("%1 takes %2 arguments, not %3")
-                          .arg(name, lo == hi ? QString::number(lo) : QStringLiteral("%1 to %2").arg(lo).arg(hi))
-                          .arg(count));
+            typeError(
+                QStringLiteral("%1 takes %2 arguments, not %3")
+                    .arg(name, lo == hi ? QString::number(lo) : QStringLiteral("%1 to %2").arg(lo).arg(hi))
+                    .arg(count));
     };
     switch (n.builtin) {
     case Builtin::Date:
@@ -442,7 +474,9 @@ ValueType checkBuiltin(FormulaNode& n, FormulaScope& scope) {
                 typeError(QStringLiteral("%1 needs a date or a text, not a %2").arg(name, typeName(a[0])));
         }
         return ValueType::Date;
-    case Builtin::IsNull: arity(1, 1); return ValueType::Boolean;
+    case Builtin::IsNull:
+        arity(1, 1);
+        return ValueType::Boolean;
     case Builtin::Chr:
         arity(1, 1);
         require(a[0], ValueType::Number, QStringLiteral("The argument of CHR"));
@@ -482,7 +516,8 @@ ValueType checkBuiltin(FormulaNode& n, FormulaScope& scope) {
             nameError(message);
         return ValueType::String;
     }
-    case Builtin::None: break;
+    case Builtin::None:
+        break;
     }
     return ValueType::Any;
 }
@@ -492,9 +527,15 @@ ValueType checkNode(FormulaNode& n, FormulaScope& scope) {
     switch (n.kind) {
     case FormulaNode::Literal:
         switch (n.value.typeId()) {
-        case QMetaType::Double: n.type = ValueType::Number; break;
-        case QMetaType::Bool: n.type = ValueType::Boolean; break;
-        default: n.type = ValueType::String; break;
+        case QMetaType::Double:
+            n.type = ValueType::Number;
+            break;
+        case QMetaType::Bool:
+            n.type = ValueType::Boolean;
+            break;
+        default:
+            n.type = ValueType::String;
+            break;
         }
         break;
     case FormulaNode::Field:
@@ -554,7 +595,8 @@ ValueType checkNode(FormulaNode& n, FormulaScope& scope) {
             n.type = ValueType::Boolean;
         } else if (op == u"+") {
             if (loose(a) || loose(b))
-                n.type = (a == ValueType::String || b == ValueType::String) ? ValueType::String : ValueType::Any;
+                n.type =
+                    (a == ValueType::String || b == ValueType::String) ? ValueType::String : ValueType::Any;
             else if (a == ValueType::Number && b == ValueType::Number)
                 n.type = ValueType::Number;
             else if (a == ValueType::String && b == ValueType::String)
@@ -591,7 +633,10 @@ ValueType checkNode(FormulaNode& n, FormulaScope& scope) {
         if (!scope.resolveFunction(n.name, n.slot, n.paramTypes, result, message))
             nameError(message);
         if (n.kids.size() != n.paramTypes.size())
-            typeError(QStringLiteral("%1 takes %2 arguments, not %3").arg(n.name).arg(n.paramTypes.size()).arg(n.kids.size()));
+            typeError(QStringLiteral("%1 takes %2 arguments, not %3")
+                          .arg(n.name)
+                          .arg(n.paramTypes.size())
+                          .arg(n.kids.size()));
         for (size_t i = 0; i < n.kids.size(); ++i) {
             const ValueType a = checkNode(*n.kids[i], scope);
             const ValueType p = n.paramTypes[i];
@@ -616,7 +661,9 @@ ValueType checkNode(FormulaNode& n, FormulaScope& scope) {
 
 // ---- evaluation ----
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 bool isDateValue(const QVariant& v) {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
@@ -645,8 +692,8 @@ double asNumber(const QVariant& v) {
 
 QDate parseDate(const QString& text) {
     const QString t = text.trimmed();
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy", "MM/dd/yyyy HH:mm:ss",
-                          "M/d/yyyy h:mm:ss AP", "yyyy/MM/dd"}) {
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy",
+                          "MM/dd/yyyy HH:mm:ss", "M/d/yyyy h:mm:ss AP", "yyyy/MM/dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
             return dt.date();
@@ -699,7 +746,8 @@ QVariant evalBuiltin(const FormulaNode& n, FormulaScope& scope) {
             runError(QStringLiteral("\"%1\" is no date").arg(a[0].toString()));
         return d;
     }
-    case Builtin::IsNull: return isNull(a[0]);
+    case Builtin::IsNull:
+        return isNull(a[0]);
     case Builtin::Chr: {
         if (isNull(a[0]))
             return {};
@@ -724,10 +772,14 @@ QVariant evalBuiltin(const FormulaNode& n, FormulaScope& scope) {
             return a[0].toBool() ? QStringLiteral("True") : QStringLiteral("False");
         return a[0].toString();
     }
-    case Builtin::Trim: return isNull(a[0]) ? QString() : a[0].toString().trimmed();
-    case Builtin::Len: return isNull(a[0]) ? 0.0 : double(a[0].toString().size());
-    case Builtin::TableLocation: return scope.tableLocation(n.slot);
-    case Builtin::None: break;
+    case Builtin::Trim:
+        return isNull(a[0]) ? QString() : a[0].toString().trimmed();
+    case Builtin::Len:
+        return isNull(a[0]) ? 0.0 : double(a[0].toString().size());
+    case Builtin::TableLocation:
+        return scope.tableLocation(n.slot);
+    case Builtin::None:
+        break;
     }
     return {};
 }
@@ -756,16 +808,21 @@ QVariant toParameter(const QVariant& v, ValueType p) {
                 runError(QStringLiteral("\"%1\" is no date").arg(v.toString()));
             return QDateTime(d, QTime(0, 0));
         }
-    default: return v;
+    default:
+        return v;
     }
 }
 
 QVariant evalNode(const FormulaNode& n, FormulaScope& scope) {
     switch (n.kind) {
-    case FormulaNode::Literal: return n.value;
-    case FormulaNode::Field: return scope.fieldValue(n.slot);
-    case FormulaNode::FormulaRef: return scope.formulaValue(n.slot);
-    case FormulaNode::Param: return scope.parameterValue(n.slot);
+    case FormulaNode::Literal:
+        return n.value;
+    case FormulaNode::Field:
+        return scope.fieldValue(n.slot);
+    case FormulaNode::FormulaRef:
+        return scope.formulaValue(n.slot);
+    case FormulaNode::Param:
+        return scope.parameterValue(n.slot);
     case FormulaNode::Neg: {
         const QVariant v = evalNode(*n.kids[0], scope);
         return isNull(v) ? QVariant() : QVariant(-asNumber(v));
@@ -942,8 +999,10 @@ QString displayText(const QVariant& value, const QString& format) {
             return QString::number(qint64(d));
         return QLocale().toString(d, 'f', 2);
     }
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
     }
 }
 

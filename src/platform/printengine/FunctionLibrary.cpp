@@ -27,24 +27,33 @@ void hostMessage(void* context, const char* caption, const char* text, int32_t s
 
 ValueType valueTypeOf(int kind) {
     switch (kind) {
-    case KVFN_TEXT: return ValueType::String;
+    case KVFN_TEXT:
+        return ValueType::String;
     case KVFN_INT16:
     case KVFN_INT32:
     case KVFN_DOUBLE:
-    case KVFN_CURRENCY: return ValueType::Number;
-    case KVFN_BOOLEAN: return ValueType::Boolean;
-    case KVFN_DATE: return ValueType::DateTime;
-    default: return ValueType::Any;
+    case KVFN_CURRENCY:
+        return ValueType::Number;
+    case KVFN_BOOLEAN:
+        return ValueType::Boolean;
+    case KVFN_DATE:
+        return ValueType::DateTime;
+    default:
+        return ValueType::Any;
     }
 }
 
-[[noreturn]] void fail(const QString& message) { throw FormulaError{errc::FunctionLibrary, message}; }
+[[noreturn]] void fail(const QString& message) {
+    throw FormulaError{errc::FunctionLibrary, message};
+}
 
 } // namespace
 
 FunctionLibrary::FunctionLibrary(MessageHandler messages) : m_messages(std::move(messages)) {}
 
-FunctionLibrary::~FunctionLibrary() { release(); }
+FunctionLibrary::~FunctionLibrary() {
+    release();
+}
 
 void FunctionLibrary::release() {
     if (m_instance && m_destroy)
@@ -68,7 +77,8 @@ bool FunctionLibrary::load(const QString& folder, QString& error) {
     }
     m_library.setFileName(path);
     if (!m_library.load()) {
-        error = QStringLiteral("The report-function library %1 could not be loaded: %2").arg(path, m_library.errorString());
+        error = QStringLiteral("The report-function library %1 could not be loaded: %2")
+                    .arg(path, m_library.errorString());
         return false;
     }
     const auto info = reinterpret_cast<KvFnLibraryProc>(m_library.resolve("kvfn_library"));
@@ -139,17 +149,26 @@ QVariant FunctionLibrary::invoke(int method, const QVariantList& args) {
         case KVFN_INT16:
         case KVFN_INT32: {
             const double d = std::round(a.toDouble());
-            const double lo = m.kinds[i] == KVFN_INT16 ? -32768.0 : double(std::numeric_limits<int32_t>::min());
-            const double hi = m.kinds[i] == KVFN_INT16 ? 32767.0 : double(std::numeric_limits<int32_t>::max());
+            const double lo =
+                m.kinds[i] == KVFN_INT16 ? -32768.0 : double(std::numeric_limits<int32_t>::min());
+            const double hi =
+                m.kinds[i] == KVFN_INT16 ? 32767.0 : double(std::numeric_limits<int32_t>::max());
             if (d < lo || d > hi)
-                throw FormulaError{errc::EvaluationFailed,
-                                   QStringLiteral("Argument %1 of %2 is out of range").arg(i + 1).arg(m.name)};
+                throw FormulaError{
+                    errc::EvaluationFailed,
+                    QStringLiteral("Argument %1 of %2 is out of range").arg(i + 1).arg(m.name)};
             v.integer = int64_t(d);
             break;
         }
-        case KVFN_BOOLEAN: v.integer = a.toBool() ? 1 : 0; break;
-        case KVFN_DOUBLE: v.number = a.toDouble(); break;
-        case KVFN_CURRENCY: v.integer = int64_t(std::llround(a.toDouble() * 10000.0)); break;
+        case KVFN_BOOLEAN:
+            v.integer = a.toBool() ? 1 : 0;
+            break;
+        case KVFN_DOUBLE:
+            v.number = a.toDouble();
+            break;
+        case KVFN_CURRENCY:
+            v.integer = int64_t(std::llround(a.toDouble() * 10000.0));
+            break;
         case KVFN_DATE:
             if (a.isNull() || !a.isValid()) {
                 v.type = KVFN_NULL;
@@ -158,7 +177,9 @@ QVariant FunctionLibrary::invoke(int method, const QVariantList& args) {
                 v.text = texts[i].constData();
             }
             break;
-        default: v.type = KVFN_NULL; break;
+        default:
+            v.type = KVFN_NULL;
+            break;
         }
     }
     KvFnValue result{};
@@ -170,18 +191,24 @@ QVariant FunctionLibrary::invoke(int method, const QVariantList& args) {
     if (status != KVFN_OK)
         fail(QStringLiteral("The report-function library refused the arguments of %1").arg(m.name));
     switch (result.type) {
-    case KVFN_TEXT: return QString::fromUtf8(result.text ? result.text : "");
+    case KVFN_TEXT:
+        return QString::fromUtf8(result.text ? result.text : "");
     case KVFN_INT16:
-    case KVFN_INT32: return double(result.integer);
-    case KVFN_BOOLEAN: return result.integer != 0;
-    case KVFN_DOUBLE: return result.number;
-    case KVFN_CURRENCY: return double(result.integer) / 10000.0;
+    case KVFN_INT32:
+        return double(result.integer);
+    case KVFN_BOOLEAN:
+        return result.integer != 0;
+    case KVFN_DOUBLE:
+        return result.number;
+    case KVFN_CURRENCY:
+        return double(result.integer) / 10000.0;
     case KVFN_DATE: {
         const QDateTime dt = QDateTime::fromString(QString::fromUtf8(result.text ? result.text : ""),
                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

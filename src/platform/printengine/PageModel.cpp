@@ -79,8 +79,12 @@ double TextMeasure::width(const FontSpec& spec, const QString& text) {
     return m.fm.horizontalAdvance(text) / MeasureScale;
 }
 
-double TextMeasure::lineHeight(const FontSpec& spec) { return metrics(spec).lineHeight; }
-double TextMeasure::ascent(const FontSpec& spec) { return metrics(spec).ascent; }
+double TextMeasure::lineHeight(const FontSpec& spec) {
+    return metrics(spec).lineHeight;
+}
+double TextMeasure::ascent(const FontSpec& spec) {
+    return metrics(spec).ascent;
+}
 
 QStringList TextMeasure::wrap(const FontSpec& spec, const QString& text, double maxWidth) {
     QStringList out;
@@ -158,7 +162,9 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
     if (page < 0 || page >= model.pages.size())
         return;
     TextMeasure& measure = TextMeasure::instance();
-    const auto scaled = [s](const QRectF& r) { return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s); };
+    const auto scaled = [s](const QRectF& r) {
+        return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+    };
     QString fontInUse;
     for (const PageItem& item : model.pages[page].items) {
         switch (item.kind) {

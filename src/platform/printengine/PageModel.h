@@ -24,8 +24,8 @@ namespace platform::printengine {
 
 struct PageItem {
     enum Kind { Text, Line, Box, Shade, PageNumber } kind = Text;
-    QRectF rect;            // Line: from the top left to the bottom right corner
-    QStringList lines;      // Text: one entry per printed line; PageNumber: the pattern
+    QRectF rect;             // Line: from the top left to the bottom right corner
+    QStringList lines;       // Text: one entry per printed line; PageNumber: the pattern
     QVector<double> offsets; // Text: each line's x offset inside rect (alignment)
     FontSpec font;           // resolved: family and size always set
     Qt::Alignment align = Qt::AlignLeft;

@@ -18,15 +18,15 @@
 
 namespace platform::printengine {
 
-PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptions& options, Refresh refresher,
-                             QWidget* parent)
+PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptions& options,
+                             Refresh refresher, QWidget* parent)
     : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_refresh(std::move(refresher)),
       m_printer(new QPrinter(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("reportPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_printer->setFullPage(true);
-    m_printer->setPageLayout(QPageLayout(QPageSize(m_pages->pageSize, QPageSize::Point), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+    m_printer->setPageLayout(QPageLayout(QPageSize(m_pages->pageSize, QPageSize::Point),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     m_view = new QPrintPreviewWidget(m_printer, this);
     m_view->setObjectName(QStringLiteral("previewPages"));
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &PreviewWindow::paintRequested);
@@ -44,7 +44,8 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
     };
     if (options.navigation) {
         add(true, QStringLiteral("actionFirstPage"), tr("First"), [this] { goToPage(1); });
-        add(true, QStringLiteral("actionPreviousPage"), tr("Previous"), [this] { goToPage(currentPage() - 1); });
+        add(true, QStringLiteral("actionPreviousPage"), tr("Previous"),
+            [this] { goToPage(currentPage() - 1); });
         add(true, QStringLiteral("actionNextPage"), tr("Next"), [this] { goToPage(currentPage() + 1); });
         add(true, QStringLiteral("actionLastPage"), tr("Last"), [this] { goToPage(pageCount()); });
     }
@@ -60,8 +61,10 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
         add(true, QStringLiteral("actionWholePage"), tr("Whole Page"), [this] { m_view->fitInView(); });
     }
     add(options.printButton, QStringLiteral("actionPrint"), tr("Print..."), [this] { printWithDialog(); });
-    add(options.printSetupButton, QStringLiteral("actionPageSetup"), tr("Page Setup..."), [this] { pageSetup(); });
-    add(options.exportButton, QStringLiteral("actionExport"), tr("Export to PDF..."), [this] { exportWithDialog(); });
+    add(options.printSetupButton, QStringLiteral("actionPageSetup"), tr("Page Setup..."),
+        [this] { pageSetup(); });
+    add(options.exportButton, QStringLiteral("actionExport"), tr("Export to PDF..."),
+        [this] { exportWithDialog(); });
     add(options.refreshButton, QStringLiteral("actionRefresh"), tr("Refresh"), [this] {
         QString error;
         if (!refresh(error))
@@ -98,7 +101,9 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
     updateStatus();
 }
 
-PreviewWindow::~PreviewWindow() { delete m_printer; }
+PreviewWindow::~PreviewWindow() {
+    delete m_printer;
+}
 
 void PreviewWindow::paintRequested(QPrinter* printer) {
     QPainter painter(printer);
@@ -110,17 +115,27 @@ void PreviewWindow::paintRequested(QPrinter* printer) {
     }
 }
 
-int PreviewWindow::currentPage() const { return m_view->currentPage(); }
-int PreviewWindow::pageCount() const { return m_view->pageCount(); }
+int PreviewWindow::currentPage() const {
+    return m_view->currentPage();
+}
+int PreviewWindow::pageCount() const {
+    return m_view->pageCount();
+}
 
 void PreviewWindow::goToPage(int page) {
     m_view->setCurrentPage(qBound(1, page, qMax(1, pageCount())));
     updateStatus();
 }
 
-double PreviewWindow::zoomFactor() const { return m_view->zoomFactor(); }
-void PreviewWindow::zoomIn() { m_view->zoomIn(1.25); }
-void PreviewWindow::zoomOut() { m_view->zoomOut(1.25); }
+double PreviewWindow::zoomFactor() const {
+    return m_view->zoomFactor();
+}
+void PreviewWindow::zoomIn() {
+    m_view->zoomIn(1.25);
+}
+void PreviewWindow::zoomOut() {
+    m_view->zoomOut(1.25);
+}
 
 bool PreviewWindow::find(const QString& text) {
     const int n = int(m_pages->pages.size());
@@ -173,9 +188,10 @@ void PreviewWindow::pageSetup() {
 }
 
 void PreviewWindow::exportWithDialog() {
-    const QString path = exportPathProvider
-                             ? exportPathProvider()
-                             : QFileDialog::getSaveFileName(this, tr("Export to PDF"), QString(), tr("PDF files (*.pdf)"));
+    const QString path =
+        exportPathProvider
+            ? exportPathProvider()
+            : QFileDialog::getSaveFileName(this, tr("Export to PDF"), QString(), tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;

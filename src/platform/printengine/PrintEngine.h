@@ -32,15 +32,15 @@ inline constexpr int NoSuchJob = 502;
 inline constexpr int ReportMissing = 503;    // the report file does not exist
 inline constexpr int ReportUnreadable = 504; // not a report file of ours, or damaged
 inline constexpr int NoSuchFormula = 510;
-inline constexpr int FormulaSyntax = 511;    // a formula or selection that does not parse
-inline constexpr int FormulaName = 512;      // an unknown field, formula, parameter or function
-inline constexpr int FormulaType = 513;      // operands or arguments of the wrong type
-inline constexpr int NotBoolean = 514;       // a selection or condition that is not true/false
-inline constexpr int FormulaCycle = 515;     // formulas that refer to each other in a ring
-inline constexpr int NoSuchHandle = 516;     // a text handle that is unknown or was read already
-inline constexpr int IndexOutOfRange = 520;  // a table or parameter number the report lacks
-inline constexpr int BadValue = 521;         // a parameter value or type the engine cannot take
-inline constexpr int LogOnFailed = 530;      // the database could not be opened with the log-on
+inline constexpr int FormulaSyntax = 511;   // a formula or selection that does not parse
+inline constexpr int FormulaName = 512;     // an unknown field, formula, parameter or function
+inline constexpr int FormulaType = 513;     // operands or arguments of the wrong type
+inline constexpr int NotBoolean = 514;      // a selection or condition that is not true/false
+inline constexpr int FormulaCycle = 515;    // formulas that refer to each other in a ring
+inline constexpr int NoSuchHandle = 516;    // a text handle that is unknown or was read already
+inline constexpr int IndexOutOfRange = 520; // a table or parameter number the report lacks
+inline constexpr int BadValue = 521;        // a parameter value or type the engine cannot take
+inline constexpr int LogOnFailed = 530;     // the database could not be opened with the log-on
 inline constexpr int NoSuchSection = 540;
 inline constexpr int NoSuchSubreport = 541;
 inline constexpr int NotSupported = 550;     // an option or style this engine does not offer
@@ -183,6 +183,8 @@ public:
 };
 
 // Section code of an area section; see the top of this file.
-inline int sectionCode(int type, int group, int section) { return type * 1000 + group % 25 + (section % 40) * 25; }
+inline int sectionCode(int type, int group, int section) {
+    return type * 1000 + group % 25 + (section % 40) * 25;
+}
 
 } // namespace platform::printengine

@@ -10,9 +10,13 @@ RecordingEngine::FakeReport RecordingEngine::FakeReport::plain() {
     return r;
 }
 
-void RecordingEngine::addReport(const QString& path, const FakeReport& report) { m_reports.insert(path, report); }
+void RecordingEngine::addReport(const QString& path, const FakeReport& report) {
+    m_reports.insert(path, report);
+}
 
-RecordingEngine::FakeReport& RecordingEngine::jobReport(int job) { return *m_jobs.at(job).report; }
+RecordingEngine::FakeReport& RecordingEngine::jobReport(int job) {
+    return *m_jobs.at(job).report;
+}
 
 const RecordingEngine::JobState* RecordingEngine::job(int handle) const {
     auto it = m_jobs.find(handle);
@@ -124,8 +128,8 @@ bool RecordingEngine::outputToPrinter(int job, int copies) {
     return true;
 }
 
-bool RecordingEngine::outputToWindow(int job, const QString& caption, int left, int top, int width, int height,
-                                     int style, QWidget* parent) {
+bool RecordingEngine::outputToWindow(int job, const QString& caption, int left, int top, int width,
+                                     int height, int style, QWidget* parent) {
     if (record(QStringLiteral("outputToWindow"),
                {job, caption, left, top, width, height, style, parent != nullptr}, job))
         return false;
@@ -148,8 +152,8 @@ bool RecordingEngine::getWindowOptions(int job, WindowOptions& options) {
 
 bool RecordingEngine::setWindowOptions(int job, const WindowOptions& o) {
     if (record(QStringLiteral("setWindowOptions"),
-               {job, o.groupTree, o.drillDown, o.navigation, o.cancelButton, o.printButton, o.exportButton, o.zoom,
-                o.closeButton, o.progress, o.searchButton, o.printSetupButton, o.refreshButton},
+               {job, o.groupTree, o.drillDown, o.navigation, o.cancelButton, o.printButton, o.exportButton,
+                o.zoom, o.closeButton, o.progress, o.searchButton, o.printSetupButton, o.refreshButton},
                job))
         return false;
     JobState* j = live(job);
@@ -283,8 +287,8 @@ bool RecordingEngine::getNthParameterField(int job, int index, ParameterInfo& in
 
 bool RecordingEngine::setNthParameterField(int job, int index, const ParameterInfo& info) {
     if (record(QStringLiteral("setNthParameterField"),
-               {job, index, info.name, info.valueType, info.defaultValueSet, info.currentValueSet, info.prompt,
-                info.currentValue},
+               {job, index, info.name, info.valueType, info.defaultValueSet, info.currentValueSet,
+                info.prompt, info.currentValue},
                job))
         return false;
     JobState* j = live(job);
@@ -330,7 +334,8 @@ bool RecordingEngine::setNthTableLocation(int job, int table, const TableLocatio
 bool RecordingEngine::setNthTableLogOnInfo(int job, int table, const LogOnInfo& logOn, bool propagate) {
     // The password is recorded only as whether one was given.
     if (record(QStringLiteral("setNthTableLogOnInfo"),
-               {job, table, logOn.serverName, logOn.databaseName, logOn.userId, !logOn.password.isEmpty(), propagate},
+               {job, table, logOn.serverName, logOn.databaseName, logOn.userId, !logOn.password.isEmpty(),
+                propagate},
                job))
         return failJob(0, m_jobs.count(job) ? m_jobs[job].error : m_lastError);
     JobState* j = live(job);

@@ -13,7 +13,9 @@ namespace platform::printengine {
 
 namespace {
 
-[[noreturn]] void bad(const QString& message) { throw ReportFileError{false, message}; }
+[[noreturn]] void bad(const QString& message) {
+    throw ReportFileError{false, message};
+}
 
 QString text(const QJsonObject& o, const char* key, const QString& fallback = {}) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -92,9 +94,12 @@ ReportObject reportObject(const QJsonObject& o) {
     ReportObject r;
     const QString type = text(o, "type");
     static const std::pair<const char*, ReportObject::Kind> kinds[] = {
-        {"text", ReportObject::Text},           {"field", ReportObject::Field},
-        {"line", ReportObject::Line},           {"box", ReportObject::Box},
-        {"pageNumber", ReportObject::PageNumber}, {"printDate", ReportObject::PrintDate},
+        {"text", ReportObject::Text},
+        {"field", ReportObject::Field},
+        {"line", ReportObject::Line},
+        {"box", ReportObject::Box},
+        {"pageNumber", ReportObject::PageNumber},
+        {"printDate", ReportObject::PrintDate},
         {"subreport", ReportObject::Subreport}};
     bool known = false;
     for (const auto& [name, kind] : kinds)
@@ -113,7 +118,8 @@ ReportObject reportObject(const QJsonObject& o) {
         r.width = number(o, "x2", r.x) - r.x;
         r.height = number(o, "y2", r.y) - r.y;
     }
-    r.text = text(o, "text", r.kind == ReportObject::PageNumber ? QStringLiteral("Page {page} of {pages}") : QString());
+    r.text = text(o, "text",
+                  r.kind == ReportObject::PageNumber ? QStringLiteral("Page {page} of {pages}") : QString());
     r.expression = text(o, "expression");
     if (r.kind == ReportObject::Field && r.expression.trimmed().isEmpty())
         bad(QStringLiteral("A field object needs an expression"));
@@ -285,7 +291,8 @@ std::shared_ptr<ReportDefinition> report(const QJsonObject& o, const QString& na
         const QString subName = text(s, "name");
         if (subName.isEmpty())
             bad(QStringLiteral("A subreport needs a name"));
-        auto sub = report(object(s.value(QLatin1String("report")), QStringLiteral("\"report\" of a subreport")), subName);
+        auto sub = report(
+            object(s.value(QLatin1String("report")), QStringLiteral("\"report\" of a subreport")), subName);
         if (!sub->subreports.isEmpty())
             bad(QStringLiteral("The subreport \"%1\" has subreports of its own").arg(subName));
         r->subreports.append(sub);
@@ -297,16 +304,22 @@ std::shared_ptr<ReportDefinition> report(const QJsonObject& o, const QString& na
 
 const QVector<Section>* ReportDefinition::area(int type, int group) const {
     switch (type) {
-    case SectionType::ReportHeader: return group == 0 ? &reportHeader : nullptr;
-    case SectionType::PageHeader: return group == 0 ? &pageHeader : nullptr;
-    case SectionType::Details: return group == 0 ? &details : nullptr;
-    case SectionType::PageFooter: return group == 0 ? &pageFooter : nullptr;
-    case SectionType::ReportFooter: return group == 0 ? &reportFooter : nullptr;
+    case SectionType::ReportHeader:
+        return group == 0 ? &reportHeader : nullptr;
+    case SectionType::PageHeader:
+        return group == 0 ? &pageHeader : nullptr;
+    case SectionType::Details:
+        return group == 0 ? &details : nullptr;
+    case SectionType::PageFooter:
+        return group == 0 ? &pageFooter : nullptr;
+    case SectionType::ReportFooter:
+        return group == 0 ? &reportFooter : nullptr;
     case SectionType::GroupHeader:
         return group >= 0 && group < groups.size() ? &groups[group].header : nullptr;
     case SectionType::GroupFooter:
         return group >= 0 && group < groups.size() ? &groups[group].footer : nullptr;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -13,7 +13,7 @@
 namespace platform::printengine {
 
 struct FontSpec {
-    QString family; // "" = the report's font
+    QString family;  // "" = the report's font
     double size = 0; // points; 0 = the report's size
     bool bold = false;
     bool italic = false;
@@ -29,11 +29,11 @@ struct ReportObject {
     Qt::Alignment align = Qt::AlignLeft;
     bool canGrow = false; // Text and Field: wraps and grows downwards instead of cutting off
     double lineWidth = 0.5;
-    QColor fill;          // Box: no fill when invalid
-    QString subreport;    // Subreport: its name
+    QColor fill;       // Box: no fill when invalid
+    QString subreport; // Subreport: its name
     struct Link {
-        QString field;           // expression in the parent, e.g. {People.ID}
-        QString subreportField;  // {Alias.Column} in the subreport
+        QString field;          // expression in the parent, e.g. {People.ID}
+        QString subreportField; // {Alias.Column} in the subreport
     };
     QVector<Link> links;
 };
@@ -83,7 +83,7 @@ struct GroupDef {
 };
 
 struct ReportDefinition {
-    QString name; // the file name, or the subreport's name
+    QString name;              // the file name, or the subreport's name
     QSizeF pageSize{612, 792}; // points
     double marginLeft = 36, marginTop = 36, marginRight = 36, marginBottom = 36;
     FontSpec font{QStringLiteral("DejaVu Sans"), 9, false, false};

@@ -37,8 +37,12 @@ QString quoted(const QString& s) {
     t.replace(u'\n', QLatin1String("\\n"));
     return u'"' + t + u'"';
 }
-QString num(qint64 n) { return QString::number(n); }
-QString secret(const QString& s) { return s.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("***"); }
+QString num(qint64 n) {
+    return QString::number(n);
+}
+QString secret(const QString& s) {
+    return s.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("***");
+}
 QString options(const WindowOptions& o) {
     return QStringLiteral("{groupTree=%1 drillDown=%2 navigation=%3 cancel=%4 print=%5 export=%6 zoom=%7 "
                           "close=%8 progress=%9 search=%10 printSetup=%11 refresh=%12}")
@@ -74,14 +78,15 @@ void ReportEngine::trace(const QString& call, const QStringList& args) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     QTextStream out(&file);
-    out << call << u'(' << args.join(QStringLiteral(", ")) << u")\n";
+    out << call << QLatin1Char('(') << args.join(QStringLiteral(", ")) << QLatin1String(")\n");
 }
 
 ReportEngine::Job* ReportEngine::job(int handle) {
     auto it = m_jobs.find(handle);
     if (!m_open || it == m_jobs.end()) {
         fail(0, m_open ? errc::NoSuchJob : errc::EngineNotOpen,
-             m_open ? QStringLiteral("There is no print job %1").arg(handle) : QStringLiteral("The engine is not open"));
+             m_open ? QStringLiteral("There is no print job %1").arg(handle)
+                    : QStringLiteral("The engine is not open"));
         return nullptr;
     }
     return it->second.get();
@@ -119,7 +124,9 @@ QList<PreviewWindow*> ReportEngine::previewWindows() const {
     return out;
 }
 
-std::shared_ptr<FunctionLibrary> ReportEngine::library() { return m_library; }
+std::shared_ptr<FunctionLibrary> ReportEngine::library() {
+    return m_library;
+}
 
 bool ReportEngine::openEngine() {
     trace(QStringLiteral("openEngine"), {});
@@ -178,10 +185,11 @@ bool ReportEngine::outputToPrinter(int handle, int copies) {
     return true;
 }
 
-bool ReportEngine::outputToWindow(int handle, const QString& caption, int left, int top, int width, int height,
-                                  int style, QWidget* parent) {
-    trace(QStringLiteral("outputToWindow"), {num(handle), quoted(caption), num(left), num(top), num(width), num(height),
-                                             num(style), parent ? QStringLiteral("parent") : QStringLiteral("none")});
+bool ReportEngine::outputToWindow(int handle, const QString& caption, int left, int top, int width,
+                                  int height, int style, QWidget* parent) {
+    trace(QStringLiteral("outputToWindow"),
+          {num(handle), quoted(caption), num(left), num(top), num(width), num(height), num(style),
+           parent ? QStringLiteral("parent") : QStringLiteral("none")});
     Job* j = job(handle);
     if (!j)
         return false;
@@ -219,7 +227,8 @@ bool ReportEngine::setWindowOptions(int handle, const WindowOptions& o) {
 }
 
 bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
-    trace(QStringLiteral("startPrintJob"), {num(handle), waitUntilDone ? QStringLiteral("wait") : QStringLiteral("nowait")});
+    trace(QStringLiteral("startPrintJob"),
+          {num(handle), waitUntilDone ? QStringLiteral("wait") : QStringLiteral("nowait")});
     Job* j = job(handle);
     if (!j)
         return false;
@@ -233,7 +242,8 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     const QString folder = m_libraryFolder;
     auto libraryHolder = std::make_shared<std::shared_ptr<FunctionLibrary>>(m_library);
     MessageHandler messages = m_messages;
-    const auto libraryLoader = [libraryHolder, folder, messages](QString& error) -> std::shared_ptr<FunctionLibrary> {
+    const auto libraryLoader = [libraryHolder, folder,
+                                messages](QString& error) -> std::shared_ptr<FunctionLibrary> {
         if (!*libraryHolder) {
             auto lib = std::make_shared<FunctionLibrary>(messages);
             if (!lib->load(folder, error))
@@ -262,7 +272,8 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
         if (!m_pdfFolder.isEmpty()) {
             QDir dir(m_pdfFolder);
             if (!dir.exists() && !QDir().mkpath(m_pdfFolder))
-                return fail(handle, errc::OutputFailed, QStringLiteral("The folder %1 cannot be made").arg(m_pdfFolder));
+                return fail(handle, errc::OutputFailed,
+                            QStringLiteral("The folder %1 cannot be made").arg(m_pdfFolder));
             int n = 1;
             QString file;
             do
@@ -437,7 +448,8 @@ bool ReportEngine::setNthParameterField(int handle, int index, const ParameterIn
     ParameterInfo& p = j->report->parameters[index];
     if (info.valueType != ParameterType::Number && info.valueType != ParameterType::Boolean &&
         info.valueType != ParameterType::String)
-        return fail(handle, errc::BadValue, QStringLiteral("Parameter type %1 is not offered").arg(info.valueType));
+        return fail(handle, errc::BadValue,
+                    QStringLiteral("Parameter type %1 is not offered").arg(info.valueType));
     if (info.name.compare(p.name, Qt::CaseInsensitive) != 0 && !info.name.isEmpty())
         return fail(handle, errc::BadValue, QStringLiteral("Parameter %1 is %2").arg(index).arg(p.name));
     if (info.currentValueSet && info.valueType == ParameterType::Number) {
@@ -446,7 +458,8 @@ bool ReportEngine::setNthParameterField(int handle, int index, const ParameterIn
         if (!ok)
             info.currentValue.trimmed().toDouble(&ok);
         if (!ok)
-            return fail(handle, errc::BadValue, QStringLiteral("\"%1\" is not a number").arg(info.currentValue));
+            return fail(handle, errc::BadValue,
+                        QStringLiteral("\"%1\" is not a number").arg(info.currentValue));
     }
     const QString name = p.name;
     p = info;
@@ -489,8 +502,9 @@ bool ReportEngine::setNthTableLocation(int handle, int table, const TableLocatio
 
 bool ReportEngine::setNthTableLogOnInfo(int handle, int table, const LogOnInfo& logOn, bool propagate) {
     trace(QStringLiteral("setNthTableLogOnInfo"),
-          {num(handle), num(table), quoted(logOn.serverName), quoted(logOn.databaseName), quoted(logOn.userId),
-           secret(logOn.password), propagate ? QStringLiteral("propagate") : QStringLiteral("one")});
+          {num(handle), num(table), quoted(logOn.serverName), quoted(logOn.databaseName),
+           quoted(logOn.userId), secret(logOn.password),
+           propagate ? QStringLiteral("propagate") : QStringLiteral("one")});
     Job* j = job(handle);
     if (!j)
         return false;
@@ -589,7 +603,9 @@ int ReportEngine::nthSubreportInSection(int handle, int code, int index) {
             return h;
         }
     }
-    return fail(handle, errc::NoSuchSubreport, QStringLiteral("Section %1 has no subreport %2").arg(code).arg(index)), 0;
+    return fail(handle, errc::NoSuchSubreport,
+                QStringLiteral("Section %1 has no subreport %2").arg(code).arg(index)),
+           0;
 }
 
 bool ReportEngine::getSubreportInfo(int handle, int subreportHandle, SubreportInfo& info) {
@@ -599,7 +615,8 @@ bool ReportEngine::getSubreportInfo(int handle, int subreportHandle, SubreportIn
         return false;
     auto it = m_subreportHandles.constFind(subreportHandle);
     if (it == m_subreportHandles.constEnd() || it->parent != j->report)
-        return fail(handle, errc::NoSuchSubreport, QStringLiteral("There is no subreport %1").arg(subreportHandle));
+        return fail(handle, errc::NoSuchSubreport,
+                    QStringLiteral("There is no subreport %1").arg(subreportHandle));
     info.name = it->name;
     return true;
 }
@@ -611,7 +628,9 @@ int ReportEngine::openSubreport(int handle, const QString& name) {
         return 0;
     std::shared_ptr<JobReport> sub = j->report->subreport(name);
     if (!sub)
-        return fail(handle, errc::NoSuchSubreport, QStringLiteral("The report has no subreport %1").arg(name)), 0;
+        return fail(handle, errc::NoSuchSubreport,
+                    QStringLiteral("The report has no subreport %1").arg(name)),
+               0;
     auto s = std::make_unique<Job>();
     s->report = sub; // shared: what is set through the subreport job stays in the parent
     s->isSubreport = true;

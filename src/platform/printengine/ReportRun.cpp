@@ -71,16 +71,18 @@ std::shared_ptr<JobReport> JobReport::subreport(const QString& name) const {
 
 namespace {
 
-[[noreturn]] void raise(int code, const QString& message) { throw FormulaError{code, message}; }
+[[noreturn]] void raise(int code, const QString& message) {
+    throw FormulaError{code, message};
+}
 
 // ---- tables ----
 
 struct Schema {
     std::shared_ptr<Connection> connection;
-    QVector<QString> tableNames;    // as the file spells them
-    QVector<int> firstSlot;         // per table: its first column's slot
-    QVector<ColumnInfo> columns;    // all slots
-    QVector<int> slotTable;         // per slot: its table
+    QVector<QString> tableNames; // as the file spells them
+    QVector<int> firstSlot;      // per table: its first column's slot
+    QVector<ColumnInfo> columns; // all slots
+    QVector<int> slotTable;      // per slot: its table
 };
 
 // Connections of one run, one per file.
@@ -95,7 +97,8 @@ std::shared_ptr<Connection> openTables(const JobReport& report, Connections* cac
     const QString key = report.tables[0].logOn.password;
     for (int t = 0; t < report.tables.size(); ++t) {
         if (!report.tables[t].loggedOn)
-            raise(errc::LogOnFailed, QStringLiteral("The table %1 is not logged on").arg(report.def->tables[t].alias));
+            raise(errc::LogOnFailed,
+                  QStringLiteral("The table %1 is not logged on").arg(report.def->tables[t].alias));
         if (report.resolvedLocation(t) != path || report.tables[t].logOn.password != key)
             raise(errc::DataFailed,
                   QStringLiteral("The tables of %1 lie in different database files").arg(report.def->name));
@@ -155,13 +158,17 @@ ValueType columnType(const ColumnInfo& c) {
     case SmallInt:
     case Integer:
     case Double:
-    case Currency: return ValueType::Number;
-    case Date: return ValueType::DateTime;
+    case Currency:
+        return ValueType::Number;
+    case Date:
+        return ValueType::DateTime;
     case VarChar:
     case VarWChar:
     case LongVarWChar:
-    case Guid: return ValueType::String;
-    default: return ValueType::Any;
+    case Guid:
+        return ValueType::String;
+    default:
+        return ValueType::Any;
     }
 }
 
@@ -222,8 +229,8 @@ public:
             message = QStringLiteral("The report has no table %1").arg(alias);
         return slot >= 0;
     }
-    bool resolveFunction(const QString& name, int& slot, std::vector<ValueType>& parameters, ValueType& result,
-                         QString& message) override {
+    bool resolveFunction(const QString& name, int& slot, std::vector<ValueType>& parameters,
+                         ValueType& result, QString& message) override {
         QString error;
         if (!m_library)
             m_library = m_env.library ? m_env.library(error) : nullptr;
@@ -254,12 +261,16 @@ public:
                 d = text.trimmed().toDouble(&ok);
             return ok ? QVariant(d) : QVariant();
         }
-        case ParameterType::Boolean: return isTrue(text.trimmed() == u"1" ? QStringLiteral("true") : text);
-        default: return text;
+        case ParameterType::Boolean:
+            return isTrue(text.trimmed() == u"1" ? QStringLiteral("true") : text);
+        default:
+            return text;
         }
     }
     QString tableLocation(int slot) override { return m_report.resolvedLocation(slot); }
-    QVariant callFunction(int slot, const QVariantList& args) override { return m_library->invoke(slot, args); }
+    QVariant callFunction(int slot, const QVariantList& args) override {
+        return m_library->invoke(slot, args);
+    }
 
     // Parses and checks formula `index` once; raises on a fault or a ring of formulas.
     ValueType compile(int index) {
@@ -289,7 +300,9 @@ private:
     std::shared_ptr<FunctionLibrary> m_library;
 };
 
-bool needsTables(const QString& text) { return text.contains(u'{'); }
+bool needsTables(const QString& text) {
+    return text.contains(u'{');
+}
 
 Formula compileExpression(const QString& text, ReportScope& scope, ValueType* type = nullptr) {
     Formula f = Formula::parse(text);
@@ -341,33 +354,38 @@ QVector<Row> readRows(const JobReport& report, const Schema& s, const QVector<Li
             }
             if (!joined[from] || joined[to]) {
                 if (joined[from] && joined[to])
-                    raise(errc::DataFailed, QStringLiteral("Two links join %1 and %2").arg(l.fromAlias, l.toAlias));
+                    raise(errc::DataFailed,
+                          QStringLiteral("Two links join %1 and %2").arg(l.fromAlias, l.toAlias));
                 continue;
             }
             const int fs = slotOf(s, from, fromCol), ts = slotOf(s, to, toCol);
             if (fs < 0 || ts < 0)
                 raise(errc::DataFailed, QStringLiteral("A link names a field the tables lack: %1.%2 to %3.%4")
                                             .arg(l.fromAlias, l.fromColumn, l.toAlias, l.toColumn));
-            sql += QStringLiteral(" %1 JOIN %2 AS %3 ON %4.%5 = %3.%6")
-                       .arg(l.inner ? QStringLiteral("INNER") : QStringLiteral("LEFT"), quote(s.tableNames[to]),
-                            alias(to), alias(from), quote(s.columns[fs].name), quote(s.columns[ts].name));
+            sql +=
+                QStringLiteral(" %1 JOIN %2 AS %3 ON %4.%5 = %3.%6")
+                    .arg(l.inner ? QStringLiteral("INNER") : QStringLiteral("LEFT"), quote(s.tableNames[to]),
+                         alias(to), alias(from), quote(s.columns[fs].name), quote(s.columns[ts].name));
             joined[to] = true;
             pending.removeAt(i);
             progress = true;
             break;
         }
         if (!progress)
-            raise(errc::DataFailed, QStringLiteral("The links of %1 do not join its tables").arg(report.def->name));
+            raise(errc::DataFailed,
+                  QStringLiteral("The links of %1 do not join its tables").arg(report.def->name));
     }
     for (int t = 0; t < joined.size(); ++t)
         if (!joined[t])
-            raise(errc::DataFailed, QStringLiteral("The table %1 is not linked").arg(report.def->tables[t].alias));
+            raise(errc::DataFailed,
+                  QStringLiteral("The table %1 is not linked").arg(report.def->tables[t].alias));
     QVariantList params;
     QStringList where;
     for (const LinkFilter& f : filters) {
         const int slot = slotOf(s, f.table, f.column);
         if (slot < 0)
-            raise(errc::DataFailed, QStringLiteral("A subreport link names an unknown field %1").arg(f.column));
+            raise(errc::DataFailed,
+                  QStringLiteral("A subreport link names an unknown field %1").arg(f.column));
         where << QStringLiteral("%1.%2 = ?").arg(alias(f.table), quote(s.columns[slot].name));
         params << f.value;
     }
@@ -608,7 +626,9 @@ private:
         QVector<const ReportObject*> subreports;
         for (const ReportObject& o : s.objects) {
             switch (o.kind) {
-            case ReportObject::Text: textItem(band, o, o.text); break;
+            case ReportObject::Text:
+                textItem(band, o, o.text);
+                break;
             case ReportObject::Field:
                 textItem(band, o, displayText(cached(o.expression, false, {}).evaluate(*m_scope), o.format));
                 break;
@@ -642,7 +662,9 @@ private:
                 band.items.append(std::move(item));
                 break;
             }
-            case ReportObject::Subreport: subreports.append(&o); break;
+            case ReportObject::Subreport:
+                subreports.append(&o);
+                break;
             }
         }
         if (!s.shading.trimmed().isEmpty()) {
@@ -650,13 +672,12 @@ private:
             int& count = m_printings[&s];
             const bool shade = count % 2 == 1;
             ++count;
-            if (shade && isTrue(cached(s.shading, true, QStringLiteral("A shading condition")).evaluate(*m_scope))) {
+            if (shade &&
+                isTrue(cached(s.shading, true, QStringLiteral("A shading condition")).evaluate(*m_scope))) {
                 PageItem item;
                 item.kind = PageItem::Shade;
                 item.color = s.shadeColor;
-                item.rect = QRectF(m_x + m_page.marginLeft, 0,
-                                   m_page.pageSize.width() - m_page.marginLeft - m_page.marginRight - m_x,
-                                   band.height);
+                item.rect = QRectF(m_x, 0, m_page.pageSize.width() - m_page.marginRight - m_x, band.height);
                 band.items.prepend(std::move(item));
             }
         }
@@ -679,9 +700,11 @@ private:
             const int dot = int(field.indexOf(u'.'));
             const int table = tableIndex(*sub->def, field.left(dot).trimmed());
             if (table < 0)
-                raise(errc::DataFailed, QStringLiteral("The subreport %1 has no table for %2").arg(o.subreport, field));
+                raise(errc::DataFailed,
+                      QStringLiteral("The subreport %1 has no table for %2").arg(o.subreport, field));
             // The parent's value reaches the subreport's query as a bound parameter.
-            filters.append({table, field.mid(dot + 1).trimmed(), cached(l.field, false, {}).evaluate(*m_scope)});
+            filters.append(
+                {table, field.mid(dot + 1).trimmed(), cached(l.field, false, {}).evaluate(*m_scope)});
         }
         Layout inner(*sub, m_env, m_connections, m_placer, m_x + o.x, m_page);
         inner.run(filters, false);
@@ -729,7 +752,7 @@ PageModel runReport(const JobReport& report, RunEnvironment& env) {
     model.pageSize = report.def->pageSize;
     Connections connections;
     Placer placer(model, *report.def);
-    Layout layout(report, env, connections, placer, 0, *report.def);
+    Layout layout(report, env, connections, placer, report.def->marginLeft, *report.def);
     layout.run({}, true);
     return model;
 }
