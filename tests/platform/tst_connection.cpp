@@ -55,7 +55,8 @@ void TestConnection::readOnlyOpenReadsAndNeverWrites() {
              dberr::NotValidPassword);
     c.openReadOnly(db.path(), TestKey);
     QCOMPARE(c.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("a"));
-    QVERIFY(expectError([&] { c.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('b')")); }).number() != -1);
+    QVERIFY(expectError([&] { c.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('b')")); }).number() !=
+            -1);
     QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
 }
 
