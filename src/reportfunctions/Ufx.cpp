@@ -112,19 +112,25 @@ T Ufx::trapped(BoxedFunction function, const QString& name, const T& errorValue,
     try {
         return body();
     } catch (const std::exception& e) {
-        if (!m_errorShown[function]) {
-            m_errorShown[function] = true;
-            if (m_showMessage)
-                m_showMessage(LibraryTitle, boxText(name, asError(e)), 0);
-        }
-        return errorValue;
+        showOnce(function, name, asError(e));
+    } catch (...) {
+        showOnce(function, name, Error(platform::ProgramError, QStringLiteral("Unexpected error.")));
     }
+    return errorValue;
+}
+
+void Ufx::showOnce(BoxedFunction function, const QString& name, const Error& error) {
+    if (m_errorShown[function])
+        return;
+    m_errorShown[function] = true;
+    if (m_showMessage)
+        m_showMessage(LibraryTitle, boxText(name, error), 0);
 }
 
 template <typename F> QString Ufx::trappedQuietly(F&& body) {
     try {
         return body();
-    } catch (const std::exception&) {
+    } catch (...) {
         return LibraryErrorText;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ThreadConnection.h"
+#include "platform/system/Error.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,7 +16,7 @@ Currency toCurrency(double amount);
 
 // The one public class of the library: the functions report formulas call. No function raises an
 // error to its caller; each returns a fixed error value, and most show one box per instance and
-// function. Parameters passed by reference are those the report engine may have written back.
+// function. Parameters passed by reference are those a function may write back to its caller.
 class Ufx {
 public:
     explicit Ufx(MessageSink showMessage);
@@ -83,6 +84,7 @@ private:
     // Runs `body`; on an error returns "Error in CRUFLKV.DLL" without a box.
     template <typename F> QString trappedQuietly(F&& body);
 
+    void showOnce(BoxedFunction function, const QString& name, const platform::Error& error);
     bool connect(const QString& TargetDB);
     QString lastChange(const QString& sql, const QVariantList& params);
     Currency sumOf(const QString& sql, const QVariantList& params);

@@ -43,6 +43,8 @@ private slots:
     void cleanup();
     void lookups_data();
     void lookups();
+    void getDateFormatFollowsTheSystemDayOrder_data();
+    void getDateFormatFollowsTheSystemDayOrder();
     void missingTablesShowOneBoxPerInstanceAndFunction();
     void aBadDateTextIsTheBadDateError();
     void theLibraryPasswordComesFromTheMachineSettings();
@@ -266,6 +268,28 @@ void tst_ReportLookups::lookups() {
         QCOMPARE(result.text, expected.toString());
     }
     QVERIFY2(ufx.boxes.isEmpty(), qPrintable(ufx.boxes.value(0).text));
+}
+
+void tst_ReportLookups::getDateFormatFollowsTheSystemDayOrder_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("month first") << "en_US"
+                                 << "MM/dd/yyyy";
+    QTest::newRow("day first") << "en_GB"
+                               << "dd/MM/yyyy";
+    QTest::newRow("day first with dots") << "de_DE"
+                                         << "dd/MM/yyyy";
+    QTest::newRow("year first") << "ja_JP"
+                                << "MM/dd/yyyy";
+}
+
+void tst_ReportLookups::getDateFormatFollowsTheSystemDayOrder() {
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QLocale::setDefault(QLocale(locale));
+    LibraryInstance ufx(*m_library);
+    QCOMPARE(ufx.text("GetDateFormat"), expected);
+    QVERIFY(ufx.boxes.isEmpty());
 }
 
 void tst_ReportLookups::missingTablesShowOneBoxPerInstanceAndFunction() {
