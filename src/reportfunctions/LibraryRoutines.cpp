@@ -1,6 +1,7 @@
 #include "LibraryRoutines.h"
 
 #include "platform/system/Conversions.h"
+#include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 
 #include <QLocale>
@@ -33,38 +34,11 @@ double leadingNumber(const QString& text) {
 }
 
 QString formatPlaceholders(const QString& text, const QString& pattern) {
-    const bool leftFill = pattern.contains(QLatin1Char('!'));
-    QString shown = pattern;
-    shown.remove(QLatin1Char('!'));
-    const auto placeholders = shown.count(QLatin1Char('@'));
-    if (placeholders == 0)
-        return shown;
-
-    // The characters each placeholder receives, blanks where the text runs short; the surplus goes
-    // with the first placeholder (right fill) or the last (left fill).
-    QStringList parts(placeholders, QStringLiteral(" "));
-    const auto length = text.size();
-    if (leftFill) {
-        for (qsizetype i = 0; i < placeholders && i < length; ++i)
-            parts[i] = text.at(i);
-        if (length > placeholders)
-            parts[placeholders - 1] += text.mid(placeholders);
-    } else {
-        for (qsizetype i = 0; i < placeholders && i < length; ++i)
-            parts[placeholders - 1 - i] = text.at(length - 1 - i);
-        if (length > placeholders)
-            parts[0] = text.left(length - placeholders) + parts[0];
-    }
-
-    QString result;
-    qsizetype next = 0;
-    for (const QChar c : std::as_const(shown)) {
-        if (c == QLatin1Char('@'))
-            result += parts[next++];
-        else
-            result += c;
-    }
-    return result;
+    if (!pattern.contains(QLatin1Char('!')))
+        return display::applyPattern(text, pattern);
+    QString body = pattern;
+    body.remove(QLatin1Char('!'));
+    return display::applyPattern(text, QLatin1Char('!') + body);
 }
 
 QString DecryptSSN(const QString& text) {

@@ -21,11 +21,8 @@ bool readsAsNumber(const QString& text);
 // The number a text starts with (its leading digits after blanks and a sign); 0 when there are none.
 double leadingNumber(const QString& text);
 
-// The character-placeholder text format: each "@" takes one character of the text, any other
-// pattern character is copied. Placeholders fill from the right end of the text, so that with too
-// few characters the leftmost show blanks; a "!" in the pattern (not itself shown) fills them from
-// the left, leaving blanks at the right. Characters beyond the placeholders are never lost: with
-// right fill they come in front of the first placeholder, with left fill after the last.
+// The character-placeholder text format of the shared display patterns, with a "!" anywhere in
+// the pattern (not itself shown) asking for the left fill.
 QString formatPlaceholders(const QString& text, const QString& pattern);
 
 // A stored SS number back to its 9 digits. The program stores the number scrambled: each of its 9
