@@ -338,6 +338,36 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("Hospital.rpt\r\nAppears To Be Missing Or Corrupt.")));
     }
 
+    // The engine keeps its database connections between prints; a file written, replaced or
+    // keyed differently since is read afresh.
+    void printsFollowTheDatabaseFile() {
+        Printing p;
+        QVERIFY(p.print(QStringLiteral("Insurance.rpt"), 12).contains(QStringLiteral("POL-778")));
+        p.folder.db().execute(QStringLiteral("Update CaseInsurance Set PolicyNumber = 'POL-900'"));
+        p.folder.db().close();
+        QVERIFY(p.print(QStringLiteral("Insurance.rpt"), 12).contains(QStringLiteral("POL-900")));
+
+        // A restored copy put in place of the file.
+        const QString copy = p.folder.path(QStringLiteral("restored.mdb"));
+        QVERIFY(QFile::copy(p.folder.databasePath(), copy));
+        {
+            platform::db::Connection c;
+            c.open(copy, DatabaseKey());
+            c.execute(QStringLiteral("Update CaseInsurance Set PolicyNumber = 'POL-RESTORED'"));
+        }
+        QVERIFY(QFile::remove(p.folder.databasePath()));
+        QVERIFY(QFile::rename(copy, p.folder.databasePath()));
+        QVERIFY(p.print(QStringLiteral("Insurance.rpt"), 12).contains(QStringLiteral("POL-RESTORED")));
+
+        CRegAPI registry;
+        registry.KeyPrefix = RegistryKeyPrefix;
+        registry.Root = HKEY_LOCAL_MACHINE;
+        registry.SaveSetting(RegistryAppName, DatabaseSettingsSection, DatabasePasswordValue,
+                             QStringLiteral("not-the-key"));
+        QVERIFY(
+            p.print(QStringLiteral("Insurance.rpt"), 12).contains(QStringLiteral("Log On Function Failed")));
+    }
+
     void aWrongDatabaseKeyFailsTheLogOn() {
         Printing p;
         CRegAPI registry;

@@ -141,6 +141,7 @@ void ReportEngine::closeEngine() {
     m_subreportHandles.clear();
     // Previews hold their own reference to the library while they live.
     m_library.reset();
+    m_connections.clear();
     m_open = false;
 }
 
@@ -256,6 +257,7 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     try {
         RunEnvironment env;
         env.library = libraryLoader;
+        env.connections = &m_connections;
         *pages = runReport(*snapshot, env);
     } catch (const FormulaError& e) {
         if (*libraryHolder)
@@ -340,6 +342,7 @@ bool ReportEngine::checkSelectionFormula(int handle) {
         return false;
     try {
         RunEnvironment env;
+        env.connections = &m_connections;
         env.library = [this](QString& error) -> std::shared_ptr<FunctionLibrary> {
             if (!m_library) {
                 auto lib = std::make_shared<FunctionLibrary>(m_messages);
@@ -404,6 +407,7 @@ bool ReportEngine::checkFormula(int handle, const QString& name) {
         return fail(handle, errc::NoSuchFormula, QStringLiteral("The report has no formula %1").arg(name));
     try {
         RunEnvironment env;
+        env.connections = &m_connections;
         env.library = [this](QString& error) -> std::shared_ptr<FunctionLibrary> {
             if (!m_library) {
                 auto lib = std::make_shared<FunctionLibrary>(m_messages);
@@ -529,7 +533,7 @@ bool ReportEngine::setNthTableLogOnInfo(int handle, int table, const LogOnInfo& 
             def->tables = {r.def->tables[t]};
             def->links.clear();
             one.def = def;
-            verifyLogOn(one);
+            verifyLogOn(one, &m_connections);
         }
     } catch (const FormulaError& e) {
         r.tables = before;
