@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
                 ++rawPages;
                 y = 36;
             }
-            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) +
-                                 u' ' + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) +
-                                 u' ' + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            const QString line =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u' ' +
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + u' ' +
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
             p.drawText(QPointF(36 * s, (y + 9) * s), line);
             y += 12;
         }
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     }
     if (ourPages != rawPages)
         QTextStream(stderr) << "pages differ: engine " << ourPages << ", raw " << rawPages << '\n';
-    return bench::report(QStringLiteral("printengine listing 10000 rows to PDF"), median(oursMs), median(rawMs), 2.0)
+    return bench::report(QStringLiteral("printengine listing 10000 rows to PDF"), median(oursMs),
+                         median(rawMs), 2.0)
                ? 0
                : 1;
 }

@@ -14,7 +14,6 @@ namespace platform::printengine {
 
 struct FunctionLibrary::HostBlock {
     KvFnHost host{};
-    MessageHandler* handler = nullptr;
 };
 
 namespace {

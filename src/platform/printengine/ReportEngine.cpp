@@ -124,7 +124,14 @@ QList<PreviewWindow*> ReportEngine::previewWindows() const {
     return out;
 }
 
-std::shared_ptr<FunctionLibrary> ReportEngine::library() {
+std::shared_ptr<FunctionLibrary> ReportEngine::library(QString& error) {
+    // Loaded the first time a formula names a function that is not built in.
+    if (!m_library) {
+        auto lib = std::make_shared<FunctionLibrary>(m_messages);
+        if (!lib->load(m_libraryFolder, error))
+            return nullptr;
+        m_library = lib;
+    }
     return m_library;
 }
 
@@ -343,15 +350,7 @@ bool ReportEngine::checkSelectionFormula(int handle) {
     try {
         RunEnvironment env;
         env.connections = &m_connections;
-        env.library = [this](QString& error) -> std::shared_ptr<FunctionLibrary> {
-            if (!m_library) {
-                auto lib = std::make_shared<FunctionLibrary>(m_messages);
-                if (!lib->load(m_libraryFolder, error))
-                    return nullptr;
-                m_library = lib;
-            }
-            return m_library;
-        };
+        env.library = [this](QString& error) { return library(error); };
         checkSelection(*j->report, env);
         return true;
     } catch (const FormulaError& e) {
@@ -408,15 +407,7 @@ bool ReportEngine::checkFormula(int handle, const QString& name) {
     try {
         RunEnvironment env;
         env.connections = &m_connections;
-        env.library = [this](QString& error) -> std::shared_ptr<FunctionLibrary> {
-            if (!m_library) {
-                auto lib = std::make_shared<FunctionLibrary>(m_messages);
-                if (!lib->load(m_libraryFolder, error))
-                    return nullptr;
-                m_library = lib;
-            }
-            return m_library;
-        };
+        env.library = [this](QString& error) { return library(error); };
         platform::printengine::checkFormula(*j->report, f, env);
         return true;
     } catch (const FormulaError& e) {

@@ -75,7 +75,7 @@ private:
     Job* job(int handle);
     bool fail(int job, int code, const QString& message);
     void trace(const QString& call, const QStringList& args);
-    std::shared_ptr<FunctionLibrary> library();
+    std::shared_ptr<FunctionLibrary> library(QString& error);
 
     bool m_open = false;
     int m_nextJob = 1;
