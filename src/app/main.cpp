@@ -4,6 +4,7 @@
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"
+#include "records/RecordWindows.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +15,7 @@ namespace {
 // subsystem does, the main window keeps its buttons and menu items disabled.
 void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
+    RegisterRecordWindows();
 }
 
 } // namespace
