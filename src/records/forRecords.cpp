@@ -2,8 +2,9 @@
 
 #include "ui_forRecords.h"
 
-#include "CodeListBoxes.h"
 #include "RecordPrinting.h"
+#include "codetables/CodeListBox.h"
+#include "codetables/CodeTableService.h"
 #include "core/WinUtilities.h"
 #include "core/WindowOpeners.h"
 #include "core/data/Globals.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
 
 #include <algorithm>
@@ -209,10 +211,8 @@ void forRecords::setUpEntryBoxes() {
     connect(ui->tbState, &QLineEdit::textEdited, this, [this] { UpperCaseText(ui->tbState); });
     connect(ui->tbFirst, &QLineEdit::editingFinished, this, &forRecords::SetCaption);
     connect(ui->tbLast, &QLineEdit::editingFinished, this, &forRecords::SetCaption);
-    records::InstallCodeListCheck(ui->combEthnic, QStringLiteral("Ethnic"),
-                                  QStringLiteral("combEthnic_Validate"));
-    records::InstallCodeListCheck(ui->combReligion, QStringLiteral("Religion"),
-                                  QStringLiteral("combReligion_Validate"));
+    // Cancel discards what was typed: leaving a code-list box for it checks nothing.
+    platform::LeaveCheck::exempt(ui->comCancel);
 }
 
 Connection& forRecords::connection() {
@@ -260,9 +260,9 @@ void forRecords::Form_Load() {
 }
 
 void forRecords::SetupForm(Connection& ADOCon) {
-    records::LoadCodeListBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), QString());
+    CodeTables().LoadcombBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), false, QString());
     SetComboDropWidth(ui->combEthnic, 100);
-    records::LoadCodeListBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), QString());
+    CodeTables().LoadcombBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), false, QString());
     SetComboDropWidth(ui->combReligion, 100);
 }
 

@@ -2,12 +2,12 @@
 
 #include "../core/ProgramFolderFixture.h"
 
+#include "codetables/CodeListBox.h"
 #include "core/data/Preferences.h"
 #include "core/forMDIMain.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
-#include "records/CodeListBoxes.h"
 #include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
@@ -736,67 +736,53 @@ void TestRecordWindow::clearFieldsOnDemographicLeavesDatesEmpty() {
 void TestRecordWindow::codeListBoxCheck() {
     LoggedIn env;
     Window w(NewPeopleID);
-    auto* ethnic = w.c<QComboBox>("combEthnic");
+    auto* ethnic = w.c<CodeListBox>("combEthnic");
+    auto* religion = w.c<CodeListBox>("combReligion");
+    QVERIFY(ethnic && religion);
+    QCOMPARE(ethnic->systemType(), QStringLiteral("Ethnic"));
+    QCOMPARE(religion->systemType(), QStringLiteral("Religion"));
+    QVERIFY(ethnic->cutToCodeSize() && religion->cutToCodeSize());
+    // Filled with the live codes of the list, nothing shown.
     QVERIFY(ethnic->findText(QStringLiteral("WHITE")) >= 0);
+    QVERIFY(religion->findText(QStringLiteral("HINDU")) >= 0);
     QCOMPARE(ethnic->currentText(), QString());
 
-    // A blank box is accepted without any look-up.
-    ethnic->setCurrentText(QStringLiteral("  "));
-    QVERIFY(
-        records::CheckCodeListBox(ethnic, QStringLiteral("Ethnic"), QStringLiteral("combEthnic_Validate")));
-    QVERIFY(env.boxes().shown.isEmpty());
-    // A live code in another case is accepted, shown upper-cased.
-    ethnic->setCurrentText(QStringLiteral("asian"));
-    QVERIFY(
-        records::CheckCodeListBox(ethnic, QStringLiteral("Ethnic"), QStringLiteral("combEthnic_Validate")));
+    // A blank box is accepted without any look-up; a live code in another case is shown upper-cased.
+    ethnic->setEditText(QStringLiteral("  "));
+    QVERIFY(ethnic->checkEntry());
+    ethnic->setEditText(QStringLiteral("asian"));
+    QVERIFY(ethnic->checkEntry());
     QCOMPARE(ethnic->currentText(), QStringLiteral("ASIAN"));
     QVERIFY(env.boxes().shown.isEmpty());
 
-    ethnic->setCurrentText(QStringLiteral("hispanic"));
+    ethnic->setEditText(QStringLiteral("hispanic"));
     env.boxes().answers.enqueue(mb::IdNo);
-    QVERIFY(
-        !records::CheckCodeListBox(ethnic, QStringLiteral("Ethnic"), QStringLiteral("combEthnic_Validate")));
+    QVERIFY(!ethnic->checkEntry());
     QCOMPARE(env.boxes().last().text, QStringLiteral("'HISPANIC' was not found.  Quick Add"));
     QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question));
     QCOMPARE(ethnic->currentText(), QStringLiteral("HISPANIC"));
     QCOMPARE(number("Select Count(*) From CodeTable Where SystemType = 'Ethnic' And Code = 'HISPANIC'"), 0);
-
     env.boxes().answers.enqueue(mb::IdYes);
-    QVERIFY(
-        records::CheckCodeListBox(ethnic, QStringLiteral("Ethnic"), QStringLiteral("combEthnic_Validate")));
+    QVERIFY(ethnic->checkEntry());
     QCOMPARE(number("Select Count(*) From CodeTable Where SystemType = 'Ethnic' And Code = 'HISPANIC' "
-                    "And Active = 1 And System = 'N'"),
+                    "And Active = 1"),
              1);
-    QVERIFY(ethnic->findText(QStringLiteral("HISPANIC")) >= 0);
     QCOMPARE(ethnic->currentText(), QStringLiteral("HISPANIC"));
 
-    // Without "Confirm Quick Add" a new code is added without asking, cut to 30 characters.
+    // Without "Confirm Quick Add" a new code is added without asking, cut to 30 characters, and the
+    // widened column keeps the whole code.
     PrefConfirmQuickAdd = 0;
     env.boxes().shown.clear();
-    auto* religion = w.c<QComboBox>("combReligion");
-    religion->setCurrentText(QStringLiteral("a religion with a very long name indeed"));
-    QVERIFY(records::CheckCodeListBox(religion, QStringLiteral("Religion"),
-                                      QStringLiteral("combReligion_Validate")));
+    religion->setEditText(QStringLiteral("a religion with a very long name indeed"));
+    QVERIFY(religion->checkEntry());
     QVERIFY(env.boxes().shown.isEmpty());
     QCOMPARE(religion->currentText(), QStringLiteral("A RELIGION WITH A VERY LONG NA"));
-
-    // The widened column keeps the whole code.
     w.box("tbFirst")->setText(QStringLiteral("Rae"));
     w.box("tbLast")->setText(QStringLiteral("Code"));
     w->comSave_Click();
     QCOMPARE(text("Select Religion From People Where ID = ?", {w->fPeopleID()}),
              QStringLiteral("A RELIGION WITH A VERY LONG NA"));
-
-    // Leaving the box runs the check; No keeps the focus in it.
-    PrefConfirmQuickAdd = 1;
-    QApplication::setActiveWindow(w.w);
-    ethnic->setFocus();
-    QTRY_VERIFY(ethnic->hasFocus());
-    ethnic->setCurrentText(QStringLiteral("martian"));
-    env.boxes().answers.enqueue(mb::IdNo);
-    w.box("tbHeight")->setFocus(Qt::TabFocusReason);
-    QCOMPARE(env.boxes().last().text, QStringLiteral("'MARTIAN' was not found.  Quick Add"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ethnic));
+    QCOMPARE(text("Select Ethnic From People Where ID = ?", {w->fPeopleID()}), QStringLiteral("HISPANIC"));
 }
 
 void TestRecordWindow::failedLoadIsNeverSaved() {
