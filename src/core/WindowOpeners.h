@@ -42,5 +42,9 @@ struct WindowOpeners {
     std::function<void(const QString& userID)> clearAlertHolds;
 };
 
+// Set (true) on a child window while the main window closes it as it shuts down, so that the child
+// can tell that close from the user's own close of it (which may ask a question).
+inline constexpr char UnloadByCodeProperty[] = "unloadByCode";
+
 // The registered openers; empty members until a subsystem fills them in.
 WindowOpeners& windowOpeners();

@@ -369,7 +369,11 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
         }
         // Each child window may refuse to close (an unfinished entry): then the program stays open.
         for (QMdiSubWindow* child : ui->mdiMain->subWindowList()) {
+            if (QWidget* widget = child->widget())
+                widget->setProperty(UnloadByCodeProperty, true);
             if (!child->close()) {
+                if (QWidget* widget = child->widget())
+                    widget->setProperty(UnloadByCodeProperty, QVariant());
                 event->ignore();
                 return;
             }

@@ -147,11 +147,25 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
         } catch (...) {
             // The rollback removed a new person's row: the next save adds it again.
             person.PeopleID = idBefore;
+            if (idBefore == NewPeopleID)
+                CurrentPeopleID = NewPeopleID;
             throw;
         }
     });
     CurrentPeopleID = person.PeopleID;
     return true;
+}
+
+void DeletePerson(Connection& connection, int peopleID) {
+    passingOn(QStringLiteral("DeletePerson"), [&] {
+        Recordset rs(connection);
+        RetrievePeopleRecord(connection, peopleID, rs);
+        if (rs.eof())
+            throw Error(platform::dberr::NoCurrentRecord,
+                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        rs[QStringLiteral("Active")] = 0;
+        rs.update();
+    });
 }
 
 } // namespace records
