@@ -16,18 +16,14 @@ using testsupport::TestKey;
 
 namespace {
 
-const char* const PhoneReport = R"({
-  "format": "kv-report", "version": 1,
-  "page": {"size": "Letter", "margins": [36, 36, 36, 36]},
-  "tables": [{"alias": "People", "table": "People", "location": "old.mdb"}],
-  "sort": [{"expression": "{People.LastName}"}],
-  "areas": {"details": [{"height": 14, "objects": [
-    {"type": "field", "x": 0, "y": 0, "width": 400, "height": 14,
-     "expression": "{People.LastName} & \": \" & FormatPhone(\"\", {People.Phone})"
-}]
-}]
-}
-})";
+const char* const PhoneReport =
+    "{\"format\": \"kv-report\", \"version\": 1,"
+    " \"page\": {\"size\": \"Letter\", \"margins\": [36, 36, 36, 36]},"
+    " \"tables\": [{\"alias\": \"People\", \"table\": \"People\", \"location\": \"old.mdb\"}],"
+    " \"sort\": [{\"expression\": \"{People.LastName}\"}],"
+    " \"areas\": {\"details\": [{\"height\": 14, \"objects\": ["
+    " {\"type\": \"field\", \"x\": 0, \"y\": 0, \"width\": 400, \"height\": 14,"
+    " \"expression\": \"{People.LastName} & ': ' & FormatPhone('', {People.Phone})\"}]}]}}";
 
 QString pdfText(const QString& path) {
     QProcess p;
