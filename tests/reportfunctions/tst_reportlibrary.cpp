@@ -228,12 +228,15 @@ void tst_ReportLibrary::aThreadReusesItsConnectionForTheSamePath() {
             results << ufx.currency("CreditAmount", {path, Value::int32(7)});
         };
         credit(first);
-        // The file goes; the open connection still reads it, so it was not opened again.
-        QFile::remove(first);
+        // A key that no longer opens the file: the open connection still reads it, so it was not
+        // opened again.
+        QVERIFY(m_library->setLibraryPassword(QStringLiteral("not the key")));
         credit(first);
         // Another path closes it and opens the other file.
+        QVERIFY(m_library->setLibraryPassword(testsupport::LibraryDefaultKey));
         credit(second);
         // Back to the first path: it must be opened again, and it is gone. Nothing is created.
+        QFile::remove(first);
         credit(first);
         credit(first);
     });
@@ -298,14 +301,16 @@ void tst_ReportLibrary::eachThreadHasItsOwnConnection() {
     b.join();
     QCOMPARE(wrong.load(), 0);
 
-    // A thread that opened the file keeps reading it after it is gone; a thread that had not fails.
+    // A thread that opened the file keeps reading it once the key no longer opens it; a thread
+    // that had not must open it and fails.
     LibraryInstance ufx(*m_library);
     Worker opener;
     double before = -1, after = -1, stranger = -1;
     opener.run([&] { before = ufx.currency("CreditAmount", {first, Value::int32(7)}); });
-    QFile::remove(first);
+    QVERIFY(m_library->setLibraryPassword(QStringLiteral("not the key")));
     std::thread([&] { stranger = ufx.currency("CreditAmount", {first, Value::int32(7)}); }).join();
     opener.run([&] { after = ufx.currency("CreditAmount", {first, Value::int32(7)}); });
+    QVERIFY(m_library->setLibraryPassword(testsupport::LibraryDefaultKey));
     QCOMPARE(before, 100.5);
     QCOMPARE(after, 100.5);
     QCOMPARE(stranger, 0.0);
