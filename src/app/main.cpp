@@ -6,6 +6,7 @@
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"
+#include "tasks/forToDoList.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +18,7 @@ namespace {
 void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
     windowOpeners().codeTables = ShowCodeTables;
+    RegisterToDoWindows();
 }
 
 } // namespace
