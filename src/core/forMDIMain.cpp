@@ -1,4 +1,5 @@
 #include "forMDIMain.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 
 #include "platform/ui/BusyPointer.h"
 #include "ui_forMDIMain.h"
@@ -15,6 +16,7 @@
 #include "codetables/forLookup.h"
 #include "core/data/AlertTimer.h"
 #include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
 #include "core/data/Globals.h"
 #include "core/data/Preferences.h"
 #include "core/data/RegistryPreferences.h"
@@ -297,7 +299,9 @@ bool forMDIMain::MDIForm_Load() {
     try {
         InstallFolder = WorkOutInstallFolder();
         ErrorReportFlag = true;
-        PrepareProgramFolder(InstallFolder);
+        if (PrepareProgramFolder(InstallFolder))
+            platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information, AppTitle);
+        RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
         ReadRegistryPreferences();
 
         show();
