@@ -31,6 +31,7 @@ class TestConnection : public QObject {
     Q_OBJECT
 private slots:
     void openNeverCreates();
+    void readOnlyOpenReadsAndNeverWrites();
     void refusesWrongKeyAndForeignFiles_data();
     void refusesWrongKeyAndForeignFiles();
     void closedConnectionRefusesWork();
@@ -43,6 +44,24 @@ private slots:
     void describesDeclaredColumns();
     void followsAFileReplacedUnderIt();
 };
+
+void TestConnection::readOnlyOpenReadsAndNeverWrites() {
+    TempDatabase db;
+    db.connection().execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name VARCHAR(20))"));
+    db.connection().execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("a")});
+    db.connection().close();
+    const QString missing = db.filePath(QStringLiteral("missing.mdb"));
+    Connection c;
+    QCOMPARE(expectError([&] { c.openReadOnly(missing, TestKey); }).number(), dberr::FileNotFound);
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(expectError([&] { c.openReadOnly(db.path(), QStringLiteral("wrong")); }).number(),
+             dberr::NotValidPassword);
+    c.openReadOnly(db.path(), TestKey);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("a"));
+    QVERIFY(expectError([&] { c.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('b')")); }).number() !=
+            -1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+}
 
 void TestConnection::openNeverCreates() {
     TempDatabase db;

@@ -151,6 +151,14 @@ Connection::~Connection() {
 }
 
 void Connection::open(const QString& path, const QString& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Connection::openReadOnly(const QString& path, const QString& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READONLY);
+}
+
+void Connection::openWithFlags(const QString& path, const QString& key, int flags) {
     close();
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -163,7 +171,7 @@ void Connection::open(const QString& path, const QString& key) {
 
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = lastMessage(db);
         sqlite3_close(db);

@@ -72,6 +72,8 @@ public:
     // key and a file that is no database each raise a clear error and leave the connection closed.
     // An empty file is no database either (Unrecognized), not a new one.
     void open(const QString& path, const QString& key);
+    // The same, read-only: nothing on the file can change through this connection.
+    void openReadOnly(const QString& path, const QString& key);
     // Makes a new, empty database file keyed with `key`. Refuses to touch an existing file.
     static void create(const QString& path, const QString& key);
     // Opens a second connection on the file of `other`, with its key, which stays hidden.
@@ -124,6 +126,7 @@ public:
     void check(int resultCode, const QString& context = {}) const;
 
 private:
+    void openWithFlags(const QString& path, const QString& key, int flags);
     friend class Statement;
     friend class Recordset;
     void requireOpen() const;
