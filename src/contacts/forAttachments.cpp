@@ -112,7 +112,7 @@ void forAttachments::buildControls() {
     auto* outer = new QVBoxLayout(this);
     fraAttachments = new QGroupBox(this);
     fraAttachments->setObjectName(QStringLiteral("fraAttachments"));
-    outer->addWidget(fraAttachments);
+    outer->addWidget(fraAttachments, 1);
     auto* frame = new QGridLayout(fraAttachments);
 
     lvAttachments = new platform::ListView(fraAttachments);
@@ -138,6 +138,7 @@ void forAttachments::buildControls() {
     tbNote = new QPlainTextEdit(fraAttachments);
     tbNote->setObjectName(QStringLiteral("tbNote"));
     tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
 
     const auto label = [&](const char* text, QWidget* buddy, int row, int column) {
         auto* caption = new QLabel(QLatin1String(text), fraAttachments);

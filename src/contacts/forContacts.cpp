@@ -111,7 +111,7 @@ void forContacts::buildControls() {
     auto* outer = new QVBoxLayout(this);
     fraContacts = new QGroupBox(this);
     fraContacts->setObjectName(QStringLiteral("fraContacts"));
-    outer->addWidget(fraContacts);
+    outer->addWidget(fraContacts, 1);
     auto* frame = new QGridLayout(fraContacts);
 
     lvGeneralContacts = new platform::ListView(fraContacts);
@@ -141,6 +141,7 @@ void forContacts::buildControls() {
     tbNote = new QPlainTextEdit(fraContacts);
     tbNote->setObjectName(QStringLiteral("tbNote"));
     tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
 
     const auto place = [&](const char* label, QWidget* box, int row, int column, int span = 1) {
         auto* caption = new QLabel(QLatin1String(label), fraContacts);

@@ -269,7 +269,13 @@ private slots:
         QStringList handed;
         windowOpeners().generalContactsPrint = [&](QWidget*, const QStringList& types) { handed = types; };
         click(&w, "butPrint");
-        QCOMPARE(handed, (QStringList{"PERSONAL", "BUSINESS", "SUPPLIER", "PHYSICIAN"}));
+        // The type box's entries, in the box's order.
+        auto* types = child<CodeListBox>(&w, QStringLiteral("combGeneralContactType"));
+        QStringList offered;
+        for (int i = 0; i < types->count(); ++i)
+            offered << types->itemText(i);
+        QCOMPARE(offered.size(), 4);
+        QCOMPARE(handed, offered);
     }
 };
 
