@@ -90,10 +90,7 @@ void rawFill(sqlite3* db, QTreeWidget& tree) {
     tree.sortItems(1, Qt::AscendingOrder);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

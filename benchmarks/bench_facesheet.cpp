@@ -35,10 +35,7 @@ constexpr int Medications = 100;
 constexpr int Rounds = 5;
 constexpr int PersonID = 1;
 
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 void fill(platform::db::Connection& c) {
     c.beginTransaction();

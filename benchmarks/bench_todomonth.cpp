@@ -105,10 +105,7 @@ void rawMonth(sqlite3* db, bool forAll, const QDate& day, const QDate& first, co
     sqlite3_finalize(s);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 
