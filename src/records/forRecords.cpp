@@ -178,6 +178,7 @@ forRecords::forRecords(QWidget* parent)
         return m_tabLoaded[0] && !m_personalLoadFailed &&
                records::NameIsMissing(ui->tbFirst->text(), ui->tbLast->text());
     });
+    m_checkList = std::make_unique<records::MHCheckList>(*this);
     for (const records::SectionInstaller& install : records::RecordSections())
         install(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MHCheckList.h"
 #include "RecordWindowHost.h"
 #include "core/data/ErrorHandler.h"
 #include "records/data/RecordSave.h"
@@ -35,6 +36,9 @@ public:
     // Whether the personal information was read (TabLoaded(0)) and whether that read failed.
     bool isTabLoaded(int tab) const { return m_tabLoaded.value(tab); }
     bool personalLoadFailed() const { return m_personalLoadFailed; }
+
+    // The check-list tab.
+    records::MHCheckList& medicalHistoryCheckList() { return *m_checkList; }
 
     // Closes the window as its own commands do: no question.
     void UnloadFromCode();
@@ -104,4 +108,6 @@ private:
     QVector<records::TabLoader> m_loaders;
     QVector<QPair<records::RecordPlace, std::function<void()>>> m_clearSteps;
     records::UnfinishedEntryRegistry m_unfinished;
+    // Last, so that it goes first: its event filters leave before the controls it watches.
+    std::unique_ptr<records::MHCheckList> m_checkList;
 };

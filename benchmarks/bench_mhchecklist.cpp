@@ -1,0 +1,151 @@
+// The record window's check-list tab switching between two categories of 200 questions each (the
+// codes with the person's answers, and the category note, put into the answer boxes), against
+// reading the same rows through the sqlite3 C API.
+#include "common/BenchSupport.h"
+
+#include "core/data/Globals.h"
+#include "database/Database.h"
+#include "platform/database/Connection.h"
+#include "records/MHCheckList.h"
+#include "records/data/RecordPlaces.h"
+#include "records/forRecords.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString Key = QStringLiteral("bench-key");
+constexpr int Questions = 200;
+constexpr int Rounds = 41;
+const QStringList Captions = {QStringLiteral("Skin"), QStringLiteral("Eyes")};
+const QStringList Kinds = {QStringLiteral("MHSkin"), QStringLiteral("MHEye")};
+
+// Grows each category to 200 questions and gives the person answers and notes.
+int preparePerson(platform::db::Connection& c) {
+    c.beginTransaction();
+    c.execute(
+        QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Admin', 'Mary', 'Bench')"));
+    const int person = c.scalar(QStringLiteral("Select Max(ID) From People")).toInt();
+    for (const QString& kind : Kinds) {
+        const int have =
+            c.scalar(QStringLiteral("Select Count(*) From CodeTable Where SystemType = ?"), {kind}).toInt();
+        for (int i = have; i < Questions; ++i)
+            c.execute(QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System) "
+                                     "Values (?, ?, ?, 'N')"),
+                      {kind, QStringLiteral("Q%1").arg(i),
+                       QStringLiteral("Question number %1 of %2").arg(i).arg(kind)});
+        c.execute(QStringLiteral("Insert Into [Note] (PeopleID, SystemType, Note) Values (?, ?, ?)"),
+                  {person, kind, QStringLiteral("A note of a few words for %1").arg(kind)});
+    }
+    c.execute(QStringLiteral("Insert Into MedicalHistory (PeopleID, CodeTableID, Response) "
+                             "Select ?, ID, ID % 3 From CodeTable Where SystemType Like 'MH%'"),
+              {person});
+    c.commit();
+    return person;
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("raw %s failed: %s", what, sqlite3_errmsg(db));
+}
+
+// The codes of the kind with the person's answers, and the note: every column of every row read.
+int rawSwitch(sqlite3* db, int person, const QString& kind) {
+    const QByteArray k = kind.toUtf8();
+    int rows = 0;
+    size_t bytes = 0;
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "Select c.ID, c.Description, m.Response From CodeTable c "
+                             "Left Join MedicalHistory m On m.PeopleID = ? And m.CodeTableID = c.ID "
+                             "Where c.SystemType = ? Order By c.Description, c.ID",
+                             -1, &stmt, nullptr),
+          db, "prepare");
+    sqlite3_bind_int(stmt, 1, person);
+    sqlite3_bind_text(stmt, 2, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0; i < 3; ++i) {
+            sqlite3_column_text(stmt, i);
+            bytes += size_t(sqlite3_column_bytes(stmt, i));
+        }
+    }
+    check(rc, db, "read");
+    sqlite3_finalize(stmt);
+    check(sqlite3_prepare_v2(db, "Select Note From [Note] Where PeopleID = ? And SystemType = ?", -1, &stmt,
+                             nullptr),
+          db, "prepare note");
+    sqlite3_bind_int(stmt, 1, person);
+    sqlite3_bind_text(stmt, 2, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        sqlite3_column_text(stmt, 0);
+        bytes += size_t(sqlite3_column_bytes(stmt, 0));
+    }
+    check(rc, db, "read note");
+    sqlite3_finalize(stmt);
+    if (bytes == 0)
+        qFatal("raw read found nothing");
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    platform::db::Connection::create(path, Key);
+    SharedConnection().open(path, Key);
+    UpdateDB(SharedConnection());
+    CurrentUserID = QStringLiteral("Admin");
+    AppTitle = QStringLiteral("Kestrova Home");
+    const int person = preparePerson(SharedConnection());
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray key = Key.toUtf8();
+    sqlite3_key(raw, key.constData(), int(key.size()));
+    sqlite3_busy_timeout(raw, 5000);
+
+    // A shown record window on the check-list tab; both categories shown once, so that their boxes
+    // exist before the clock starts.
+    forRecords window;
+    window.setFPeopleID(person);
+    window.Form_Load();
+    window.show();
+    window.findChild<QTabWidget*>(QStringLiteral("sstRecords"))
+        ->setCurrentIndex(records::TabMedicalHistoryCheckList);
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("lisMedicalHistoryCategory"));
+    auto choose = [&](int which) {
+        list->setCurrentItem(list->findItems(Captions.at(which), Qt::MatchExactly).first());
+    };
+    records::MHCheckList* checkList = &window.medicalHistoryCheckList();
+    for (int which : {0, 1, 0})
+        choose(which);
+    QCoreApplication::processEvents();
+
+    // Ours and raw take turns in each round, so that both meet the same load of the machine.
+    QVector<double> ours, raws;
+    for (int round = 0; round < Rounds; ++round) {
+        const int which = 1 - round % 2;
+        ours << bench::bestOf(1, [&] { choose(which); });
+        if ((checkList->shownKind() != Kinds.at(which) || checkList->shownCount() != Questions))
+            qFatal("the window did not show the category");
+        raws << bench::bestOf(1, [&] {
+            if (rawSwitch(raw, person, Kinds.at(which)) != Questions)
+                qFatal("raw read the wrong rows");
+        });
+    }
+    const bool ok = bench::report(QStringLiteral("mh_checklist_switch_category_200"), bench::median(ours),
+                                  bench::median(raws), 2.0);
+    sqlite3_close(raw);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,289 @@
+#include "MHCheckList.h"
+
+#include "ui_MHCheckList.h"
+
+#include "codetables/CodeTableService.h"
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/PersonRecord.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/DialogService.h"
+
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+using platform::Error;
+using platform::db::Connection;
+namespace mb = platform::mb;
+
+namespace records {
+
+namespace {
+
+// The boxes stand in three columns, row by row, so a box keeps its place whatever the category.
+constexpr int GridColumns = 3;
+
+Qt::CheckState stateOf(int response) {
+    switch (response) {
+    case MHResponseYes:
+        return Qt::Checked;
+    case MHResponseUnknown:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Unchecked;
+    }
+}
+
+} // namespace
+
+MHAnswerBox::MHAnswerBox(QWidget* parent) : QCheckBox(parent) {
+    setTristate(true);
+    connect(this, &QCheckBox::clicked, this, [this] { emit answerChosen(response()); });
+}
+
+int MHAnswerBox::response() const {
+    switch (checkState()) {
+    case Qt::Checked:
+        return MHResponseYes;
+    case Qt::PartiallyChecked:
+        return MHResponseUnknown;
+    default:
+        return MHResponseNo;
+    }
+}
+
+void MHAnswerBox::setResponse(int response) {
+    setCheckState(stateOf(response));
+}
+
+void MHAnswerBox::nextCheckState() {
+    // A click never makes an answer Unknown: that is the right button's.
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void MHAnswerBox::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (!isEnabled() || checkState() == Qt::PartiallyChecked)
+        return;
+    setCheckState(Qt::PartiallyChecked);
+    emit answerChosen(MHResponseUnknown);
+}
+
+MHCheckList::MHCheckList(RecordWindowHost& host) : m_host(host), ui(std::make_unique<Ui::MHCheckList>()) {
+    const RecordPlace place = RecordPlace::records(TabMedicalHistoryCheckList);
+    QWidget* page = host.page(place);
+    auto* content = new QWidget(page);
+    ui->setupUi(content);
+    page->layout()->addWidget(content);
+    content->installEventFilter(this);
+    ui->tbMedicalHistoryNote->installEventFilter(this);
+    host.window()->installEventFilter(this);
+
+    connect(ui->lisMedicalHistoryCategory, &QListWidget::currentRowChanged, this,
+            &MHCheckList::lisMedicalHistoryCategory_Click);
+    connect(ui->butSetAll_0, &QPushButton::clicked, this, [this] { butSetAll_Click(0); });
+    connect(ui->butSetAll_1, &QPushButton::clicked, this, [this] { butSetAll_Click(1); });
+    connect(ui->tbMedicalHistoryNote, &QPlainTextEdit::textChanged, this, &MHCheckList::limitNoteLength);
+
+    host.addTabLoader({place, LoadRule::EveryVisit, QStringLiteral("SetUpTabMHCheckList"),
+                       [this](Connection& ADOCon) { SetUpTabMHCheckList(ADOCon); }});
+    // Clear Fields on this tab must not leave boxes showing answers that were never stored.
+    host.addClearFieldsStep(place, [this] { reloadShown(); });
+}
+
+MHCheckList::~MHCheckList() = default;
+
+MHAnswerBox* MHCheckList::box(int index) {
+    while (m_boxes.size() <= index) {
+        const int i = m_boxes.size();
+        auto* made = new MHAnswerBox(ui->grdMedicalHistory);
+        made->setObjectName(QStringLiteral("cbMedicalHistory_%1").arg(i));
+        made->setProperty("index", i);
+        made->hide();
+        connect(made, &MHAnswerBox::answerChosen, this,
+                [this, made](int response) { cbMedicalHistory_Click(made, response); });
+        ui->layMedicalHistoryGrid->addWidget(made, i / GridColumns, i % GridColumns);
+        m_boxes.append(made);
+    }
+    return m_boxes.at(index);
+}
+
+void MHCheckList::SetUpTabMHCheckList(Connection& ADOCon) {
+    platform::passingOn(QStringLiteral("SetUpTabMHCheckList"), [&] {
+        // The answers belong to a saved person: a new one is saved before anything shows.
+        if (m_host.peopleID() == NewPeopleID)
+            m_host.SavePersonFirst();
+        // Selecting "General" counts as a click on it, which shows it.
+        CodeTables().LoadListBox(ADOCon, ui->lisMedicalHistoryCategory,
+                                 QStringLiteral("MedicalHistoryCategory"), true, QStringLiteral("General"));
+    });
+}
+
+void MHCheckList::lisMedicalHistoryCategory_Click() {
+    const QListWidgetItem* item = ui->lisMedicalHistoryCategory->currentItem();
+    if (!item)
+        return;
+    // A note typed for the category shown is stored under that category before another shows.
+    tbMedicalHistoryNote_LostFocus();
+    LoadlisMedicalHistory(m_host.connection(), item->text());
+}
+
+void MHCheckList::LoadlisMedicalHistory(Connection& ADOCon, const QString& caption) {
+    HandleErrors(QStringLiteral("LoadlisMedicalHistory"), AppTitle, [&] {
+        const MHCategory* category = FindMHCategory(caption);
+        if (!category) {
+            // What was shown stays, and stays bound to its own category.
+            platform::MsgBox(QStringLiteral("New Selection ") + caption, mb::OkOnly);
+            return;
+        }
+        LoadcbMedicalHistory(ADOCon, category->kind);
+        ui->labMedicalHistory->setText(m_shownKind == category->kind ? category->question : QString());
+    });
+}
+
+void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) {
+    try {
+        platform::BusyPointer busy;
+        const MHCategoryAnswers shown = LoadMHCategory(ADOCon, m_host.peopleID(), kind);
+        const int count = int(shown.answers.size());
+        ui->grdMedicalHistory->setUpdatesEnabled(false);
+        for (int i = 0; i < count; ++i) {
+            const MHAnswer& answer = shown.answers.at(i);
+            MHAnswerBox* shownBox = box(i);
+            shownBox->setText(answer.description);
+            shownBox->setCodeTableID(answer.codeTableID);
+            shownBox->setResponse(answer.response);
+            shownBox->setEnabled(true);
+            shownBox->show();
+        }
+        for (int i = count; i < m_shownCount; ++i) {
+            m_boxes.at(i)->hide();
+            m_boxes.at(i)->setText(QString());
+            m_boxes.at(i)->setCodeTableID(0);
+        }
+        ui->grdMedicalHistory->setUpdatesEnabled(true);
+        m_shownCount = count;
+        m_shownKind = kind;
+        {
+            const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
+            ui->tbMedicalHistoryNote->setPlainText(shown.note);
+        }
+        ui->tbMedicalHistoryNote->document()->setModified(false);
+        ui->tbMedicalHistoryNote->setReadOnly(false);
+        ui->scrMedicalHistory->verticalScrollBar()->setValue(0);
+    } catch (const Error& e) {
+        // Nothing of another category may stay on show as if it were this one's.
+        ui->grdMedicalHistory->setUpdatesEnabled(true);
+        for (int i = 0; i < m_shownCount; ++i)
+            m_boxes.at(i)->hide();
+        m_shownCount = 0;
+        m_shownKind.clear();
+        {
+            const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
+            ui->tbMedicalHistoryNote->clear();
+        }
+        ui->tbMedicalHistoryNote->document()->setModified(false);
+        ui->tbMedicalHistoryNote->setReadOnly(true);
+        ReportError(QStringLiteral("LoadcbMedicalHistory"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void MHCheckList::reloadShown() {
+    if (m_shownKind.isEmpty())
+        return;
+    LoadcbMedicalHistory(m_host.connection(), m_shownKind);
+}
+
+void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
+    writeAnswer(answerBox, response, QStringLiteral("cbMedicalHistory_Click"));
+}
+
+bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QString& procedure) {
+    try {
+        if (!SetMHAnswer(m_host.connection(), m_host.peopleID(), answerBox->codeTableID(), response,
+                         platform::systemServices().now()))
+            throw Error(platform::dberr::NoCurrentRecord,
+                        QStringLiteral("The answer to \"%1\" is no longer in the database; show the category "
+                                       "again to answer it.")
+                            .arg(answerBox->text()));
+        return true;
+    } catch (const Error& e) {
+        // The box goes back to what is stored before the report shows.
+        showStoredAnswer(answerBox);
+        ReportError(procedure, e, AppTitle, ErrorReportFlag, mb::Critical);
+        return false;
+    }
+}
+
+void MHCheckList::showStoredAnswer(MHAnswerBox* answerBox) {
+    std::optional<int> stored;
+    try {
+        stored = ReadMHAnswer(m_host.connection(), m_host.peopleID(), answerBox->codeTableID());
+    } catch (const Error&) {
+        // Unknown what is stored: the box shows nothing and takes no answer until shown again.
+    }
+    answerBox->setResponse(stored.value_or(MHResponseNo));
+    answerBox->setEnabled(stored.has_value());
+}
+
+void MHCheckList::butSetAll_Click(int index) {
+    const int response = index == 1 ? MHResponseUnknown : MHResponseNo;
+    platform::BusyPointer busy;
+    for (int i = 0; i < m_shownCount; ++i) {
+        MHAnswerBox* answerBox = m_boxes.at(i);
+        if (!answerBox->isEnabledTo(ui->grdMedicalHistory) || answerBox->response() == response)
+            continue;
+        answerBox->setResponse(response);
+        if (!writeAnswer(answerBox, response, QStringLiteral("butSetAll_Click")))
+            return; // the first failure ends the command; the boxes before it are stored
+    }
+}
+
+void MHCheckList::tbMedicalHistoryNote_LostFocus() {
+    QPlainTextEdit* note = ui->tbMedicalHistoryNote;
+    if (m_shownKind.isEmpty() || !note->document()->isModified())
+        return;
+    try {
+        SaveMHNote(m_host.connection(), m_host.peopleID(), m_shownKind, note->toPlainText());
+        note->document()->setModified(false);
+    } catch (const Error& e) {
+        // The text stays in the box, changed, so that leaving it again tries again.
+        ReportError(QStringLiteral("tbMedicalHistoryNote_LostFocus"), e, AppTitle, ErrorReportFlag,
+                    mb::Critical);
+    }
+}
+
+void MHCheckList::limitNoteLength() {
+    QPlainTextEdit* note = ui->tbMedicalHistoryNote;
+    const QString text = note->toPlainText();
+    if (text.size() <= MHNoteMaxLength)
+        return;
+    const QSignalBlocker blocker(note);
+    QTextCursor cursor = note->textCursor();
+    const int position = std::min(cursor.position(), MHNoteMaxLength);
+    note->setPlainText(text.left(MHNoteMaxLength));
+    note->document()->setModified(true);
+    cursor = note->textCursor();
+    cursor.setPosition(position);
+    note->setTextCursor(cursor);
+}
+
+bool MHCheckList::eventFilter(QObject* watched, QEvent* event) {
+    // The note is stored when its box is left, and also when the tab or the window goes away
+    // with the focus still in it.
+    // The note box is only taken for itself while it is whole (not on its way out).
+    const bool leaving = (event->type() == QEvent::FocusOut &&
+                          qobject_cast<QPlainTextEdit*>(watched) == ui->tbMedicalHistoryNote) ||
+                         (watched != ui->tbMedicalHistoryNote &&
+                          (event->type() == QEvent::Hide || event->type() == QEvent::Close));
+    if (leaving)
+        tbMedicalHistoryNote_LostFocus();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace records

@@ -1,0 +1,152 @@
+#include "MedicalHistoryCheckList.h"
+
+#include "core/data/PersonRecord.h"
+
+using platform::passingOn;
+using platform::db::Connection;
+using platform::db::Statement;
+
+namespace records {
+
+const QVector<MHCategory>& MHCategories() {
+    // clang-format off
+    static const QVector<MHCategory> categories = {
+        {QStringLiteral("General"), QStringLiteral("MHGeneral"),
+         QStringLiteral("Has this person ever had any of the above")},
+        {QStringLiteral("Family History"), QStringLiteral("MHFamily"),
+         QStringLiteral("Has any blood relative ever had any of the above")},
+        {QStringLiteral("Surgeries"), QStringLiteral("MHSurgery"), QString()},
+        {QStringLiteral("Injuries"), QStringLiteral("MHInjury"), QString()},
+        {QStringLiteral("Allergies"), QStringLiteral("MHAllergy"), QString()},
+        {QStringLiteral("Immunizations"), QStringLiteral("MHImmunization"), QString()},
+        {QStringLiteral("General (6 months)"), QStringLiteral("MHGeneral6"),
+         QStringLiteral("Has this person had several of these symptoms within the last 6 months")},
+        {QStringLiteral("Skin"), QStringLiteral("MHSkin"), QString()},
+        {QStringLiteral("Eyes"), QStringLiteral("MHEye"), QString()},
+        {QStringLiteral("Ears"), QStringLiteral("MHEar"), QString()},
+        {QStringLiteral("Nose"), QStringLiteral("MHNose"), QString()},
+        {QStringLiteral("Mouth"), QStringLiteral("MHMouth"), QString()},
+        {QStringLiteral("Throat"), QStringLiteral("MHThroat"), QString()},
+        {QStringLiteral("Breasts"), QStringLiteral("MHBreast"), QString()},
+        {QStringLiteral("Cardio-Respiratory System"), QStringLiteral("MHCardio"), QString()},
+        {QStringLiteral("Gastro-Intestinal"), QStringLiteral("MHGastro"),
+         QStringLiteral("Have you had any of these symptoms within the last 6 months")},
+        {QStringLiteral("Genitourinary System"), QStringLiteral("MHGeni"), QString()},
+        {QStringLiteral("Endocrine"), QStringLiteral("MHEndocrine"), QString()},
+        {QStringLiteral("Locomotor"), QStringLiteral("MHLocomotor"), QString()},
+        {QStringLiteral("Nervous System"), QStringLiteral("MHNervous"), QString()},
+    };
+    // clang-format on
+    return categories;
+}
+
+const MHCategory* FindMHCategory(const QString& caption) {
+    for (const MHCategory& category : MHCategories()) {
+        if (category.caption == caption)
+            return &category;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Reads the category's codes with the person's answers; true when every code has an answer row.
+bool readAnswers(Connection& connection, int peopleID, const QString& kind, QVector<MHAnswer>& answers) {
+    answers.clear();
+    bool complete = true;
+    Statement& read = connection.cachedStatement(
+        QStringLiteral("Select c.ID, c.Description, m.Response From CodeTable c "
+                       "Left Join MedicalHistory m On m.PeopleID = ? And m.CodeTableID = c.ID "
+                       "Where c.SystemType = ? Order By c.Description, c.ID"));
+    try {
+        read.bind({peopleID, kind});
+        while (read.step()) {
+            const QVariant response = read.value(2);
+            complete = complete && !response.isNull();
+            answers.append({static_cast<int>(read.value(0).toLongLong()), read.value(1).toString(),
+                            response.isNull() ? int(MHResponseNo) : static_cast<int>(response.toLongLong())});
+        }
+    } catch (...) {
+        read.reset();
+        throw;
+    }
+    read.reset();
+    return complete;
+}
+
+} // namespace
+
+MHCategoryAnswers LoadMHCategory(Connection& connection, int peopleID, const QString& kind) {
+    return passingOn(QStringLiteral("LoadMHCategory"), [&] {
+        MHCategoryAnswers shown;
+        if (!readAnswers(connection, peopleID, kind, shown.answers)) {
+            // Codes added to the list after the person was saved get their No answer now. Read again
+            // afterwards: another window may have answered one of them meanwhile.
+            connection.execute(
+                QStringLiteral(
+                    "Insert Into MedicalHistory (PeopleID, CodeTableID, Response) "
+                    "Select ?, c.ID, ? From CodeTable c Where c.SystemType = ? And Not Exists "
+                    "(Select 1 From MedicalHistory m Where m.PeopleID = ? And m.CodeTableID = c.ID)"),
+                {peopleID, int(MHResponseNo), kind, peopleID});
+            readAnswers(connection, peopleID, kind, shown.answers);
+        }
+        shown.note = ReadMHNote(connection, peopleID, kind);
+        return shown;
+    });
+}
+
+bool SetMHAnswer(Connection& connection, int peopleID, int codeTableID, int response,
+                 const QDateTime& modified) {
+    return passingOn(QStringLiteral("SetMHAnswer"), [&] {
+        if (modified.isValid())
+            return connection.execute(
+                       QStringLiteral("Update MedicalHistory Set Response = ?, DateModified = ? "
+                                      "Where PeopleID = ? And CodeTableID = ?"),
+                       {response, modified, peopleID, codeTableID}) > 0;
+        return connection.execute(
+                   QStringLiteral(
+                       "Update MedicalHistory Set Response = ? Where PeopleID = ? And CodeTableID = ?"),
+                   {response, peopleID, codeTableID}) > 0;
+    });
+}
+
+bool ClearMHAnswer(Connection& connection, int peopleID, int codeTableID, const QDateTime& modified) {
+    return SetMHAnswer(connection, peopleID, codeTableID, MHResponseNo, modified);
+}
+
+std::optional<int> ReadMHAnswer(Connection& connection, int peopleID, int codeTableID) {
+    return passingOn(QStringLiteral("ReadMHAnswer"), [&]() -> std::optional<int> {
+        const QVariant stored = connection.scalar(
+            QStringLiteral("Select Response From MedicalHistory Where PeopleID = ? And CodeTableID = ?"),
+            {peopleID, codeTableID});
+        if (stored.isNull())
+            return std::nullopt;
+        return static_cast<int>(stored.toLongLong());
+    });
+}
+
+QString ReadMHNote(Connection& connection, int peopleID, const QString& kind) {
+    return passingOn(QStringLiteral("ReadMHNote"), [&] {
+        return connection
+            .scalar(QStringLiteral("Select Note From [Note] Where PeopleID = ? And SystemType = ?"),
+                    {peopleID, kind})
+            .toString();
+    });
+}
+
+void SaveMHNote(Connection& connection, int peopleID, const QString& kind, const QString& text) {
+    passingOn(QStringLiteral("SaveMHNote"), [&] {
+        // Note is a required column: an emptied note is kept as "", never as a null.
+        const QString stored = text.isNull() ? QStringLiteral("") : text;
+        if (connection.execute(
+                QStringLiteral("Update [Note] Set Note = ? Where PeopleID = ? And SystemType = ?"),
+                {stored, peopleID, kind}) > 0)
+            return;
+        if (stored.trimmed().isEmpty())
+            return;
+        connection.execute(QStringLiteral("Insert Into [Note] (PeopleID, SystemType, Note) Values (?, ?, ?)"),
+                           {peopleID, kind, stored});
+    });
+}
+
+} // namespace records
