@@ -21,7 +21,7 @@ namespace {
 
 const QString Key = QStringLiteral("bench-key");
 constexpr int Questions = 200;
-constexpr int Rounds = 41;
+constexpr int Rounds = 101;
 const QStringList Captions = {QStringLiteral("Skin"), QStringLiteral("Eyes")};
 const QStringList Kinds = {QStringLiteral("MHSkin"), QStringLiteral("MHEye")};
 
