@@ -80,6 +80,10 @@ MHCheckList::MHCheckList(RecordWindowHost& host) : m_host(host), ui(std::make_un
     auto* content = new QWidget(page);
     ui->setupUi(content);
     page->layout()->addWidget(content);
+    // Few questions sit at the top in three even columns; many scroll.
+    ui->layMedicalHistoryGrid->setAlignment(Qt::AlignTop);
+    for (int column = 0; column < GridColumns; ++column)
+        ui->layMedicalHistoryGrid->setColumnStretch(column, 1);
     content->installEventFilter(this);
     ui->tbMedicalHistoryNote->installEventFilter(this);
     host.window()->installEventFilter(this);
