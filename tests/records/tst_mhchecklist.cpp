@@ -376,6 +376,36 @@ private slots:
         QVERIFY(env.boxes().shown.isEmpty());
     }
 
+    // A note that cannot be stored is reported and stays in its box, so leaving it again stores it;
+    // a note never takes more than 65000 characters.
+    void noteFailureKeepsTheTextAndNotesHaveALimit() {
+        LoggedIn env;
+        const int person = addPerson("Fay", "Keep");
+        CheckList list(person);
+        db().execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.[Note] "
+                     "BEGIN SELECT RAISE(ABORT, 'notes are locked'); END");
+        QTest::keyClicks(list.note(), "Seen by Dr. Ames");
+        list.leaveNote();
+        QCOMPARE(env.boxes().shown.size(), 1);
+        QVERIFY(env.boxes().last().text.contains(" In tbMedicalHistoryNote_LostFocus"));
+        QCOMPARE(list.note()->toPlainText(), QStringLiteral("Seen by Dr. Ames"));
+        QCOMPARE(number("Select Count(*) From [Note]"), 0);
+        db().execute("DROP TRIGGER temp.refuse");
+        list.leaveNote();
+        QCOMPARE(
+            db().scalar("Select Note From [Note] Where PeopleID = ? And SystemType = 'MHGeneral'", {person})
+                .toString(),
+            QStringLiteral("Seen by Dr. Ames"));
+
+        list.note()->insertPlainText(QString(records::MHNoteMaxLength, QLatin1Char('x'))); // a paste
+        QCOMPARE(list.note()->toPlainText().size(), records::MHNoteMaxLength);
+        list.leaveNote();
+        QCOMPARE(number("Select Length(Note) From [Note] Where PeopleID = ? And SystemType = 'MHGeneral'",
+                        {person}),
+                 records::MHNoteMaxLength);
+        QCOMPARE(env.boxes().shown.size(), 1);
+    }
+
     void failedWriteLeavesBoxAndDatabaseAgreeing_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("byRightClick");
