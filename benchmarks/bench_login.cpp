@@ -7,9 +7,9 @@
 #include "common/BenchSupport.h"
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/RegAPI.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/RegAPI.h"
 #include "database/Database.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Kestrova Home: puts the database in place, logs a user in and runs the main window until it
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"

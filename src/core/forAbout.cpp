@@ -1,9 +1,9 @@
 #include "forAbout.h"
 #include "ui_forAbout.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 

@@ -4,9 +4,9 @@
 #include "LoginRoutines.h"
 #include "PasswordHash.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"

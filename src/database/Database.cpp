@@ -1,9 +1,9 @@
 #include "Database.h"
 
 #include "SeedData.h"
-#include "TableBuilder.h"
-#include "TableDefinitions.h"
-#include "core/data/JetUtilities.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
+#include "core/services/JetUtilities.h"
 
 using platform::db::Connection;
 

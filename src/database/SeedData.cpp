@@ -1,8 +1,8 @@
 #include "SeedData.h"
 
 #include "SeedLists.h"
-#include "core/data/Globals.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/Globals.h"
+#include "core/services/PersonRecord.h"
 #include "platform/database/Recordset.h"
 #include "records/data/RecordSave.h"
 

@@ -2,9 +2,9 @@
 // the chain of procedures, a failing log shown first, no key in a box or the log, and unfinished
 // entries shown on their tab.
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/RegAPI.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/RegAPI.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"

@@ -2,8 +2,8 @@
 // computer's name, and documents opened or printed through the desktop.
 
 #include "core/WinUtilities.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/RegAPI.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/RegAPI.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"

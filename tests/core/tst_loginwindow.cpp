@@ -5,7 +5,7 @@
 
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 #include "core/forLogin.h"
 #include "core/forSetupUser.h"
 

@@ -1,8 +1,8 @@
 // The Preference rows: defaults written for missing rows without a modifier, a changed value
 // stamped, an unchanged one left alone, and the ten values in memory.
 
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"

@@ -1,9 +1,9 @@
 // The registry class over its two store files: value types and defaults, roots and key paths,
 // the remembered-user values, and the keys kept as machine settings.
 
-#include "core/data/MachineSettings.h"
-#include "core/data/RegAPI.h"
-#include "core/data/RegistryPreferences.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
 #include "platform/system/Error.h"
 #include "platform/system/RegistryFile.h"
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "core/PasswordHash.h"
-#include "core/data/MachineSettings.h"
+#include "core/services/MachineSettings.h"
 #include "core/forSetupUser.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The blank person 0 that a build adds to a database without persons.
 
 #include "DatabaseSnapshot.h"
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "database/SeedData.h"
 #include "platform/database/Recordset.h"

@@ -2,7 +2,7 @@
 // database leaves, the failure chain and the undoing of a failed run, and the builders on their own.
 
 #include "database/Database.h"
-#include "database/TableDefinitions.h"
+#include "database/schema/TableDefinitions.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

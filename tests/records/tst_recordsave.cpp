@@ -1,6 +1,6 @@
 // The record window's save, run on field values without a window.
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"

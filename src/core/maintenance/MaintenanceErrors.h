@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 

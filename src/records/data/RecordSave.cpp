@@ -1,7 +1,7 @@
 #include "RecordSave.h"
 
-#include "core/data/JetUtilities.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/JetUtilities.h"
+#include "core/services/PersonRecord.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "platform/database/Connection.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "TableBuilder.h"
 
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 
 namespace schema {
 
