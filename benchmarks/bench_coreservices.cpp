@@ -8,7 +8,7 @@
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
 #include "database/Database.h"
-#include "platform/ui/DialogService.h"
+#include "platform/system/DialogService.h"
 
 #include <QCoreApplication>
 #include <QFile>

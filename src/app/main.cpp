@@ -1,9 +1,10 @@
 // Kestrova Home: puts the database in place, logs a user in and runs the main window until it
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
-#include "core/services/Globals.h"
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
+#include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("KestrovaHome"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
+    platform::installWidgetDialogs();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -12,6 +12,7 @@
 #include "database/Database.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "records/data/RecordSave.h"
 
 #include <QApplication>
 #include <QPromise>
@@ -48,7 +49,7 @@ bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileN
         connection.close();
         connection.open(DatabaseFilePath(fileName), DatabaseKey());
         if (!skipBuild)
-            UpdateDB(connection);
+            UpdateDB(connection, records::SaveBlankPerson);
         return true;
     } catch (const Error& e) {
         connection.close();

@@ -13,9 +13,10 @@
 #include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
+#include "records/data/RecordSave.h"
 
 #include <QApplication>
 #include <QFile>
@@ -124,7 +125,7 @@ private:
             platform::db::Connection::create(path, DatabaseKey());
             platform::db::Connection connection;
             connection.open(path, DatabaseKey());
-            UpdateDB(connection);
+            UpdateDB(connection, records::SaveBlankPerson);
             connection.close();
             return path;
         }();

@@ -7,8 +7,8 @@
 #include "core/services/RegAPI.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -265,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestErrorReporting)
+QTEST_GUILESS_MAIN(TestErrorReporting)
 #include "tst_errorreporting.moc"

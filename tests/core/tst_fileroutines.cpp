@@ -4,10 +4,10 @@
 #include "core/WinUtilities.h"
 #include "core/services/FileUtilities.h"
 #include "core/services/RegAPI.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>

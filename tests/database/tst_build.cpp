@@ -3,6 +3,7 @@
 
 #include "database/Database.h"
 #include "database/schema/TableDefinitions.h"
+#include "records/data/RecordSave.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -133,7 +134,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
         steps << step;
         levels << con.transactionLevel();
     });
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
 
     QStringList expected;
     for (const schema::TableDef& t : schema::tables())
@@ -160,7 +161,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
 void TestBuild::laterBuildsAddOnlyAVersionRow() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith')");
     const QStringList before = schemaSnapshot(con);
 
@@ -174,7 +175,7 @@ void TestBuild::laterBuildsAddOnlyAVersionRow() {
     QCOMPARE(statements, 1);
 
     for (int i = 0; i < 3; ++i)
-        UpdateDB(con);
+        UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(schemaSnapshot(con), before);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 4);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion WHERE Version = 1").toInt(), 4);
@@ -193,7 +194,7 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
                       "CREATE TABLE Preference (Application TEXT, SettingName TEXT, Extra INTEGER);"
                       "CREATE INDEX MyPrefIndex ON Preference (SettingName);");
     const QStringList before = schemaSnapshot(con);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
 
     QStringList kept;
     for (const QString& row : schemaSnapshot(con)) {
@@ -231,7 +232,7 @@ void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
             if (step == QLatin1String("CreateCaseNote"))
                 throw Injected;
         });
-        const Error e = testsupport::expectError([&] { UpdateDB(con); });
+        const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
         QCOMPARE(e.number(), Injected.number());
         QCOMPARE(e.description(),
                  chain({"UpdateDB", "UpdateVersion1", "CreateTables", "CreateCaseNote"}, "Injected failure"));
@@ -244,7 +245,7 @@ void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
     QCOMPARE(con.transactionLevel(), 0);
 
     // The connection stays usable, and the next log-in builds the database.
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(sortedTables(con).size(), 29);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
 }
@@ -255,7 +256,7 @@ void TestBuild::databaseFailureWhileCreatingCaseNoteUndoesTheRun() {
     // An index that already has CaseNote's index name makes the database refuse it.
     con.executeScript("CREATE TABLE Spare (A INTEGER); CREATE INDEX ix_CaseNote ON Spare (A);");
     const QStringList before = schemaSnapshot(con);
-    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
     const QStringList lines = e.description().split(CrLf);
     QVERIFY2(lines.size() >= 5, qPrintable(e.description()));
     QCOMPARE(lines.mid(0, 4), (QStringList{"Error In UpdateDB", "Error In UpdateVersion1",
@@ -272,7 +273,7 @@ void TestBuild::failedBlankPersonStepKeepsTheCommittedBuild() {
         if (step == QLatin1String("AddBlankPeopleRecord"))
             throw Injected;
     });
-    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
     QCOMPARE(e.description(), chain({"UpdateDB"}, "Injected failure"));
     QCOMPARE(sortedTables(con), definedTables());
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
@@ -285,7 +286,7 @@ void TestBuild::removedPersonsMeanNoBlankPerson() {
     con.execute("INSERT INTO People (UserID, Active) VALUES ('Ann', 0)");
     QStringList steps;
     HookGuard hook([&](const QString& step) { steps << step; });
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QVERIFY(!steps.contains("AddBlankPeopleRecord"));
     QCOMPARE(steps.last(), QStringLiteral("UpdateDBVersion"));
 }
@@ -307,7 +308,7 @@ void TestBuild::buildTransactionBeginsImmediate() {
             if (otherBegin == SQLITE_OK)
                 sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         });
-        UpdateDB(con);
+        UpdateDB(con, records::SaveBlankPerson);
     }
     QCOMPARE(otherBegin & 0xff, SQLITE_BUSY);
 
@@ -317,7 +318,7 @@ void TestBuild::buildTransactionBeginsImmediate() {
     QStringList steps;
     {
         HookGuard hook([&](const QString& step) { steps << step; });
-        const Error e = testsupport::expectError([&] { UpdateDB(con); });
+        const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
         QCOMPARE(e.number(), dberr::FileInUse);
         QVERIFY2(e.description().startsWith(chain({"UpdateDB", "UpdateVersion1"}, {})),
                  qPrintable(e.description()));
@@ -326,17 +327,17 @@ void TestBuild::buildTransactionBeginsImmediate() {
     QVERIFY(steps.isEmpty());
     QCOMPARE(con.transactionLevel(), 0);
     sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 2);
 }
 
 void TestBuild::versionRowNotAddedIsAProgramError() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     // A trigger that silently drops the row makes the insert report no row added.
     con.execute("CREATE TRIGGER DropVersion BEFORE INSERT ON DBVersion BEGIN SELECT RAISE(IGNORE); END");
-    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
     QCOMPARE(e.number(), platform::ProgramError);
     QCOMPARE(e.description(),
              chain({"UpdateDB", "UpdateVersion1", "UpdateDBVersion"}, "Adding New Version Record - 1"));

@@ -65,7 +65,8 @@ private slots:
     void cleanupTestCase() { platform::setSystemServices(nullptr); }
     void init() {
         m_db = std::make_unique<TempDatabase>();
-        UpdateDB(c()); // a complete database with its check-lists and the blank person
+        UpdateDB(c(),
+                 records::SaveBlankPerson); // a complete database with its check-lists and the blank person
         CurrentUserID = QStringLiteral("Ann");
     }
     void cleanup() { m_db.reset(); }

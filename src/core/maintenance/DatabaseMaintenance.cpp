@@ -8,10 +8,10 @@
 #include "core/services/Preferences.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "platform/system/ZipArchive.h"
-#include "platform/ui/DialogService.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
-#include "platform/ui/DialogService.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 #include "MachineSettings.h"
 #include "NumberConversions.h"
 
-#include "database/Database.h"
-#include "platform/ui/DialogService.h"
+#include "database/schema/TableBuilder.h"
+#include "platform/system/DialogService.h"
 
 using platform::CrLf;
 using platform::Error;

@@ -154,4 +154,12 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
     return true;
 }
 
+void SaveBlankPerson(Connection& connection) {
+    PersonRecordData person;
+    person.PeopleID = BlankPeopleID;
+    ReadPersonalInfo(connection, person);
+    if (!UpdateDB(connection, person))
+        throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+}
+
 } // namespace records

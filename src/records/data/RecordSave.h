@@ -70,4 +70,8 @@ void LoadMHForNewCase(platform::db::Connection& connection, int peopleID);
 bool UpdateDB(platform::db::Connection& connection, PersonRecordData& person,
               const UnfinishedEntryCheck& resolveWIP = {});
 
+// The save the database build is handed for the blank person 0: its fields as loaded from row 0,
+// then written back with its check-list answers, as for a new person.
+void SaveBlankPerson(platform::db::Connection& connection);
+
 } // namespace records
