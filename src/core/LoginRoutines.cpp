@@ -125,7 +125,7 @@ void LogOutUser(Connection& connection, const QString& userID, const QString& co
 }
 
 void UpdateUserPerson(Connection& connection) {
-    try {
+    HandleErrors(QStringLiteral("UpdateUserPerson"), [&] {
         if (CurrentUserID.isEmpty())
             return;
         Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {CurrentUserID},
@@ -135,9 +135,7 @@ void UpdateUserPerson(Connection& connection) {
             user.update();
         }
         CloseRecordset(user);
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("UpdateUserPerson"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
+    });
 }
 
 QString GetUserPassword(Connection& connection, const QString& userID) {

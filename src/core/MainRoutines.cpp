@@ -32,15 +32,8 @@ const QString EmptyDatabaseName = QStringLiteral("DBA.KVH");
 const QString BackupFolderName = QStringLiteral("Backup");
 
 // Runs one step of the shut-down: its failure is reported and does not stop the next step.
-template <typename F> void cleanUpStep(F&& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("CleanUp"), e, QString(), ErrorReportFlag, platform::mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(QStringLiteral("CleanUp"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    QString(), ErrorReportFlag, platform::mb::Critical);
-    }
+void cleanUpStep(const std::function<void()>& step) {
+    HandleErrors(QStringLiteral("CleanUp"), QString(), step);
 }
 
 } // namespace

@@ -99,11 +99,9 @@ void forLogin::tbFirstName_LostFocus() {
 }
 
 void forLogin::GetPWD() {
-    try {
+    HandleErrors(QStringLiteral("GetPWD"), [&] {
         m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("GetPWD"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forLogin::tbPassword_Change(const QString& text) {
@@ -188,12 +186,10 @@ void forLogin::reject() {
 }
 
 void forLogin::butDBUtilities_Click() {
-    try {
+    HandleErrors(QStringLiteral("butDBUtilities_Click"), [&] {
         if (windowOpeners().databaseUtilities)
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("butDBUtilities_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forLogin::butHelp_Click() {

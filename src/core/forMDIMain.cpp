@@ -41,11 +41,6 @@ namespace {
 
 forMDIMain* mainWindow = nullptr;
 
-// Runs a handler of the main window: its errors are reported under the handler's name.
-template <typename F> void guarded(const QString& procedure, F&& body) {
-    HandleErrors(procedure, AppTitle, std::forward<F>(body));
-}
-
 void notice(const QString& text) {
     platform::MsgBox(text, mb::Information, AppTitle);
 }
@@ -227,10 +222,10 @@ void forMDIMain::setUpMenus() {
                 [this, tag = buttons.at(k - 1).tag] { tlbMain_ButtonClick(tag); });
     }
     connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuSetupCodeTables_Click"), [this] { windowOpeners().codeTables(this); });
+        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"), [this] { windowOpeners().codeTables(this); });
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuSetupPreferences_Click"), [this] {
+        HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
             forPreferences window(this);
             window.exec();
         });
@@ -239,7 +234,7 @@ void forMDIMain::setUpMenus() {
     connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this, [this] { mnuSetupUser(CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuErrorLogPrint_Click"), [this] { windowOpeners().errorLogPrint(this); });
+        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"), [this] { windowOpeners().errorLogPrint(this); });
     });
     connect(ui->mnuWindowTileHorizontal, &QAction::triggered, this, [this] { WindowArrange(1); });
     connect(ui->mnuWindowTileVertical, &QAction::triggered, this, [this] { WindowArrange(2); });
@@ -252,7 +247,7 @@ void forMDIMain::setUpMenus() {
     ui->mnuHelpVisitUs->setText(QStringLiteral("&Visit ") + weblinks::SiteName);
     connect(ui->mnuHelpVisitUs, &QAction::triggered, this, [this] { openUrl(weblinks::HomePage); });
     connect(ui->mnuHelpAbout, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuHelpAbout_Click"), [this] {
+        HandleErrors(QStringLiteral("mnuHelpAbout_Click"), [this] {
             forAbout window(this);
             window.exec();
         });
@@ -491,7 +486,7 @@ void forMDIMain::ButtonMenuDocuments(const QString& tag) {
 }
 
 void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
-    guarded(QStringLiteral("ButtonAccessRecord"), [&] {
+    HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
         if (!windowOpeners().records)
             return;
         if (Previous && CurrentPeopleID < 1) {
@@ -508,7 +503,7 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
 }
 
 void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
-    guarded(QStringLiteral("ButtonToDo"), [&] {
+    HandleErrors(QStringLiteral("ButtonToDo"), [&] {
         if (!windowOpeners().toDoList)
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
@@ -525,7 +520,7 @@ void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
 }
 
 void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
-    guarded(QStringLiteral("ButtonAttachments"), [&] {
+    HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
         if (!windowOpeners().attachments)
             return;
         if (Previous && CurrentPeopleID < 1) {
@@ -539,7 +534,7 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
 }
 
 void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
-    guarded(QStringLiteral("ButtonPrintRecord"), [&] {
+    HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
         if (!windowOpeners().printChooser)
             return;
         if (Previous && CurrentPeopleID < 1) {
@@ -555,7 +550,7 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
 }
 
 void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
-    guarded(QStringLiteral("ButtonDocuments"), [&] {
+    HandleErrors(QStringLiteral("ButtonDocuments"), [&] {
         const WindowOpeners& openers = windowOpeners();
         if (!openers.documents)
             return;
@@ -568,14 +563,14 @@ void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
 }
 
 void forMDIMain::ButtonContacts() {
-    guarded(QStringLiteral("ButtonContacts"), [&] {
+    HandleErrors(QStringLiteral("ButtonContacts"), [&] {
         if (windowOpeners().contacts)
             ShowChild(windowOpeners().contacts());
     });
 }
 
 void forMDIMain::ButtonDatabase() {
-    guarded(QStringLiteral("ButtonDatabase"), [&] {
+    HandleErrors(QStringLiteral("ButtonDatabase"), [&] {
         if (windowOpeners().databaseUtilities)
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
     });
@@ -639,7 +634,7 @@ void forMDIMain::WindowArrange(int Mode) {
 }
 
 void forMDIMain::mnuSetupUser(const QString& userID) {
-    guarded(QStringLiteral("mnuSetupUser_Click"), [&] {
+    HandleErrors(QStringLiteral("mnuSetupUser_Click"), [&] {
         forSetupUser window(this);
         window.fUserID = userID;
         window.fPassword.clear();
@@ -649,7 +644,7 @@ void forMDIMain::mnuSetupUser(const QString& userID) {
 }
 
 void forMDIMain::mnuSetupUserSelect_Click() {
-    guarded(QStringLiteral("mnuSetupUserSelect_Click"), [&] {
+    HandleErrors(QStringLiteral("mnuSetupUserSelect_Click"), [&] {
         const std::optional<QString> chosen = LookupUserID(SharedConnection(), this);
         if (chosen)
             mnuSetupUser(*chosen);

@@ -60,7 +60,7 @@ forPreferences::forPreferences(QWidget* parent)
 forPreferences::~forPreferences() = default;
 
 void forPreferences::Form_Load() {
-    try {
+    HandleErrors(QStringLiteral("Form_Load"), QString(), [&] {
         ReadRegistryPreferences();
         ui->cbEnableShading->setChecked(PrefEnableShading == 1);
         ui->cbRememberUserID->setChecked(RememberUserID == 1);
@@ -79,9 +79,7 @@ void forPreferences::Form_Load() {
         for (QWidget* frame : {ui->fraSettings_0, ui->fraSettings_1, ui->fraSettings_2})
             frame->setEnabled(frame == ui->fraSettings_0);
         m_currentTab = 0;
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, QString(), ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forPreferences::tabOptions_Click(int tab) {
@@ -185,7 +183,7 @@ void forPreferences::butSave_Click() {
             showInvalidSoundFile();
         return;
     }
-    try {
+    HandleErrors(QStringLiteral("butSave_Click"), QString(), [&] {
         tbBackupDays_LostFocus();
         // Every value is read before any is kept, so a refused entry changes nothing.
         const short warningDays = ToShort(ui->tbBackupDays->text());
@@ -207,9 +205,7 @@ void forPreferences::butSave_Click() {
         else
             UnloadAlertTimer();
         accept();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("butSave_Click"), e, QString(), ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forPreferences::butCancel_Click() {

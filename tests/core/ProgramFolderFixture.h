@@ -46,20 +46,7 @@ inline void cancelPendingModalHandlers() {
 
 inline void resetLoggedInState() {
     cancelPendingModalHandlers();
-    ResetSharedConnection();
-    CurrentUserID.clear();
-    CurrentUserKey = 0;
-    CurrentUserFirstName.clear();
-    CurrentUserLastName.clear();
-    CurrentPeopleID = NewPeopleID;
-    AppTitle.clear();
-    InstallFolder.clear();
-    DatabaseSelector.clear();
-    CommandLine.clear();
-    SkipPendingSaves = false;
-    UserTableCreated = false;
-    RememberUserID = 1;
-    RememberedUserID.clear();
+    ResetSession();
     windowOpeners() = WindowOpeners();
 }
 

@@ -64,7 +64,7 @@ private slots:
         AppTitle = QStringLiteral("Kestrova Home");
     }
     void cleanup() {
-        SharedConnection().close();
+        ResetSession();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});
         m_db.reset();

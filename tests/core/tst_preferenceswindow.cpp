@@ -104,7 +104,7 @@ private slots:
     }
     void cleanup() {
         SetAlertTimerHandlers({}, {});
-        SharedConnection().close();
+        ResetSession();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});
         m_db.reset();

@@ -454,7 +454,7 @@ namespace {
 template <typename F>
 bool withPrivateConnection(const QString& procedure, const QString& fileName, const QString& folder,
                            F&& body) {
-    return trapped(procedure, [&] {
+    return HandleErrors(procedure, [&] {
         db::Connection connection;
         connection.open(QDir(folder).filePath(fileName), DatabaseKey());
         body(connection);

@@ -116,7 +116,7 @@ forDatabaseUtilities::~forDatabaseUtilities() {
 }
 
 void forDatabaseUtilities::Form_Load() {
-    trapped(QStringLiteral("Form_Load"), [&] {
+    HandleErrors(QStringLiteral("Form_Load"), [&] {
         m_fileName = DatabaseFileNameFor(selectorOrActive(fDB));
         m_folder = MaintenanceDatabaseFolder();
         platform::db::Connection& shared = SharedConnection();
@@ -152,14 +152,14 @@ QString forDatabaseUtilities::databasePath() const {
 }
 
 void forDatabaseUtilities::butBackup_Click() {
-    trapped(QStringLiteral("butBackup_Click"), [&] {
+    HandleErrors(QStringLiteral("butBackup_Click"), [&] {
         LoadDBSettings(m_fileName, m_folder);
         ShowBackupWindow(this, m_fileName, m_folder);
     });
 }
 
 void forDatabaseUtilities::butRestore_Click() {
-    trapped(QStringLiteral("butRestore_Click"), [&] {
+    HandleErrors(QStringLiteral("butRestore_Click"), [&] {
         LoadDBSettings(m_fileName, m_folder);
         if (!conv::isDate(PrefPreviousDate)) {
             const int answer =
@@ -194,7 +194,7 @@ void forDatabaseUtilities::butRestore_Click() {
 }
 
 void forDatabaseUtilities::butZipToDesktop_Click() {
-    trapped(QStringLiteral("butZipToDesktop_Click"), [&] {
+    HandleErrors(QStringLiteral("butZipToDesktop_Click"), [&] {
         const QString desktop = GetDesktopFolder();
         if (desktop.isEmpty()) {
             platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Zip Aborted"),
@@ -211,7 +211,7 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
 }
 
 void forDatabaseUtilities::butLoadDBFix_Click() {
-    trapped(QStringLiteral("butLoadDBFix_Click"), [&] {
+    HandleErrors(QStringLiteral("butLoadDBFix_Click"), [&] {
         const int answer =
             platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
                                  QStringLiteral("Do you want to continue?"),
@@ -232,7 +232,7 @@ void forDatabaseUtilities::butLoadDBFix_Click() {
 }
 
 void forDatabaseUtilities::butLoadMiscFix_Click() {
-    trapped(QStringLiteral("butLoadMiscFix_Click"), [&] {
+    HandleErrors(QStringLiteral("butLoadMiscFix_Click"), [&] {
         const QString archive =
             desktopFixArchive(MiscFixArchiveName, QStringLiteral("There is no Misc Fix file available"));
         if (archive.isEmpty())
@@ -246,7 +246,7 @@ void forDatabaseUtilities::butLoadMiscFix_Click() {
 }
 
 void forDatabaseUtilities::butCompressDB_Click() {
-    trapped(QStringLiteral("butCompressDB_Click"), [&] {
+    HandleErrors(QStringLiteral("butCompressDB_Click"), [&] {
         const int answer =
             platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
                                  QStringLiteral("prior to Compacting your Database. Continue?"),
@@ -284,7 +284,7 @@ void forBackup::setFiles(const QString& databaseFileName, const QString& backupF
 }
 
 void forBackup::butBackup_Click() {
-    trapped(QStringLiteral("butBackup_Click"), [&] {
+    HandleErrors(QStringLiteral("butBackup_Click"), [&] {
         if (!runOperation(
                 this, windowTitle(),
                 [&](const MaintenanceProgress& progress) {
@@ -323,20 +323,20 @@ forBackupWarning::~forBackupWarning() = default;
 
 void forBackupWarning::Form_Load() {
     SetLabel();
-    trapped(QStringLiteral("Form_Load"), [&] {
+    HandleErrors(QStringLiteral("Form_Load"), [&] {
         m_fileName = DatabaseFileNameFor(selectorOrActive(DatabaseSelector));
         m_folder = MaintenanceDatabaseFolder();
     });
 }
 
 void forBackupWarning::SetLabel() {
-    trapped(QStringLiteral("SetLabel"), [&] {
+    HandleErrors(QStringLiteral("SetLabel"), [&] {
         ui->labMessage->setText(BackupWarningText(PrefPreviousDate, platform::systemServices().now().date()));
     });
 }
 
 void forBackupWarning::butYes_Click() {
-    trapped(QStringLiteral("butYes_Click"), [&] {
+    HandleErrors(QStringLiteral("butYes_Click"), [&] {
         SharedConnection().close();
         LoadDBSettings(m_fileName, m_folder);
         ShowBackupWindow(this, m_fileName, m_folder);

@@ -7,8 +7,6 @@
 
 using platform::Error;
 
-int RememberUserID = 1;
-QString RememberedUserID;
 
 void ReadRegistryPreferences() {
     platform::passingOn(QStringLiteral("ReadRegistryPreferences"), [] {
