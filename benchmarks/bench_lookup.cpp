@@ -1,5 +1,6 @@
-// The lookup dialog with 100,000 persons: the time from a keystroke in the search box to the
-// refreshed first page, against the same statement run through the sqlite3 C API.
+// The lookup dialog with 100,000 persons: the time from a keystroke in the search box, or from a
+// click on a column header, to the refreshed first page, against the same statement run through
+// the sqlite3 C API.
 #include "common/BenchSupport.h"
 
 #include "codetables/forLookup.h"
@@ -7,6 +8,7 @@
 #include "platform/database/Connection.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,6 +147,34 @@ int main(int argc, char** argv) {
                 rawMs = run == 0 ? r : std::min(rawMs, r);
             }
             ok = bench::report(QString::fromLatin1(c.name), ours, rawMs, 1.5) && ok;
+        }
+        {
+            // A click on "First Name" reads the first page of every person in that order.
+            double ours = 0, rawMs = 0;
+            for (int run = 0; run < Runs; ++run) {
+                BoundCondition before;
+                const double o = bench::bestOf(
+                    1,
+                    [&] {
+                        list->header()->sectionClicked(1);
+                        QCoreApplication::processEvents();
+                    },
+                    [&] {
+                        box->setText(QStringLiteral("x"));
+                        box->clear(); // every person, by last name
+                        before = dialog.LastStatement();
+                    });
+                if (list->topLevelItemCount() != forLookup::FirstPageRows || more->isHidden() ||
+                    !dialog.LastStatement().sql.contains(QLatin1String("Order By People.FirstName")))
+                    qFatal("the header click did not read a first page by first name");
+                const BoundCondition statement = dialog.LastStatement();
+                const double r = bench::bestOf(
+                    1, [&] { rawPage(raw, statement, forLookup::FirstPageRows); },
+                    [&] { rawPage(raw, before, forLookup::FirstPageRows); });
+                ours = run == 0 ? o : std::min(ours, o);
+                rawMs = run == 0 ? r : std::min(rawMs, r);
+            }
+            ok = bench::report(QStringLiteral("lookup_header_click"), ours, rawMs, 1.5) && ok;
         }
         dialog.reject();
     });

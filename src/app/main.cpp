@@ -1,5 +1,7 @@
 // Kestrova Home: puts the database in place, logs a user in and runs the main window until it
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
+#include "codetables/forSetup.h"
+#include "core/WindowOpeners.h"
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "core/services/Globals.h"
@@ -15,6 +17,7 @@ namespace {
 // subsystem does, the main window keeps its buttons and menu items disabled.
 void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
+    windowOpeners().codeTables = ShowCodeTables;
 }
 
 } // namespace

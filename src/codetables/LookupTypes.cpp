@@ -1,6 +1,7 @@
 #include "LookupTypes.h"
 
 #include "platform/system/Conversions.h"
+#include "platform/system/DisplayPatterns.h"
 
 namespace {
 
@@ -250,26 +251,6 @@ QVector<LookupType> buildTypes() {
     return types;
 }
 
-// "@" placeholders are filled from the right; characters the mask cannot hold go in front of its
-// first placeholder, so nothing typed is ever hidden.
-QString applyCharacterMask(const QString& text, const QString& mask) {
-    QString out;
-    int next = int(text.size()) - 1;
-    for (int m = int(mask.size()) - 1; m >= 0; --m) {
-        if (mask.at(m) == QLatin1Char('@')) {
-            out.prepend(next >= 0 ? text.at(next) : QLatin1Char(' '));
-            --next;
-        } else {
-            out.prepend(mask.at(m));
-        }
-    }
-    if (next >= 0) {
-        const int first = int(mask.indexOf(QLatin1Char('@')));
-        out.insert(first, text.left(next + 1));
-    }
-    return out;
-}
-
 } // namespace
 
 const QVector<LookupType>& LookupTypes() {
@@ -289,21 +270,17 @@ const LookupType* FindLookupType(int whichTable) {
 QString FormatLookupValue(const QString& value, int format) {
     switch (format) {
     case fmt::Phone:
-        return applyCharacterMask(value, QStringLiteral("(@@@) @@@-@@@@"));
+        return display::phone(value);
     case fmt::Date: {
         if (value.isEmpty())
             return value;
         const auto dt = conv::toDateTime(value);
         return dt ? conv::formatDate(*dt, QStringLiteral("MM/dd/yyyy")) : value;
     }
-    case fmt::ZipCode: {
-        const QString trimmed = value.trimmed();
-        if (trimmed.size() > 5)
-            return trimmed.left(5) + QLatin1Char('-') + trimmed.mid(5);
-        return value;
-    }
+    case fmt::ZipCode:
+        return display::zipCodeSplit(value);
     case fmt::SocialSecurity:
-        return applyCharacterMask(value, QStringLiteral("@@@-@@-@@@@"));
+        return display::socialSecurity(value);
     case fmt::YesNo:
         return value.trimmed() == QLatin1String("1") ? QStringLiteral("Yes") : QStringLiteral("No");
     case fmt::Currency: {

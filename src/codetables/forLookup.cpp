@@ -70,11 +70,12 @@ Qt::Alignment alignmentOf(int code) {
 forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLookup>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(QSize(twipsToPixels(10095), twipsToPixels(3900)).expandedTo(minimumSizeHint()));
+    setFixedSize(QSize(conv::twipsToPixels(10095, logicalDpiX()), conv::twipsToPixels(3900, logicalDpiY()))
+                     .expandedTo(minimumSizeHint()));
     ui->cmdMore->setVisible(false);
-    // A header click here keeps the direction when it changes the column: SortBy.
-    disconnect(ui->lisLookup->header(), &QHeaderView::sectionClicked, ui->lisLookup,
-               &platform::ListView::headerClicked);
+    // The list shows only pages of the rows: a header click reads them again in the new order.
+    ui->lisLookup->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
+    ui->lisLookup->setOrderedByOwner(true);
     SelectTextOnFocus(ui->txtSearchCriteria);
 
     connect(ui->cmdOK, &QPushButton::clicked, this,
@@ -98,8 +99,8 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
             [this] { trapped(QStringLiteral("cbIncludeInactive_Click"), [this] { RefreshlstLookup(); }); });
     connect(ui->cmdMore, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("LoadlstLookup"), [this] { LoadlstLookup(MoreRows); }); });
-    connect(ui->lisLookup->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column); });
+    connect(ui->lisLookup, &platform::ListView::sortChanged, this, [this](int column, Qt::SortOrder order) {
+        trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column, order); });
     });
 
     LoadSearchTypes();
@@ -107,10 +108,6 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 forLookup::~forLookup() {
     closeLookupConnection();
-}
-
-int forLookup::twipsToPixels(int twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
 }
 
 void forLookup::closeLookupConnection() noexcept {
@@ -155,8 +152,10 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
     ui->cbIncludeInactive->setChecked(false);
     m_criteria.clear();
     m_schemaChecked = false;
+    m_rows = {};
+    m_conditions.clear();
     m_pageQuery = {};
-    m_rowsLoaded = 0;
+    m_next.reset();
     ui->cmdMore->setVisible(false);
 
     setWindowTitle(m_type->title);
@@ -202,18 +201,19 @@ void forLookup::SetuplstLookup() {
         list->clearAll();
         const QVector<LookupColumn>& columns = m_type->columns;
         for (int i = 0; i < columns.size(); ++i) {
-            list->addColumn(columns.at(i).field.Caption, twipsToPixels(columns.at(i).width));
+            list->addColumn(columns.at(i).field.Caption, columns.at(i).width);
             if (m_type->alignments.size() > 1)
                 list->headerItem()->setTextAlignment(i, alignmentOf(m_type->alignments.value(i)));
         }
         m_sortColumn = 0;
         m_sortOrder = Qt::AscendingOrder;
+        list->sortRows(m_sortColumn, m_sortOrder);
     });
 }
 
 void forLookup::LoadlisSearchFields() {
     ui->lisSearchFields->clearAll();
-    ui->lisSearchFields->addColumn(QString(), twipsToPixels(1500));
+    ui->lisSearchFields->addColumn(QString(), 1500);
     const QVector<LookupColumn>& columns = m_type->columns;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).format == LookupFormat::YesNo)
@@ -223,14 +223,12 @@ void forLookup::LoadlisSearchFields() {
 }
 
 void forLookup::LoadSearchTypes() {
-    ui->lisSearchType->clear();
-    ui->lisSearchType->setColumnWidth(0, twipsToPixels(1400));
+    ui->lisSearchType->clearAll();
+    ui->lisSearchType->addColumn(QString(), 1400);
     const QStringList names{QStringLiteral("Starts With"), QStringLiteral("Contains"),
                             QStringLiteral("Is Equal To")};
-    for (int i = 0; i < names.size(); ++i) {
-        auto* item = new QTreeWidgetItem(ui->lisSearchType, QStringList{names.at(i)});
-        item->setData(0, Qt::UserRole, i);
-    }
+    for (int i = 0; i < names.size(); ++i)
+        ui->lisSearchType->addRow({names.at(i)})->setData(0, Qt::UserRole, i);
     selectSearchType(StartsWith);
 }
 
@@ -285,7 +283,7 @@ void forLookup::Find() {
         ui->txtSearchCriteria->setFocus();
 }
 
-BoundCondition forLookup::buildStatement() const {
+BoundCondition forLookup::buildStatement(QStringList& conditions) const {
     QStringList names;
     for (const LookupColumn& c : m_type->columns)
         names << c.field.FieldName;
@@ -293,7 +291,7 @@ BoundCondition forLookup::buildStatement() const {
     statement.sql = CreateJETSelectFields(names) + QStringLiteral(" From ") + m_type->from;
 
     // Every condition comes from the type or the program; only values are bound.
-    QStringList conditions;
+    conditions.clear();
     const auto add = [&](const QString& sql, const QVariantList& params = {}) {
         conditions << sql;
         statement.params += params;
@@ -301,7 +299,6 @@ BoundCondition forLookup::buildStatement() const {
     const QString& fixedCondition = m_type->fixedCondition;
     const QString& activeField = m_type->activeField;
     const bool activeOnly = !ui->cbIncludeInactive->isChecked() && !activeField.isEmpty();
-    const LookupField& searchField = field(searchFieldIndex());
     if (ListAllMode) {
         if (!fixedCondition.isEmpty())
             add(fixedCondition);
@@ -312,21 +309,50 @@ BoundCondition forLookup::buildStatement() const {
     } else {
         if (!m_where.sql.isEmpty())
             add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
-        const BoundCondition criterion = CreateJetSearchCondition(searchField, m_criteria, searchType());
+        const BoundCondition criterion =
+            CreateJetSearchCondition(field(searchFieldIndex()), m_criteria, searchType());
         add(criterion.sql, criterion.params);
         if (!fixedCondition.isEmpty())
             add(fixedCondition);
         if (activeOnly)
             add(activeField + QStringLiteral(" = 1"));
     }
-    if (!conditions.isEmpty())
-        statement.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
-    // The key breaks ties, so that pages follow each other without gaps or repeats.
-    statement.sql += QStringLiteral(" Order By ") + searchField.FieldName.trimmed();
-    const QString key = field(0).FieldName.trimmed();
-    if (searchField.FieldName.trimmed() != key)
-        statement.sql += QStringLiteral(", ") + key;
     return statement;
+}
+
+QString forLookup::sortExpression(int column) const {
+    const LookupColumn& c = m_type->columns.at(column);
+    const QString name = c.field.FieldName.trimmed();
+    if (c.field.DataType == adtype::Date)
+        return QStringLiteral("datetime(") + name + QLatin1Char(')');
+    if (c.field.DataType == adtype::Integer && c.format != LookupFormat::YesNo)
+        return QStringLiteral("Cast(") + name + QStringLiteral(" As Text)");
+    return name; // text keeps the column's own comparison (letters without regard to case)
+}
+
+QVariant forLookup::sortValue(int column, const QVariant& value) const {
+    // The value of sortExpression for a row, from the value read.
+    if (value.isNull())
+        return {};
+    const LookupColumn& c = m_type->columns.at(column);
+    if (c.field.DataType == adtype::Date) {
+        // The file's dates are read as dates; datetime() gives nothing for anything else.
+        if (value.typeId() != QMetaType::QDateTime)
+            return {};
+        return conv::toStorage(value.toDateTime());
+    }
+    if (c.field.DataType == adtype::Integer && c.format != LookupFormat::YesNo)
+        return value.toString();
+    return value;
+}
+
+QString forLookup::orderBy(int column, Qt::SortOrder order) const {
+    // The key breaks ties, so that pages follow each other without gaps or repeats.
+    const QString direction = order == Qt::DescendingOrder ? QStringLiteral(" Desc") : QString();
+    QString sql = QStringLiteral(" Order By ") + sortExpression(column) + direction;
+    if (column != 0)
+        sql += QStringLiteral(", ") + field(0).FieldName.trimmed() + direction;
+    return sql;
 }
 
 void forLookup::checkAgainstSchema() {
@@ -355,40 +381,109 @@ void forLookup::checkAgainstSchema() {
     m_schemaChecked = true;
 }
 
-QList<QTreeWidgetItem*> forLookup::readPage(const BoundCondition& query, int offset, int count, bool& more) {
+forLookup::Page forLookup::readPage(int column, Qt::SortOrder order, const std::optional<PageStart>& after,
+                                    int count, BoundCondition* statement) {
+    BoundCondition query = m_rows;
+    QStringList conditions = m_conditions;
+    if (after) {
+        // Rows after the last one shown, by the sort value and then the key. Empty values come
+        // first in an ascending order and last in a descending one.
+        const QString value = sortExpression(column);
+        const QString key = field(0).FieldName.trimmed();
+        const bool up = order == Qt::AscendingOrder;
+        const QString later = up ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+        const bool keyOnly = column == 0;
+        if (after->sortValue.isNull()) {
+            conditions << (up ? QStringLiteral("(%1 Is Not Null Or %2%3)")
+                              : QStringLiteral("(%1 Is Null And %2%3)"))
+                              .arg(value, key, later);
+            query.params << after->key;
+        } else if (keyOnly) {
+            conditions
+                << (up ? QStringLiteral("%1%2") : QStringLiteral("(%1%2 Or %1 Is Null)")).arg(value, later);
+            query.params << after->sortValue;
+        } else {
+            conditions << (up ? QStringLiteral("(%1%3 Or (%1 = ? And %2%3))")
+                              : QStringLiteral("(%1%3 Or %1 Is Null Or (%1 = ? And %2%3))"))
+                              .arg(value, key, later);
+            query.params << after->sortValue << after->sortValue << after->key;
+        }
+    }
+    if (!conditions.isEmpty())
+        query.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
+    query.sql += orderBy(column, order);
+    if (statement)
+        *statement = query;
+
     // One more row than the page tells whether "Show More" has anything left to show.
     QVariantList params = query.params;
-    params << count + 1 << offset;
+    params << count + 1;
     // Nothing stays open between pages (an open read would hold off the program's writers): the
     // recordset closes as this function ends.
-    platform::db::Recordset rs(LookupConnection, query.sql + QStringLiteral(" Limit ? Offset ?"), params);
-    QList<QTreeWidgetItem*> items;
+    platform::db::Recordset rs(LookupConnection, query.sql + QStringLiteral(" Limit ?"), params);
+    Page page;
     const int columns = rs.fieldCount();
     try {
-        while (!rs.eof() && items.size() < count) {
+        while (!rs.eof() && page.items.size() < count) {
             auto* item = new QTreeWidgetItem();
             for (int i = 0; i < columns; ++i)
                 item->setText(i, cellText(rs.field(i).value(), m_type->columns.value(i).format));
-            items.append(item);
+            page.items.append(item);
+            page.last = {sortValue(column, rs.field(column).value()), rs.field(0).value()};
             rs.moveNext();
         }
-        more = !rs.eof();
+        page.more = !rs.eof();
     } catch (...) {
-        qDeleteAll(items);
+        qDeleteAll(page.items);
         throw;
     }
-    return items;
+    return page;
+}
+
+void forLookup::showFirstPage(Page& page, int column, Qt::SortOrder order, const QString& selectKey) {
+    platform::ListView* list = ui->lisLookup;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addTopLevelItems(page.items);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    list->sortRows(column, order);
+    m_next = page.items.isEmpty() ? std::nullopt : std::optional<PageStart>(page.last);
+    ui->cmdMore->setVisible(page.more);
+    QTreeWidgetItem* selected = list->topLevelItem(0);
+    for (QTreeWidgetItem* item : page.items) {
+        if (!selectKey.isEmpty() && item->text(0) == selectKey) {
+            selected = item;
+            break;
+        }
+    }
+    if (selected) {
+        list->setCurrentItem(selected);
+        list->scrollToItem(selected);
+    }
+    list->setUpdatesEnabled(true);
 }
 
 void forLookup::RefreshlstLookup() {
     platform::BusyPointer wait;
-    QList<QTreeWidgetItem*> items;
-    BoundCondition query;
-    bool more = false;
+    // The list sorts on the column searched, ascending.
+    const int column = searchFieldIndex();
+    Page page;
+    BoundCondition rows;
+    QStringList conditions;
+    BoundCondition statement;
     try {
         checkAgainstSchema();
-        query = buildStatement();
-        items = readPage(query, 0, FirstPageRows, more);
+        rows = buildStatement(conditions);
+        std::swap(m_rows, rows);
+        std::swap(m_conditions, conditions);
+        try {
+            page = readPage(column, Qt::AscendingOrder, std::nullopt, FirstPageRows, &statement);
+        } catch (...) {
+            std::swap(m_rows, rows);
+            std::swap(m_conditions, conditions);
+            throw;
+        }
     } catch (const Error& e) {
         // The list keeps its rows.
         wait.release();
@@ -396,49 +491,45 @@ void forLookup::RefreshlstLookup() {
                          platform::mb::OkOnly);
         return;
     }
-    platform::ListView* list = ui->lisLookup;
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addTopLevelItems(items);
-    m_pageQuery = query;
-    m_rowsLoaded = int(items.size());
-    ui->cmdMore->setVisible(more);
-    // The list sorts on the column searched, ascending.
-    m_sortColumn = searchFieldIndex();
-    m_sortOrder = Qt::AscendingOrder;
-    applySort();
-    if (list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
-    list->setUpdatesEnabled(true);
+    m_pageQuery = statement;
+    showFirstPage(page, column, Qt::AscendingOrder, QString());
 }
 
 void forLookup::LoadlstLookup(int count) {
     platform::BusyPointer wait;
     try {
-        if (m_pageQuery.sql.isEmpty())
+        if (m_pageQuery.sql.isEmpty() || !m_next)
             return;
-        bool more = false;
-        const QList<QTreeWidgetItem*> items = readPage(m_pageQuery, m_rowsLoaded, count, more);
-        ui->lisLookup->addTopLevelItems(items);
-        m_rowsLoaded += int(items.size());
-        ui->cmdMore->setVisible(more);
-        applySort();
+        const Page page = readPage(m_sortColumn, m_sortOrder, m_next, count);
+        ui->lisLookup->addTopLevelItems(page.items);
+        if (!page.items.isEmpty())
+            m_next = page.last;
+        ui->cmdMore->setVisible(page.more);
     } catch (const Error& e) {
         wait.release();
         reportError(QStringLiteral("LoadlstLookup"), e);
     }
 }
 
-void forLookup::SortBy(int column) {
-    // A second click on the sort column reverses it; another column keeps the direction.
-    if (column == m_sortColumn)
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_sortColumn = column;
-    applySort();
-}
-
-void forLookup::applySort() {
-    ui->lisLookup->sortRows(m_sortColumn, m_sortOrder);
+void forLookup::SortBy(int column, Qt::SortOrder order) {
+    // The list holds only the pages read so far: the rows are read again from the first, in the
+    // new order, so that the order covers every row. The chosen row stays chosen when it is among them.
+    if (m_pageQuery.sql.isEmpty())
+        return;
+    platform::ListView* list = ui->lisLookup;
+    const QTreeWidgetItem* current = list->selectedRow();
+    const QString key = current ? current->text(0) : QString();
+    platform::BusyPointer wait;
+    BoundCondition statement;
+    Page page;
+    try {
+        page = readPage(column, order, std::nullopt, FirstPageRows, &statement);
+    } catch (...) {
+        list->sortRows(m_sortColumn, m_sortOrder); // the rows shown keep their order
+        throw;
+    }
+    m_pageQuery = statement;
+    showFirstPage(page, column, order, key);
 }
 
 void forLookup::SetResult() {

@@ -36,7 +36,8 @@ public:
     void Lookup(bool Alphabetic, QStringList& results, int WhichTable, Connection& ADOCon,
                 const BoundCondition& WhereClause = {}, const QString& SearchText = {});
 
-    // The statement of the last refresh (without its page limits) and its values.
+    // The statement of the last refresh or header click, as it read its first page (without the
+    // page's limit), and its values.
     const BoundCondition& LastStatement() const { return m_pageQuery; }
     bool IsLookupConnectionOpen() const { return LookupConnection.isOpen(); }
 
@@ -44,6 +45,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Where the next page starts: after the row with these values of the sort and of the key.
+    struct PageStart {
+        QVariant sortValue;
+        QVariant key;
+    };
+    struct Page {
+        QList<QTreeWidgetItem*> items;
+        bool more = false; // rows remain after the page
+        PageStart last;    // the values of its last row
+    };
+
     void SetupLookupFile(int WhichTable);
     void SetuplstLookup();
     void LoadlisSearchFields();
@@ -53,19 +65,29 @@ private:
     void RefreshlstLookup();
     void LoadlstLookup(int count);
     void SetResult();
-    void SortBy(int column);
+    void SortBy(int column, Qt::SortOrder order);
 
     int searchFieldIndex() const;
     int searchType() const;
     void selectSearchType(int type);
-    BoundCondition buildStatement() const;
+    // The select list, the table and the conditions of the rows to list, without their order.
+    BoundCondition buildStatement(QStringList& conditions) const;
+    // What the rows are ordered by for a column: text as it compares in the file, the number
+    // column as its text (so "10" comes before "9", as the list shows it), dates by their day
+    // and time.
+    QString sortExpression(int column) const;
+    QVariant sortValue(int column, const QVariant& value) const;
+    QString orderBy(int column, Qt::SortOrder order) const;
     void checkAgainstSchema();
-    // Reads one page of `query`; `more` tells whether rows remain after it.
-    QList<QTreeWidgetItem*> readPage(const BoundCondition& query, int offset, int count, bool& more);
-    void applySort();
+    // Reads `count` rows of the current rows in the order of `column` and `order`, starting after
+    // `after` (from the first row when it is empty). Rows that were added or removed meanwhile
+    // neither move a later page nor repeat in it.
+    Page readPage(int column, Qt::SortOrder order, const std::optional<PageStart>& after, int count,
+                  BoundCondition* statement = nullptr);
+    // Shows a first page in place of the rows listed.
+    void showFirstPage(Page& page, int column, Qt::SortOrder order, const QString& selectKey);
     void closeLookupConnection() noexcept;
     const LookupField& field(int column) const { return m_type->columns.at(column).field; }
-    int twipsToPixels(int twips) const;
 
     std::unique_ptr<Ui::forLookup> ui;
 
@@ -79,11 +101,14 @@ private:
     platform::db::Connection LookupConnection;
     QStringList LookupResult;
     QString m_criteria;         // the search text of the last Find, as searched
-    BoundCondition m_pageQuery; // the last refresh's statement, paged by LoadlstLookup
+    BoundCondition m_rows;      // the rows of the last refresh: select list and table
+    QStringList m_conditions;   // ... and their conditions (values in m_rows.params)
+    BoundCondition m_pageQuery; // the statement of the first page shown
     bool m_schemaChecked = false;
-    int m_rowsLoaded = 0;
+    // The order of the rows listed, and where the next page starts.
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::optional<PageStart> m_next;
 };
 
 // The lookups the main window opens. Each runs on `connection` (the shared connection), returns

@@ -17,9 +17,9 @@ using platform::Error;
 namespace mb = platform::mb;
 
 namespace {
-// Column widths of the information list: 2000 and 4600 twips at 15 twips a pixel.
-constexpr int DescriptionWidth = 133;
-constexpr int DataWidth = 307;
+// Column widths of the information list, in twips.
+constexpr int DescriptionWidth = 2000;
+constexpr int DataWidth = 4600;
 
 const QString DescriptionColumn = QStringLiteral("Description");
 const QString DataColumn = QStringLiteral("Data");

@@ -99,9 +99,8 @@ void forLogin::tbFirstName_LostFocus() {
 }
 
 void forLogin::GetPWD() {
-    HandleErrors(QStringLiteral("GetPWD"), [&] {
-        m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text());
-    });
+    HandleErrors(QStringLiteral("GetPWD"),
+                 [&] { m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text()); });
 }
 
 void forLogin::tbPassword_Change(const QString& text) {

@@ -222,7 +222,8 @@ void forMDIMain::setUpMenus() {
                 [this, tag = buttons.at(k - 1).tag] { tlbMain_ButtonClick(tag); });
     }
     connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
-        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"), [this] { windowOpeners().codeTables(this); });
+        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"),
+                     [this] { windowOpeners().codeTables(this); });
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
@@ -234,7 +235,8 @@ void forMDIMain::setUpMenus() {
     connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this, [this] { mnuSetupUser(CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
-        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"), [this] { windowOpeners().errorLogPrint(this); });
+        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"),
+                     [this] { windowOpeners().errorLogPrint(this); });
     });
     connect(ui->mnuWindowTileHorizontal, &QAction::triggered, this, [this] { WindowArrange(1); });
     connect(ui->mnuWindowTileVertical, &QAction::triggered, this, [this] { WindowArrange(2); });

@@ -70,6 +70,42 @@ void fillFixture(Connection& c) {
     c.commit();
 }
 
+// 131 persons: more than a first page and a "Show More" page. Their first names run against their
+// last names, pairs of them differ only in case, most have no middle name and some no birth date.
+struct PagedPerson {
+    int id;
+    QVariant first, middle, last, birth;
+};
+
+QVector<PagedPerson> pagedPersons() {
+    QVector<PagedPerson> out;
+    for (int i = 1; i <= 131; ++i) {
+        PagedPerson p;
+        p.id = i;
+        p.last = QStringLiteral("Last%1").arg(i, 3, 10, QLatin1Char('0'));
+        p.first = QStringLiteral("%1first%2")
+                      .arg(i % 2 ? QStringLiteral("A") : QStringLiteral("a"))
+                      .arg((132 - i) / 2, 3, 10, QLatin1Char('0'));
+        if (i > 110)
+            p.middle = QStringLiteral("M%1").arg(i);
+        if (i % 7 != 0)
+            p.birth = QDateTime(QDate(1950, 1, 1).addDays(i * 37 % 365 + (i % 3) * 366), QTime(0, 0));
+        out << p;
+    }
+    return out;
+}
+
+void fillPagedPersons(Connection& c) {
+    createTables(c);
+    c.beginTransaction();
+    for (const PagedPerson& p : pagedPersons())
+        c.execute(
+            QStringLiteral("INSERT INTO People (ID, UserID, FirstName, MiddleName, LastName, BirthDate) "
+                           "VALUES (?, 'Admin', ?, ?, ?, ?)"),
+            {p.id, p.first, p.middle, p.last, p.birth});
+    c.commit();
+}
+
 QStringList columnTexts(const QTreeWidget* list, int column) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -98,6 +134,12 @@ void whenShown(std::function<void(forLookup*)> drive) {
         if (d->isVisible())
             d->reject();
     });
+}
+
+void clickHeader(QTreeWidget* list, int column) {
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
 }
 
 template <typename T> T* child(QWidget* d, const char* name) {
@@ -137,6 +179,11 @@ private slots:
     void whereClauseAndSearchTextNarrowTheRows();
     void headerClicksSortByText();
     void showMoreLoadsFurtherPages();
+    void aHeaderClickSortsEveryRowNotThePageLoaded();
+    void pagesFollowTheClickedOrder_data();
+    void pagesFollowTheClickedOrder();
+    void rowsChangedBetweenPagesNeitherRepeatNorHide_data();
+    void rowsChangedBetweenPagesNeitherRepeatNorHide();
     void aFailedPageIsReportedAndTheListKept();
     void entryPointsReturnTheChosenKey();
 
@@ -525,10 +572,7 @@ void TestLookupDialog::headerClicksSortByText() {
     QStringList results;
     whenShown([](forLookup* d) {
         QHeaderView* header = list(d)->header();
-        const auto click = [&](int column) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
-        };
+        const auto click = [&](int column) { clickHeader(list(d), column); };
         click(0);
         QCOMPARE(columnTexts(list(d), 0), QStringList({"1", "10", "2", "3", "5", "6", "7", "8", "9"}));
         click(0);
@@ -600,6 +644,156 @@ void TestLookupDialog::aFailedPageIsReportedAndTheListKept() {
     });
     dialog.Lookup(true, results, LookupFile::People, c);
     QCOMPARE(results, QStringList{QString()});
+}
+
+void TestLookupDialog::aHeaderClickSortsEveryRowNotThePageLoaded() {
+    testsupport::TempDatabase db;
+    fillPagedPersons(db.connection());
+    forLookup dialog;
+    QStringList results;
+    whenShown([](forLookup* d) {
+        auto* more = child<QPushButton>(d, "cmdMore");
+        // The first page by last name holds persons 1 to 100, whose first names are the later ones.
+        QCOMPARE(list(d)->topLevelItemCount(), forLookup::FirstPageRows);
+        QCOMPARE(list(d)->topLevelItem(99)->text(3), QStringLiteral("Last100"));
+        clickHeader(list(d), 1); // First Name, keeping the direction
+        // The earliest first names belong to persons never loaded before the click: 131
+        // ("Afirst000"), then 129 and 130, whose names differ only in case ("Afirst001", "afirst001").
+        QCOMPARE(list(d)->topLevelItemCount(), forLookup::FirstPageRows);
+        QCOMPARE(columnTexts(list(d), 0).mid(0, 3), QStringList({"131", "129", "130"}));
+        QCOMPARE(list(d)->topLevelItem(0)->text(1), QStringLiteral("Afirst000"));
+        QVERIFY(!more->isHidden());
+        QVERIFY(d->LastStatement().sql.endsWith(QLatin1String(" Order By People.FirstName, People.ID")));
+        QCOMPARE(list(d)->header()->sortIndicatorSection(), 1);
+        QCOMPARE(list(d)->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        // The same column again: the latest first names, read again from the file.
+        clickHeader(list(d), 1);
+        QCOMPARE(columnTexts(list(d), 0).mid(0, 2), QStringList({"2", "1"}));
+        QCOMPARE(list(d)->topLevelItem(0)->text(1), QStringLiteral("afirst065"));
+        QVERIFY(d->LastStatement().sql.endsWith(
+            QLatin1String(" Order By People.FirstName Desc, People.ID Desc")));
+        QVERIFY(!more->isHidden());
+        // The chosen row stays chosen when the new first page holds it.
+        list(d)->setCurrentItem(list(d)->topLevelItem(60));
+        const QString chosen = list(d)->currentItem()->text(0);
+        clickHeader(list(d), 3); // Last Name, still descending
+        QCOMPARE(list(d)->topLevelItem(0)->text(3), QStringLiteral("Last131"));
+        QCOMPARE(list(d)->currentItem()->text(0), chosen);
+    });
+    dialog.Lookup(true, results, LookupFile::People, db.connection());
+}
+
+void TestLookupDialog::pagesFollowTheClickedOrder_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks"); // one: ascending; two: descending
+    for (int clicks : {1, 2}) {
+        const char* way = clicks == 1 ? "ascending" : "descending";
+        // Equal names in other cases break ties by the key.
+        QTest::addRow("first name %s", way) << 1 << clicks;
+        // Mostly empty: page ends fall on rows without a value.
+        QTest::addRow("middle name %s", way) << 2 << clicks;
+        // The number column orders as its text: 1, 10, 100, 101, ...
+        QTest::addRow("ID %s", way) << 0 << clicks;
+        // Dates by their day, not as month-first text; some persons have none.
+        QTest::addRow("birth date %s", way) << 4 << clicks;
+    }
+}
+
+void TestLookupDialog::pagesFollowTheClickedOrder() {
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    // The order the file gives: empty values first, letters without regard to case, ties by ID.
+    QVector<PagedPerson> expected = pagedPersons();
+    const auto key = [column](const PagedPerson& p) -> QVariant {
+        switch (column) {
+        case 0:
+            return QString::number(p.id);
+        case 1:
+            return p.first.toString().toLower();
+        case 2:
+            return p.middle.isNull() ? QVariant() : QVariant(p.middle.toString().toLower());
+        default:
+            return p.birth.isNull() ? QVariant() : QVariant(p.birth.toDateTime().toString(Qt::ISODate));
+        }
+    };
+    std::sort(expected.begin(), expected.end(), [&](const PagedPerson& a, const PagedPerson& b) {
+        const QVariant ka = key(a), kb = key(b);
+        if (ka.isNull() != kb.isNull())
+            return ka.isNull();
+        if (!ka.isNull() && ka.toString() != kb.toString())
+            return ka.toString() < kb.toString();
+        return a.id < b.id;
+    });
+    if (clicks == 2)
+        std::reverse(expected.begin(), expected.end());
+    QStringList expectedIds;
+    for (const PagedPerson& p : expected)
+        expectedIds << QString::number(p.id);
+
+    testsupport::TempDatabase db;
+    fillPagedPersons(db.connection());
+    forLookup dialog;
+    QStringList results;
+    whenShown([&](forLookup* d) {
+        for (int i = 0; i < clicks; ++i)
+            clickHeader(list(d), column);
+        auto* more = child<QPushButton>(d, "cmdMore");
+        QCOMPARE(list(d)->topLevelItemCount(), forLookup::FirstPageRows);
+        while (!more->isHidden())
+            QTest::mouseClick(more, Qt::LeftButton);
+        QCOMPARE(columnTexts(list(d), 0), expectedIds);
+    });
+    dialog.Lookup(true, results, LookupFile::People, db.connection());
+    QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+void TestLookupDialog::rowsChangedBetweenPagesNeitherRepeatNorHide_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("nextPage"); // the last names "Show More" lists first
+    // By offset, the next page would begin again at Last100.
+    QTest::newRow("added before the last row shown")
+        << "INSERT INTO People (ID, UserID, LastName) VALUES (500, 'Admin', 'Last050b')"
+        << QStringList({"Last101", "Last102"});
+    // The same name as the last row shown, with a later ID: it follows that row.
+    QTest::newRow("added beside the last row shown")
+        << "INSERT INTO People (ID, UserID, LastName) VALUES (500, 'Admin', 'last100')"
+        << QStringList({"last100", "Last101"});
+    QTest::newRow("added after the last row shown")
+        << "INSERT INTO People (ID, UserID, LastName) VALUES (500, 'Admin', 'Last100a')"
+        << QStringList({"Last100a", "Last101"});
+    // By offset, the next page would leave out Last101.
+    QTest::newRow("removed from the rows shown")
+        << "DELETE FROM People WHERE ID = 20" << QStringList({"Last101", "Last102"});
+}
+
+void TestLookupDialog::rowsChangedBetweenPagesNeitherRepeatNorHide() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, nextPage);
+    testsupport::TempDatabase db;
+    Connection& c = db.connection();
+    fillPagedPersons(c);
+    forLookup dialog;
+    QStringList results;
+    whenShown([&](forLookup* d) {
+        QCOMPARE(list(d)->topLevelItemCount(), forLookup::FirstPageRows);
+        const QStringList firstPage = columnTexts(list(d), 0);
+        c.execute(change); // another window of the program writes meanwhile
+        auto* more = child<QPushButton>(d, "cmdMore");
+        QTest::mouseClick(more, Qt::LeftButton);
+        QCOMPARE(columnTexts(list(d), 3).mid(forLookup::FirstPageRows, 2), nextPage);
+        while (!more->isHidden())
+            QTest::mouseClick(more, Qt::LeftButton);
+        // The rows shown are those listed before and every row after the last of them, once each.
+        const QStringList ids = columnTexts(list(d), 0);
+        QCOMPARE(ids.mid(0, forLookup::FirstPageRows), firstPage);
+        const int rowsAfter = c.scalar(QStringLiteral("SELECT Count(*) FROM People WHERE ID > 0 AND "
+                                                      "LastName > 'Last100' COLLATE NOCASE OR ID = 500 "
+                                                      "AND LastName = 'last100'"))
+                                  .toInt();
+        QCOMPARE(ids.size(), forLookup::FirstPageRows + rowsAfter);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    });
+    dialog.Lookup(true, results, LookupFile::People, c);
 }
 
 void TestLookupDialog::entryPointsReturnTheChosenKey() {

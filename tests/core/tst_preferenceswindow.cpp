@@ -2,12 +2,12 @@
 // dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
 // Enter and Escape.
 
+#include "core/forPreferences.h"
 #include "core/services/AlertTimer.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
 #include "core/services/RegistryPreferences.h"
-#include "core/forPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/RegistryFile.h"

@@ -1,5 +1,7 @@
 // The widgets that stand in for the date picker, the masked edit box and the report list view.
 
+#include "platform/system/Conversions.h"
+#include "platform/system/DisplayPatterns.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
@@ -72,6 +74,13 @@ private slots:
         QTest::keyClicks(&phone, QStringLiteral("55a5"));
         QCOMPARE(phone.value(), QStringLiteral("555"));
 
+        // The program's own masks, in the boxes' notation: part of a number is a number too.
+        MaskedEdit cell;
+        cell.setMask(display::inputMask(display::PhoneMask));
+        cell.setValue(QStringLiteral("5551234"));
+        QCOMPARE(cell.value(), QStringLiteral("5551234"));
+        QVERIFY(cell.hasAcceptableInput());
+
         MaskedEdit zip;
         zip.setMask(QStringLiteral("99999-9999"));
         zip.setValue(QStringLiteral("12345"));
@@ -106,11 +115,11 @@ private slots:
 
     void headerClicksSortAndASecondClickReverses() {
         ListView list;
+        list.setHeaderRule(ListView::HeaderRule::DateCompanions);
         list.addColumn(QStringLiteral("ID"), 0);
-        list.addColumn(QStringLiteral("Name"), 120);
-        const int date = list.addColumn(QStringLiteral("Date"), 90);
+        list.addColumn(QStringLiteral("Name"), 1800);
+        const int date = list.addColumn(QStringLiteral("Date"), 1350);
         const int companion = list.addColumn(QStringLiteral("DateSort"), 0);
-        list.setSortCompanion(date, companion);
         const auto row = [&](const char* id, const char* name, QDate d) {
             list.addRow({QString::fromLatin1(id), QString::fromLatin1(name),
                          d.toString(QStringLiteral("MM/dd/yyyy")), ListView::sortKey(d)});
@@ -131,18 +140,172 @@ private slots:
         QCOMPARE(ids(), (QStringList{"2", "1", "3"}));
         list.header()->sectionClicked(1);
         QCOMPARE(ids(), (QStringList{"3", "1", "2"}));
-        // By date through its companion: month-first text alone would put 01/15/2024 first.
-        list.header()->sectionClicked(date);
-        QCOMPARE(ids(), (QStringList{"3", "1", "2"}));
-        QCOMPARE(list.sortedOrder(), Qt::AscendingOrder);
+        // By date through its companion, keeping the direction: month-first text alone would put
+        // 12/01/2023 first.
         list.header()->sectionClicked(date);
         QCOMPARE(ids(), (QStringList{"2", "1", "3"}));
+        QCOMPARE(list.sortedColumn(), companion);
+        QCOMPARE(list.sortedOrder(), Qt::DescendingOrder);
+        list.header()->sectionClicked(date);
+        QCOMPARE(ids(), (QStringList{"3", "1", "2"}));
+        // The hidden companion shows its order on the date column.
+        QVERIFY(list.header()->isSortIndicatorShown());
         QCOMPARE(list.header()->sortIndicatorSection(), date);
+        QCOMPARE(list.header()->sortIndicatorOrder(), Qt::AscendingOrder);
         // The selection follows its row.
         QCOMPARE(list.selectedRow()->text(0), QStringLiteral("2"));
         // A row added to a sorted list takes its place.
         row("4", "Diaz", QDate(2023, 1, 1));
-        QCOMPARE(ids(), (QStringList{"2", "1", "4", "3"}));
+        QCOMPARE(ids(), (QStringList{"3", "4", "1", "2"}));
+    }
+
+    // Rows: 1 "brown" 12/31/2009 "b"; 2 "Adams" 01/15/2010 "c"; 3 "carter", no date, "a".
+    void headerRules_data() {
+        QTest::addColumn<ListView::HeaderRule>("rule");
+        QTest::addColumn<QString>("sortedBy"); // the sort column's caption before the click; "" none
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("sortsBy");
+        QTest::addColumn<Qt::SortOrder>("orderAfter");
+        QTest::addColumn<QStringList>("ids");
+        using Rule = ListView::HeaderRule;
+        const auto up = Qt::AscendingOrder;
+        const auto down = Qt::DescendingOrder;
+        QTest::newRow("keep: first click") << Rule::KeepDirection << "" << up << "Name"
+                                           << "Name" << up << QStringList{"2", "1", "3"};
+        QTest::newRow("keep: same column reverses") << Rule::KeepDirection << "Name" << up << "Name"
+                                                    << "Name" << down << QStringList{"3", "1", "2"};
+        QTest::newRow("keep: other column keeps descending")
+            << Rule::KeepDirection << "Name" << down << "Note"
+            << "Note" << down << QStringList{"2", "1", "3"};
+        QTest::newRow("keep: other column keeps ascending") << Rule::KeepDirection << "Note" << up << "Name"
+                                                            << "Name" << up << QStringList{"2", "1", "3"};
+        QTest::newRow("keep: a date sorts by its text") << Rule::KeepDirection << "Name" << up << "Visit Date"
+                                                        << "Visit Date" << up << QStringList{"3", "2", "1"};
+        QTest::newRow("dates: a date sorts by its companion, keeping the direction")
+            << Rule::DateCompanions << "Name" << down << "Visit Date"
+            << "VisitDateSort" << down << QStringList{"2", "1", "3"};
+        QTest::newRow("dates: the date again reverses its companion")
+            << Rule::DateCompanions << "VisitDateSort" << down << "Visit Date"
+            << "VisitDateSort" << up << QStringList{"3", "1", "2"};
+        QTest::newRow("dates: another date keeps the direction")
+            << Rule::DateCompanions << "VisitDateSort" << down << "Follow-up Date"
+            << "Follow-upDateSort" << down << QStringList{"1", "3", "2"};
+        QTest::newRow("dates: other columns keep the direction")
+            << Rule::DateCompanions << "VisitDateSort" << down << "Note"
+            << "Note" << down << QStringList{"2", "1", "3"};
+        QTest::newRow("dates: other columns reverse on a second click")
+            << Rule::DateCompanions << "Note" << down << "Note"
+            << "Note" << up << QStringList{"3", "1", "2"};
+        QTest::newRow("ascending: other column starts ascending")
+            << Rule::NewColumnAscending << "Name" << down << "Note"
+            << "Note" << up << QStringList{"3", "1", "2"};
+        QTest::newRow("ascending: same column reverses")
+            << Rule::NewColumnAscending << "Note" << down << "Note"
+            << "Note" << up << QStringList{"3", "1", "2"};
+        QTest::newRow("ascending: same column reverses to descending")
+            << Rule::NewColumnAscending << "Note" << up << "Note"
+            << "Note" << down << QStringList{"2", "1", "3"};
+        QTest::newRow("ascending: a date sorts by its text")
+            << Rule::NewColumnAscending << "Name" << down << "Visit Date"
+            << "Visit Date" << up << QStringList{"3", "2", "1"};
+    }
+
+    void headerRules() {
+        QFETCH(ListView::HeaderRule, rule);
+        QFETCH(QString, sortedBy);
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(QString, clicked);
+        QFETCH(QString, sortsBy);
+        QFETCH(Qt::SortOrder, orderAfter);
+        QFETCH(QStringList, ids);
+        ListView list;
+        list.setHeaderRule(rule);
+        for (const char* caption : {"ID", "Name", "Visit Date", "Follow-up Date", "Note"})
+            list.addColumn(QString::fromLatin1(caption));
+        list.addColumn(QStringLiteral("VisitDateSort"), 0);
+        list.addColumn(QStringLiteral("Follow-upDateSort"), 0);
+        list.addRow({"1", "brown", "12/31/2009", "01/05/2010", "b", "20091231", "20100105"});
+        list.addRow({"2", "Adams", "01/15/2010", "", "c", "20100115", ""});
+        list.addRow({"3", "carter", "", "02/01/2009", "a", "", "20090201"});
+        list.sortRows(list.columnIndex(sortedBy), order);
+        QSignalSpy changed(&list, &ListView::sortChanged);
+
+        list.header()->sectionClicked(list.columnIndex(clicked));
+        QCOMPARE(list.columnCaption(list.sortedColumn()), sortsBy);
+        QCOMPARE(list.sortedOrder(), orderAfter);
+        QStringList shown;
+        for (int i = 0; i < list.rowCount(); ++i)
+            shown << list.cellText(i, QStringLiteral("ID"));
+        QCOMPARE(shown, ids);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toInt(), list.sortedColumn());
+        QCOMPARE(changed.first().at(1).value<Qt::SortOrder>(), orderAfter);
+    }
+
+    void theSortOutlivesAClear() {
+        ListView list;
+        const auto setUp = [&] {
+            list.clearAll();
+            list.addColumn(QStringLiteral("ID"), 0);
+            list.addColumn(QStringLiteral("Name"), 1500);
+        };
+        const auto names = [&] {
+            QStringList out;
+            for (int i = 0; i < list.rowCount(); ++i)
+                out << list.cellText(i, QStringLiteral("Name"));
+            return out;
+        };
+        setUp();
+        list.sortRows(1, Qt::DescendingOrder);
+        list.addRow({"1", "Adams"});
+        list.addRow({"2", "Brown"});
+        QCOMPARE(names(), (QStringList{"Brown", "Adams"}));
+        // Reloading the rows keeps the order.
+        list.clear();
+        list.addRow({"1", "Adams"});
+        list.addRow({"3", "Cole"});
+        QCOMPARE(names(), (QStringList{"Cole", "Adams"}));
+        // So does a set-up that runs again, its columns included.
+        setUp();
+        QCOMPARE(list.columnCount(), 2);
+        QCOMPARE(list.sortedColumn(), 1);
+        QCOMPARE(list.sortedOrder(), Qt::DescendingOrder);
+        QVERIFY(list.header()->isSortIndicatorShown());
+        list.addRow({"1", "Adams"});
+        list.addRow({"2", "Brown"});
+        QCOMPARE(names(), (QStringList{"Brown", "Adams"}));
+    }
+
+    void aListOrderedByItsOwnerOnlyReportsTheClick() {
+        ListView list;
+        list.setOrderedByOwner(true);
+        list.addColumn(QStringLiteral("Name"));
+        list.sortRows(0, Qt::AscendingOrder);
+        list.addRow({"Brown"});
+        list.addRow({"Adams"});
+        QSignalSpy changed(&list, &ListView::sortChanged);
+        list.header()->sectionClicked(0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(list.sortedOrder(), Qt::DescendingOrder);
+        QCOMPARE(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // The rows stay as the owner put them.
+        QCOMPARE(list.cellText(0, QStringLiteral("Name")), QStringLiteral("Brown"));
+        QCOMPARE(list.cellText(1, QStringLiteral("Name")), QStringLiteral("Adams"));
+    }
+
+    void widthsAreGivenInTwips() {
+        ListView list;
+        const int name = list.addColumn(QStringLiteral("Name"), 1500);
+        const int hidden = list.addColumn(QStringLiteral("ID"), 0);
+        const int plain = list.addColumn(QStringLiteral("Note"));
+        QCOMPARE(list.twipsToPixels(1500), conv::twipsToPixels(1500, list.logicalDpiX()));
+        QCOMPARE(list.columnWidth(name), list.twipsToPixels(1500));
+        QCOMPARE(list.columnWidth(plain), list.twipsToPixels(ListView::DefaultColumnTwips));
+        QVERIFY(list.isColumnHidden(hidden));
+        list.setColumnTwips(hidden, 3000);
+        QVERIFY(!list.isColumnHidden(hidden));
+        QCOMPARE(list.columnWidth(hidden), list.twipsToPixels(3000));
     }
 
     void activatingARowOpensIt() {

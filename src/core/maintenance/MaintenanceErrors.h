@@ -6,4 +6,3 @@
 #include "platform/system/Error.h"
 
 #include <QString>
-

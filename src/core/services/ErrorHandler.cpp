@@ -135,8 +135,8 @@ bool runTrapped(const QString& procedure, const QString* title, const std::funct
         else
             ReportError(procedure, e, title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title ? *title : AppTitle,
-                    ErrorReportFlag, mb::Critical);
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()),
+                    title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
     }
     return false;
 }

@@ -13,7 +13,6 @@
 
 inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
 
-
 // Inserts or updates one row. A new row stores no modifier; an existing row whose value differs
 // gets the value, DateModified now and UserIDModified = modifier; an equal value writes nothing.
 void WritePreference(platform::db::Connection& connection, const QString& application, const QString& userID,

@@ -7,7 +7,6 @@
 
 using platform::Error;
 
-
 void ReadRegistryPreferences() {
     platform::passingOn(QStringLiteral("ReadRegistryPreferences"), [] {
         CRegAPI& registry = SharedRegistry();

@@ -38,16 +38,16 @@ struct SessionState {
 
 // The ten settings of the Preference table as the program holds them between reads.
 struct PreferenceValues {
-    int PrefOpenPreviousCase = 1;                        // "Open Previous Case": 1 opens the previous case at log-in
-    int PrefConfirmQuickAdd = 1;                         // "Confirm Quick Add": 1 asks before a typed code is added
-    int PrefPrefillLookup = 1;                           // "Prefill Lookup": stored and edited only
-    int PrefEnableShading = 1;                           // "Enable Shading" of printed reports
-    int PrefEnableAlerts = 1;                            // "Enable Alerts": 1 runs the alert timer
-    int PrefAudioAlert = 1;                              // "Audio Alert": 1 plays the sound file with alerts
-    QString PrefAudioFile;                               // "Audio File"
-    QString PrefBackupPath;                              // "Path": the backup folder
-    QString PrefPreviousDate = QStringLiteral("N/A");    // "Previous Date": "MM/dd/yyyy" of the last backup
-    short PrefWarningDays = 2;                           // "Warning Days": days after a backup until the reminder; 0 never
+    int PrefOpenPreviousCase = 1; // "Open Previous Case": 1 opens the previous case at log-in
+    int PrefConfirmQuickAdd = 1;  // "Confirm Quick Add": 1 asks before a typed code is added
+    int PrefPrefillLookup = 1;    // "Prefill Lookup": stored and edited only
+    int PrefEnableShading = 1;    // "Enable Shading" of printed reports
+    int PrefEnableAlerts = 1;     // "Enable Alerts": 1 runs the alert timer
+    int PrefAudioAlert = 1;       // "Audio Alert": 1 plays the sound file with alerts
+    QString PrefAudioFile;        // "Audio File"
+    QString PrefBackupPath;       // "Path": the backup folder
+    QString PrefPreviousDate = QStringLiteral("N/A"); // "Previous Date": "MM/dd/yyyy" of the last backup
+    short PrefWarningDays = 2; // "Warning Days": days after a backup until the reminder; 0 never
 };
 
 SessionState& Session();

@@ -1,5 +1,6 @@
 #include "ListView.h"
 
+#include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 
 #include <QHeaderView>
@@ -45,25 +46,32 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
             [this](QTreeWidgetItem* item) { emit rowActivated(item); });
 }
 
-int ListView::addColumn(const QString& caption, int width) {
+int ListView::addColumn(const QString& caption, int twips) {
     const int column = columnCount();
     setColumnCount(column + 1);
     headerItem()->setText(column, caption);
-    if (width <= 0) {
+    setColumnTwips(column, twips);
+    if (m_sortColumn >= 0)
+        showSortIndicator();
+    return column;
+}
+
+void ListView::setColumnTwips(int column, int twips) {
+    if (twips <= 0) {
         setColumnHidden(column, true);
     } else {
         setColumnHidden(column, false);
-        setColumnWidth(column, width);
+        setColumnWidth(column, twipsToPixels(twips));
     }
-    return column;
+}
+
+int ListView::twipsToPixels(int twips) const {
+    return conv::twipsToPixels(twips, logicalDpiX());
 }
 
 void ListView::clearAll() {
     clear();
     setColumnCount(0);
-    m_companions.clear();
-    m_sortColumn = -1;
-    m_sortOrder = Qt::AscendingOrder;
     header()->setSortIndicatorShown(false);
 }
 
@@ -75,8 +83,10 @@ QString ListView::columnCaption(int column) const {
     return headerItem()->text(column);
 }
 
-void ListView::setSortCompanion(int column, int companion) {
-    m_companions.insert(column, companion);
+QString ListView::companionCaption(const QString& dateCaption) {
+    QString caption = dateCaption;
+    caption.remove(QLatin1Char(' '));
+    return caption + QStringLiteral("Sort");
 }
 
 QString ListView::sortKey(const QDate& date) {
@@ -84,8 +94,7 @@ QString ListView::sortKey(const QDate& date) {
 }
 
 bool ListView::rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
-    const int key = keyColumn(m_sortColumn);
-    const int order = a->text(key).compare(b->text(key), Qt::CaseInsensitive);
+    const int order = a->text(m_sortColumn).compare(b->text(m_sortColumn), Qt::CaseInsensitive);
     return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
 }
 
@@ -93,7 +102,7 @@ QTreeWidgetItem* ListView::addRow(const QStringList& cells) {
     auto* item = new QTreeWidgetItem;
     for (int i = 0; i < cells.size(); ++i)
         item->setText(i, cells.at(i));
-    if (m_sortColumn < 0) {
+    if (m_sortColumn < 0 || m_orderedByOwner) {
         addTopLevelItem(item);
         return item;
     }
@@ -133,20 +142,30 @@ QTreeWidgetItem* ListView::selectedRow() const {
 }
 
 void ListView::headerClicked(int column) {
-    if (column == m_sortColumn)
-        sortRows(column, m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
-    else
-        sortRows(column, Qt::AscendingOrder);
+    const Qt::SortOrder reversed =
+        m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    int sortColumn = column;
+    if (m_rule == HeaderRule::DateCompanions) {
+        // The clicked caption as it stands; the companion is found like any cell, ignoring case.
+        const int companion = columnIndex(companionCaption(columnCaption(column)));
+        if (companion >= 0 && companion != column)
+            sortColumn = companion;
+    }
+    Qt::SortOrder order = m_sortOrder;
+    if (sortColumn == m_sortColumn)
+        order = reversed;
+    else if (m_rule == HeaderRule::NewColumnAscending)
+        order = Qt::AscendingOrder;
+    sortRows(sortColumn, order);
+    emit sortChanged(m_sortColumn, m_sortOrder);
 }
 
 void ListView::sortRows(int column, Qt::SortOrder order) {
-    m_sortColumn = column;
+    m_sortColumn = column < 0 ? -1 : column;
     m_sortOrder = order;
-    if (column < 0 || column >= columnCount()) {
-        m_sortColumn = -1;
-        header()->setSortIndicatorShown(false);
+    showSortIndicator();
+    if (m_sortColumn < 0 || m_sortColumn >= columnCount() || m_orderedByOwner)
         return;
-    }
     QTreeWidgetItem* current = currentItem();
     const QList<QTreeWidgetItem*> selected = selectedItems();
     QList<QTreeWidgetItem*> items;
@@ -160,8 +179,22 @@ void ListView::sortRows(int column, Qt::SortOrder order) {
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     for (QTreeWidgetItem* item : selected)
         item->setSelected(true);
-    header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(column, order);
+}
+
+void ListView::showSortIndicator() {
+    // A hidden companion shows its order on the date column it stands for.
+    int shown = m_sortColumn < columnCount() ? m_sortColumn : -1;
+    if (shown >= 0 && isColumnHidden(shown)) {
+        const QString caption = columnCaption(shown);
+        shown = -1;
+        for (int i = 0; i < columnCount() && shown < 0; ++i)
+            if (!isColumnHidden(i) &&
+                companionCaption(columnCaption(i)).compare(caption, Qt::CaseInsensitive) == 0)
+                shown = i;
+    }
+    header()->setSortIndicatorShown(shown >= 0);
+    if (shown >= 0)
+        header()->setSortIndicator(shown, m_sortOrder);
 }
 
 } // namespace platform

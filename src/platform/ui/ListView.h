@@ -1,34 +1,62 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
 #include <QTreeWidget>
 
 namespace platform {
 
 // A list in report view: rows of cells under captioned columns, full-row selection and grid lines.
-// Columns of width 0 are hidden: they carry a row's ID, or the sort key of a date column (its
-// "companion", holding the date as "yyyymmdd"). A click on a column's header sorts the rows by it
-// (a date column through its companion); a second click on the same header reverses the order.
-// Cells are found by their column's caption, without regard to case.
+// Column widths are given in twips. Columns of width 0 are hidden: they carry a row's ID, or the
+// sort key of a date column (its "companion", holding the date as "yyyymmdd"). Cells are found by
+// their column's caption, without regard to case.
+//
+// The rows are kept in the order of a sort column and a direction, comparing cell texts without
+// regard to case: "10" comes before "9". What a header click does with them is the list's header
+// rule. The sort belongs to the list: removing rows, or every column to add them again, keeps it.
 class ListView : public QTreeWidget {
     Q_OBJECT
 
 public:
+    enum class HeaderRule {
+        // A click on the sort column reverses the direction; a click on another column makes it
+        // the sort column and keeps the direction.
+        KeepDirection,
+        // As KeepDirection, but a date column sorts through its companion: the column captioned
+        // with the date's caption without blanks, followed by "Sort" ("Visit Date": "VisitDateSort").
+        DateCompanions,
+        // A click on the sort column reverses the direction; another column sorts ascending.
+        NewColumnAscending,
+    };
+    Q_ENUM(HeaderRule)
+
+    // A new column's width when none is given: an inch.
+    static constexpr int DefaultColumnTwips = 1440;
+
     explicit ListView(QWidget* parent = nullptr);
 
-    // Adds a column; width 0 hides it. Returns its index.
-    int addColumn(const QString& caption, int width = 100);
-    // Removes every row and column.
+    // Adds a column `twips` wide; width 0 hides it. Returns its index.
+    int addColumn(const QString& caption, int twips = DefaultColumnTwips);
+    // Sets the width of a column in twips.
+    void setColumnTwips(int column, int twips);
+    // The pixels `twips` take on this list's screen.
+    int twipsToPixels(int twips) const;
+    // Removes every row and column; the sort column and direction stay.
     void clearAll();
     // The first column with this caption, without regard to case; -1 when none.
     int columnIndex(const QString& caption) const;
     QString columnCaption(int column) const;
 
-    // Rows of `column` sort by the text of `companion` instead (a hidden "yyyymmdd" column).
-    void setSortCompanion(int column, int companion);
+    void setHeaderRule(HeaderRule rule) { m_rule = rule; }
+    HeaderRule headerRule() const { return m_rule; }
+    // The caption of a date column's companion: "Follow-up Date" gives "Follow-upDateSort".
+    static QString companionCaption(const QString& dateCaption);
     // The sort form of a date: "yyyymmdd", or "" for no date.
     static QString sortKey(const QDate& date);
+
+    // Whether the owner puts the rows in order itself (reading them sorted from the database):
+    // a header click then changes the sort and tells the owner, and rows stay where they are added.
+    void setOrderedByOwner(bool owner) { m_orderedByOwner = owner; }
+    bool orderedByOwner() const { return m_orderedByOwner; }
 
     // Adds a row with its cells in column order (missing cells stay empty). While the list is
     // sorted, the row takes its place in that order. Returns the row's item.
@@ -41,9 +69,10 @@ public:
     int findRow(const QString& caption, const QString& text) const;
     QTreeWidgetItem* selectedRow() const;
 
-    // What a header click does: sort by the column, or reverse the order when it is sorted by it already.
+    // What a click on the header of `column` does, by the list's header rule.
     void headerClicked(int column);
-    // Sorts by a column in an order; -1 leaves the list unsorted.
+    // Sorts by a column in a direction; -1 leaves the list unsorted. A column the list does not
+    // have (yet) is kept as the sort column and orders the rows once it is there.
     void sortRows(int column, Qt::SortOrder order);
     int sortedColumn() const { return m_sortColumn; }
     Qt::SortOrder sortedOrder() const { return m_sortOrder; }
@@ -51,12 +80,15 @@ public:
 signals:
     // A row was double-clicked or Enter was pressed on it: open it for modification.
     void rowActivated(QTreeWidgetItem* item);
+    // A header click changed the sort column or its direction.
+    void sortChanged(int column, Qt::SortOrder order);
 
 private:
-    int keyColumn(int column) const { return m_companions.value(column, column); }
     bool rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
+    void showSortIndicator();
 
-    QHash<int, int> m_companions;
+    HeaderRule m_rule = HeaderRule::KeepDirection;
+    bool m_orderedByOwner = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -1,0 +1,106 @@
+#include "CodeListBox.h"
+
+#include "CodeTableService.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "platform/system/Error.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+
+namespace mb = platform::mb;
+
+CodeListBox::CodeListBox(QWidget* parent) : QComboBox(parent) {
+    setUp();
+    platform::LeaveCheck::watch(this, [this](bool& asked) { return runCheckTrapped(asked); });
+}
+
+CodeListBox::CodeListBox(const QString& systemType, QWidget* parent) : CodeListBox(parent) {
+    m_systemType = systemType;
+}
+
+void CodeListBox::setUp() {
+    if (!isEditable())
+        setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    if (completer())
+        setCompleter(nullptr);
+}
+
+void CodeListBox::showEvent(QShowEvent* event) {
+    // A form may have changed the box after construction (setEditable, setLineEdit).
+    setUp();
+    QComboBox::showEvent(event);
+}
+
+platform::db::Connection& CodeListBox::connection() const {
+    return m_connection ? *m_connection : SharedConnection();
+}
+
+QString CodeListBox::checkName() const {
+    return objectName() + QStringLiteral("_Validate");
+}
+
+void CodeListBox::reload(const QString& text) {
+    CodeTables().LoadcombBox(connection(), this, m_systemType, false, text);
+}
+
+bool CodeListBox::checkEntry() {
+    return platform::LeaveCheck::run(this);
+}
+
+bool CodeListBox::runCheckTrapped(bool& asked) {
+    bool accepted = true;
+    // A failure is reported under the box's name and lets the focus go.
+    HandleErrors(checkName(), AppTitle, [&] { accepted = runCheck(asked); });
+    return accepted;
+}
+
+bool CodeListBox::runCheck(bool& asked) {
+    QString text = currentText().trimmed();
+    if (text.isEmpty())
+        return true;
+    if (m_systemType.isEmpty())
+        throw platform::Error(platform::ProgramError, QStringLiteral("The code-list box has no code list."));
+    if (m_cut)
+        text = text.left(CodeCutLength);
+    if (m_upperCase)
+        text = text.toUpper();
+    if (text != currentText())
+        setEditText(text);
+
+    platform::db::Connection& db = connection();
+    QString code = text;
+    if (CodeTables().IsValidCode(db, m_systemType, code))
+        return true;
+
+    // A code that its column cannot hold is refused here, before anything is asked.
+    const int size = CodeTables().CodeSize(db);
+    if (size > 0 && text.size() > size) {
+        asked = true;
+        platform::MsgBox(QStringLiteral("'") + text +
+                             QStringLiteral("' is too long for a code: a code may have at most ") +
+                             QString::number(size) + QStringLiteral(" characters."),
+                         mb::Information, AppTitle);
+        return false;
+    }
+
+    int answer = mb::IdYes;
+    if (PrefConfirmQuickAdd == 1) {
+        asked = true;
+        answer = platform::dialogs().messageBox(QStringLiteral("'") + text +
+                                                    QStringLiteral("' was not found.  Quick Add"),
+                                                mb::YesNo | mb::Question, AppTitle);
+    }
+    if (answer != mb::IdYes)
+        return false;
+
+    QString newCode = text;
+    QString description = text;
+    const bool added = CodeTables().QuickAddCode(db, m_systemType, newCode, description);
+    CodeTables().LoadcombBox(db, this, m_systemType, false, text);
+    if (added)
+        emit codeAdded(newCode);
+    return true;
+}

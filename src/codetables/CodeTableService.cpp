@@ -1,0 +1,349 @@
+#include "CodeTableService.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
+#include "platform/ui/DialogService.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <functional>
+
+using platform::CrLf;
+using platform::Error;
+using platform::db::LockType;
+namespace mb = platform::mb;
+
+namespace {
+
+const QString CodeTableName = QStringLiteral("CodeTable");
+
+// The operations that report their own failures: one box titled with fMsgBoxTitle, then they
+// return normally.
+void reportFailure(const QString& procedure, const QString& title, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Error& e) {
+        ReportError(procedure, e, title, ErrorReportFlag, mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title,
+                    ErrorReportFlag, mb::Critical);
+    }
+}
+
+// The operations that pass failures on: "Error in " + name + two line breaks + the description.
+template <typename F> void passingOnAs(const QString& procedure, F&& body) {
+    const QString prefix = QStringLiteral("Error in ") + procedure + CrLf + CrLf;
+    try {
+        body();
+    } catch (const Error& e) {
+        throw e.prefixed(prefix);
+    } catch (const std::exception& e) {
+        throw Error(platform::ProgramError, prefix + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool isProperCaseBreak(QChar c) {
+    switch (c.unicode()) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case '\0':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The declared size of a text column of CodeTable (0 when it has none).
+int columnSize(platform::db::Connection& connection, const QString& column) {
+    for (const platform::db::ColumnInfo& info : connection.columns(CodeTableName)) {
+        if (info.name.compare(column, Qt::CaseInsensitive) == 0)
+            return info.definedSize;
+    }
+    return 0;
+}
+
+// Shows a text in an editable box, or selects the item that has it; a box that takes only its
+// items' texts keeps no selection when none has it.
+void showValue(QComboBox* box, const QString& value) {
+    const int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(index);
+    if (box->isEditable() && index < 0)
+        box->setEditText(value);
+}
+
+} // namespace
+
+CodeTableService& CodeTables() {
+    static CodeTableService service;
+    return service;
+}
+
+QString ToProperCase(const QString& text) {
+    QString result = text;
+    bool upper = true; // the first character, and every one after white space
+    for (QChar& c : result) {
+        c = upper ? c.toUpper() : c.toLower();
+        upper = isProperCaseBreak(c);
+    }
+    return result;
+}
+
+QString ConvertCase(const QString& text, int newCase) {
+    switch (newCase) {
+    case CodeTableService::UpperCase:
+        return text.toUpper();
+    case CodeTableService::LowerCase:
+        return text.toLower();
+    case CodeTableService::ProperCase:
+        return ToProperCase(text);
+    default:
+        throw Error(5, QStringLiteral("Invalid procedure call or argument"));
+    }
+}
+
+void ReadCodeList(platform::db::Connection& connection, const QString& systemType, bool useDescription,
+                  QStringList& read) {
+    platform::db::Statement statement(
+        connection,
+        QStringLiteral("Select Code, Description From CodeTable Where SystemType = ? And Active = 1"),
+        {systemType});
+    const int column = useDescription ? 1 : 0;
+    while (statement.step())
+        read.append(NullToString(statement.value(column)));
+}
+
+int CodeTableService::CodeSize(platform::db::Connection& ADOCon) {
+    return columnSize(ADOCon, QStringLiteral("Code"));
+}
+
+void CodeTableService::LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control,
+                                   const QString& SystemType, bool UseDescription,
+                                   const QString& SelectValue) {
+    QStringList items;
+    reportFailure(QStringLiteral("LoadcombBox"), fMsgBoxTitle, [&] {
+        Control->clear();
+        // The items go in at once, one insertion rather than one per code; those read before a
+        // failure are shown all the same.
+        const auto add = [&] { Control->addItems(items); };
+        try {
+            ReadCodeList(ADOCon, SystemType, UseDescription, items);
+        } catch (...) {
+            add();
+            throw;
+        }
+        add();
+    });
+    try {
+        showValue(Control, SelectValue);
+    } catch (...) {
+        // Showing the value is a courtesy: a box that cannot take it stays as filled.
+    }
+}
+
+void CodeTableService::LoadListBox(platform::db::Connection& ADOCon, QListWidget* Control,
+                                   const QString& SystemType, bool UseDescription,
+                                   const QString& SelectValue) {
+    QStringList items;
+    reportFailure(QStringLiteral("LoadListBox"), fMsgBoxTitle, [&] {
+        Control->clear();
+        const auto add = [&] { Control->addItems(items); };
+        try {
+            ReadCodeList(ADOCon, SystemType, UseDescription, items);
+        } catch (...) {
+            add();
+            throw;
+        }
+        add();
+    });
+    try {
+        Control->setCurrentRow(-1);
+        if (SelectValue.isEmpty())
+            return;
+        const QList<QListWidgetItem*> found =
+            Control->findItems(SelectValue, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!found.isEmpty())
+            Control->setCurrentItem(found.first());
+    } catch (...) {
+    }
+}
+
+void CodeTableService::LoadListView(platform::db::Connection& ADOCon, QTreeWidget* Control,
+                                    const QString& SystemType, bool UseDescription,
+                                    const QString& SelectValue) {
+    QStringList items;
+    reportFailure(QStringLiteral("LoadListView"), fMsgBoxTitle, [&] {
+        Control->clear();
+        const auto add = [&] {
+            QList<QTreeWidgetItem*> rows;
+            rows.reserve(items.size());
+            for (const QString& text : items)
+                rows.append(new QTreeWidgetItem(QStringList{text}));
+            Control->addTopLevelItems(rows);
+        };
+        try {
+            ReadCodeList(ADOCon, SystemType, UseDescription, items);
+        } catch (...) {
+            add();
+            throw;
+        }
+        add();
+    });
+    // The row whose text is the value becomes the selected one; none when no row has it.
+    try {
+        Control->clearSelection();
+        if (SelectValue.isEmpty())
+            return;
+        const QList<QTreeWidgetItem*> found =
+            Control->findItems(SelectValue, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!found.isEmpty()) {
+            Control->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+        }
+    } catch (...) {
+    }
+}
+
+bool CodeTableService::IsValidCode(platform::db::Connection& ADOCon, const QString& SystemType,
+                                   QString& Code) {
+    Code = Code.trimmed();
+    if (Code.isEmpty())
+        return true;
+    bool valid = false;
+    reportFailure(QStringLiteral("IsValidCode"), fMsgBoxTitle, [&] {
+        platform::db::Statement statement(
+            ADOCon,
+            QStringLiteral("Select ID From CodeTable Where Code = ? And SystemType = ? And Active = 1"),
+            {Code, SystemType});
+        valid = statement.step();
+    });
+    return valid;
+}
+
+bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QString& SystemType,
+                                    QString& Code, QString& Description) {
+    Code = ToProperCase(Code.trimmed());
+    Description = ToProperCase(Description.trimmed());
+    bool added = false;
+    // A blank is no code: there is nothing to add.
+    if (Code.isEmpty())
+        return false;
+    reportFailure(QStringLiteral("QuickAddCode"), fMsgBoxTitle, [&] {
+        // A text longer than its column is refused as it stands: cutting it would store another code.
+        const int codeSize = columnSize(ADOCon, QStringLiteral("Code"));
+        const int descriptionSize = columnSize(ADOCon, QStringLiteral("Description"));
+        const QString title = AppTitle;
+        if (codeSize > 0 && Code.size() > codeSize) {
+            platform::MsgBox(QStringLiteral("'") + Code +
+                                 QStringLiteral("' was not added: a code may have at most ") +
+                                 QString::number(codeSize) + QStringLiteral(" characters."),
+                             mb::Information, title);
+            return;
+        }
+        if (descriptionSize > 0 && Description.size() > descriptionSize) {
+            platform::MsgBox(QStringLiteral("'") + Code +
+                                 QStringLiteral("' was not added: its description may have at most ") +
+                                 QString::number(descriptionSize) + QStringLiteral(" characters."),
+                             mb::Information, title);
+            return;
+        }
+        platform::db::Recordset record(
+            ADOCon, QStringLiteral("Select * From CodeTable Where SystemType = ? And Code = ?"),
+            {SystemType, Code}, LockType::Pessimistic);
+        try {
+            if (record.eof()) {
+                record.addNew();
+                record[QStringLiteral("SystemType")] = SystemType;
+                record[QStringLiteral("Code")] = Code;
+                record[QStringLiteral("Description")] = Description;
+                record[QStringLiteral("Active")] = 1;
+                record[QStringLiteral("System")] = QStringLiteral("N");
+            } else {
+                // A removed code comes back as it was stored: its case, description and origin.
+                record[QStringLiteral("Active")] = 1;
+            }
+            record.update();
+            added = true;
+        } catch (...) {
+            CloseRecordset(record);
+            throw;
+        }
+        CloseRecordset(record);
+    });
+    return added;
+}
+
+void CodeTableService::RetrieveCodeTableRecord(platform::db::Connection& SQLConnection,
+                                               const QString& SystemType, const QString& Code,
+                                               platform::db::Recordset& Record, platform::db::LockType lock) {
+    passingOnAs(QStringLiteral("RetrieveCodeTableRecord"), [&] {
+        if (&Record.connection() != &SQLConnection)
+            throw Error(platform::ProgramError,
+                        QStringLiteral("The recordset belongs to another connection."));
+        if (Record.isOpen())
+            Record.close();
+        Record.open(QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
+                    {Code.trimmed(), SystemType}, lock);
+        if (Record.eof())
+            Record.close();
+    });
+}
+
+void CodeTableService::ChangeCase(platform::db::Connection& ADOCon, const QString& SystemType, int newCase,
+                                  bool changeCode, bool changeDesc) {
+    passingOnAs(QStringLiteral("ChangeCase"), [&] {
+        platform::db::Recordset rows(ADOCon, QStringLiteral("Select * From CodeTable Where SystemType = ?"),
+                                     {SystemType}, LockType::Pessimistic);
+        for (; !rows.eof(); rows.moveNext()) {
+            if (changeCode)
+                rows[QStringLiteral("Code")] =
+                    ConvertCase(NullToString(rows.value(QStringLiteral("Code"))), newCase);
+            if (changeDesc) {
+                const QVariant description = rows.value(QStringLiteral("Description"));
+                if (!description.isNull())
+                    rows[QStringLiteral("Description")] = ConvertCase(description.toString(), newCase);
+            }
+            rows.update();
+        }
+    });
+}
+
+void CodeTableService::ChangeCaseDataTableField(platform::db::Connection& ADOCon, int newCase,
+                                                const QString& tableName, const QString& fieldName) {
+    passingOnAs(QStringLiteral("ChangeCaseDataTableField"), [&] {
+        // The names come from the caller: only a table and a column that the file has are used.
+        const QString table = ADOCon.canonicalTableName(tableName);
+        if (table.isEmpty())
+            throw Error(platform::dberr::ItemNotFound, QStringLiteral("There is no table '") + tableName +
+                                                           QStringLiteral("' in the database."));
+        QString column;
+        for (const platform::db::ColumnInfo& info : ADOCon.columns(table)) {
+            if (info.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+                column = info.name;
+        }
+        if (column.isEmpty())
+            throw Error(platform::dberr::ItemNotFound, QStringLiteral("The table '") + table +
+                                                           QStringLiteral("' has no column '") + fieldName +
+                                                           QStringLiteral("'."));
+        const QString quoted = platform::db::quoteIdentifier(column);
+        platform::db::Recordset rows(ADOCon,
+                                     QStringLiteral("Select * From ") + platform::db::quoteIdentifier(table) +
+                                         QStringLiteral(" Where ") + quoted + QStringLiteral(" Is Not Null"),
+                                     {}, LockType::Pessimistic);
+        try {
+            for (; !rows.eof(); rows.moveNext()) {
+                rows[column] = ConvertCase(NullToString(rows.value(column)), newCase);
+                rows.update();
+            }
+        } catch (...) {
+            CloseRecordset(rows);
+            throw;
+        }
+        CloseRecordset(rows);
+    });
+}

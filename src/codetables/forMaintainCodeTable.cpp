@@ -1,0 +1,336 @@
+#include "forMaintainCodeTable.h"
+
+#include "ui_forMaintainCodeTable.h"
+
+#include "CodeTableService.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/Error.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+
+#include <QHeaderView>
+#include <functional>
+
+using platform::CrLf;
+using platform::Error;
+using platform::db::LockType;
+namespace mb = platform::mb;
+
+namespace {
+
+// Runs a handler of the window; a failure is reported under its name with the list's title and
+// the handler ends.
+void trapped(const QString& procedure, const std::function<void()>& body) {
+    HandleErrors(procedure, CodeTables().fMsgBoxTitle, body);
+}
+
+} // namespace
+
+forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(QSize(twipsToPixels(6720), twipsToPixels(4440)).expandedTo(minimumSizeHint()));
+    SelectTextOnFocus(ui->txtCodeValue);
+    SelectTextOnFocus(ui->txtDescription);
+
+    // A header click keeps the direction when it changes the column; the fields do not follow the
+    // rows while they move.
+    ui->lstItems->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
+    disconnect(ui->lstItems->header(), &QHeaderView::sectionClicked, ui->lstItems,
+               &platform::ListView::headerClicked);
+    connect(ui->lstItems->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        trapped(QStringLiteral("lstItems_ColumnClick"), [&] { lstItems_ColumnClick(column); });
+    });
+    connect(ui->lstItems, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_loading)
+            trapped(QStringLiteral("SetFields"), [this] { SetFields(); });
+    });
+    connect(ui->lstItems, &QTreeWidget::itemClicked, this,
+            [this] { trapped(QStringLiteral("SetFields"), [this] { SetFields(); }); });
+    connect(ui->lstItems, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item->isSelected())
+            trapped(QStringLiteral("cmdEdit"), [this] { cmdEdit_Click(); });
+    });
+    connect(ui->cmdAdd, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("cmdAdd"), [this] { cmdAdd_Click(); }); });
+    connect(ui->cmdEdit, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("cmdEdit"), [this] { cmdEdit_Click(); }); });
+    connect(ui->butChangeCase, &QToolButton::clicked, this,
+            [this] { trapped(QStringLiteral("butChangeCase_Click"), [this] { butChangeCase_Click(); }); });
+    connect(ui->cmdAddToList, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("cmdAddToList"), [this] { cmdAddToList_Click(); }); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("cmdCancel"), [this] { cmdCancel_Click(); }); });
+    connect(ui->cmdDelete, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("cmdDelete_Click"), [this] { cmdDelete_Click(); }); });
+    connect(ui->butClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Leaving the code box after Change Case checks that only the letter case changed; Cancel and
+    // Close take the focus without that check, so that they can always drop the entry.
+    platform::LeaveCheck::watch(ui->txtCodeValue, [this](bool& asked) {
+        bool accepted = true;
+        trapped(QStringLiteral("txtCodeValue_Validate"), [&] { accepted = txtCodeValue_Validate(asked); });
+        return accepted;
+    });
+    platform::LeaveCheck::exempt(ui->cmdCancel);
+    platform::LeaveCheck::exempt(ui->butClose);
+
+    Form_Load();
+}
+
+forMaintainCodeTable::~forMaintainCodeTable() = default;
+
+int forMaintainCodeTable::twipsToPixels(int twips) const {
+    return qRound(twips * logicalDpiX() / 1440.0);
+}
+
+platform::db::Connection& forMaintainCodeTable::connection() const {
+    return CodeTables().fADOCon ? *CodeTables().fADOCon : SharedConnection();
+}
+
+QString forMaintainCodeTable::currentCode() const {
+    const QTreeWidgetItem* item = ui->lstItems->currentItem();
+    return item ? item->text(0) : QString();
+}
+
+bool forMaintainCodeTable::listIsEmpty() const {
+    return ui->lstItems->rowCount() == 0;
+}
+
+void forMaintainCodeTable::Form_Load() {
+    trapped(QStringLiteral("SetEnable"), [this] { SetEnable(false); });
+    trapped(QStringLiteral("SetuplstItems"), [this] { SetuplstItems(); });
+    trapped(QStringLiteral("LoadlstItems"), [this] { LoadlstItems(); });
+}
+
+void forMaintainCodeTable::SetEnable(bool edit) {
+    for (QWidget* control : {static_cast<QWidget*>(ui->txtCodeValue),
+                             static_cast<QWidget*>(ui->txtDescription), static_cast<QWidget*>(ui->chkActive),
+                             static_cast<QWidget*>(ui->cmdAddToList), static_cast<QWidget*>(ui->cmdCancel)})
+        SetControlsEnablePropertySub(control, edit);
+    SetControlsEnablePropertySub(ui->butChangeCase, false);
+    SetControlsEnablePropertySub(ui->cmdAdd, !edit);
+    // Edit and Delete need a code to act on.
+    SetControlsEnablePropertySub(ui->cmdEdit, !edit && !listIsEmpty());
+    SetControlsEnablePropertySub(ui->cmdDelete, !edit && !listIsEmpty());
+    SetControlsEnablePropertySub(ui->lstItems, !edit);
+    CodeBeforeCaseChange.clear();
+}
+
+void forMaintainCodeTable::SetuplstItems() {
+    platform::ListView* list = ui->lstItems;
+    list->clearAll();
+    list->addColumn(QStringLiteral("Code"), 1500);
+    list->addColumn(QStringLiteral("Description"), 2500);
+    list->addColumn(QStringLiteral("Status"), 900);
+    // The codes show in code order at first.
+    list->sortRows(0, Qt::AscendingOrder);
+}
+
+void forMaintainCodeTable::LoadlstItems(const QString& keep) {
+    {
+        platform::BusyPointer busy;
+        m_loading = true;
+        struct Loaded {
+            bool& loading;
+            ~Loaded() { loading = false; }
+        } loaded{m_loading};
+        ui->lstItems->clear();
+        platform::db::Recordset rows(
+            connection(),
+            QStringLiteral("Select Code, Description, Active From CodeTable Where SystemType = ?"),
+            {CodeTables().fSystype});
+        for (; !rows.eof(); rows.moveNext())
+            AddTolstItems(NullToString(rows.value(QStringLiteral("Code"))),
+                          NullToString(rows.value(QStringLiteral("Description"))),
+                          rows.value(QStringLiteral("Active")));
+        rows.close();
+
+        QTreeWidgetItem* current = ui->lstItems->row(0);
+        if (!keep.isEmpty()) {
+            for (int i = 0; i < ui->lstItems->rowCount(); ++i) {
+                if (ui->lstItems->row(i)->text(0).compare(keep, Qt::CaseInsensitive) == 0)
+                    current = ui->lstItems->row(i);
+            }
+        }
+        if (current) {
+            ui->lstItems->setCurrentItem(current);
+            ui->lstItems->scrollToItem(current);
+        }
+    }
+    SetFields();
+}
+
+void forMaintainCodeTable::AddTolstItems(const QString& code, const QString& description,
+                                         const QVariant& active) {
+    const bool live = active.toInt() == 1;
+    ui->lstItems->addRow({code, description, live ? QStringLiteral("Active") : QStringLiteral("Inactive")});
+}
+
+void forMaintainCodeTable::SetFields() {
+    ui->txtCodeValue->clear();
+    ui->txtDescription->clear();
+    ui->chkActive->setChecked(false);
+    if (listIsEmpty()) {
+        SetControlsEnablePropertySub(ui->cmdEdit, false);
+        SetControlsEnablePropertySub(ui->cmdDelete, false);
+        return;
+    }
+    platform::db::Recordset row(connection(),
+                                QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
+                                {currentCode().trimmed(), CodeTables().fSystype});
+    if (!row.eof()) {
+        ui->txtCodeValue->setText(NullToString(row.value(QStringLiteral("Code"))));
+        ui->txtDescription->setText(NullToString(row.value(QStringLiteral("Description"))));
+        const bool live = row.value(QStringLiteral("Active")).toInt() != 0;
+        const bool browsing = ui->cmdAdd->isEnabled();
+        ui->chkActive->setChecked(live);
+        SetControlsEnablePropertySub(ui->cmdEdit, browsing);
+        // A removed code cannot be removed again; Edit makes it live.
+        SetControlsEnablePropertySub(ui->cmdDelete, live && browsing);
+    }
+    row.close();
+}
+
+void forMaintainCodeTable::cmdAdd_Click() {
+    ui->txtCodeValue->clear();
+    ui->txtDescription->clear();
+    ui->chkActive->setChecked(true);
+    SetEnable(true);
+    ui->txtCodeValue->setFocus(Qt::OtherFocusReason);
+}
+
+void forMaintainCodeTable::cmdEdit_Click() {
+    if (listIsEmpty())
+        return;
+    SetEnable(true);
+    // The code itself stays as it is; Change Case opens it for a change of letter case only.
+    SetControlsEnablePropertySub(ui->txtCodeValue, false);
+    ui->butChangeCase->setEnabled(true);
+    ui->txtDescription->setFocus(Qt::OtherFocusReason);
+}
+
+void forMaintainCodeTable::butChangeCase_Click() {
+    // Enabled, but with the background of a box that holds a fixed value.
+    ui->txtCodeValue->setEnabled(true);
+    CodeBeforeCaseChange = ui->txtCodeValue->text();
+    ui->txtCodeValue->setFocus(Qt::OtherFocusReason);
+}
+
+bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
+    if (CodeBeforeCaseChange.isEmpty())
+        return true;
+    if (CodeBeforeCaseChange.toLower() == ui->txtCodeValue->text().toLower())
+        return true;
+    asked = true;
+    platform::MsgBox(QStringLiteral("You are not able to change anything about the code, ") + CrLf +
+                         QStringLiteral("except for Case of the letters."),
+                     mb::Information, AppTitle);
+    return false;
+}
+
+void forMaintainCodeTable::cmdAddToList_Click() {
+    // Pressed without taking the focus (by a test or a key), the code box is checked here.
+    if (!platform::LeaveCheck::checkFocused())
+        return;
+    if (ui->txtCodeValue->text().trimmed().isEmpty()) {
+        platform::MsgBox(QStringLiteral("Please enter a value for Code Value"), mb::Information);
+        FocusControl(this, ui->txtCodeValue);
+        return;
+    }
+    if (ui->txtDescription->text().trimmed().isEmpty()) {
+        platform::MsgBox(QStringLiteral("Please enter a value for Description"), mb::Information);
+        FocusControl(this, ui->txtDescription);
+        return;
+    }
+    const QString code = ui->txtCodeValue->text().trimmed();
+    try {
+        UpdateCodeTableRecord();
+    } catch (const Error& e) {
+        if (e.number() == platform::dberr::DuplicateKey) {
+            // The list holds the code already, maybe removed or in other letter case: the entry goes.
+            platform::MsgBox(QStringLiteral("Dupelicate Codes Are Not Allowed"), mb::Information, AppTitle);
+            SetEnable(false);
+            LoadlstItems(code);
+            return;
+        }
+        if (e.number() == platform::ValidationError) {
+            platform::MsgBox(e.description(), mb::Information, AppTitle);
+        } else {
+            // The typed entry stays, so that nothing typed is lost.
+            ReportError(QStringLiteral("UpdateCodeTableRecord"), e, CodeTables().fMsgBoxTitle,
+                        ErrorReportFlag, mb::Critical);
+        }
+        return;
+    }
+    SetEnable(false);
+    LoadlstItems(code);
+}
+
+void forMaintainCodeTable::UpdateCodeTableRecord() {
+    const bool isNew = listIsEmpty() || (ui->txtCodeValue->isEnabled() && CodeBeforeCaseChange.isEmpty());
+    const QString key = isNew ? QString() : currentCode().trimmed();
+    platform::db::Recordset row(connection(),
+                                QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
+                                {key, CodeTables().fSystype}, LockType::Pessimistic);
+    try {
+        // A text longer than its column is refused as it stands: a cut code would be another code.
+        const auto refuseLong = [&](const QString& column, const QString& text, const QString& what) {
+            const int size = row.field(column).definedSize();
+            if (size > 0 && text.trimmed().size() > size)
+                throw Error(platform::ValidationError, what + QStringLiteral(" may have at most ") +
+                                                           QString::number(size) +
+                                                           QStringLiteral(" characters."));
+        };
+        refuseLong(QStringLiteral("Code"), ui->txtCodeValue->text(), QStringLiteral("A code"));
+        refuseLong(QStringLiteral("Description"), ui->txtDescription->text(),
+                   QStringLiteral("A description"));
+        if (row.eof()) {
+            row.addNew();
+            row[QStringLiteral("SystemType")] = CodeTables().fSystype;
+            row[QStringLiteral("System")] = QStringLiteral("N");
+        }
+        SetADOField(row.field(QStringLiteral("Code")), ui->txtCodeValue->text());
+        SetADOField(row.field(QStringLiteral("Description")), ui->txtDescription->text());
+        SetADOField(row.field(QStringLiteral("Active")), ui->chkActive->isChecked() ? 1 : 0);
+        row.update();
+    } catch (...) {
+        CloseRecordset(row);
+        throw;
+    }
+    CloseRecordset(row);
+}
+
+void forMaintainCodeTable::cmdCancel_Click() {
+    if (!CodeBeforeCaseChange.isEmpty())
+        ui->txtCodeValue->setText(CodeBeforeCaseChange);
+    SetEnable(false);
+}
+
+void forMaintainCodeTable::cmdDelete_Click() {
+    if (listIsEmpty() || !ui->lstItems->currentItem())
+        return;
+    if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Record?"),
+                         mb::YesNo | mb::Question) != mb::IdYes)
+        return;
+    const QString code = currentCode();
+    connection().execute(QStringLiteral("Update CodeTable Set Active = 0 Where Code = ? And SystemType = ?"),
+                         {code.trimmed(), CodeTables().fSystype});
+    LoadlstItems(code);
+}
+
+void forMaintainCodeTable::lstItems_ColumnClick(int column) {
+    m_loading = true;
+    struct Sorted {
+        bool& loading;
+        ~Sorted() { loading = false; }
+    } sorted{m_loading};
+    ui->lstItems->headerClicked(column);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace platform::db {
+class Connection;
+}
+namespace Ui {
+class forMaintainCodeTable;
+}
+
+// "Code Table Maintenance": every code of one code list, live and removed; adds codes, changes a
+// code's description, its live state and the letter case of the code itself, and removes codes.
+// It shows the list that the shared code-table settings name (CodeTables().fSystype) on their
+// connection (fADOCon, the shared connection when none is set) and titles its error reports with
+// fMsgBoxTitle. The chooser sets them before it makes the window; making it loads it.
+class forMaintainCodeTable : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit forMaintainCodeTable(QWidget* parent = nullptr);
+    ~forMaintainCodeTable() override;
+
+    // The code as it stood when Change Case was pressed; "" at all other times.
+    const QString& codeBeforeCaseChange() const { return CodeBeforeCaseChange; }
+
+private:
+    void Form_Load();
+    void SetEnable(bool edit);
+    void SetuplstItems();
+    // Reads the list again; the code `keep` stays the current one when the list still has it.
+    void LoadlstItems(const QString& keep = QString());
+    void AddTolstItems(const QString& code, const QString& description, const QVariant& active);
+    void SetFields();
+    void UpdateCodeTableRecord();
+
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void butChangeCase_Click();
+    bool txtCodeValue_Validate(bool& asked);
+    void cmdAddToList_Click();
+    void cmdCancel_Click();
+    void cmdDelete_Click();
+    void lstItems_ColumnClick(int column);
+
+    platform::db::Connection& connection() const;
+    QString currentCode() const;
+    bool listIsEmpty() const;
+    int twipsToPixels(int twips) const;
+
+    std::unique_ptr<Ui::forMaintainCodeTable> ui;
+    QString CodeBeforeCaseChange;
+    bool m_loading = false;
+};

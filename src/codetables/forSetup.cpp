@@ -1,0 +1,103 @@
+#include "forSetup.h"
+
+#include "ui_forSetup.h"
+
+#include "CodeTableService.h"
+#include "forMaintainCodeTable.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+const QVector<MaintainedCodeList>& MaintainedCodeLists() {
+    static const QVector<MaintainedCodeList> lists = {
+        {QStringLiteral("MHAllergy"), QStringLiteral("Allergy")},
+        {QStringLiteral("AllergyType"), QStringLiteral("Allergy Type")},
+        {QStringLiteral("AssistiveItem"), QStringLiteral("Assistive Items")},
+        {QStringLiteral("AttachmentCategory"), QStringLiteral("Attachment Category")},
+        {QStringLiteral("CaseNoteCategory"), QStringLiteral("Note Category")},
+        {QStringLiteral("ContactRelationship"), QStringLiteral("Contact Relationship")},
+        {QStringLiteral("EmployerType"), QStringLiteral("Employer Types")},
+        {QStringLiteral("Ethnic"), QStringLiteral("Ethnic Background")},
+        {QStringLiteral("FamilyRelation"), QStringLiteral("Family Relation")},
+        {QStringLiteral("GeneralContactType"), QStringLiteral("General Contact Type")},
+        {QStringLiteral("HealthStatus"), QStringLiteral("Health Status")},
+        {QStringLiteral("MHImmunization"), QStringLiteral("Immunization")},
+        {QStringLiteral("MedicationType"), QStringLiteral("Medication Types")},
+        {QStringLiteral("Religion"), QStringLiteral("Religious Beliefs")},
+        {QStringLiteral("SpecialContact"), QStringLiteral("Special Contacts")},
+        {QStringLiteral("SpecialtyType"), QStringLiteral("Specialty Types")},
+        {QStringLiteral("ToDoType"), QStringLiteral("ToDo Types")},
+    };
+    return lists;
+}
+
+forSetup::forSetup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forSetup>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(QSize(twipsToPixels(5040), twipsToPixels(4485)).expandedTo(minimumSizeHint()));
+
+    connect(ui->comMaintainCodeTable, &QPushButton::clicked, this, &forSetup::MaintainCodeTable);
+    connect(ui->lvCodeTables, &QTreeWidget::itemDoubleClicked, this, &forSetup::MaintainCodeTable);
+    connect(ui->butClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    HandleErrors(QStringLiteral("Form_Load"), AppTitle, [this] { Form_Load(); });
+}
+
+forSetup::~forSetup() = default;
+
+int forSetup::twipsToPixels(int twips) const {
+    return qRound(twips * logicalDpiX() / 1440.0);
+}
+
+void forSetup::Form_Load() {
+    HandleErrors(QStringLiteral("SetUplvCodeTables"), AppTitle, [this] { SetUplvCodeTables(); });
+    HandleErrors(QStringLiteral("LoadlvCodeTables"), AppTitle, [this] { LoadlvCodeTables(); });
+}
+
+void forSetup::SetUplvCodeTables() {
+    platform::ListView* list = ui->lvCodeTables;
+    list->clearAll();
+    list->header()->setSectionsMovable(false);
+    list->header()->setSectionsClickable(false);
+    // No grid lines: a plain cell painter.
+    list->setItemDelegate(new QStyledItemDelegate(list));
+    // The chosen row stays marked when the list loses the focus.
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(palette);
+    list->addColumn(QStringLiteral("SystemType"), 0);
+    list->addColumn(QStringLiteral("Description"), 3900);
+    list->sortRows(1, Qt::AscendingOrder);
+}
+
+void forSetup::LoadlvCodeTables() {
+    ui->lvCodeTables->clear();
+    for (const MaintainedCodeList& list : MaintainedCodeLists())
+        ui->lvCodeTables->addRow({list.systemType, list.title});
+}
+
+void forSetup::MaintainCodeTable() {
+    HandleErrors(QStringLiteral("MaintainCodeTable"), QString(), [this] {
+        const QTreeWidgetItem* item = ui->lvCodeTables->selectedRow();
+        if (!item)
+            return;
+        CodeTableService& settings = CodeTables();
+        settings.fMsgBoxTitle = AppTitle;
+        settings.fSystype = item->text(0);
+        settings.fADOCon = &SharedConnection();
+        forMaintainCodeTable window(this);
+        window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + item->text(1));
+        window.exec();
+    });
+}
+
+void ShowCodeTables(QWidget* parent) {
+    forSetup chooser(parent);
+    chooser.exec();
+}

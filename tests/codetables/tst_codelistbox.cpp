@@ -1,0 +1,350 @@
+// The code-list box: its fill, its leave check and the quick-add question, driven by mouse and keys
+// on a small window.
+#include "CodeTableFixture.h"
+
+#include "codetables/CodeListBox.h"
+#include "codetables/CodeTableService.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+#include "ui_PromotedCodeListBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using codetablefixture::rowsOf;
+using platform::db::Connection;
+namespace mb = platform::mb;
+
+namespace {
+
+// A window as a record section has it: a code-list box, an entry box, a command and a Cancel.
+struct Window {
+    QWidget window;
+    CodeListBox* box;
+    QLineEdit* other;
+    QPushButton* save;
+    QPushButton* cancel;
+    int saves = 0;
+
+    explicit Window(Connection& db) {
+        auto* layout = new QVBoxLayout(&window);
+        box = new CodeListBox(&window);
+        box->setObjectName(QStringLiteral("combEthnic"));
+        // What a promoted box in a .ui file gets: dynamic properties set by name.
+        box->setProperty("systemType", QStringLiteral("Ethnic"));
+        box->setConnection(&db);
+        other = new QLineEdit(&window);
+        other->setObjectName(QStringLiteral("tbOther"));
+        save = new QPushButton(QStringLiteral("&Save"), &window);
+        cancel = new QPushButton(QStringLiteral("Cance&l"), &window);
+        layout->addWidget(box);
+        layout->addWidget(other);
+        layout->addWidget(save);
+        layout->addWidget(cancel);
+        QObject::connect(save, &QPushButton::clicked, [this] { ++saves; });
+        platform::LeaveCheck::exempt(cancel);
+        box->reload(QString());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+    }
+
+    void type(const QString& text) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+    }
+};
+
+const QString Question = QStringLiteral("'X-RAY TECH' was not found.  Quick Add");
+
+// Answers the question and, while it is open, tries what a user or a command could do then: move
+// the focus and run the check again.
+class ReenteringDialogs : public platform::ScriptedDialogs {
+public:
+    QWidget* focusTo = nullptr;
+    CodeListBox* box = nullptr;
+    bool checkedInside = true;
+    bool checkingInside = false;
+    int messageBox(const QString& text, int style, const std::optional<QString>& caption) override {
+        checkingInside = platform::LeaveCheck::isChecking();
+        if (focusTo)
+            focusTo->setFocus();
+        if (box)
+            checkedInside = box->checkEntry() && CodeListBox::checkFocused();
+        return ScriptedDialogs::messageBox(text, style, caption);
+    }
+};
+
+} // namespace
+
+class TestCodeListBox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TempDatabase> m_db;
+    Connection& db() { return m_db->connection(); }
+
+private slots:
+    void init() {
+        m_db = std::make_unique<testsupport::TempDatabase>();
+        codetablefixture::fill(db());
+        AppTitle = QStringLiteral("Kestrova Home");
+        PrefConfirmQuickAdd = 1;
+    }
+    void cleanup() {
+        m_db.reset();
+        AppTitle.clear();
+        PrefConfirmQuickAdd = 1;
+    }
+
+    void fillsWithoutCompletionOrInsertion() {
+        platform::ScopedScriptedDialogs boxes;
+        Window w(db());
+        QCOMPARE(w.box->systemType(), QStringLiteral("Ethnic"));
+        QVERIFY(w.box->isEditable());
+        QVERIFY(!w.box->completer());
+        QCOMPARE(w.box->insertPolicy(), QComboBox::NoInsert);
+        QCOMPARE(w.box->count(), 3);
+        QCOMPARE(w.box->currentText(), QString());
+
+        // Typing the start of a code completes nothing; Enter adds nothing to the items.
+        QTest::keyClicks(w.box->lineEdit(), QStringLiteral("CAU"));
+        QCOMPARE(w.box->currentText(), QStringLiteral("CAU"));
+        QTest::keyClick(w.box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w.box->count(), 3);
+
+        w.box->reload(QStringLiteral("ASIAN"));
+        QCOMPARE(w.box->currentText(), QStringLiteral("ASIAN"));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // Leaving by a click: the question names the upper-cased text; Yes stores the code in proper
+    // case, refills the box and keeps the typed text; the focus moves on.
+    void clickAwayYesAdds() {
+        platform::ScopedScriptedDialogs boxes;
+        boxes.answers.enqueue(mb::IdYes);
+        Window w(db());
+        QSignalSpy added(w.box, &CodeListBox::codeAdded);
+        w.type(QStringLiteral("x-ray tech"));
+        codetablefixture::realClick(w.other);
+
+        QCOMPARE(boxes.texts(), QStringList{Question});
+        QCOMPARE(boxes.last().style, mb::YesNo | mb::Question);
+        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+        QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("X-ray Tech|X-ray Tech|N|1")));
+        QCOMPARE(w.box->currentText(), QStringLiteral("X-RAY TECH"));
+        QCOMPARE(w.box->count(), 4);
+        QVERIFY(w.box->findText(QStringLiteral("X-ray Tech")) >= 0);
+        QTRY_VERIFY(w.other->hasFocus());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().first().toString(), QStringLiteral("X-ray Tech"));
+    }
+
+    // No keeps the focus in the box with the upper-cased text, and the clicked command never acts.
+    void clickAwayNoKeepsFocus() {
+        platform::ScopedScriptedDialogs boxes;
+        boxes.answers.enqueue(mb::IdNo);
+        Window w(db());
+        const QStringList before = rowsOf(db(), QStringLiteral("Ethnic"));
+        w.type(QStringLiteral("x-ray tech"));
+        codetablefixture::realClick(w.save);
+
+        QCOMPARE(boxes.texts(), QStringList{Question});
+        QCOMPARE(w.saves, 0);
+        QVERIFY(w.box->hasFocus());
+        QCOMPARE(w.box->currentText(), QStringLiteral("X-RAY TECH"));
+        QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), before);
+
+        // The same by Tab, and by the command's access key.
+        boxes.answers.enqueue(mb::IdNo);
+        QTest::keyClick(w.box->lineEdit(), Qt::Key_Tab);
+        QVERIFY(w.box->hasFocus());
+        boxes.answers.enqueue(mb::IdNo);
+        QTest::keyClick(&w.window, Qt::Key_S, Qt::AltModifier);
+        QTest::qWait(200); // an access key clicks after a short delay
+        QCOMPARE(w.saves, 0);
+        QVERIFY(w.box->hasFocus());
+        QCOMPARE(boxes.shown.size(), 3);
+
+        // Cancel runs no check.
+        codetablefixture::realClick(w.cancel);
+        QCOMPARE(boxes.shown.size(), 3);
+        QVERIFY(w.cancel->hasFocus());
+    }
+
+    // A press that the question interrupted moves the focus but does not act; a press on a valid
+    // entry acts at once.
+    void commandActsOnlyWithoutQuestion() {
+        platform::ScopedScriptedDialogs boxes;
+        boxes.answers.enqueue(mb::IdYes);
+        Window w(db());
+        w.type(QStringLiteral("x-ray tech"));
+        codetablefixture::realClick(w.save);
+        QCOMPARE(w.saves, 0);
+        QVERIFY(w.save->hasFocus());
+
+        w.box->setFocus();
+        codetablefixture::realClick(w.save);
+        QCOMPARE(w.saves, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+    }
+
+    void validAndBlankEntriesPass_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("live code in lower case") << "asian"
+                                                 << "ASIAN";
+        QTest::newRow("apostrophe") << "don't call"
+                                    << "DON'T CALL";
+        QTest::newRow("blank") << "   "
+                               << "   ";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void validAndBlankEntriesPass() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        platform::ScopedScriptedDialogs boxes;
+        Window w(db());
+        w.box->setEditText(typed);
+        codetablefixture::realClick(w.save);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(w.box->currentText(), shown);
+        QCOMPARE(w.saves, 1);
+        QVERIFY(w.save->hasFocus());
+    }
+
+    // A blank box is accepted without any look-up: even a list that cannot be read is no matter.
+    void blankNeedsNoLookup() {
+        platform::ScopedScriptedDialogs boxes;
+        Window w(db());
+        db().execute(QStringLiteral("Drop Table CodeTable"));
+        w.box->setEditText(QStringLiteral("  "));
+        QVERIFY(w.box->checkEntry());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void withoutConfirmationAddsAtOnce() {
+        platform::ScopedScriptedDialogs boxes;
+        PrefConfirmQuickAdd = 0;
+        Window w(db());
+        w.type(QStringLiteral("new one"));
+        QTest::keyClick(w.box->lineEdit(), Qt::Key_Tab);
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("New One|New One|N|1")));
+        QCOMPARE(w.box->currentText(), QStringLiteral("NEW ONE"));
+        QVERIFY(!w.box->hasFocus());
+    }
+
+    // A removed code typed again comes back unchanged, without a copy.
+    void removedCodeIsRevived() {
+        platform::ScopedScriptedDialogs boxes;
+        boxes.answers.enqueue(mb::IdYes);
+        Window w(db());
+        w.type(QStringLiteral("old code"));
+        QVERIFY(w.box->checkEntry());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("'OLD CODE' was not found.  Quick Add")});
+        QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).filter(QStringLiteral("Old")),
+                 QStringList{QStringLiteral("Old Code|Old description|Y|1")});
+        QCOMPARE(w.box->currentText(), QStringLiteral("OLD CODE"));
+    }
+
+    // The 30-character cut where asked; elsewhere a code too long for its column is refused with a
+    // notice and nothing is stored.
+    void longCodes() {
+        platform::ScopedScriptedDialogs boxes;
+        Window w(db());
+        const QString typed = QStringLiteral("abcdefghij klmnopqrst uvwxyzabcd efgh"); // 37 characters
+        w.box->setEditText(typed);
+        QVERIFY(!w.box->checkEntry());
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.last().text.contains(QStringLiteral("at most 30 characters")));
+        QCOMPARE(boxes.last().style, int(mb::Information));
+        QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).size(), 4);
+        QVERIFY(w.box->hasFocus());
+
+        w.box->setCutToCodeSize(true);
+        boxes.answers.enqueue(mb::IdYes);
+        QVERIFY(w.box->checkEntry());
+        QCOMPARE(w.box->currentText(), typed.left(30).toUpper());
+        QCOMPARE(boxes.last().text, QStringLiteral("'") + typed.left(30).toUpper() +
+                                        QStringLiteral("' was not found.  Quick Add"));
+        QVERIFY(rowsOf(db(), QStringLiteral("Ethnic"))
+                    .contains(QStringLiteral("Abcdefghij Klmnopqrst Uvwxyzab|"
+                                             "Abcdefghij Klmnopqrst Uvwxyzab|N|1")));
+    }
+
+    // The explicit check for commands that take no focus; the question itself moves the focus and
+    // tries to check again: nothing is asked twice.
+    void explicitCheckAndReentry() {
+        ReenteringDialogs boxes;
+        platform::setDialogs(&boxes);
+        Window w(db());
+        boxes.focusTo = w.other;
+        boxes.box = w.box;
+        boxes.answers.enqueue(mb::IdNo);
+        w.type(QStringLiteral("x-ray tech"));
+        QVERIFY(!CodeListBox::checkFocused());
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.checkingInside);
+        QVERIFY(!boxes.checkedInside);
+        QVERIFY(w.box->hasFocus());
+        QVERIFY(!platform::LeaveCheck::isChecking());
+
+        boxes.focusTo = nullptr;
+        boxes.box = nullptr;
+        boxes.answers.enqueue(mb::IdYes);
+        QVERIFY(w.box->checkEntry());
+        QCOMPARE(boxes.shown.size(), 2);
+        platform::setDialogs(nullptr);
+
+        // No code-list box holds the focus: nothing to check.
+        w.other->setFocus();
+        QVERIFY(CodeListBox::checkFocused());
+    }
+
+    // A box promoted from a QComboBox in a form file takes its list and its cut from the form.
+    void promotedFromForm() {
+        platform::ScopedScriptedDialogs boxes;
+        QWidget form;
+        Ui::PromotedCodeListBox ui;
+        ui.setupUi(&form);
+        QCOMPARE(ui.combReligion->systemType(), QStringLiteral("Religion"));
+        QVERIFY(ui.combReligion->cutToCodeSize());
+        QVERIFY(ui.combReligion->upperCaseOnLeave());
+        ui.combReligion->setConnection(&db());
+        ui.combReligion->reload(QString());
+        QCOMPARE(ui.combReligion->count(), 1);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!ui.combReligion->completer());
+        ui.combReligion->setFocus();
+        ui.combReligion->setEditText(QStringLiteral("buddhist"));
+        codetablefixture::realClick(ui.tbNext);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(ui.combReligion->currentText(), QStringLiteral("BUDDHIST"));
+        QTRY_VERIFY(ui.tbNext->hasFocus());
+    }
+
+    // A failure of the check is reported under the box's name and lets the focus go.
+    void failureLetsTheFocusGo() {
+        platform::ScopedScriptedDialogs boxes;
+        Window w(db());
+        w.box->setSystemType(QString());
+        w.type(QStringLiteral("anything"));
+        codetablefixture::realClick(w.other);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unexpected Error 9999 In combEthnic_Validate")));
+        QTRY_VERIFY(w.other->hasFocus());
+    }
+};
+
+QTEST_MAIN(TestCodeListBox)
+#include "tst_codelistbox.moc"
