@@ -45,12 +45,21 @@ QString DatabaseFilePath(const QString& fileName) {
 bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
     try {
         const platform::BusyPointer busy;
-        // A fresh start each time: the connection may have been opened before while the user typed.
-        connection.close();
-        connection.open(DatabaseFilePath(fileName), DatabaseKey());
-        if (!skipBuild)
-            UpdateDB(connection, records::SaveBlankPerson);
-        return true;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                // A fresh start each time: the connection may have been opened before while the user typed.
+                connection.close();
+                connection.open(DatabaseFilePath(fileName), DatabaseKey());
+                if (!skipBuild)
+                    UpdateDB(connection, records::SaveBlankPerson);
+                return true;
+            } catch (const Error&) {
+                // Maintenance elsewhere put a new file in place while the build waited for the old
+                // one: the build runs again on the live file.
+                if (attempt > 1 || !connection.fileReplaced())
+                    throw;
+            }
+        }
     } catch (const Error& e) {
         connection.close();
         ReportError(QStringLiteral("ConnectToDBADO"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
@@ -60,6 +69,16 @@ bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileN
                     QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, platform::mb::Critical);
     }
     return false;
+}
+
+bool DatabaseFileUnusable(const QString& fileName) {
+    try {
+        Connection probe;
+        probe.open(DatabaseFilePath(fileName), DatabaseKey());
+        return false;
+    } catch (const Error& e) {
+        return e.number() == platform::dberr::Unrecognized || e.number() == platform::dberr::NotValidPassword;
+    }
 }
 
 bool ValidateUser(Connection& connection, const QString& userID, const QString& password) {
@@ -157,6 +176,27 @@ bool UserPasswordMatches(Connection& connection, const QString& userID, const QS
             connection.scalar(QStringLiteral("Select Password From [User] Where UserID = ?"), {userID}),
             password);
     });
+}
+
+bool HasHiddenCharacters(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Surrogate: // half of a pair, alone
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 QString ProperCase(const QString& text) {

@@ -18,6 +18,10 @@ QString DatabaseFilePath(const QString& fileName = {});
 // and gives false, leaving the connection closed.
 bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName);
 
+// True when the database file is there but holds no database the key opens: empty, damaged, or
+// not a database of this program. Such a file is to be restored, never used as a new database.
+bool DatabaseFileUnusable(const QString& fileName = {});
+
 // Checks an active user's password. On success fills the logged-in user's globals and returns
 // true. When [User] has no active user at all, the users window opens to create the first account
 // with this name and password; the result is then whether it was saved. Errors are not trapped.
@@ -38,6 +42,11 @@ QString GetUserPassword(platform::db::Connection& connection, const QString& use
 // a stored password or without a row.
 bool UserPasswordMatches(platform::db::Connection& connection, const QString& userID,
                          const QString& password);
+
+// True when a user ID holds a character that is not shown as itself: a control character, or an
+// invisible formatting one such as a text-direction override ("\u202eabc" reads "cba"), by
+// which one user could be shown under another's name.
+bool HasHiddenCharacters(const QString& text);
 
 // The text with outer blanks removed and each word's first letter in upper case, the rest lower.
 QString ProperCase(const QString& text);

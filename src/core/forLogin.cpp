@@ -131,6 +131,10 @@ void forLogin::continueCore() {
         }
         Connection& connection = SharedConnection();
         if (!ConnectToDBADO(connection, false, QString())) {
+            if (DatabaseFileUnusable()) {
+                offerRestore();
+                return;
+            }
             platform::MsgBox(QStringLiteral("Unable to connect to Database") + CrLf +
                                  QStringLiteral("Please verify 'Database Link' settings"),
                              mb::Critical, AppTitle);
@@ -182,6 +186,17 @@ void forLogin::comExit_Click() {
 
 void forLogin::reject() {
     comExit_Click();
+}
+
+void forLogin::offerRestore() {
+    const int answer = platform::MsgBox(
+        QStringLiteral("The database file ") + DatabaseFileName +
+            QStringLiteral(" cannot be used: it is empty or damaged, or it is not a database of ") +
+            QStringLiteral("Kestrova Home. It was not changed.") + CrLf + CrLf +
+            QStringLiteral("Would you like to restore your backup with Database Utilities now?"),
+        mb::YesNo | mb::Exclamation, AppTitle);
+    if (answer == mb::IdYes)
+        butDBUtilities_Click();
 }
 
 void forLogin::butDBUtilities_Click() {

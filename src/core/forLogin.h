@@ -39,6 +39,8 @@ private:
     void tbPassword_Change(const QString& text);
     void comExit_Click();
     void butDBUtilities_Click();
+    // Offers the restore when the database file holds no usable database.
+    void offerRestore();
     void butHelp_Click();
     void continueCore();
     // After a failed attempt the connection is closed again.

@@ -1,4 +1,5 @@
 #include "forMDIMain.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 
 #include "platform/ui/BusyPointer.h"
 #include "ui_forMDIMain.h"
@@ -15,6 +16,7 @@
 #include "codetables/forLookup.h"
 #include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegistryPreferences.h"
@@ -294,7 +296,9 @@ bool forMDIMain::MDIForm_Load() {
     try {
         InstallFolder = WorkOutInstallFolder();
         ErrorReportFlag = true;
-        PrepareProgramFolder(InstallFolder);
+        if (PrepareProgramFolder(InstallFolder))
+            platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information, AppTitle);
+        RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
         ReadRegistryPreferences();
 
         show();

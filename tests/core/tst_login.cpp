@@ -27,6 +27,8 @@ private slots:
 
     void properCase_data();
     void properCase();
+    void hiddenCharactersInUserIDs_data();
+    void hiddenCharactersInUserIDs();
     void passwordHashes();
     void connectReportsAMissingDatabase();
     void connectOpensAndBuilds();
@@ -60,6 +62,30 @@ void TestLogin::properCase() {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QCOMPARE(ProperCase(typed), stored);
+}
+
+void TestLogin::hiddenCharactersInUserIDs_data() {
+    QTest::addColumn<QString>("userID");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("plain") << "Mary Ann" << false;
+    QTest::newRow("accents and other scripts") << QStringLiteral("Zoë Ångström Μαρία 山田") << false;
+    QTest::newRow("letter beyond the basic plane") << QStringLiteral("Ann \U0001D49C") << false;
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202Eabc") << true;
+    QTest::newRow("left-to-right mark") << QStringLiteral("Ann\u200E") << true;
+    QTest::newRow("first strong isolate") << QStringLiteral("Ann\u2068") << true;
+    QTest::newRow("zero-width space") << QStringLiteral("An\u200Bn") << true;
+    QTest::newRow("byte order mark") << QStringLiteral("\uFEFFAnn") << true;
+    QTest::newRow("tab") << QStringLiteral("An\tn") << true;
+    QTest::newRow("new line") << QStringLiteral("Ann\n") << true;
+    QTest::newRow("delete") << QStringLiteral("Ann\u007F") << true;
+    QTest::newRow("paragraph separator") << QStringLiteral("Ann\u2029") << true;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("Ann") << true;
+}
+
+void TestLogin::hiddenCharactersInUserIDs() {
+    QFETCH(QString, userID);
+    QFETCH(bool, hidden);
+    QCOMPARE(HasHiddenCharacters(userID), hidden);
 }
 
 void TestLogin::passwordHashes() {

@@ -65,6 +65,8 @@ private slots:
     void failedLogIns();
     void emptyEntriesAreAskedFor();
     void missingDatabaseCannotConnect();
+    void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered_data();
+    void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered();
     void typingTheStoredPasswordLogsIn();
     void typingAPasswordOfAnotherCaseDoesNot();
     void typingAnInactiveUsersPasswordEndsInTheMessage();
@@ -190,6 +192,54 @@ void TestLoginWindow::missingDatabaseCannotConnect() {
                                                  QStringLiteral("Please verify 'Database Link' settings"));
     QCOMPARE(program.boxes.shown.at(1).style, int(mb::Critical));
     QVERIFY(login.window.isVisible());
+}
+
+void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("empty file, restore now") << QByteArray() << int(mb::IdYes);
+    QTest::newRow("empty file, not now") << QByteArray() << int(mb::IdNo);
+    QTest::newRow("not a database") << QByteArray("lost and found\n").repeated(300) << int(mb::IdNo);
+}
+
+void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, answer);
+    ProgramFolder program;
+    {
+        QFile file(program.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QStringList opened;
+    windowOpeners().databaseUtilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+    bool setupShown = false;
+    whenModal<forSetupUser>([&](forSetupUser* users) {
+        setupShown = true;
+        users->reject();
+    });
+    LoginWindow login;
+    login.name->setText(QStringLiteral("Ann"));
+    login.password->setText(QStringLiteral("Pass1"));
+    program.boxes.answers.enqueue(mb::IdOk);
+    program.boxes.answers.enqueue(answer);
+    login.clickContinue();
+
+    // Never a first log-in on a new database: the file stays as it was, and the restore is offered.
+    QVERIFY(!setupShown);
+    QVERIFY(CurrentUserID.isEmpty());
+    QFile file(program.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(program.boxes.shown.size() >= 1);
+    const auto& offer = program.boxes.last();
+    QVERIFY2(offer.text.contains(QStringLiteral("KVHomeA.mdb cannot be used")), qPrintable(offer.text));
+    QVERIFY(offer.text.contains(QStringLiteral("restore")));
+    QCOMPARE(offer.style & 0xf, int(mb::YesNo));
+    QCOMPARE(opened, answer == mb::IdYes ? QStringList{QStringLiteral("Active")} : QStringList());
+    QVERIFY(login.window.isVisible());
+    QVERIFY(DatabaseFileUnusable());
 }
 
 void TestLoginWindow::typingTheStoredPasswordLogsIn() {

@@ -88,6 +88,7 @@ class TestMaintenanceWindows : public QObject {
 private slots:
     void sharedConnectionClosedWhileOpen();
     void backupWritesTheCopyThenItsDate();
+    void backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst();
     void restoreAsksTwiceAndNeedsABackup();
     void restoreBringsBackTheBackupOrRefusesIt();
     void operationsStopWhileAnotherProgramHasTheFile();
@@ -164,6 +165,48 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
         click(&w, QStringLiteral("butBackup"));
     });
     QVERIFY(!QFile::exists(backup));
+}
+
+void TestMaintenanceWindows::backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst() {
+    // The backup holds three persons; the database lost them all (the blank person stays).
+    Program p;
+    for (int i = 0; i < 3; ++i)
+        p.addPerson();
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    QVERIFY(QFile::copy(p.databasePath(), backup));
+    const QByteArray goodBackup = bytesOf(backup);
+    p.db().execute(QStringLiteral("DELETE FROM People WHERE ID <> 0"));
+    p.db().close();
+
+    auto backUp = [&] {
+        withUtilities([&](forDatabaseUtilities& w) {
+            whenModal<forBackup>([&](forBackup* b) {
+                click(b, QStringLiteral("butBackup"));
+                if (b->isVisible())
+                    click(b, QStringLiteral("butCancel"));
+            });
+            click(&w, QStringLiteral("butBackup"));
+        });
+    };
+    answer(p.boxes, {mb::IdNo});
+    backUp();
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QCOMPARE(p.boxes.last().text,
+             QStringLiteral(
+                 "The database KVHomeA.mdb holds no persons, but the backup it would replace holds 3.") +
+                 CrLf + CrLf + QStringLiteral("Replace that backup with the empty database anyway?"));
+    QCOMPARE(p.boxes.last().style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+    QCOMPARE(bytesOf(backup), goodBackup);
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("N/A"));
+
+    // Asked and answered Yes, the backup is made; the one with the persons stays one generation.
+    p.db().close();
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes});
+    backUp();
+    QCOMPARE(p.boxes.texts().last(), QStringLiteral("Backup Completed"));
+    QCOMPARE(bytesOf(PreviousBackupPath(backup)), goodBackup);
+    QCOMPARE(PersonCount(backup, DatabaseKey()), 0);
 }
 
 void TestMaintenanceWindows::restoreAsksTwiceAndNeedsABackup() {

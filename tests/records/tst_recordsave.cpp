@@ -65,7 +65,7 @@ private slots:
     void cleanupTestCase() { platform::setSystemServices(nullptr); }
     void init() {
         m_db = std::make_unique<TempDatabase>();
-        UpdateDB(c(),
+        UpdateDB(c(, records::SaveBlankPerson),
                  records::SaveBlankPerson); // a complete database with its check-lists and the blank person
         CurrentUserID = QStringLiteral("Ann");
     }

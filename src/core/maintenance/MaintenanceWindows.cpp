@@ -119,6 +119,7 @@ void forDatabaseUtilities::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [&] {
         m_fileName = DatabaseFileNameFor(selectorOrActive(fDB));
         m_folder = MaintenanceDatabaseFolder();
+        RemoveMaintenanceLeftovers(databasePath(), PrefBackupPath, GetDesktopFolder());
         platform::db::Connection& shared = SharedConnection();
         if (shared.isOpen()) {
             m_connectionPath = shared.path();
@@ -285,12 +286,26 @@ void forBackup::setFiles(const QString& databaseFileName, const QString& backupF
 
 void forBackup::butBackup_Click() {
     HandleErrors(QStringLiteral("butBackup_Click"), [&] {
+        const QString database = QDir(fDBPath).filePath(m_fileName);
+        const QString backup = QDir(m_backupFolder).filePath(m_backupFileName);
+        RemoveMaintenanceLeftovers(database, m_backupFolder, QString());
+        // An empty database (lost, or made anew) must not quietly take the place of a backup
+        // that holds the records.
+        const qint64 inBackup = PersonCount(backup, DatabaseKey());
+        if (inBackup > 0 && PersonCount(database, DatabaseKey()) == 0) {
+            const int answer = platform::MsgBox(
+                QStringLiteral("The database %1 holds no persons, but the backup it would replace holds %2.")
+                        .arg(m_fileName)
+                        .arg(inBackup) +
+                    CrLf + CrLf + QStringLiteral("Replace that backup with the empty database anyway?"),
+                mb::YesNo | mb::Exclamation | mb::DefaultButton2, AppTitle);
+            if (answer != mb::IdYes)
+                return;
+        }
         if (!runOperation(
                 this, windowTitle(),
                 [&](const MaintenanceProgress& progress) {
-                    BackupDatabaseFile(QDir(fDBPath).filePath(m_fileName),
-                                       QDir(m_backupFolder).filePath(m_backupFileName), DatabaseKey(),
-                                       progress);
+                    BackupDatabaseFile(database, backup, DatabaseKey(), progress);
                 },
                 QStringLiteral("File In Use Error!!") + CrLf +
                     QStringLiteral("Please make sure everyone is logged out of Kestrova Home."),
