@@ -76,7 +76,7 @@ private:
 private slots:
     void initTestCase() {
         m_built = std::make_unique<TempDatabase>();
-        UpdateDB(built(, records::SaveBlankPerson), records::SaveBlankPerson);
+        UpdateDB(built(), records::SaveBlankPerson);
     }
 
     void listCounts_data() {

@@ -65,8 +65,8 @@ private slots:
     void cleanupTestCase() { platform::setSystemServices(nullptr); }
     void init() {
         m_db = std::make_unique<TempDatabase>();
-        UpdateDB(c(, records::SaveBlankPerson),
-                 records::SaveBlankPerson); // a complete database with its check-lists and the blank person
+        // A complete database with its check-lists and the blank person.
+        UpdateDB(c(), records::SaveBlankPerson);
         CurrentUserID = QStringLiteral("Ann");
     }
     void cleanup() { m_db.reset(); }
