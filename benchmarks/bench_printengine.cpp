@@ -40,10 +40,7 @@ const char* const Report = R"json({
   }
 })json";
 
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 } // namespace
 
 int main(int argc, char** argv) {

@@ -1,12 +1,15 @@
 // Kestrova Home: puts the database in place, logs a user in and runs the main window until it
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
 #include "codetables/forSetup.h"
+#include "contacts/ContactsWindows.h"
 #include "core/WindowOpeners.h"
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "records/RecordWindows.h"
+#include "tasks/forToDoList.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,6 +21,9 @@ namespace {
 void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
     windowOpeners().codeTables = ShowCodeTables;
+    RegisterRecordWindows();
+    RegisterToDoWindows();
+    RegisterContactsWindows();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "forSetupUser.h"
 
 #include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/MachineSettings.h"
@@ -61,13 +62,15 @@ bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileN
             }
         }
     } catch (const Error& e) {
-        connection.close();
+        // Reported while still connected, so that a failed build reaches the error log.
+        RollBackOpenWork(connection);
         ReportError(QStringLiteral("ConnectToDBADO"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
     } catch (const std::exception& e) {
-        connection.close();
+        RollBackOpenWork(connection);
         ReportError(QStringLiteral("ConnectToDBADO"), platform::ProgramError,
                     QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, platform::mb::Critical);
     }
+    connection.close();
     return false;
 }
 
@@ -141,6 +144,30 @@ void LogOutUser(Connection& connection, const QString& userID, const QString& co
         connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ?"),
                            {userID, computerName});
     });
+}
+
+void RollBackOpenWork(Connection& connection) {
+    try {
+        while (connection.isOpen() && connection.transactionLevel() > 0)
+            connection.rollback();
+    } catch (const Error&) {
+        // The error being reported is the one that counts.
+    }
+}
+
+void LogOutAfterFailedStart() {
+    if (CurrentUserID.isEmpty())
+        return;
+    try {
+        Connection& connection = SharedConnection();
+        if (!connection.isOpen())
+            connection.open(DatabaseFilePath(), DatabaseKey());
+        RollBackOpenWork(connection);
+        LogOutUser(connection, CurrentUserID, GetComputerNameText());
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, platform::mb::Critical);
+    }
+    CurrentUserID.clear();
 }
 
 void UpdateUserPerson(Connection& connection) {

@@ -32,6 +32,13 @@ bool ValidateUser(platform::db::Connection& connection, const QString& userID, c
 bool LogInUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
 // Removes the user's Login row for this computer.
 void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
+// Removes the Login row of the logged-in user after a start-up that failed, and leaves nobody
+// logged in. Opens the shared connection for it when the failure closed it; a failure of its own is
+// reported under "MDIForm_Load".
+void LogOutAfterFailedStart();
+// Rolls back whatever transaction a failed step left open on the connection (nothing when closed),
+// so that the error log row written next is not undone with it.
+void RollBackOpenWork(platform::db::Connection& connection);
 // Stores CurrentPeopleID in the logged-in user's row; reports its own failure and returns.
 void UpdateUserPerson(platform::db::Connection& connection);
 

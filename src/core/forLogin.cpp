@@ -40,7 +40,7 @@ forLogin::forLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->tbPassword, &QLineEdit::textChanged, this, &forLogin::tbPassword_Change);
     connect(&m_storedPassword, &StoredPasswordCheck::matched, this, [this](const QString& typed) {
         // Only when the box still holds the text that matched, and no attempt is under way.
-        if (!m_continuing && isVisible() && ui->tbPassword->text() == typed)
+        if (!m_continuing && !m_inUtilities && isVisible() && ui->tbPassword->text() == typed)
             cmdContinue_Click();
     });
 }
@@ -78,7 +78,7 @@ void forLogin::Form_Activate() {
 
 void forLogin::tbFirstName_LostFocus() {
     // The check runs after the focus has moved; by then an attempt may be under way or done.
-    if (m_continuing || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
+    if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
         return;
     // Errors here are not shown beyond what the routines report themselves.
     try {
@@ -200,10 +200,15 @@ void forLogin::offerRestore() {
 }
 
 void forLogin::butDBUtilities_Click() {
+    // While the utilities have the file, nothing here may open the shared connection on it.
+    m_inUtilities = true;
     HandleErrors(QStringLiteral("butDBUtilities_Click"), [&] {
         if (windowOpeners().databaseUtilities)
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
     });
+    m_inUtilities = false;
+    // The file may have been replaced: the stored password is fetched again.
+    m_fetchedFor.clear();
 }
 
 void forLogin::butHelp_Click() {

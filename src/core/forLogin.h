@@ -51,4 +51,5 @@ private:
     QString m_fetchedFor; // the user name whose stored password is held
     bool m_activated = false;
     bool m_continuing = false;
+    bool m_inUtilities = false; // the database utilities window is open over this one
 };

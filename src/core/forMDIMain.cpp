@@ -313,6 +313,11 @@ bool forMDIMain::MDIForm_Load() {
 
         SetMainCaption();
         ReadPreferences(SharedConnection());
+        try {
+            WriteRegistryBackupFolder(PrefBackupPath);
+        } catch (const Error&) {
+            // Only a copy for the maintenance before log-in: the database keeps the setting.
+        }
         if (windowOpeners().clearAlertHolds)
             windowOpeners().clearAlertHolds(CurrentUserID);
         if (PrefEnableAlerts == 1)
@@ -322,12 +327,16 @@ bool forMDIMain::MDIForm_Load() {
             ButtonAccessRecord(true, false, false);
         return true;
     } catch (const Error& e) {
+        RollBackOpenWork(SharedConnection());
         ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
+        RollBackOpenWork(SharedConnection());
         ReportError(QStringLiteral("MDIForm_Load"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
                     QString(), ErrorReportFlag, mb::Critical);
     }
-    // The program ends at once, without the shut-down.
+    // The program ends at once, without the shut-down; a user already logged in is logged out, so
+    // that no Login row says the user is still on this computer.
+    LogOutAfterFailedStart();
     ResetSharedConnection();
     m_cleanedUp = true;
     hide();
@@ -357,7 +366,11 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
         }
         // Each child window may refuse to close (an unfinished entry): then the program stays open.
         for (QMdiSubWindow* child : ui->mdiMain->subWindowList()) {
+            if (QWidget* widget = child->widget())
+                widget->setProperty(UnloadByCodeProperty, true);
             if (!child->close()) {
+                if (QWidget* widget = child->widget())
+                    widget->setProperty(UnloadByCodeProperty, QVariant());
                 event->ignore();
                 return;
             }

@@ -32,6 +32,7 @@ private slots:
     void passwordHashes();
     void connectReportsAMissingDatabase();
     void connectOpensAndBuilds();
+    void aFailedBuildIsRolledBackAndLogged();
     void validateUser_data();
     void validateUser();
     void loginRowsOnePerUserAndComputer();
@@ -125,6 +126,38 @@ void TestLogin::connectOpensAndBuilds() {
     QVERIFY(DoesTableExist(QStringLiteral("Login"), connection));
     QCOMPARE(connection.path(), program.databasePath());
     QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLogin::aFailedBuildIsRolledBackAndLogged() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    // The build would make the table again; the last step of the build is refused.
+    program.db().execute(QStringLiteral("Drop Table Login"));
+    program.db().execute(QStringLiteral("Create Trigger NoNewVersion Before Insert On DBVersion "
+                                        "Begin Select Raise(Abort, 'no new version today'); End"));
+    const int versions = program.db().scalar(QStringLiteral("Select Count(*) From DBVersion")).toInt();
+    program.db().close();
+
+    Connection& connection = SharedConnection();
+    QVERIFY(!ConnectToDBADO(connection, false, QString()));
+    QVERIFY(!connection.isOpen());
+    QCOMPARE(program.boxes.shown.size(), 1);
+    const QString shown = program.boxes.last().text;
+    QVERIFY2(shown.contains(QStringLiteral(" In ConnectToDBADO") + CrLf + CrLf +
+                            QStringLiteral("Error In UpdateDB")),
+             qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("no new version today")));
+    // Rolled back...
+    QVERIFY(!program.db().tableExists(QStringLiteral("Login")));
+    QCOMPARE(program.db().scalar(QStringLiteral("Select Count(*) From DBVersion")).toInt(), versions);
+    // ...and logged: the row was written before the connection closed.
+    platform::db::Statement log(
+        program.db(), QStringLiteral("Select SubName, ErrorDescription, ComputerName From ErrorLog"));
+    QVERIFY(log.step());
+    QCOMPARE(log.value(0).toString(), QStringLiteral("ConnectToDBADO"));
+    QVERIFY(log.value(1).toString().contains(QStringLiteral("no new version today")));
+    QCOMPARE(log.value(2).toString(), QStringLiteral("TESTPC"));
+    QVERIFY(!log.step());
 }
 
 void TestLogin::validateUser_data() {

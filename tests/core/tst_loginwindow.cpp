@@ -5,6 +5,7 @@
 
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
+#include "core/WindowOpeners.h"
 #include "core/forLogin.h"
 #include "core/forSetupUser.h"
 #include "core/services/JetUtilities.h"
@@ -69,6 +70,7 @@ private slots:
     void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered();
     void typingTheStoredPasswordLogsIn();
     void typingAPasswordOfAnotherCaseDoesNot();
+    void noLogInWhileTheDatabaseUtilitiesAreOpen();
     void typingAnInactiveUsersPasswordEndsInTheMessage();
     void rememberedUserIsFilledIn();
     void rememberUserIDOffLeavesTheNameAlone();
@@ -269,6 +271,33 @@ void TestLoginWindow::typingAPasswordOfAnotherCaseDoesNot() {
     QTest::qWait(600); // time for the checks to end
     QVERIFY(login.window.isVisible());
     QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.db().close();
+    // The utilities have the file: the check of the password typed just before ends meanwhile.
+    bool connectedMeanwhile = false;
+    QString userMeanwhile;
+    windowOpeners().databaseUtilities = [&](QWidget* owner, const QString&) {
+        control<QLineEdit>(owner, QStringLiteral("tbPassword"))->setText(QStringLiteral("Pass1"));
+        QTest::qWait(1500);
+        connectedMeanwhile = SharedConnection().isOpen();
+        userMeanwhile = CurrentUserID;
+    };
+    LoginWindow login;
+    login.typeName(QStringLiteral("ann"));
+    QTest::mouseClick(control<QPushButton>(&login.window, QStringLiteral("butDBUtilities")), Qt::LeftButton);
+    QVERIFY(!connectedMeanwhile);
+    QVERIFY(userMeanwhile.isEmpty());
+    QVERIFY(login.window.isVisible());
+    // Once they are closed, Continue logs in as ever.
+    login.clickContinue();
+    QCOMPARE(login.window.result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
     QVERIFY(program.boxes.shown.isEmpty());
 }
 

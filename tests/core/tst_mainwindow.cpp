@@ -156,6 +156,7 @@ private slots:
     void firstLogInOnAnEmptyDatabaseAndShutDown();
     void startUpOpensThePreviousCase_data();
     void startUpOpensThePreviousCase();
+    void startUpFailingAfterLogInLogsTheUserOut();
     void captionRules();
 
     void backupReminderRule_data();
@@ -344,6 +345,39 @@ void TestMainWindow::startUpOpensThePreviousCase() {
     QCOMPARE(openers.calls.contains(QStringLiteral("records %1").arg(previousCase)), opens);
     QCOMPARE(CountMDIChildren(), short(opens ? 1 : 0));
     main.UnloadFromCode();
+}
+
+void TestMainWindow::startUpFailingAfterLogInLogsTheUserOut() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    // Another computer's row stays.
+    program.db().execute(
+        QStringLiteral("Insert Into Login (UserID, ComputerName) Values ('Ann', 'OTHERPC')"));
+    // A setting that cannot be read ends the start-up after the log-in.
+    program.db().execute(
+        QStringLiteral("Insert Into Preference (Application, UserID, SettingName, SettingValue) "
+                       "Values ('KestrovaHome', '', 'Warning Days', 'soon')"));
+    program.db().close();
+    RecordedOpeners openers;
+    forMDIMain main;
+    logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
+    QVERIFY(!main.MDIForm_Load());
+
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error 13 In MDIForm_Load")),
+             qPrintable(program.boxes.last().text));
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where ComputerName = 'TESTPC'")), 0);
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where ComputerName = 'OTHERPC'")), 1);
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(!main.isVisible());
+    QVERIFY(!SharedConnection().isOpen());
+    // The failure was logged while the user was still logged in.
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From ErrorLog Where SubName = 'MDIForm_Load' "
+                                           "And UserID = 'Ann' And ErrorNumber = 13")),
+             1);
+    // No shut-down ran on top of it.
+    QVERIFY(!openers.calls.contains(QStringLiteral("unloadAlerts")));
 }
 
 void TestMainWindow::captionRules() {

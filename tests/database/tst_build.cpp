@@ -2,6 +2,7 @@
 // database leaves, the failure chain and the undoing of a failed run, and the builders on their own.
 
 #include "database/Database.h"
+#include "database/schema/TableBuilder.h"
 #include "database/schema/TableDefinitions.h"
 #include "records/data/RecordSave.h"
 #include "support/TestSupport.h"
@@ -123,6 +124,7 @@ private slots:
     void versionRowNotAddedIsAProgramError();
     void eachBuilderCreatesOnlyItsTable();
     void builderOnItsOwnLeavesNoHalfTable();
+    void olderNarrowColumnsAreWidened();
 };
 
 void TestBuild::freshBuildRunsEveryStepInOrder() {
@@ -165,14 +167,15 @@ void TestBuild::laterBuildsAddOnlyAVersionRow() {
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith')");
     const QStringList before = schemaSnapshot(con);
 
-    // On a complete database the table step reads the schema once and runs nothing else.
+    // On a complete database the table step reads the schema once, and the columns of People (whose
+    // older files may hold narrower columns), and runs nothing else.
     int statements = 0;
     con.beginTransaction();
     sqlite3_trace_v2(con.handle(), SQLITE_TRACE_STMT, countStatements, &statements);
     CreateTables(con);
     sqlite3_trace_v2(con.handle(), 0, nullptr, nullptr);
     con.rollback();
-    QCOMPARE(statements, 1);
+    QCOMPARE(statements, 2);
 
     for (int i = 0; i < 3; ++i)
         UpdateDB(con, records::SaveBlankPerson);
@@ -385,3 +388,54 @@ void TestBuild::builderOnItsOwnLeavesNoHalfTable() {
 
 QTEST_GUILESS_MAIN(TestBuild)
 #include "tst_build.moc"
+
+// A file made when Ethnic and Religion held 20 characters: the build widens both and keeps every
+// row, its ID and the position of the auto-number; a second build changes nothing.
+void TestBuild::olderNarrowColumnsAreWidened() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    schema::TableDef older = *schema::findTable("People");
+    for (schema::ColumnDef& c : older.columns) {
+        if (c.name == "Ethnic" || c.name == "Religion")
+            c.size = 20;
+    }
+    for (const QString& sql : schema::tableStatements(older))
+        con.execute(sql);
+    con.execute("INSERT INTO People (ID, UserID, LastName, Ethnic, Religion, ServiceVeteran) "
+                "VALUES (0, 'Ann', NULL, NULL, NULL, -1), (3, 'Ann', 'Kept', 'ASIAN', 'HINDU', 0), "
+                "(9, 'Bob', 'Gone', NULL, 'JEWISH', 1)");
+    con.execute("DELETE FROM People WHERE ID = 9"); // the auto-number has passed 9
+    const QVariant entered = con.scalar("SELECT DateEntered FROM People WHERE ID = 3");
+    UpdateDB(con, records::SaveBlankPerson);
+
+    for (const char* column : {"Ethnic", "Religion"}) {
+        bool found = false;
+        for (const platform::db::ColumnInfo& info : con.columns("People")) {
+            if (info.name == QLatin1String(column)) {
+                found = true;
+                QCOMPARE(info.definedSize, 30);
+            }
+        }
+        QVERIFY2(found, column);
+    }
+    QCOMPARE(con.columns("People").size(), older.columns.size());
+    QCOMPARE(con.indexNames("People"), definedIndexes(*schema::findTable("People")));
+    QVERIFY(!con.tableExists("People_Narrow"));
+    QCOMPARE(con.scalar("SELECT Count(*) FROM People").toInt(), 2);
+    QCOMPARE(con.scalar("SELECT LastName || Ethnic || Religion || ServiceVeteran FROM People WHERE ID = 3")
+                 .toString(),
+             QStringLiteral("KeptASIANHINDU0"));
+    QCOMPARE(con.scalar("SELECT DateEntered FROM People WHERE ID = 3"), entered);
+    con.execute("INSERT INTO People (UserID, Ethnic) VALUES ('Ann', ?)", {QString(30, QLatin1Char('E'))});
+    QCOMPARE(con.scalar("SELECT Max(ID) FROM People").toInt(), 10);
+    // Still no longer than the column.
+    QCOMPARE(testsupport::expectError([&] {
+                 con.execute("INSERT INTO People (UserID, Ethnic) VALUES ('Ann', ?)",
+                             {QString(31, QLatin1Char('E'))});
+             }).number(),
+             dberr::FieldTooSmall);
+
+    const QStringList widened = schemaSnapshot(con);
+    UpdateDB(con, records::SaveBlankPerson);
+    QCOMPARE(schemaSnapshot(con), widened);
+}

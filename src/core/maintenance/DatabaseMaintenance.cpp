@@ -537,23 +537,29 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
 // --- Settings of the database file --------------------------------------------------------------
 
 namespace {
-// Opens a connection of its own on the database file, runs `body` on it and closes it; an error is
-// reported under `procedure` (the database is not connected meanwhile, so nothing is logged).
+// Opens a connection of its own on the database file, runs `body` on it and closes it.
+template <typename F> void onPrivateConnection(const QString& fileName, const QString& folder, F&& body) {
+    db::Connection connection;
+    connection.open(QDir(folder).filePath(fileName), DatabaseKey());
+    body(connection);
+    connection.close();
+}
+
+// The same with an error reported under `procedure` (the database is not connected meanwhile, so
+// nothing is logged).
 template <typename F>
 bool withPrivateConnection(const QString& procedure, const QString& fileName, const QString& folder,
                            F&& body) {
-    return HandleErrors(procedure, [&] {
-        db::Connection connection;
-        connection.open(QDir(folder).filePath(fileName), DatabaseKey());
-        body(connection);
-        connection.close();
-    });
+    return HandleErrors(procedure, [&] { onPrivateConnection(fileName, folder, body); });
 }
 } // namespace
 
 bool LoadDBSettings(const QString& fileName, const QString& folder) {
-    return withPrivateConnection(QStringLiteral("LoadDBSettings"), fileName, folder,
-                                 [](db::Connection& c) { ReadPreferences(c); });
+    return HandleErrors(QStringLiteral("LoadDBSettings"), [&] { ReadDBSettings(fileName, folder); });
+}
+
+void ReadDBSettings(const QString& fileName, const QString& folder) {
+    onPrivateConnection(fileName, folder, [](db::Connection& c) { ReadPreferences(c); });
 }
 
 bool UpdateBackupDate(const QString& fileName, const QString& folder) {

@@ -102,6 +102,8 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
 // Reads the ten preferences of the database file (folder + file name) into the values in memory
 // through a connection of its own. Errors are reported under "LoadDBSettings"; returns false then.
 bool LoadDBSettings(const QString& fileName, const QString& folder);
+// The same, raising its errors: for a restore, which expects a file that may not be readable.
+void ReadDBSettings(const QString& fileName, const QString& folder);
 // Stores "Previous Date" = today ("MM/dd/yyyy", modifier "BKUP") in the database file. Errors are
 // reported under "UpdateBackupDate"; returns false then.
 bool UpdateBackupDate(const QString& fileName, const QString& folder);

@@ -2,6 +2,8 @@
 
 #include "platform/system/Error.h"
 
+#include <algorithm>
+
 using platform::db::Connection;
 
 namespace {
@@ -137,8 +139,10 @@ QSet<QString> existingTables(platform::db::Connection& connection) {
 
 bool buildTable(platform::db::Connection& connection, const TableDef& table, const QSet<QString>* known) {
     const bool exists = known ? known->contains(table.name.toLower()) : tableExists(connection, table.name);
-    if (exists)
+    if (exists) {
+        widenTextColumns(connection, table);
         return false;
+    }
     // The table first, then its indexes, all or nothing: a table left without its indexes would
     // never be mended, since the build leaves existing tables alone. Inside the build's transaction
     // this is a savepoint.
@@ -155,6 +159,52 @@ void runBuilder(Connection& connection, const TableDef& table, const QSet<QStrin
         BuildStepStarts(table.builderName);
         buildTable(connection, table, known);
     });
+}
+
+bool widenTextColumns(platform::db::Connection& connection, const TableDef& table) {
+    using platform::db::quoteIdentifier;
+    if (std::none_of(table.columns.begin(), table.columns.end(),
+                     [](const ColumnDef& c) { return c.widenedFrom > 0; }))
+        return false;
+    const QString name = connection.canonicalTableName(table.name);
+    if (name.isEmpty())
+        return false;
+    QStringList columns;
+    bool narrower = false;
+    for (const platform::db::ColumnInfo& info : connection.columns(name)) {
+        const ColumnDef* def = table.column(info.name);
+        if (!def)
+            return false; // its rows could not all be copied
+        columns << quoteIdentifier(def->name);
+        if (def->type == ColumnType::Text && info.definedSize > 0 && info.definedSize < def->size)
+            narrower = true;
+    }
+    if (!narrower)
+        return false;
+    const QString old = table.name + QStringLiteral("_Narrow");
+    const QString list = columns.join(QLatin1String(", "));
+    platform::db::inTransaction(connection, [&] {
+        const QVariant sequence =
+            connection.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});
+        connection.execute(
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(name), quoteIdentifier(old)));
+        // The indexes went with the renamed table; their names are needed for the new one.
+        for (const QString& index : connection.indexNames(old))
+            connection.execute(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(index)));
+        for (const QString& sql : tableStatements(table))
+            connection.execute(sql);
+        connection.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                               .arg(quoteIdentifier(table.name), list, quoteIdentifier(old)));
+        // IDs of removed rows are not given out again.
+        if (!sequence.isNull() &&
+            connection.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                               {sequence, table.name}) == 0)
+            connection.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                               {table.name, sequence});
+        connection.execute(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old)));
+    });
+    connection.invalidateSchema();
+    return true;
 }
 
 } // namespace schema

@@ -19,10 +19,17 @@ QStringList tableStatements(const TableDef& table);
 QSet<QString> existingTables(platform::db::Connection& connection);
 
 // The table-building method: when the table is missing, creates it with its columns and then its
-// indexes; an existing table is left exactly as it is. `known` is the set of existing tables read
-// once for a whole build; without it the file is asked. Returns whether the table was created.
+// indexes; an existing table is left as it is, but for the widening of its narrower text columns.
+// `known` is the set of existing tables read once for a whole build; without it the file is asked.
+// Returns whether the table was created.
 bool buildTable(platform::db::Connection& connection, const TableDef& table,
                 const QSet<QString>* known = nullptr);
+
+// Widens the text columns that older files hold narrower (ColumnDef::widenedFrom). SQLite cannot
+// change a column's size or its check, so the table is made again from its definition and its rows
+// are copied across, IDs and the auto-number's position kept. A table with a column its definition
+// lacks is left alone. Returns whether the table was made again.
+bool widenTextColumns(platform::db::Connection& connection, const TableDef& table);
 // buildTable as a step of the build: under the builder's name (CreatePeople, ...), which the step
 // hook sees and which a failure passes on.
 void runBuilder(platform::db::Connection& connection, const TableDef& table, const QSet<QString>* known);

@@ -48,6 +48,11 @@ ColumnDef autoId() {
 ColumnDef integer(const char* name, bool required, const QString& dflt = {}) {
     return {QString::fromLatin1(name), ColumnType::Integer, 0, required, dflt, false, false};
 }
+ColumnDef widened(ColumnDef column, int olderSize) {
+    column.widenedFrom = olderSize;
+    return column;
+}
+
 ColumnDef text(const char* name, int size, bool required) {
     return {QString::fromLatin1(name), ColumnType::Text, size, required, {}, false, false};
 }
@@ -126,8 +131,9 @@ QVector<TableDef> makeTables() {
                   date("DateModified", Opt),
                   integer("Active", Req, QStringLiteral("1")),
                   text("Gender", 1, Opt),
-                  text("Ethnic", 20, Opt),
-                  text("Religion", 20, Opt),
+                  // Wide enough for any code of their lists (codes are up to 30 characters).
+                  widened(text("Ethnic", 30, Opt), 20),
+                  widened(text("Religion", 30, Opt), 20),
                   text("Height", 10, Opt),
                   text("Weight", 10, Opt),
                   text("Cell", 10, Opt),

@@ -20,6 +20,7 @@ struct ColumnDef {
     QString defaultValue;  // "" none, "Now()" the insertion time, or a number ("0", "1", "-1")
     bool autoIncrement = false;
     bool autoGenerate = false; // a new GUID per row
+    int widenedFrom = 0;       // a text that older files hold narrower (that size); the build widens it
 
     // The field type code the data routines use (3 integer, 202 text, 203 memo, 7 date, 72 GUID).
     int typeCode() const;

@@ -47,26 +47,26 @@ TextMeasure& TextMeasure::instance() {
     return measure;
 }
 
-QFont TextMeasure::font(const FontSpec& spec) const {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+QFont TextMeasure::font(const FontSpec& style) const {
+    QFont f(style.family);
+    f.setPointSizeF(style.size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
 }
 
-TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& spec) {
-    const QString key = fontKey(spec);
+TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& style) {
+    const QString key = fontKey(style);
     auto it = m_cache.find(key);
     if (it == m_cache.end())
-        it = m_cache.insert(key, std::make_shared<Metrics>(font(spec)));
+        it = m_cache.insert(key, std::make_shared<Metrics>(font(style)));
     return **it;
 }
 
-double TextMeasure::width(const FontSpec& spec, const QString& text) {
-    Metrics& m = metrics(spec);
+double TextMeasure::width(const FontSpec& style, const QString& text) {
+    Metrics& m = metrics(style);
     if (text.size() <= 24) {
         auto it = m.widths.constFind(text);
         if (it != m.widths.constEnd())
@@ -79,14 +79,14 @@ double TextMeasure::width(const FontSpec& spec, const QString& text) {
     return m.fm.horizontalAdvance(text) / MeasureScale;
 }
 
-double TextMeasure::lineHeight(const FontSpec& spec) {
-    return metrics(spec).lineHeight;
+double TextMeasure::lineHeight(const FontSpec& style) {
+    return metrics(style).lineHeight;
 }
-double TextMeasure::ascent(const FontSpec& spec) {
-    return metrics(spec).ascent;
+double TextMeasure::ascent(const FontSpec& style) {
+    return metrics(style).ascent;
 }
 
-QStringList TextMeasure::wrap(const FontSpec& spec, const QString& text, double maxWidth) {
+QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double maxWidth) {
     QStringList out;
     // Hard breaks first: CR LF counts once, a lone CR or LF also breaks.
     QStringList paragraphs;
@@ -106,7 +106,7 @@ QStringList TextMeasure::wrap(const FontSpec& spec, const QString& text, double 
         paragraphs.append(current);
     }
     for (const QString& para : paragraphs) {
-        if (maxWidth <= 0 || width(spec, para) <= maxWidth) {
+        if (maxWidth <= 0 || width(style, para) <= maxWidth) {
             out.append(para);
             continue;
         }
@@ -115,7 +115,7 @@ QStringList TextMeasure::wrap(const FontSpec& spec, const QString& text, double 
         for (int w = 0; w < words.size(); ++w) {
             QString word = words.at(w);
             const QString candidate = line.isEmpty() ? word : line + u' ' + word;
-            if (width(spec, candidate) <= maxWidth) {
+            if (width(style, candidate) <= maxWidth) {
                 line = candidate;
                 continue;
             }
@@ -124,9 +124,9 @@ QStringList TextMeasure::wrap(const FontSpec& spec, const QString& text, double 
                 line.clear();
             }
             // A word wider than the line is cut between characters.
-            while (width(spec, word) > maxWidth && word.size() > 1) {
+            while (width(style, word) > maxWidth && word.size() > 1) {
                 int n = 1;
-                while (n < word.size() && width(spec, word.left(n + 1)) <= maxWidth)
+                while (n < word.size() && width(style, word.left(n + 1)) <= maxWidth)
                     ++n;
                 out.append(word.left(n));
                 word = word.mid(n);

@@ -48,17 +48,17 @@ struct PageModel {
 class TextMeasure {
 public:
     static TextMeasure& instance();
-    QFont font(const FontSpec& spec) const;
-    double width(const FontSpec& spec, const QString& text);
-    double lineHeight(const FontSpec& spec);
-    double ascent(const FontSpec& spec);
+    QFont font(const FontSpec& style) const;
+    double width(const FontSpec& style, const QString& text);
+    double lineHeight(const FontSpec& style);
+    double ascent(const FontSpec& style);
     // Breaks a text into lines no wider than `width`: at a CR LF pair, a lone CR or a lone LF,
     // and between words (a word wider than the line is cut between characters).
-    QStringList wrap(const FontSpec& spec, const QString& text, double width);
+    QStringList wrap(const FontSpec& style, const QString& text, double width);
 
 private:
     struct Metrics;
-    Metrics& metrics(const FontSpec& spec);
+    Metrics& metrics(const FontSpec& style);
     QHash<QString, std::shared_ptr<Metrics>> m_cache;
 };
 

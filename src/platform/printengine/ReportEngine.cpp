@@ -148,6 +148,7 @@ void ReportEngine::closeEngine() {
     m_subreportHandles.clear();
     // Previews hold their own reference to the library while they live.
     m_library.reset();
+    m_connections.clear();
     m_open = false;
 }
 
@@ -263,6 +264,7 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     try {
         RunEnvironment env;
         env.library = libraryLoader;
+        env.connections = &m_connections;
         *pages = runReport(*snapshot, env);
     } catch (const FormulaError& e) {
         if (*libraryHolder)
@@ -347,6 +349,7 @@ bool ReportEngine::checkSelectionFormula(int handle) {
         return false;
     try {
         RunEnvironment env;
+        env.connections = &m_connections;
         env.library = [this](QString& error) { return library(error); };
         checkSelection(*j->report, env);
         return true;
@@ -403,6 +406,7 @@ bool ReportEngine::checkFormula(int handle, const QString& name) {
         return fail(handle, errc::NoSuchFormula, QStringLiteral("The report has no formula %1").arg(name));
     try {
         RunEnvironment env;
+        env.connections = &m_connections;
         env.library = [this](QString& error) { return library(error); };
         platform::printengine::checkFormula(*j->report, f, env);
         return true;
@@ -520,7 +524,7 @@ bool ReportEngine::setNthTableLogOnInfo(int handle, int table, const LogOnInfo& 
             def->tables = {r.def->tables[t]};
             def->links.clear();
             one.def = def;
-            verifyLogOn(one);
+            verifyLogOn(one, &m_connections);
         }
     } catch (const FormulaError& e) {
         r.tables = before;

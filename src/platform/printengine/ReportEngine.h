@@ -3,6 +3,7 @@
 #include "FunctionLibrary.h"
 #include "PageModel.h"
 #include "PrintEngine.h"
+#include "ReportRun.h"
 
 #include <QHash>
 #include <QPointer>
@@ -94,6 +95,8 @@ private:
     QString m_tracePath;
     QString m_pdfFolder;
     QList<QPointer<PreviewWindow>> m_previews;
+    // Read-only connections shared by the log-ons, checks and runs of the jobs while the engine is open.
+    ConnectionCache m_connections;
 };
 
 } // namespace platform::printengine

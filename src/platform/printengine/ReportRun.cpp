@@ -3,11 +3,13 @@
 #include "platform/database/Connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace platform::printengine {
 
@@ -85,9 +87,10 @@ struct Schema {
     QVector<int> slotTable;      // per slot: its table
 };
 
-// Connections of one run, one per file.
+// Connections of one run, one per file; through the engine's cache when it has one.
 struct Connections {
     QHash<QString, std::shared_ptr<Connection>> open;
+    ConnectionCache* shared = nullptr;
 };
 
 std::shared_ptr<Connection> openTables(const JobReport& report, Connections* cache) {
@@ -107,6 +110,11 @@ std::shared_ptr<Connection> openTables(const JobReport& report, Connections* cac
         auto it = cache->open.constFind(path);
         if (it != cache->open.constEnd())
             return *it;
+        if (cache->shared) {
+            auto c = cache->shared->open(path, key);
+            cache->open.insert(path, c);
+            return c;
+        }
     }
     auto c = std::make_shared<Connection>();
     try {
@@ -723,15 +731,44 @@ private:
 
 } // namespace
 
-void verifyLogOn(const JobReport& report) {
+std::shared_ptr<Connection> ConnectionCache::open(const QString& path, const QString& key) {
+    // The file as it is now: a file replaced, written or keyed anew is opened again.
+    QByteArray identity;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        identity = QByteArray::number(qulonglong(st.st_dev)) + ':' +
+                   QByteArray::number(qulonglong(st.st_ino)) + ':' +
+                   QByteArray::number(qlonglong(st.st_size)) + ':' +
+                   QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+                   QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+    auto it = m_entries.constFind(path);
+    if (it != m_entries.constEnd() && !identity.isEmpty() && it->identity == identity && it->key == key)
+        return it->connection;
+    m_entries.remove(path);
+    auto c = std::make_shared<Connection>();
+    try {
+        c->openReadOnly(path, key);
+    } catch (const platform::Error& e) {
+        raise(errc::LogOnFailed, e.description());
+    }
+    if (!identity.isEmpty())
+        m_entries.insert(path, Entry{key, identity, c});
+    return c;
+}
+
+void verifyLogOn(const JobReport& report, ConnectionCache* connections) {
+    Connections cache;
+    cache.shared = connections;
     if (!report.tables.isEmpty())
-        readSchema(report, nullptr);
+        readSchema(report, &cache);
 }
 
 void checkSelection(const JobReport& report, RunEnvironment& env) {
     std::optional<Schema> schema;
+    Connections cache;
+    cache.shared = env.connections;
     if (needsTables(report.selection) && !report.tables.isEmpty())
-        schema = readSchema(report, nullptr);
+        schema = readSchema(report, &cache);
     ReportScope scope(report, schema ? &*schema : nullptr, env);
     ValueType type;
     compileExpression(report.selection, scope, &type);
@@ -741,8 +778,10 @@ void checkSelection(const JobReport& report, RunEnvironment& env) {
 void checkFormula(const JobReport& report, int formula, RunEnvironment& env) {
     std::optional<Schema> schema;
     // Field names need the tables; formulas that refer to other formulas may too.
+    Connections cache;
+    cache.shared = env.connections;
     if (needsTables(report.formulas[formula].text) && !report.tables.isEmpty())
-        schema = readSchema(report, nullptr);
+        schema = readSchema(report, &cache);
     ReportScope scope(report, schema ? &*schema : nullptr, env);
     scope.compile(formula);
 }
@@ -751,6 +790,7 @@ PageModel runReport(const JobReport& report, RunEnvironment& env) {
     PageModel model;
     model.pageSize = report.def->pageSize;
     Connections connections;
+    connections.shared = env.connections;
     Placer placer(model, *report.def);
     Layout layout(report, env, connections, placer, report.def->marginLeft, *report.def);
     layout.run({}, true);

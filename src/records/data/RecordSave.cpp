@@ -147,6 +147,8 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
         } catch (...) {
             // The rollback removed a new person's row: the next save adds it again.
             person.PeopleID = idBefore;
+            if (idBefore == NewPeopleID)
+                CurrentPeopleID = NewPeopleID;
             throw;
         }
     });
@@ -160,6 +162,18 @@ void SaveBlankPerson(Connection& connection) {
     ReadPersonalInfo(connection, person);
     if (!UpdateDB(connection, person))
         throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+}
+
+void DeletePerson(Connection& connection, int peopleID) {
+    passingOn(QStringLiteral("DeletePerson"), [&] {
+        Recordset rs(connection);
+        RetrievePeopleRecord(connection, peopleID, rs);
+        if (rs.eof())
+            throw Error(platform::dberr::NoCurrentRecord,
+                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        rs[QStringLiteral("Active")] = 0;
+        rs.update();
+    });
 }
 
 } // namespace records

@@ -66,12 +66,18 @@ void LoadMHForNewCase(platform::db::Connection& connection, int peopleID);
 // Saves the person in one transaction: the unfinished-entry check for a saved person, the personal
 // fields, and a new person's check-list answers; then CurrentPeopleID names the person. On failure
 // everything is rolled back, the person keeps the ID it had before, and the error is raised again
-// (9998 unchanged, others passed on with "Error In UpdateDB"). Returns true.
+// (9998 unchanged, others passed on with "Error In UpdateDB"); a new person's failed save also puts
+// CurrentPeopleID back to NewPeopleID, so that nothing is written for a person that does not exist.
+// Returns true.
 bool UpdateDB(platform::db::Connection& connection, PersonRecordData& person,
               const UnfinishedEntryCheck& resolveWIP = {});
 
 // The save the database build is handed for the blank person 0: its fields as loaded from row 0,
 // then written back with its check-list answers, as for a new person.
 void SaveBlankPerson(platform::db::Connection& connection);
+
+// Removes a person the way the record window's Delete does: only People.Active becomes 0; the
+// person's detail rows, answers and notes stay. A person without a row raises NoCurrentRecord.
+void DeletePerson(platform::db::Connection& connection, int peopleID);
 
 } // namespace records

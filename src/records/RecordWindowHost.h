@@ -1,0 +1,75 @@
+#pragma once
+
+#include "data/RecordPlaces.h"
+#include "data/UnfinishedEntries.h"
+#include "platform/database/Connection.h"
+#include "platform/ui/BusyPointer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What the detail sections of the record window reach the window through. A section is installed
+// into each new window (RecordSections below); it finds its controls by name under its page, loads
+// through a tab loader, saves a person not yet saved before its own row, clears its entry area
+// through ClearFields and registers its unfinished-entry test.
+namespace records {
+
+// When a tab's loader runs: once per window (the first visit; the personal sub-tabs' loaders at the
+// window's load), or at every visit of its records tab (for a personal sub-tab, every visit of tab 0).
+enum class LoadRule { OncePerWindow, EveryVisit };
+
+struct TabLoader {
+    RecordPlace place;
+    LoadRule rule = LoadRule::OncePerWindow;
+    QString name; // the loader's procedure name, for the error messages
+    std::function<void(platform::db::Connection&)> load;
+};
+
+class RecordWindowHost {
+public:
+    virtual ~RecordWindowHost() = default;
+
+    // The window; its controls are found by name below it.
+    virtual QWidget* window() = 0;
+    // The empty page of a records tab or of a personal sub-tab (the frame fraRecords(tab) or
+    // fraPersonal(sub-tab)), with a vertical layout for the section's controls.
+    virtual QWidget* page(RecordPlace place) = 0;
+
+    // The person shown: NewPeopleID, BlankPeopleID or a saved People.ID (fPeopleID).
+    virtual int peopleID() const = 0;
+    // The connection every routine of the window runs on (the shared connection).
+    virtual platform::db::Connection& connection() = 0;
+    // The window's save (the unfinished-entry check included); raises on failure.
+    virtual bool UpdateDB(platform::db::Connection& connection) = 0;
+    // Saves a person not yet saved, before a section writes its first row for it, and returns the
+    // person's ID. A person already saved is not saved again. Raises what the save raises.
+    virtual int SavePersonFirst() = 0;
+    // Empties the entry area of a section (its tab, and its sub-tab on tab 0) after a save.
+    virtual void ClearFields(int tab, int subTab) = 0;
+    // The busy pointer for the time of the object.
+    [[nodiscard]] virtual std::unique_ptr<platform::BusyPointer> busyPointer() = 0;
+
+    // Registers a loader of a tab or sub-tab.
+    virtual void addTabLoader(TabLoader loader) = 0;
+    // Registers further clearing for a tab or sub-tab, run by ClearFields after its own resets.
+    virtual void addClearFieldsStep(RecordPlace place, std::function<void()> step) = 0;
+    // The unfinished-entry tests that the save walks.
+    virtual UnfinishedEntryRegistry& unfinishedEntries() = 0;
+};
+
+// Installs a section into a new record window (before the window loads).
+using SectionInstaller = std::function<void(RecordWindowHost& host)>;
+// The installers, in the order they run; each subsystem adds its sections at start-up.
+QVector<SectionInstaller>& RecordSections();
+
+// An unfinished-entry predicate over named entry controls of the window: true when any of them,
+// trimmed, is not empty (text boxes, masked boxes by their typed characters, combo boxes, note boxes).
+// A name that names no control counts as empty.
+std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames);
+
+} // namespace records

@@ -1,0 +1,653 @@
+#include "forRecords.h"
+
+#include "ui_forRecords.h"
+
+#include "RecordPrinting.h"
+#include "codetables/CodeListBox.h"
+#include "codetables/CodeTableService.h"
+#include "core/WinUtilities.h"
+#include "core/WindowOpeners.h"
+#include "core/services/Globals.h"
+#include "database/schema/TableDefinitions.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/MaskedEdit.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+using platform::CrLf;
+using platform::Error;
+using platform::db::Connection;
+using records::LoadRule;
+using records::RecordPlace;
+namespace mb = platform::mb;
+
+namespace {
+
+// The window's size and place in twips, as a record window opens.
+constexpr int WindowWidthTwips = 11295;
+constexpr int WindowHeightTwips = 6360;
+
+const QString FieldsWarning =
+    QStringLiteral("Warning - An error prevented all of the information from being loaded.") + CrLf +
+    QStringLiteral("If you choose 'Save' or 'Exit', you may loose data.") + CrLf + CrLf +
+    QStringLiteral("Following will be the error message to report to support.");
+
+// What ClearFields resets beyond emptying a section's controls: the section's Add command takes
+// its caption "&Add" again and its optional dates are left without a date.
+struct SectionResets {
+    QString addCommand;
+    QStringList noDate;
+};
+
+const SectionResets& recordsTabResets(int tab) {
+    static const QVector<SectionResets> resets = {
+        {},
+        {QStringLiteral("comlvInsuranceAdd"), {}},
+        {QStringLiteral("comlvFamilyAdd"), {}},
+        {QStringLiteral("comlvPhysicianAdd"), {}},
+        {QStringLiteral("comlvOVAdd"), {QStringLiteral("dtpOVFUDate"), QStringLiteral("dtpOVVisitDate")}},
+        {QStringLiteral("comlvHospitalAdd"),
+         {QStringLiteral("dtpHospitalAdmitDate"), QStringLiteral("dtpHospitalReleaseDate")}},
+        {QStringLiteral("comlvMedicationAdd"),
+         {QStringLiteral("dtpMedicationEnded"), QStringLiteral("dtpMedicationStarted")}},
+        {},
+        {QStringLiteral("comlvSpecialAdd"), {}},
+        {QStringLiteral("butlvCaseNoteAdd"), {}},
+    };
+    static const SectionResets none;
+    return tab >= 0 && tab < resets.size() ? resets.at(tab) : none;
+}
+
+const SectionResets& personalTabResets(int subTab) {
+    static const QVector<SectionResets> resets = {
+        {},
+        {QStringLiteral("comlvChildAdd"), {QStringLiteral("dtpChildBirthDate")}},
+        {QStringLiteral("comlvEmployerAdd"),
+         {QStringLiteral("dtpEmployerLeft"), QStringLiteral("dtpEmployerStarted")}},
+        {QStringLiteral("comlvAllergyAdd"), {}},
+        {QStringLiteral("comlvFamilyMedicalAdd"), {}},
+        {QStringLiteral("comlvImmunizationAdd"),
+         {QStringLiteral("dtpImmunizationLast"), QStringLiteral("dtpImmunizationNext")}},
+        // The Add button of the button array butlvAssistiveItem (1 is Remove, 2 Modify).
+        {QStringLiteral("butlvAssistiveItem_0"), {}},
+    };
+    static const SectionResets none;
+    return subTab >= 0 && subTab < resets.size() ? resets.at(subTab) : none;
+}
+
+int twipsToPixels(const QWidget* widget, int twips) {
+    return qRound(twips * widget->logicalDpiX() / 1440.0);
+}
+
+// The maximum length of an entry box: its People column's size.
+int peopleColumnSize(const QString& column) {
+    const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
+    const schema::ColumnDef* def = people ? people->column(column) : nullptr;
+    return def ? def->size : 0;
+}
+
+QDate pickerDate(const platform::DatePicker* picker) {
+    return picker->isNull() ? QDate() : picker->date();
+}
+
+QVariant dateValue(const QDate& date) {
+    return date.isValid() ? QVariant(date.startOfDay()) : QVariant();
+}
+
+void selectItem(QComboBox* box, const QString& stored) {
+    box->setCurrentIndex(box->findText(QLatin1Char(' ') + stored, Qt::MatchExactly));
+}
+
+} // namespace
+
+namespace records {
+
+QVector<SectionInstaller>& RecordSections() {
+    static QVector<SectionInstaller> installers;
+    return installers;
+}
+
+RecordPrinting& recordPrinting() {
+    static RecordPrinting printing;
+    return printing;
+}
+
+std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames) {
+    return [window, controlNames] {
+        for (const QString& name : controlNames) {
+            QWidget* control = window->findChild<QWidget*>(name);
+            QString text;
+            if (auto* masked = qobject_cast<platform::MaskedEdit*>(control))
+                text = masked->value();
+            else if (auto* box = qobject_cast<QLineEdit*>(control))
+                text = box->text();
+            else if (auto* combo = qobject_cast<QComboBox*>(control))
+                text = combo->currentText();
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+                text = plain->toPlainText();
+            else if (auto* rich = qobject_cast<QTextEdit*>(control))
+                text = rich->toPlainText();
+            if (!text.trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    };
+}
+
+} // namespace records
+
+forRecords::forRecords(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::forRecords>()), m_tabLoaded(records::RecordsTabCount, false) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setUpEntryBoxes();
+
+    connect(ui->comSave, &QPushButton::clicked, this, &forRecords::comSave_Click);
+    connect(ui->comCancel, &QPushButton::clicked, this, &forRecords::comCancel_Click);
+    connect(ui->comExit, &QPushButton::clicked, this, &forRecords::comExit_Click);
+    connect(ui->comClearFields, &QPushButton::clicked, this, &forRecords::comClearFields_Click);
+    connect(ui->comDelete, &QPushButton::clicked, this, &forRecords::comDelete_Click);
+    connect(ui->comPrint, &QPushButton::clicked, this, &forRecords::comPrint_Click);
+    connect(ui->sstRecords, &QTabWidget::currentChanged, this, [this](int tab) {
+        const int previous = m_currentTab;
+        m_currentTab = tab;
+        sstRecords_Click(previous);
+    });
+    connect(ui->sstPersonal, &QTabWidget::currentChanged, this, [this](int subTab) {
+        const int previous = m_currentSubTab;
+        m_currentSubTab = subTab;
+        sstPersonal_Click(previous);
+    });
+    connect(ui->cbVeteran, &QCheckBox::toggled, this, &forRecords::cbVeteran_Click);
+
+    // The name comes first in the walk. Fields that were never read are not saved, so their name is
+    // not tested either.
+    m_unfinished.add(records::wip::Name, [this] {
+        return m_tabLoaded[0] && !m_personalLoadFailed &&
+               records::NameIsMissing(ui->tbFirst->text(), ui->tbLast->text());
+    });
+    for (const records::SectionInstaller& install : records::RecordSections())
+        install(*this);
+}
+
+forRecords::~forRecords() = default;
+
+void forRecords::setUpEntryBoxes() {
+    const QList<QPair<QLineEdit*, QString>> boxes = {
+        {ui->tbFirst, QStringLiteral("FirstName")},
+        {ui->tbMiddle, QStringLiteral("MiddleName")},
+        {ui->tbLast, QStringLiteral("LastName")},
+        {ui->tbAddress, QStringLiteral("Address")},
+        {ui->tbCity, QStringLiteral("City")},
+        {ui->tbState, QStringLiteral("State")},
+        {ui->tbSpouseName, QStringLiteral("SpouseName")},
+        {ui->tbBirthPlace, QStringLiteral("BirthPlace")},
+        {ui->tbBranchOfService, QStringLiteral("ServiceBranch")},
+        {ui->tbHeight, QStringLiteral("Height")},
+        {ui->tbWeight, QStringLiteral("Weight")},
+    };
+    for (const auto& [box, column] : boxes) {
+        box->setMaxLength(peopleColumnSize(column));
+        SelectTextOnFocus(box);
+    }
+    for (QLineEdit* box : {static_cast<QLineEdit*>(ui->mebZip), static_cast<QLineEdit*>(ui->mebPhone),
+                           static_cast<QLineEdit*>(ui->mebCell), static_cast<QLineEdit*>(ui->mebSS)})
+        SelectTextOnFocus(box);
+    // A typed code is cut to 30 characters by the check; the column holds as many.
+    ui->combEthnic->lineEdit()->setMaxLength(peopleColumnSize(QStringLiteral("Ethnic")));
+    ui->combReligion->lineEdit()->setMaxLength(peopleColumnSize(QStringLiteral("Religion")));
+    connect(ui->tbState, &QLineEdit::textEdited, this, [this] { UpperCaseText(ui->tbState); });
+    connect(ui->tbFirst, &QLineEdit::editingFinished, this, &forRecords::SetCaption);
+    connect(ui->tbLast, &QLineEdit::editingFinished, this, &forRecords::SetCaption);
+    // Cancel discards what was typed: leaving a code-list box for it checks nothing.
+    platform::LeaveCheck::exempt(ui->comCancel);
+}
+
+Connection& forRecords::connection() {
+    return SharedConnection();
+}
+
+QWidget* forRecords::frame(const QString& array, int index) const {
+    return findChild<QWidget*>(array + QLatin1Char('_') + QString::number(index));
+}
+
+QWidget* forRecords::page(RecordPlace place) {
+    if (place.isPersonal())
+        return frame(QStringLiteral("fraPersonal"), place.subTab);
+    return frame(QStringLiteral("fraRecords"), place.tab);
+}
+
+void forRecords::Form_Load() {
+    try {
+        if (m_person.PeopleID != BlankPeopleID) {
+            resize(QSize(twipsToPixels(this, WindowWidthTwips), twipsToPixels(this, WindowHeightTwips))
+                       .expandedTo(minimumSizeHint()));
+            ResetDTPControls(this);
+        } else {
+            // The blank person's window only saves: it never reaches the screen.
+            m_inUse = false;
+            setAttribute(Qt::WA_DontShowOnScreen, true);
+            resize(1, 1);
+        }
+        m_tabLoaded.fill(false, records::RecordsTabCount);
+        ResetTabsTo0(this);
+        m_currentTab = ui->sstRecords->currentIndex();
+        m_currentSubTab = ui->sstPersonal->currentIndex();
+        // Only the frame of the shown tab can be used.
+        for (int tab = 0; tab < records::RecordsTabCount; ++tab)
+            SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), tab), tab == m_currentTab);
+        for (int subTab = 0; subTab < records::PersonalTabCount; ++subTab)
+            SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), subTab),
+                                         subTab == m_currentSubTab);
+        platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(SharedConnection()); });
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, mb::Critical);
+        return;
+    }
+    LoadTabFields(SharedConnection());
+}
+
+void forRecords::SetupForm(Connection& ADOCon) {
+    CodeTables().LoadcombBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), false, QString());
+    SetComboDropWidth(ui->combEthnic, 100);
+    CodeTables().LoadcombBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), false, QString());
+    SetComboDropWidth(ui->combReligion, 100);
+}
+
+void forRecords::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (m_inUse) {
+            sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()));
+            sub->move(0, 0);
+        }
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates, Qt::WindowStates now) {
+                    if (now & Qt::WindowActive)
+                        Form_Activate();
+                });
+        if (sub->isActiveWindow() && (sub->windowState() & Qt::WindowActive))
+            Form_Activate();
+    }
+}
+
+bool forRecords::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow*>(parentWidget()))
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+void forRecords::Form_Activate() {
+    CurrentPeopleID = m_person.PeopleID;
+}
+
+void forRecords::LoadTabFields(Connection& ADOCon) {
+    try {
+        const int tab = ui->sstRecords->currentIndex();
+        if (tab < 0 || tab >= records::RecordsTabCount) {
+            platform::MsgBox(QStringLiteral("Invalid Tab Index"), mb::Critical, AppTitle);
+        } else if (tab == records::TabPersonalInformation) {
+            LoadTabPersonalInfo(ADOCon);
+            runLoaders(ADOCon, tab, false);
+        } else {
+            runLoaders(ADOCon, tab, false);
+        }
+        showTabCommands();
+    } catch (const Error& e) {
+        showTabCommands();
+        platform::MsgBox(FieldsWarning, mb::Critical, AppTitle);
+        ReportError(QStringLiteral("LoadTabFields"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+// Runs the registered loaders of a records tab. On tab 0, `personalOnce` picks the sub-tabs'
+// once-per-window loaders (run inside the personal information's load), otherwise the loaders of
+// every visit; sub-tabs go in their order.
+void forRecords::runLoaders(Connection& ADOCon, int tab, bool personalOnce) {
+    QVector<const records::TabLoader*> due;
+    for (const records::TabLoader& loader : m_loaders) {
+        if (loader.place.tab != tab)
+            continue;
+        if (tab == records::TabPersonalInformation &&
+            (loader.rule == LoadRule::OncePerWindow) != personalOnce)
+            continue;
+        due.append(&loader);
+    }
+    std::stable_sort(due.begin(), due.end(), [](const records::TabLoader* a, const records::TabLoader* b) {
+        return a->place.subTab < b->place.subTab;
+    });
+    for (const records::TabLoader* loader : due) {
+        if (tab != records::TabPersonalInformation && loader->rule == LoadRule::OncePerWindow) {
+            if (m_tabLoaded[tab])
+                continue;
+            m_tabLoaded[tab] = true; // before reading: a failed read is not tried again
+        }
+        loader->load(ADOCon);
+    }
+}
+
+void forRecords::LoadTabPersonalInfo(Connection& ADOCon) {
+    if (m_tabLoaded[0])
+        return;
+    m_tabLoaded[0] = true;
+    platform::passingOn(QStringLiteral("LoadTabPersonalInfo"), [&] {
+        try {
+            records::ReadPersonalInfo(ADOCon, m_person);
+            putPersonalInfo(m_person.Personal);
+        } catch (...) {
+            // Fields half read are never saved over the person's row.
+            m_personalLoadFailed = true;
+            m_person.PersonalInfoLoaded = false;
+            throw;
+        }
+        SetCaption();
+        runLoaders(ADOCon, records::TabPersonalInformation, true);
+    });
+}
+
+void forRecords::putPersonalInfo(const records::PersonalInfo& p) {
+    ui->tbFirst->setText(p.First);
+    ui->tbMiddle->setText(p.Middle);
+    ui->tbLast->setText(p.Last);
+    ui->tbAddress->setText(p.Address);
+    ui->tbCity->setText(p.City);
+    ui->tbState->setText(p.State);
+    ui->mebZip->setValue(p.Zip);
+    ui->mebPhone->setValue(p.Phone);
+    ui->mebCell->setValue(p.Cell);
+    ui->tbSpouseName->setText(p.SpouseName);
+    ui->mebSS->setValue(p.SS);
+    if (p.BirthDate.isValid())
+        ui->dtpBirthDate->setValue(dateValue(p.BirthDate));
+    ui->tbBirthPlace->setText(p.BirthPlace);
+    ui->cbVeteran->setChecked(p.Veteran); // its click rule runs before the service fields are filled
+    ui->tbBranchOfService->setText(p.BranchOfService);
+    if (p.DischargeDate.isValid())
+        ui->dtpDischargeDate->setValue(dateValue(p.DischargeDate));
+    if (!p.BloodType.isEmpty())
+        selectItem(ui->combBloodType, p.BloodType);
+    if (!p.Gender.trimmed().isEmpty())
+        selectItem(ui->combGender, p.Gender.trimmed());
+    ui->combEthnic->setCurrentText(p.Ethnic);
+    ui->combReligion->setCurrentText(p.Religion);
+    ui->tbHeight->setText(p.Height);
+    ui->tbWeight->setText(p.Weight);
+}
+
+records::PersonalInfo forRecords::personalInfo() const {
+    records::PersonalInfo p;
+    p.First = ui->tbFirst->text();
+    p.Middle = ui->tbMiddle->text();
+    p.Last = ui->tbLast->text();
+    p.Address = ui->tbAddress->text();
+    p.City = ui->tbCity->text();
+    p.State = ui->tbState->text();
+    p.Zip = ui->mebZip->value();
+    p.Phone = ui->mebPhone->value();
+    p.Cell = ui->mebCell->value();
+    p.SpouseName = ui->tbSpouseName->text();
+    p.SS = ui->mebSS->value();
+    p.BirthDate = pickerDate(ui->dtpBirthDate);
+    p.BirthPlace = ui->tbBirthPlace->text();
+    p.Veteran = ui->cbVeteran->isChecked();
+    p.BranchOfService = ui->tbBranchOfService->text();
+    p.DischargeDate = pickerDate(ui->dtpDischargeDate);
+    p.BloodType = ui->combBloodType->currentText();
+    p.Gender = ui->combGender->currentText();
+    p.Ethnic = ui->combEthnic->currentText();
+    p.Religion = ui->combReligion->currentText();
+    p.Height = ui->tbHeight->text();
+    p.Weight = ui->tbWeight->text();
+    return p;
+}
+
+void forRecords::cbVeteran_Click() {
+    const bool veteran = ui->cbVeteran->isChecked();
+    if (!veteran) {
+        ui->tbBranchOfService->clear();
+        ui->dtpDischargeDate->setValue(QVariant());
+    }
+    SetControlsEnablePropertySub(ui->tbBranchOfService, veteran);
+    SetControlsEnablePropertySub(ui->dtpDischargeDate, veteran);
+}
+
+void forRecords::SetCaption() {
+    const int id = m_person.PeopleID;
+    setWindowTitle(ui->tbLast->text() + QStringLiteral(", ") + ui->tbFirst->text() +
+                   (id > 0 ? QStringLiteral(" (ID# %1)").arg(id) : QStringLiteral(" (New)")));
+}
+
+void forRecords::showTabCommands() {
+    const bool personal = ui->sstRecords->currentIndex() == records::TabPersonalInformation;
+    ui->comSave->setVisible(personal);
+    ui->comCancel->setVisible(personal);
+    ui->comDelete->setVisible(personal);
+}
+
+void forRecords::sstRecords_Click(int previousTab) {
+    SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), previousTab), false);
+    SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()), true);
+    LoadTabFields(SharedConnection());
+    showTabCommands();
+}
+
+void forRecords::sstPersonal_Click(int previousTab) {
+    SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), previousTab), false);
+    SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), ui->sstPersonal->currentIndex()), true);
+}
+
+void forRecords::ResolveWIP() {
+    m_unfinished.check();
+}
+
+bool forRecords::UpdateDB(Connection& ADOCon) {
+    platform::BusyPointer busy;
+    m_person.PersonalInfoLoaded = m_tabLoaded[0] && !m_personalLoadFailed;
+    if (m_person.PersonalInfoLoaded)
+        m_person.Personal = personalInfo();
+    records::UpdateDB(ADOCon, m_person, [this] { ResolveWIP(); });
+    SetCaption();
+    return true;
+}
+
+int forRecords::SavePersonFirst() {
+    if (m_person.PeopleID == NewPeopleID) {
+        UpdateDB(SharedConnection());
+        // A person whose fields could not be read is not saved, and nothing may be written for it.
+        if (m_person.PeopleID == NewPeopleID)
+            throw Error(platform::ProgramError,
+                        QStringLiteral("This person could not be saved, because the personal information "
+                                       "was not loaded."));
+    }
+    return m_person.PeopleID;
+}
+
+std::unique_ptr<platform::BusyPointer> forRecords::busyPointer() {
+    return std::make_unique<platform::BusyPointer>();
+}
+
+void forRecords::addTabLoader(records::TabLoader loader) {
+    m_loaders.append(std::move(loader));
+}
+
+void forRecords::addClearFieldsStep(RecordPlace place, std::function<void()> step) {
+    m_clearSteps.append({place, std::move(step)});
+}
+
+void forRecords::ClearFields(int tab, int subTab) {
+    HandleErrors(QStringLiteral("ClearFields"), AppTitle, [&] {
+        const bool personal = tab == records::TabPersonalInformation;
+        const QString array = personal ? QStringLiteral("fraPersonal") : QStringLiteral("fraRecords");
+        const int index = personal ? subTab : tab;
+        ClearControls(this, array, QString(), index);
+        SetControlsEnableProperty(this, true, array, QString(), index);
+        const SectionResets& resets = personal ? personalTabResets(subTab) : recordsTabResets(tab);
+        if (auto* add = findChild<QAbstractButton*>(resets.addCommand); add && !resets.addCommand.isEmpty())
+            add->setText(QStringLiteral("&Add"));
+        for (const QString& name : resets.noDate) {
+            if (auto* picker = findChild<platform::DatePicker*>(name))
+                picker->setValue(QVariant());
+        }
+        const RecordPlace place = personal ? RecordPlace::personal(subTab) : RecordPlace::records(tab);
+        for (const auto& [where, step] : m_clearSteps) {
+            if (where == place)
+                step();
+        }
+    });
+}
+
+void forRecords::restoreAndFocus() {
+    QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (shown->isMinimized())
+        shown->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    activateWindow();
+    setFocus();
+}
+
+void forRecords::selectMainTab(int index) {
+    ui->sstRecords->setCurrentIndex(index);
+}
+
+void forRecords::selectPersonalTab(int index) {
+    ui->sstPersonal->setCurrentIndex(index);
+}
+
+void forRecords::comSave_Click() {
+    try {
+        UpdateDB(SharedConnection());
+    } catch (const Error& e) {
+        if (e.number() == platform::ValidationError)
+            ProcessWipError(*this, e);
+        else
+            ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forRecords::comCancel_Click() {
+    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"), mb::YesNo | mb::Question, AppTitle) !=
+        mb::IdYes)
+        return;
+    m_discardChanges = true;
+    UnloadFromCode();
+}
+
+void forRecords::comExit_Click() {
+    UnloadFromCode();
+}
+
+void forRecords::comClearFields_Click() {
+    ClearFields(ui->sstRecords->currentIndex(), ui->sstPersonal->currentIndex());
+}
+
+void forRecords::comDelete_Click() {
+    HandleErrors(QStringLiteral("comDelete_Click"), AppTitle, [&] {
+        if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Case?"),
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
+            return;
+        // A person never saved has no row: there is nothing to remove, only the window to discard.
+        if (m_person.PeopleID != NewPeopleID)
+            records::DeletePerson(SharedConnection(), m_person.PeopleID);
+        CurrentPeopleID = 0;
+        m_discardChanges = true;
+        UnloadFromCode();
+    });
+}
+
+void forRecords::comPrint_Click() {
+    try {
+        if (!UpdateDB(SharedConnection()))
+            return;
+    } catch (const Error& e) {
+        if (e.number() == platform::ValidationError)
+            platform::MsgBox(e.description(), mb::Information, AppTitle);
+        else
+            ReportError(QStringLiteral("comPrint_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+        return;
+    }
+    HandleErrors(QStringLiteral("comPrint_Click"), AppTitle, [&] {
+        const records::RecordPrinting& printing = records::recordPrinting();
+        if (ui->sstRecords->currentIndex() == records::TabNotes) {
+            if (!printing.printCaseNotes) {
+                platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
+                return;
+            }
+            QStringList categories;
+            QString category;
+            if (auto* filter = findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter"))) {
+                for (int i = 0; i < filter->count(); ++i)
+                    categories << filter->itemText(i);
+                category = filter->currentText();
+            }
+            printing.printCaseNotes(CurrentPeopleID, categories, category, this);
+        } else {
+            if (!printing.printForms) {
+                platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
+                return;
+            }
+            printing.printForms(CurrentPeopleID);
+        }
+    });
+}
+
+void forRecords::UnloadFromCode() {
+    m_unloadFromCode = true;
+    // The window may sit in the main window's workspace: closing its frame closes it too.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+    m_unloadFromCode = false;
+}
+
+bool forRecords::Form_Unload() {
+    if (!m_inUse || m_discardChanges || SkipPendingSaves)
+        return true;
+    try {
+        UpdateDB(SharedConnection());
+        return true;
+    } catch (const Error& e) {
+        if (e.number() == platform::ValidationError)
+            ProcessWipError(*this, e);
+        else
+            ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+    return false;
+}
+
+void forRecords::closeEvent(QCloseEvent* event) {
+    // Only the user's own close (the close box or the window menu) asks; the window's commands
+    // and the main window's shut-down close without a question.
+    const bool fromCode = m_unloadFromCode || property(UnloadByCodeProperty).toBool();
+    if (!fromCode) {
+        const int answer = platform::MsgBox(QStringLiteral("Save Any Pending Changes?"),
+                                            mb::YesNoCancel | mb::Question, AppTitle);
+        if (answer == mb::IdCancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == mb::IdNo)
+            m_discardChanges = true;
+    }
+    if (!Form_Unload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

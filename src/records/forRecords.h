@@ -1,0 +1,107 @@
+#pragma once
+
+#include "RecordWindowHost.h"
+#include "core/services/ErrorHandler.h"
+#include "records/data/RecordSave.h"
+
+#include <QVector>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class forRecords;
+}
+class QComboBox;
+
+// The record window: one person's record, a child window of the main window's workspace. The
+// first tab holds the personal information with its sub-tabs; the other tabs and sub-tabs are the
+// pages of the detail sections, which plug in through RecordWindowHost. Saving the person runs in
+// one transaction after the unfinished-entry walk.
+class forRecords : public QWidget, public records::RecordWindowHost, public WipErrorWindow {
+    Q_OBJECT
+
+public:
+    explicit forRecords(QWidget* parent = nullptr);
+    ~forRecords() override;
+
+    // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID); set before Form_Load.
+    int fPeopleID() const { return m_person.PeopleID; }
+    void setFPeopleID(int peopleID) { m_person.PeopleID = peopleID; }
+
+    // Places the window, fills its code lists and loads the shown tab. Failures are reported.
+    void Form_Load();
+    // False for the window of the blank person, which is never shown and never saves as it closes.
+    bool isInUse() const { return m_inUse; }
+    // Whether the personal information was read (TabLoaded(0)) and whether that read failed.
+    bool isTabLoaded(int tab) const { return m_tabLoaded.value(tab); }
+    bool personalLoadFailed() const { return m_personalLoadFailed; }
+
+    // Closes the window as its own commands do: no question.
+    void UnloadFromCode();
+
+    // RecordWindowHost
+    QWidget* window() override { return this; }
+    QWidget* page(records::RecordPlace place) override;
+    int peopleID() const override { return m_person.PeopleID; }
+    platform::db::Connection& connection() override;
+    bool UpdateDB(platform::db::Connection& ADOCon) override;
+    int SavePersonFirst() override;
+    void ClearFields(int tab, int subTab) override;
+    std::unique_ptr<platform::BusyPointer> busyPointer() override;
+    void addTabLoader(records::TabLoader loader) override;
+    void addClearFieldsStep(records::RecordPlace place, std::function<void()> step) override;
+    records::UnfinishedEntryRegistry& unfinishedEntries() override { return m_unfinished; }
+
+    // WipErrorWindow
+    void restoreAndFocus() override;
+    void selectMainTab(int index) override;
+    void selectPersonalTab(int index) override;
+
+    // The window's commands, as its buttons run them.
+    void comSave_Click();
+    void comCancel_Click();
+    void comExit_Click();
+    void comClearFields_Click();
+    void comDelete_Click();
+    void comPrint_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void SetupForm(platform::db::Connection& ADOCon);
+    void LoadTabFields(platform::db::Connection& ADOCon);
+    void LoadTabPersonalInfo(platform::db::Connection& ADOCon);
+    void runLoaders(platform::db::Connection& ADOCon, int tab, bool personalOnce);
+    void SetCaption();
+    void ResolveWIP();
+    void Form_Activate();
+    // Form_Unload: saves unless discarding; false when the save failed and the close is to stop.
+    bool Form_Unload();
+
+    void sstRecords_Click(int previousTab);
+    void sstPersonal_Click(int previousTab);
+    void cbVeteran_Click();
+    void showTabCommands();
+
+    void putPersonalInfo(const records::PersonalInfo& p);
+    records::PersonalInfo personalInfo() const;
+    QWidget* frame(const QString& array, int index) const;
+    void setUpEntryBoxes();
+
+    std::unique_ptr<Ui::forRecords> ui;
+    records::PersonRecordData m_person; // PeopleID is fPeopleID
+    QVector<bool> m_tabLoaded;          // TabLoaded: 0 personal information, then the records tabs
+    bool m_discardChanges = false;      // DiscardChanges
+    bool m_inUse = true;
+    bool m_personalLoadFailed = false;
+    bool m_unloadFromCode = false;
+    bool m_placed = false;
+    int m_currentTab = 0;
+    int m_currentSubTab = 0;
+    QVector<records::TabLoader> m_loaders;
+    QVector<QPair<records::RecordPlace, std::function<void()>>> m_clearSteps;
+    records::UnfinishedEntryRegistry m_unfinished;
+};

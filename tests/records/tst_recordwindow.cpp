@@ -1,0 +1,897 @@
+// The record window offscreen: its life cycle, commands, personal information and save.
+
+#include "../core/ProgramFolderFixture.h"
+
+#include "codetables/CodeListBox.h"
+#include "core/forMDIMain.h"
+#include "core/services/Preferences.h"
+#include "platform/database/Recordset.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/MaskedEdit.h"
+#include "records/RecordPrinting.h"
+#include "records/RecordWindows.h"
+#include "records/forRecords.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using platform::CrLf;
+using platform::db::Connection;
+using records::RecordPlace;
+using testsupport::control;
+using testsupport::ProgramFolder;
+namespace mb = platform::mb;
+
+namespace {
+
+Connection& db() {
+    return SharedConnection();
+}
+
+int number(const QString& sql, const QVariantList& params = {}) {
+    return static_cast<int>(db().scalar(sql, params).toLongLong());
+}
+
+QString text(const QString& sql, const QVariantList& params = {}) {
+    return db().scalar(sql, params).toString();
+}
+
+// A logged-in program on a complete database: the blank person 0 and the check-lists are there.
+struct LoggedIn {
+    ProgramFolder program;
+    LoggedIn() {
+        program.installCompleteDatabase();
+        SharedConnection().open(program.databasePath(), DatabaseKey());
+        CurrentUserID = QStringLiteral("Ann");
+        AppTitle = QStringLiteral("Kestrova Home");
+        PrefConfirmQuickAdd = 1;
+        records::RecordSections().clear();
+        records::recordPrinting() = {};
+    }
+    ~LoggedIn() {
+        records::RecordSections().clear();
+        records::recordPrinting() = {};
+    }
+    platform::ScriptedDialogs& boxes() { return program.boxes; }
+};
+
+// A record window that goes when the test does, unless it closed itself before.
+struct Window {
+    QPointer<forRecords> w;
+    explicit Window(int peopleID) {
+        w = new forRecords;
+        w->setFPeopleID(peopleID);
+        w->Form_Load();
+        w->show();
+    }
+    ~Window() { delete w.data(); }
+    forRecords* operator->() const { return w.data(); }
+    template <typename T = QWidget> T* c(const QString& name) const { return control<T>(w.data(), name); }
+    QLineEdit* box(const QString& name) const { return c<QLineEdit>(name); }
+    QTabWidget* tabs() const { return c<QTabWidget>(QStringLiteral("sstRecords")); }
+    QTabWidget* subTabs() const { return c<QTabWidget>(QStringLiteral("sstPersonal")); }
+    void click(const QString& name) const { c<QPushButton>(name)->click(); }
+};
+
+int addPerson(const QString& first, const QString& last, const QString& extraColumns = {},
+              const QString& extraValues = {}) {
+    db().execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName%1) Values ('Zed', ?, ?%2)")
+                     .arg(extraColumns, extraValues),
+                 {first, last});
+    return number(QStringLiteral("Select Max(ID) From People"));
+}
+
+// A fake section's entry box on a page of the window, with its unfinished-entry test.
+QLineEdit* addEntry(records::RecordWindowHost& host, RecordPlace place, const QString& name, int order) {
+    auto* box = new QLineEdit(host.page(place));
+    box->setObjectName(name);
+    host.page(place)->layout()->addWidget(box);
+    host.unfinishedEntries().add(order, records::AnyEntryFilled(host.window(), {name}));
+    return box;
+}
+
+} // namespace
+
+class TestRecordWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newPersonIsShownAndSaved();
+    void savedPersonLoadsAndSavesEveryField();
+    void veteranBoxRule();
+    void tabsAndPagesForTheSections();
+    void loadersRunOncePerWindowOrAtEveryVisit();
+    void unfinishedEntriesInWalkOrder();
+    void nameTest_data();
+    void nameTest();
+    void newPersonIsSavedWithoutTheWalk();
+    void closeBoxAsks();
+    void closeCommandsAskNothingOrTheirOwnQuestion();
+    void unfinishedEntryKeepsTheWindowOpen();
+    void mainWindowShutDownClosesWithoutQuestion();
+    void deleteProtocol();
+    void printProtocol();
+    void clearFieldsResetsOneSection();
+    void clearFieldsOnDemographicLeavesDatesEmpty();
+    void codeListBoxCheck();
+    void failedLoadIsNeverSaved();
+    void rolledBackNewPersonStaysNew();
+    void blankPersonWindowNeverShowsNorSaves();
+    void activationMakesThePersonCurrent();
+    void entryPointsOpenRecordWindows();
+};
+
+void TestRecordWindow::newPersonIsShownAndSaved() {
+    LoggedIn env;
+    Window w(NewPeopleID);
+    QCOMPARE(w.box("tbFirst")->text(), QStringLiteral("New"));
+    QCOMPARE(w.box("tbLast")->text(), QStringLiteral("Record"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Record, New (New)"));
+    for (const char* name : {"comSave", "comCancel", "comDelete", "comClearFields", "comPrint", "comExit"})
+        QVERIFY2(!w.c(name)->isHidden(), name);
+
+    // Leaving the last-name box updates the caption at once.
+    w.box("tbLast")->setText(QStringLiteral("Smith"));
+    emit w.box("tbLast")->editingFinished();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Smith, New (New)"));
+    w.box("tbFirst")->setText(QStringLiteral("Jane"));
+
+    w->comSave_Click();
+    QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
+    const int id = w->fPeopleID();
+    QVERIFY(id > 0);
+    QCOMPARE(CurrentPeopleID, id);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Smith, Jane (ID# %1)").arg(id));
+    platform::db::Recordset row(db(), QStringLiteral("Select * From People Where ID = ?"), {id});
+    QCOMPARE(row.value("UserID").toString(), QStringLiteral("Ann"));
+    QCOMPARE(row.value("FirstName").toString(), QStringLiteral("Jane"));
+    QCOMPARE(row.value("Active").toInt(), 1);
+    QVERIFY(!row.value("DateEntered").isNull());
+    QVERIFY(row.value("DateModified").isNull());
+    // One "No" answer per check-list question.
+    QCOMPARE(number("Select Count(*) From MedicalHistory Where PeopleID = ? And Response = 0", {id}), 195);
+
+    // A second save updates the same row and stamps it.
+    w.box("tbCity")->setText(QStringLiteral("Salem"));
+    w->comSave_Click();
+    QCOMPARE(w->fPeopleID(), id);
+    QCOMPARE(number("Select Count(*) From People Where ID > 0"), 1);
+    QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("Salem"));
+    QVERIFY(!db().scalar("Select DateModified From People Where ID = ?", {id}).isNull());
+    QCOMPARE(number("Select Count(*) From MedicalHistory Where PeopleID = ?", {id}), 195);
+}
+
+void TestRecordWindow::savedPersonLoadsAndSavesEveryField() {
+    LoggedIn env;
+    int id = 0;
+    {
+        Window w(NewPeopleID);
+        w.box("tbFirst")->setText(QStringLiteral("Mary"));
+        w.box("tbMiddle")->setText(QStringLiteral("Ann"));
+        w.box("tbLast")->setText(QStringLiteral("O'Brien"));
+        w.box("tbState")->setText(QStringLiteral("or"));
+        w.c<platform::MaskedEdit>("mebPhone")->setValue(QStringLiteral("5035551234"));
+        w.c<platform::MaskedEdit>("mebZip")->setValue(QStringLiteral("97301"));
+        w.c<platform::MaskedEdit>("mebSS")->setValue(QStringLiteral("123456789"));
+        w.c<platform::DatePicker>("dtpBirthDate")->setValue(QDateTime(QDate(1950, 2, 28), QTime(0, 0)));
+        w.c<QCheckBox>("cbVeteran")->setChecked(true);
+        w.box("tbBranchOfService")->setText(QStringLiteral("Navy"));
+        w.c<QComboBox>("combGender")->setCurrentText(QStringLiteral(" M"));
+        w.c<QComboBox>("combBloodType")->setCurrentText(QStringLiteral(" AB+"));
+        w.c<QComboBox>("combEthnic")->setCurrentText(QStringLiteral("ASIAN"));
+        w.box("tbHeight")->setText(QStringLiteral(" 5'4\" "));
+        w->comSave_Click();
+        id = w->fPeopleID();
+    }
+    platform::db::Recordset row(db(), QStringLiteral("Select * From People Where ID = ?"), {id});
+    QCOMPARE(row.value("Phone").toString(), QStringLiteral("5035551234"));
+    QVERIFY(row.value("Cell").isNull()); // an empty phone box leaves the column null
+    QCOMPARE(row.value("Zip").toString(), QStringLiteral("97301"));
+    QCOMPARE(row.value("Gender").toString(), QStringLiteral("M"));
+    QCOMPARE(row.value("BloodType").toString(), QStringLiteral("AB+"));
+    QCOMPARE(row.value("ServiceVeteran").toInt(), 0); // checked is stored as 0
+    QCOMPARE(row.value("Height").toString(), QStringLiteral("5'4\""));
+    QCOMPARE(row.value("Ethnic").toString(), QStringLiteral("ASIAN"));
+    row.close();
+
+    Window again(id);
+    QCOMPARE(again->windowTitle(), QStringLiteral("O'Brien, Mary (ID# %1)").arg(id));
+    QCOMPARE(again.box("tbMiddle")->text(), QStringLiteral("Ann"));
+    QCOMPARE(again.c<platform::MaskedEdit>("mebPhone")->text(), QStringLiteral("(503) 555-1234"));
+    QCOMPARE(again.c<platform::MaskedEdit>("mebPhone")->value(), QStringLiteral("5035551234"));
+    QCOMPARE(again.c<platform::MaskedEdit>("mebSS")->text(), QStringLiteral("123-45-6789"));
+    QCOMPARE(again.c<platform::DatePicker>("dtpBirthDate")->date(), QDate(1950, 2, 28));
+    QVERIFY(again.c<platform::DatePicker>("dtpDischargeDate")->isNull());
+    QVERIFY(again.c<QCheckBox>("cbVeteran")->isChecked());
+    QCOMPARE(again.box("tbBranchOfService")->text(), QStringLiteral("Navy"));
+    QCOMPARE(again.c<QComboBox>("combGender")->currentText(), QStringLiteral(" M"));
+    QCOMPARE(again.c<QComboBox>("combBloodType")->currentText(), QStringLiteral(" AB+"));
+    QCOMPARE(again.c<QComboBox>("combEthnic")->currentText(), QStringLiteral("ASIAN"));
+
+    // Saving again stamps DateModified and keeps who entered the row and when.
+    const QVariant entered = db().scalar("Select DateEntered From People Where ID = ?", {id});
+    CurrentUserID = QStringLiteral("Bob");
+    again.box("tbWeight")->setText(QStringLiteral("130"));
+    again->comSave_Click();
+    QCOMPARE(text("Select UserID From People Where ID = ?", {id}), QStringLiteral("Ann"));
+    QCOMPARE(db().scalar("Select DateEntered From People Where ID = ?", {id}), entered);
+    QCOMPARE(db().scalar("Select DateModified From People Where ID = ?", {id}).toDateTime(),
+             env.program.system.fixedNow);
+    QCOMPARE(text("Select Weight From People Where ID = ?", {id}), QStringLiteral("130"));
+}
+
+void TestRecordWindow::veteranBoxRule() {
+    LoggedIn env;
+    // A row that still holds the default -1 loads unchecked; so does 1.
+    for (const char* stored : {"-1", "1"}) {
+        const int id =
+            addPerson(QStringLiteral("Al"), QStringLiteral("Vet"), QStringLiteral(", ServiceVeteran"),
+                      QStringLiteral(", ") + QLatin1String(stored));
+        Window w(id);
+        QVERIFY2(!w.c<QCheckBox>("cbVeteran")->isChecked(), stored);
+    }
+    Window w(NewPeopleID);
+    auto* veteran = w.c<QCheckBox>("cbVeteran");
+    auto* branch = w.box("tbBranchOfService");
+    auto* discharged = w.c<platform::DatePicker>("dtpDischargeDate");
+    veteran->setChecked(true);
+    branch->setText(QStringLiteral("Army"));
+    discharged->setValue(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+    veteran->setChecked(false);
+    QVERIFY(branch->text().isEmpty());
+    QVERIFY(discharged->isNull());
+    QVERIFY(!branch->isEnabled());
+    QVERIFY(!discharged->isEnabled());
+    veteran->setChecked(true);
+    QVERIFY(branch->isEnabled());
+    QVERIFY(discharged->isEnabled());
+    QVERIFY(branch->text().isEmpty());
+}
+
+void TestRecordWindow::tabsAndPagesForTheSections() {
+    LoggedIn env;
+    Window w(NewPeopleID);
+    const QStringList records = {"Personal Information",
+                                 "Insurance",
+                                 "Family / Emer. Contacts",
+                                 "Physicians",
+                                 "Office Visits",
+                                 "Hospitalizations",
+                                 "Medications",
+                                 "Medical History Check List",
+                                 "Special Contacts",
+                                 "Notes"};
+    const QStringList personal = {"Demographic",
+                                  "Children",
+                                  "Employers",
+                                  "Allergies",
+                                  "Family Medical History",
+                                  "Immunizations",
+                                  "Conditions / Assistive Items"};
+    QCOMPARE(w.tabs()->count(), records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        QCOMPARE(w.tabs()->tabText(i), records.at(i));
+        QWidget* page = w->page(RecordPlace::records(i));
+        QVERIFY(page);
+        if (i > 0) {
+            QCOMPARE(page->objectName(), QStringLiteral("fraRecords_%1").arg(i));
+            QVERIFY(page->layout());
+            QVERIFY(!page->isEnabled()); // the frame of a tab not shown is disabled
+        }
+    }
+    QCOMPARE(w.subTabs()->count(), personal.size());
+    for (int i = 0; i < personal.size(); ++i) {
+        QCOMPARE(w.subTabs()->tabText(i), personal.at(i));
+        QCOMPARE(w->page(RecordPlace::personal(i))->objectName(), QStringLiteral("fraPersonal_%1").arg(i));
+        QCOMPARE(w->page(RecordPlace::personal(i))->isEnabled(), i == 0);
+    }
+    // Save, Cancel and Delete show on the first tab only; the frames follow the shown tab.
+    w.tabs()->setCurrentIndex(3);
+    for (const char* name : {"comSave", "comCancel", "comDelete"})
+        QVERIFY2(w.c(name)->isHidden(), name);
+    QVERIFY(!w.c("comPrint")->isHidden());
+    QVERIFY(w->page(RecordPlace::records(3))->isEnabled());
+    QVERIFY(!w.c("fraRecords_0")->isEnabled());
+    w.tabs()->setCurrentIndex(0);
+    QVERIFY(!w.c("comSave")->isHidden());
+    QVERIFY(!w->page(RecordPlace::records(3))->isEnabled());
+    w.subTabs()->setCurrentIndex(2);
+    QVERIFY(w->page(RecordPlace::personal(2))->isEnabled());
+    QVERIFY(!w->page(RecordPlace::personal(0))->isEnabled());
+
+    // The limits of the entry boxes come from the People columns.
+    QCOMPARE(w.box("tbFirst")->maxLength(), 30);
+    QCOMPARE(w.box("tbState")->maxLength(), 2);
+    QCOMPARE(w.box("tbAddress")->maxLength(), 100);
+    QCOMPARE(w.box("tbHeight")->maxLength(), 10);
+    QCOMPARE(w.c<QComboBox>("combEthnic")->lineEdit()->maxLength(), 30);
+    // The State box upper-cases as typed.
+    w.subTabs()->setCurrentIndex(0);
+    w.box("tbState")->setFocus();
+    QTest::keyClicks(w.box("tbState"), QStringLiteral("or"));
+    QCOMPARE(w.box("tbState")->text(), QStringLiteral("OR"));
+}
+
+void TestRecordWindow::loadersRunOncePerWindowOrAtEveryVisit() {
+    LoggedIn env;
+    QStringList calls;
+    records::RecordSections().append([&calls](records::RecordWindowHost& host) {
+        auto loader = [&calls](RecordPlace place, records::LoadRule rule, const QString& name) {
+            return records::TabLoader{place, rule, name, [&calls, name](Connection&) { calls << name; }};
+        };
+        using records::LoadRule;
+        // Registered out of order on purpose: sub-tabs load in their order.
+        host.addTabLoader(loader(RecordPlace::personal(4), LoadRule::OncePerWindow, "FamilyMedical"));
+        host.addTabLoader(loader(RecordPlace::personal(1), LoadRule::OncePerWindow, "Child"));
+        host.addTabLoader(loader(RecordPlace::personal(5), LoadRule::EveryVisit, "Immunization"));
+        host.addTabLoader(loader(RecordPlace::personal(3), LoadRule::EveryVisit, "Allergy"));
+        host.addTabLoader(loader(RecordPlace::records(1), LoadRule::OncePerWindow, "Insurance"));
+        host.addTabLoader(loader(RecordPlace::records(9), LoadRule::EveryVisit, "CaseNote"));
+    });
+    const int id = addPerson(QStringLiteral("Lou"), QStringLiteral("Tab"));
+    Window w(id);
+    QCOMPARE(calls, (QStringList{"Child", "FamilyMedical", "Allergy", "Immunization"}));
+    QVERIFY(w->isTabLoaded(0));
+
+    calls.clear();
+    w.box("tbLast")->setText(QStringLiteral("Typed"));
+    db().execute("Update People Set LastName = 'Changed' Where ID = ?", {id});
+    w.tabs()->setCurrentIndex(1);
+    w.tabs()->setCurrentIndex(0);
+    w.tabs()->setCurrentIndex(1);
+    w.tabs()->setCurrentIndex(9);
+    w.tabs()->setCurrentIndex(9 - 1);
+    w.tabs()->setCurrentIndex(9);
+    QCOMPARE(calls, (QStringList{"Insurance", "Allergy", "Immunization", "CaseNote", "CaseNote"}));
+    // The personal information is read once per window: what was typed stays.
+    QCOMPARE(w.box("tbLast")->text(), QStringLiteral("Typed"));
+    // Switching sub-tabs loads nothing.
+    calls.clear();
+    w.tabs()->setCurrentIndex(0);
+    calls.clear();
+    w.subTabs()->setCurrentIndex(3);
+    w.subTabs()->setCurrentIndex(1);
+    QVERIFY(calls.isEmpty());
+
+    // Each window keeps its own flags.
+    Window second(id);
+    QCOMPARE(calls, (QStringList{"Child", "FamilyMedical", "Allergy", "Immunization"}));
+}
+
+void TestRecordWindow::unfinishedEntriesInWalkOrder() {
+    LoggedIn env;
+    QLineEdit* insurance = nullptr;
+    QLineEdit* child = nullptr;
+    QLineEdit* note = nullptr;
+    records::RecordSections().append([&](records::RecordWindowHost& host) {
+        // Registered in another order than the walk's.
+        note = addEntry(host, RecordPlace::records(records::TabNotes), "tbCaseNote", records::wip::Notes);
+        child = addEntry(host, RecordPlace::personal(records::SubTabChildren), "tbChildName",
+                         records::wip::Children);
+        insurance = addEntry(host, RecordPlace::records(records::TabInsurance), "tbInsuranceCompany",
+                             records::wip::Insurance);
+    });
+    const int id = addPerson(QStringLiteral("Wip"), QStringLiteral("Walker"));
+    Window w(id);
+    child->setText(QStringLiteral("Tim"));
+    insurance->setText(QStringLiteral("Acme"));
+    note->setText(QStringLiteral("   ")); // blanks count as empty
+    w.box("tbCity")->setText(QStringLiteral("Nowhere"));
+
+    struct Step {
+        QLineEdit* clear;
+        QString message;
+        int tab;
+        int subTab;
+    };
+    const QVector<Step> steps = {
+        {insurance, QStringLiteral("Please Complete Insurance Record"), 1, 0},
+        {child, QStringLiteral("Please Complete Children Record"), 0, 1},
+    };
+    for (const Step& step : steps) {
+        env.boxes().shown.clear();
+        w.subTabs()->setCurrentIndex(0);
+        w.tabs()->setCurrentIndex(0);
+        w->comSave_Click();
+        QCOMPARE(env.boxes().texts(),
+                 QStringList{step.message + CrLf +
+                             QStringLiteral("Or select 'Clear Fields' to discard changes.")});
+        QCOMPARE(env.boxes().last().style, int(mb::Information));
+        QCOMPARE(w.tabs()->currentIndex(), step.tab);
+        QCOMPARE(w.subTabs()->currentIndex(), step.subTab);
+        QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull()); // nothing written
+        QCOMPARE(db().transactionLevel(), 0);
+        step.clear->clear();
+    }
+    note->setText(QStringLiteral("a note"));
+    env.boxes().shown.clear();
+    w->comSave_Click();
+    QCOMPARE(env.boxes().texts().value(0).section(CrLf, 0, 0), QStringLiteral("Please Complete Note Record"));
+    QCOMPARE(w.tabs()->currentIndex(), 9);
+    note->clear();
+    env.boxes().shown.clear();
+    w->comSave_Click();
+    QVERIFY(env.boxes().shown.isEmpty());
+    QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("Nowhere"));
+}
+
+void TestRecordWindow::nameTest_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("empty first") << ""
+                                 << "Doe" << true;
+    QTest::newRow("blank first") << "   "
+                                 << "Doe" << true;
+    QTest::newRow("empty last") << "Jo"
+                                << "" << true;
+    QTest::newRow("placeholders") << "New"
+                                  << "Record" << true;
+    QTest::newRow("placeholders lower case") << "new"
+                                             << "record" << false;
+    QTest::newRow("placeholders with a blank") << "New "
+                                               << "Record" << false;
+    QTest::newRow("a name") << "Jo"
+                            << "Doe" << false;
+}
+
+void TestRecordWindow::nameTest() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(bool, refused);
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Old"), QStringLiteral("Name"));
+    Window w(id);
+    w.tabs()->setCurrentIndex(2);
+    w.tabs()->setCurrentIndex(0);
+    w.subTabs()->setCurrentIndex(3);
+    w.box("tbFirst")->setText(first);
+    w.box("tbLast")->setText(last);
+    w->comSave_Click();
+    if (refused) {
+        QCOMPARE(env.boxes().texts(), QStringList{QStringLiteral("Please enter a valid Name") + CrLf +
+                                                  QStringLiteral(" Or 'Cancel' changes.")});
+        QCOMPARE(w.subTabs()->currentIndex(), 0);
+        QCOMPARE(text("Select FirstName From People Where ID = ?", {id}), QStringLiteral("Old"));
+    } else {
+        QVERIFY(env.boxes().shown.isEmpty());
+        QCOMPARE(text("Select LastName From People Where ID = ?", {id}), last);
+    }
+}
+
+void TestRecordWindow::newPersonIsSavedWithoutTheWalk() {
+    LoggedIn env;
+    QLineEdit* insurance = nullptr;
+    records::RecordSections().append([&](records::RecordWindowHost& host) {
+        insurance = addEntry(host, RecordPlace::records(1), "tbInsuranceCompany", records::wip::Insurance);
+    });
+    Window w(NewPeopleID);
+    insurance->setText(QStringLiteral("Acme"));
+    // A section's Add saves the person first, without the walk (even the placeholder names pass).
+    const int id = w->SavePersonFirst();
+    QVERIFY(id > 0);
+    QVERIFY(env.boxes().shown.isEmpty());
+    QCOMPARE(w->SavePersonFirst(), id); // a saved person is not saved again
+    QCOMPARE(number("Select Count(*) From People Where ID > 0"), 1);
+    // The next save of that person walks the entries.
+    w.box("tbFirst")->setText(QStringLiteral("Ida"));
+    w.box("tbLast")->setText(QStringLiteral("Ins"));
+    w->comSave_Click();
+    QCOMPARE(env.boxes().texts().value(0).section(CrLf, 0, 0),
+             QStringLiteral("Please Complete Insurance Record"));
+    QCOMPARE(text("Select FirstName From People Where ID = ?", {id}), QStringLiteral("New"));
+}
+
+void TestRecordWindow::closeBoxAsks() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Cal"), QStringLiteral("Close"));
+    Window w(id);
+    w.box("tbCity")->setText(QStringLiteral("Typed"));
+
+    env.boxes().answers.enqueue(mb::IdCancel);
+    QVERIFY(!w->close());
+    QVERIFY(w.w);
+    QCOMPARE(env.boxes().last().text, QStringLiteral("Save Any Pending Changes?"));
+    QCOMPARE(env.boxes().last().style, int(mb::YesNoCancel | mb::Question));
+    QCOMPARE(env.boxes().last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+
+    env.boxes().answers.enqueue(mb::IdNo);
+    QVERIFY(w->close());
+    QTRY_VERIFY(w.w.isNull());
+    QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+
+    Window yes(id);
+    yes.box("tbCity")->setText(QStringLiteral("Saved"));
+    env.boxes().answers.enqueue(mb::IdYes);
+    QVERIFY(yes->close());
+    QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("Saved"));
+}
+
+void TestRecordWindow::closeCommandsAskNothingOrTheirOwnQuestion() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Ed"), QStringLiteral("Exit"));
+    {
+        Window w(id);
+        w.box("tbCity")->setText(QStringLiteral("ByClose"));
+        w.click("comExit");
+        QTRY_VERIFY(w.w.isNull());
+        QVERIFY(env.boxes().shown.isEmpty());
+        QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("ByClose"));
+    }
+    {
+        Window w(id);
+        w.box("tbCity")->setText(QStringLiteral("ByCancel"));
+        env.boxes().answers.enqueue(mb::IdNo);
+        w.click("comCancel");
+        QCOMPARE(env.boxes().last().text, QStringLiteral("Cancel Demographic Changes?"));
+        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question));
+        QVERIFY(w.w && w->isVisible());
+        env.boxes().answers.enqueue(mb::IdYes);
+        w.click("comCancel");
+        QTRY_VERIFY(w.w.isNull());
+        QCOMPARE(env.boxes().shown.size(), 2);
+        QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("ByClose"));
+    }
+    {
+        // After the main window's "No" to pending changes, windows close without saving.
+        Window w(id);
+        w.box("tbCity")->setText(QStringLiteral("Skipped"));
+        SkipPendingSaves = true;
+        w.click("comExit");
+        QTRY_VERIFY(w.w.isNull());
+        QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("ByClose"));
+    }
+}
+
+void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
+    LoggedIn env;
+    QLineEdit* hospital = nullptr;
+    records::RecordSections().append([&](records::RecordWindowHost& host) {
+        hospital = addEntry(host, RecordPlace::records(5), "tbHospitalName", records::wip::Hospitalizations);
+    });
+    const int id = addPerson(QStringLiteral("Hal"), QStringLiteral("Hosp"));
+    Window w(id);
+    hospital->setText(QStringLiteral("General"));
+    w.click("comExit");
+    QVERIFY(w.w);
+    QCOMPARE(w.tabs()->currentIndex(), 5);
+    QCOMPARE(env.boxes().texts().value(0).section(CrLf, 0, 0),
+             QStringLiteral("Please Complete Hospitalization Record"));
+    env.boxes().shown.clear();
+    env.boxes().answers.enqueue(mb::IdYes);
+    QVERIFY(!w->close());
+    QCOMPARE(env.boxes().texts().size(), 2); // the question, then the unfinished entry
+    QVERIFY(w.w);
+}
+
+void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
+    LoggedIn env;
+    RegisterRecordWindows();
+    const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
+    forMDIMain main;
+    main.show();
+    CurrentPeopleID = id;
+    main.ButtonAccessRecord(true, false, false);
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+    auto* w = qobject_cast<forRecords*>(main.mdiArea()->subWindowList().at(0)->widget());
+    QVERIFY(w);
+    QCOMPARE(w->fPeopleID(), id);
+    control<QLineEdit>(w, "tbCity")->setText(QStringLiteral("AtExit"));
+    main.UnloadFromCode();
+    QVERIFY(!env.boxes().texts().contains(QStringLiteral("Save Any Pending Changes?")));
+    // The shut-down closed the shared connection: read through a connection of the test's own.
+    QCOMPARE(env.program.db().scalar("Select City From People Where ID = ?", {id}).toString(),
+             QStringLiteral("AtExit"));
+}
+
+void TestRecordWindow::deleteProtocol() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Del"), QStringLiteral("Gone"));
+    db().execute("Insert Into CaseInsurance (PeopleID, Company) Values (?, 'Acme')", {id});
+    Window w(id);
+    w.box("tbCity")->setText(QStringLiteral("NotSaved"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    w.click("comDelete");
+    QCOMPARE(env.boxes().last().text, QStringLiteral("Are You Sure You Want To Delete This Case?"));
+    QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question | mb::DefaultButton2));
+    QVERIFY(w.w);
+    QCOMPARE(number("Select Active From People Where ID = ?", {id}), 1);
+
+    env.boxes().answers.enqueue(mb::IdYes);
+    w.click("comDelete");
+    QTRY_VERIFY(w.w.isNull());
+    QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+    QCOMPARE(number("Select Count(*) From CaseInsurance Where PeopleID = ?", {id}), 1);
+    QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+    QCOMPARE(CurrentPeopleID, 0);
+    QCOMPARE(env.boxes().shown.size(), 2);
+
+    // A person never saved is only discarded.
+    Window fresh(NewPeopleID);
+    env.boxes().answers.enqueue(mb::IdYes);
+    fresh.click("comDelete");
+    QTRY_VERIFY(fresh.w.isNull());
+    QCOMPARE(env.boxes().shown.size(), 3);
+    QCOMPARE(number("Select Count(*) From People Where ID > 0"), 1);
+}
+
+void TestRecordWindow::printProtocol() {
+    LoggedIn env;
+    QComboBox* filter = nullptr;
+    QLineEdit* insurance = nullptr;
+    records::RecordSections().append([&](records::RecordWindowHost& host) {
+        QWidget* notes = host.page(RecordPlace::records(records::TabNotes));
+        filter = new QComboBox(notes);
+        filter->setObjectName(QStringLiteral("combCaseNoteCategoryFilter"));
+        filter->addItems({QStringLiteral("<ALL>"), QStringLiteral("MEDICAL"), QStringLiteral("SOCIAL")});
+        filter->setCurrentIndex(1);
+        notes->layout()->addWidget(filter);
+        insurance = addEntry(host, RecordPlace::records(1), "tbInsuranceCompany", records::wip::Insurance);
+    });
+    Window w(NewPeopleID);
+    w.box("tbFirst")->setText(QStringLiteral("Pat"));
+    w.box("tbLast")->setText(QStringLiteral("Print"));
+    // Until the printing windows exist, Print saves and then says so.
+    w.click("comPrint");
+    const int id = w->fPeopleID();
+    QVERIFY(id > 0);
+    QCOMPARE(env.boxes().texts(), QStringList{records::PrintingNotAvailable});
+    QCOMPARE(env.boxes().last().style, int(mb::Information));
+
+    QStringList printed;
+    records::recordPrinting().printForms = [&](int peopleID) {
+        printed << QStringLiteral("forms %1").arg(peopleID);
+    };
+    records::recordPrinting().printCaseNotes = [&](int peopleID, const QStringList& categories,
+                                                   const QString& category, QWidget*) {
+        printed << QStringLiteral("notes %1 %2 %3").arg(peopleID).arg(categories.join(',')).arg(category);
+    };
+    w.click("comPrint");
+    w.tabs()->setCurrentIndex(records::TabNotes);
+    w.click("comPrint");
+    QCOMPARE(printed, (QStringList{QStringLiteral("forms %1").arg(id),
+                                   QStringLiteral("notes %1 <ALL>,MEDICAL,SOCIAL MEDICAL").arg(id)}));
+
+    // An unfinished entry stops the print with its message, and the tab stays.
+    insurance->setText(QStringLiteral("Acme"));
+    env.boxes().shown.clear();
+    w.click("comPrint");
+    QCOMPARE(env.boxes().texts(), QStringList{QStringLiteral("Please Complete Insurance Record")});
+    QCOMPARE(w.tabs()->currentIndex(), records::TabNotes);
+    QCOMPARE(printed.size(), 2);
+}
+
+void TestRecordWindow::clearFieldsResetsOneSection() {
+    LoggedIn env;
+    QLineEdit* practice = nullptr;
+    QLineEdit* hidden = nullptr;
+    QLineEdit* otherTab = nullptr;
+    QTreeWidget* list = nullptr;
+    QPushButton* add = nullptr;
+    platform::DatePicker* visit = nullptr;
+    int extraSteps = 0;
+    records::RecordSections().append([&](records::RecordWindowHost& host) {
+        QWidget* page = host.page(RecordPlace::records(records::TabOfficeVisits));
+        auto named = [page](QWidget* widget, const char* name) {
+            widget->setObjectName(QLatin1String(name));
+            page->layout()->addWidget(widget);
+        };
+        named(practice = new QLineEdit(page), "tbOVPractice");
+        named(hidden = new QLineEdit(page), "tbOVHidden");
+        named(list = new QTreeWidget(page), "lvOV");
+        named(add = new QPushButton(QStringLiteral("&Update"), page), "comlvOVAdd");
+        named(visit = new platform::DatePicker(page), "dtpOVVisitDate");
+        visit->setCheckBoxShown(true);
+        otherTab = addEntry(host, RecordPlace::records(records::TabPhysicians), "tbPhysicianName",
+                            records::wip::Physicians);
+        host.addClearFieldsStep(RecordPlace::records(records::TabOfficeVisits),
+                                [&extraSteps] { ++extraSteps; });
+    });
+    Window w(NewPeopleID);
+    w.tabs()->setCurrentIndex(records::TabOfficeVisits);
+    practice->setText(QStringLiteral("Clinic"));
+    hidden->setText(QStringLiteral("12"));
+    visit->setValue(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+    list->setEnabled(false);
+    otherTab->setText(QStringLiteral("Dr Who"));
+    w.click("comClearFields");
+    QVERIFY(practice->text().isEmpty());
+    QVERIFY(hidden->text().isEmpty());
+    QVERIFY(visit->isNull());
+    QVERIFY(list->isEnabled());
+    QCOMPARE(add->text(), QStringLiteral("&Add"));
+    QCOMPARE(extraSteps, 1);
+    QCOMPARE(otherTab->text(), QStringLiteral("Dr Who")); // other sections keep their entries
+    QCOMPARE(w.box("tbFirst")->text(), QStringLiteral("New"));
+}
+
+void TestRecordWindow::clearFieldsOnDemographicLeavesDatesEmpty() {
+    LoggedIn env;
+    const int id =
+        addPerson(QStringLiteral("Cy"), QStringLiteral("Clear"), QStringLiteral(", BirthDate, City"),
+                  QStringLiteral(", '1960-05-05 00:00:00', 'Bend'"));
+    Window w(id);
+    QCOMPARE(w.c<platform::DatePicker>("dtpBirthDate")->date(), QDate(1960, 5, 5));
+    w.c<QCheckBox>("cbVeteran")->setChecked(false);
+    w.click("comClearFields");
+    QVERIFY(w.box("tbFirst")->text().isEmpty());
+    QVERIFY(w.box("tbCity")->text().isEmpty());
+    QVERIFY(w.c<platform::DatePicker>("dtpBirthDate")->isNull());
+    QVERIFY(w.c<platform::DatePicker>("dtpDischargeDate")->isNull());
+    QVERIFY(w.box("tbBranchOfService")->isEnabled()); // the service fields end enabled
+    // Only the screen was cleared.
+    QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("Bend"));
+}
+
+void TestRecordWindow::codeListBoxCheck() {
+    LoggedIn env;
+    Window w(NewPeopleID);
+    auto* ethnic = w.c<CodeListBox>("combEthnic");
+    auto* religion = w.c<CodeListBox>("combReligion");
+    QVERIFY(ethnic && religion);
+    QCOMPARE(ethnic->systemType(), QStringLiteral("Ethnic"));
+    QCOMPARE(religion->systemType(), QStringLiteral("Religion"));
+    QVERIFY(ethnic->cutToCodeSize() && religion->cutToCodeSize());
+    // Filled with the live codes of the list, nothing shown.
+    QVERIFY(ethnic->findText(QStringLiteral("WHITE")) >= 0);
+    QVERIFY(religion->findText(QStringLiteral("HINDU")) >= 0);
+    QCOMPARE(ethnic->currentText(), QString());
+
+    // A blank box is accepted without any look-up; a live code in another case is shown upper-cased.
+    ethnic->setEditText(QStringLiteral("  "));
+    QVERIFY(ethnic->checkEntry());
+    ethnic->setEditText(QStringLiteral("asian"));
+    QVERIFY(ethnic->checkEntry());
+    QCOMPARE(ethnic->currentText(), QStringLiteral("ASIAN"));
+    QVERIFY(env.boxes().shown.isEmpty());
+
+    ethnic->setEditText(QStringLiteral("hispanic"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    QVERIFY(!ethnic->checkEntry());
+    QCOMPARE(env.boxes().last().text, QStringLiteral("'HISPANIC' was not found.  Quick Add"));
+    QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question));
+    QCOMPARE(ethnic->currentText(), QStringLiteral("HISPANIC"));
+    QCOMPARE(number("Select Count(*) From CodeTable Where SystemType = 'Ethnic' And Code = 'HISPANIC'"), 0);
+    env.boxes().answers.enqueue(mb::IdYes);
+    QVERIFY(ethnic->checkEntry());
+    QCOMPARE(number("Select Count(*) From CodeTable Where SystemType = 'Ethnic' And Code = 'HISPANIC' "
+                    "And Active = 1"),
+             1);
+    QCOMPARE(ethnic->currentText(), QStringLiteral("HISPANIC"));
+
+    // Without "Confirm Quick Add" a new code is added without asking, cut to 30 characters, and the
+    // widened column keeps the whole code.
+    PrefConfirmQuickAdd = 0;
+    env.boxes().shown.clear();
+    religion->setEditText(QStringLiteral("a religion with a very long name indeed"));
+    QVERIFY(religion->checkEntry());
+    QVERIFY(env.boxes().shown.isEmpty());
+    QCOMPARE(religion->currentText(), QStringLiteral("A RELIGION WITH A VERY LONG NA"));
+    w.box("tbFirst")->setText(QStringLiteral("Rae"));
+    w.box("tbLast")->setText(QStringLiteral("Code"));
+    w->comSave_Click();
+    QCOMPARE(text("Select Religion From People Where ID = ?", {w->fPeopleID()}),
+             QStringLiteral("A RELIGION WITH A VERY LONG NA"));
+    QCOMPARE(text("Select Ethnic From People Where ID = ?", {w->fPeopleID()}), QStringLiteral("HISPANIC"));
+}
+
+void TestRecordWindow::failedLoadIsNeverSaved() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Fay"), QStringLiteral("Fail"));
+    db().execute("ALTER TABLE People RENAME TO PeopleAway");
+    db().invalidateSchema();
+    Window w(id);
+    db().execute("ALTER TABLE PeopleAway RENAME TO People");
+    db().invalidateSchema();
+    QVERIFY(w->personalLoadFailed());
+    QVERIFY(env.boxes().texts().value(0).startsWith(
+        QStringLiteral("Warning - An error prevented all of the information from being loaded.")));
+    QVERIFY(env.boxes().texts().value(1).startsWith(QStringLiteral("Unexpected Error ")));
+    QVERIFY(env.boxes().texts().value(1).contains(QStringLiteral(" In LoadTabFields")));
+
+    // Empty boxes are not saved over the person's row, by Save nor by closing.
+    env.boxes().shown.clear();
+    w->comSave_Click();
+    w.click("comExit");
+    QTRY_VERIFY(w.w.isNull());
+    QCOMPARE(text("Select FirstName From People Where ID = ?", {id}), QStringLiteral("Fay"));
+    QCOMPARE(text("Select LastName From People Where ID = ?", {id}), QStringLiteral("Fail"));
+}
+
+void TestRecordWindow::rolledBackNewPersonStaysNew() {
+    LoggedIn env;
+    Window w(NewPeopleID);
+    w->activateWindow();
+    w.box("tbFirst")->setText(QStringLiteral("Rob"));
+    w.box("tbLast")->setText(QStringLiteral("Back"));
+    db().execute("CREATE TEMP TRIGGER fail_answers BEFORE INSERT ON main.MedicalHistory "
+                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    w->comSave_Click();
+    QVERIFY(env.boxes().texts().value(0).contains(QStringLiteral(" In comSave_Click")));
+    QCOMPARE(w->fPeopleID(), NewPeopleID);
+    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (New)")));
+    QCOMPARE(number("Select Count(*) From People Where ID > 0"), 0);
+    // A section may not write a row for a person that does not exist.
+    QVERIFY(testsupport::expectError([&] { w->SavePersonFirst(); }).number() != -1);
+    QCOMPARE(w->fPeopleID(), NewPeopleID);
+
+    db().execute("DROP TRIGGER temp.fail_answers");
+    env.boxes().shown.clear();
+    w->comSave_Click();
+    QVERIFY(env.boxes().shown.isEmpty());
+    QVERIFY(w->fPeopleID() > 0);
+    QCOMPARE(number("Select Count(*) From MedicalHistory Where PeopleID = ?", {w->fPeopleID()}), 195);
+}
+
+void TestRecordWindow::blankPersonWindowNeverShowsNorSaves() {
+    LoggedIn env;
+    Window w(BlankPeopleID);
+    QVERIFY(!w->isInUse());
+    QVERIFY(w->testAttribute(Qt::WA_DontShowOnScreen));
+    QVERIFY(w->UpdateDB(db())); // the builder's save, without the walk
+    const QVariant stamped = db().scalar("Select DateModified From People Where ID = 0");
+    w.box("tbCity")->setText(QStringLiteral("Unsaved"));
+    w->UnloadFromCode();
+    QTRY_VERIFY(w.w.isNull());
+    QCOMPARE(db().scalar("Select DateModified From People Where ID = 0"), stamped);
+    QCOMPARE(text("Select City From People Where ID = 0"), QString());
+}
+
+void TestRecordWindow::activationMakesThePersonCurrent() {
+    LoggedIn env;
+    const int a = addPerson(QStringLiteral("A"), QStringLiteral("One"));
+    const int b = addPerson(QStringLiteral("B"), QStringLiteral("Two"));
+    Window first(a);
+    Window second(b);
+    first->activateWindow();
+    QTRY_COMPARE(CurrentPeopleID, a);
+    second->activateWindow();
+    QTRY_COMPARE(CurrentPeopleID, b);
+}
+
+void TestRecordWindow::entryPointsOpenRecordWindows() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("En"), QStringLiteral("Try"));
+    forMDIMain main;
+    main.RefreshEntryPoints();
+    QVERIFY(!main.toolbarButton(QStringLiteral("Access"))->isEnabled());
+    RegisterRecordWindows();
+    main.RefreshEntryPoints();
+    QVERIFY(main.toolbarButton(QStringLiteral("Access"))->isEnabled());
+    main.resize(1200, 900);
+    main.show();
+
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+    CurrentPeopleID = id;
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    const QList<QMdiSubWindow*> windows = main.mdiArea()->subWindowList();
+    QCOMPARE(windows.size(), 2);
+    auto* created = qobject_cast<forRecords*>(windows.at(0)->widget());
+    auto* previous = qobject_cast<forRecords*>(windows.at(1)->widget());
+    QVERIFY(created && previous);
+    QCOMPARE(created->fPeopleID(), NewPeopleID);
+    QCOMPARE(created->windowTitle(), QStringLiteral("Record, New (New)"));
+    QCOMPARE(previous->fPeopleID(), id);
+    QCOMPARE(previous->windowTitle(), QStringLiteral("Try, En (ID# %1)").arg(id));
+    QCOMPARE(windows.at(1)->pos(), QPoint(0, 0));
+    // Closing the new person's window from its frame asks, like its close box.
+    env.boxes().answers.enqueue(mb::IdNo);
+    windows.at(0)->close();
+    QCOMPARE(env.boxes().last().text, QStringLiteral("Save Any Pending Changes?"));
+    QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
+    main.UnloadFromCode();
+}
+
+QTEST_MAIN(TestRecordWindow)
+#include "tst_recordwindow.moc"
