@@ -44,34 +44,34 @@ QString DatabaseFilePath(const QString& fileName) {
 }
 
 bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
-    try {
-        const platform::BusyPointer busy;
-        for (int attempt = 1;; ++attempt) {
-            try {
-                // A fresh start each time: the connection may have been opened before while the user typed.
-                connection.close();
-                connection.open(DatabaseFilePath(fileName), DatabaseKey());
-                if (!skipBuild)
-                    UpdateDB(connection, records::SaveBlankPerson);
-                return true;
-            } catch (const Error&) {
-                // Maintenance elsewhere put a new file in place while the build waited for the old
-                // one: the build runs again on the live file.
-                if (attempt > 1 || !connection.fileReplaced())
-                    throw;
+    bool connected = false;
+    HandleErrors(
+        QStringLiteral("ConnectToDBADO"),
+        [&] {
+            const platform::BusyPointer busy;
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    // A fresh start each time: the connection may have been opened before while the
+                    // user typed.
+                    connection.close();
+                    connection.open(DatabaseFilePath(fileName), DatabaseKey());
+                    if (!skipBuild)
+                        UpdateDB(connection, records::SaveBlankPerson);
+                    connected = true;
+                    return;
+                } catch (const Error&) {
+                    // Maintenance elsewhere put a new file in place while the build waited for the old
+                    // one: the build runs again on the live file.
+                    if (attempt > 1 || !connection.fileReplaced())
+                        throw;
+                }
             }
-        }
-    } catch (const Error& e) {
+        },
         // Reported while still connected, so that a failed build reaches the error log.
-        RollBackOpenWork(connection);
-        ReportError(QStringLiteral("ConnectToDBADO"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    } catch (const std::exception& e) {
-        RollBackOpenWork(connection);
-        ReportError(QStringLiteral("ConnectToDBADO"), platform::ProgramError,
-                    QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
-    connection.close();
-    return false;
+        [&] { RollBackOpenWork(connection); });
+    if (!connected)
+        connection.close();
+    return connected;
 }
 
 bool DatabaseFileUnusable(const QString& fileName) {

@@ -117,7 +117,7 @@ void forLogin::cmdContinue_Click() {
 }
 
 void forLogin::continueCore() {
-    try {
+    const bool ran = HandleErrors(QStringLiteral("cmdContinue_Click"), [&] {
         DatabaseSelector = QStringLiteral("Active");
         if (ui->tbFirstName->text().trimmed().isEmpty()) {
             platform::MsgBox(QStringLiteral("Please enter your User Name"), mb::Information, AppTitle);
@@ -167,8 +167,8 @@ void forLogin::continueCore() {
                              QStringLiteral("Remember the Password is case sensitive"),
                          mb::Information, AppTitle);
         dropConnection();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("cmdContinue_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    });
+    if (!ran) {
         // Not logged in after all: the attempt failed part way.
         CurrentUserID.clear();
         dropConnection();

@@ -293,47 +293,47 @@ void forMDIMain::fillWindowMenu() {
 }
 
 bool forMDIMain::MDIForm_Load() {
-    try {
-        InstallFolder = WorkOutInstallFolder();
-        ErrorReportFlag = true;
-        if (PrepareProgramFolder(InstallFolder))
-            platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information, AppTitle);
-        RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
-        ReadRegistryPreferences();
+    bool loggedIn = false;
+    const bool ran = HandleErrors(
+        QStringLiteral("MDIForm_Load"), QString(),
+        [&] {
+            InstallFolder = WorkOutInstallFolder();
+            ErrorReportFlag = true;
+            if (PrepareProgramFolder(InstallFolder))
+                platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
+                                 AppTitle);
+            RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
+            ReadRegistryPreferences();
 
-        show();
-        {
-            forLogin login(this);
-            login.exec();
-        }
-        if (CurrentUserID.isEmpty()) {
-            UnloadFromCode();
-            return false;
-        }
+            show();
+            {
+                forLogin login(this);
+                login.exec();
+            }
+            if (CurrentUserID.isEmpty()) {
+                UnloadFromCode();
+                return;
+            }
 
-        SetMainCaption();
-        ReadPreferences(SharedConnection());
-        try {
-            WriteRegistryBackupFolder(PrefBackupPath);
-        } catch (const Error&) {
-            // Only a copy for the maintenance before log-in: the database keeps the setting.
-        }
-        if (windowOpeners().clearAlertHolds)
-            windowOpeners().clearAlertHolds(CurrentUserID);
-        if (PrefEnableAlerts == 1)
-            LoadAlertTimer();
-        RefreshEntryPoints();
-        if (PrefOpenPreviousCase == 1 && CurrentPeopleID >= 1 && windowOpeners().records)
-            ButtonAccessRecord(true, false, false);
-        return true;
-    } catch (const Error& e) {
-        RollBackOpenWork(SharedConnection());
-        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, mb::Critical);
-    } catch (const std::exception& e) {
-        RollBackOpenWork(SharedConnection());
-        ReportError(QStringLiteral("MDIForm_Load"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    QString(), ErrorReportFlag, mb::Critical);
-    }
+            SetMainCaption();
+            ReadPreferences(SharedConnection());
+            try {
+                WriteRegistryBackupFolder(PrefBackupPath);
+            } catch (const Error&) {
+                // Only a copy for the maintenance before log-in: the database keeps the setting.
+            }
+            if (windowOpeners().clearAlertHolds)
+                windowOpeners().clearAlertHolds(CurrentUserID);
+            if (PrefEnableAlerts == 1)
+                LoadAlertTimer();
+            RefreshEntryPoints();
+            if (PrefOpenPreviousCase == 1 && CurrentPeopleID >= 1 && windowOpeners().records)
+                ButtonAccessRecord(true, false, false);
+            loggedIn = true;
+        },
+        [] { RollBackOpenWork(SharedConnection()); });
+    if (ran)
+        return loggedIn;
     // The program ends at once, without the shut-down; a user already logged in is logged out, so
     // that no Login row says the user is still on this computer.
     LogOutAfterFailedStart();
@@ -350,7 +350,8 @@ void forMDIMain::UnloadFromCode() {
 }
 
 void forMDIMain::closeEvent(QCloseEvent* event) {
-    try {
+    bool refused = false;
+    const bool ran = HandleErrors(QStringLiteral("MDIForm_QueryUnload"), [&] {
         // Only the user's own close (the close box or the window menu) asks, and only with child
         // windows open; Exit closes without asking.
         if (!m_closingFromCode && CountMDIChildren() > 0) {
@@ -358,7 +359,7 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
                 platform::MsgBox(QStringLiteral("Save Any Pending Changes On Any Open Window?"),
                                  mb::YesNoCancel | mb::Question, AppTitle);
             if (answer == mb::IdCancel) {
-                event->ignore();
+                refused = true;
                 return;
             }
             if (answer == mb::IdNo)
@@ -371,12 +372,12 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
             if (!child->close()) {
                 if (QWidget* widget = child->widget())
                     widget->setProperty(UnloadByCodeProperty, QVariant());
-                event->ignore();
+                refused = true;
                 return;
             }
         }
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("MDIForm_QueryUnload"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    });
+    if (!ran || refused) {
         event->ignore();
         return;
     }

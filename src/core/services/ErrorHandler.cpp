@@ -125,16 +125,21 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
 namespace {
 
 // `title` nullptr stands for AppTitle as it is when the error comes.
-bool runTrapped(const QString& procedure, const QString* title, const std::function<void()>& body) {
+bool runTrapped(const QString& procedure, const QString* title, const std::function<void()>& body,
+                const std::function<void()>& beforeReport) {
     try {
         body();
         return true;
     } catch (const Error& e) {
+        if (beforeReport)
+            beforeReport();
         if (e.number() == platform::ValidationError)
             platform::MsgBox(e.description(), mb::Information, AppTitle);
         else
             ReportError(procedure, e, title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
+        if (beforeReport)
+            beforeReport();
         ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()),
                     title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
     }
@@ -144,9 +149,19 @@ bool runTrapped(const QString& procedure, const QString* title, const std::funct
 } // namespace
 
 bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body) {
-    return runTrapped(procedure, &title, body);
+    return runTrapped(procedure, &title, body, {});
 }
 
 bool HandleErrors(const QString& procedure, const std::function<void()>& body) {
-    return runTrapped(procedure, nullptr, body);
+    return runTrapped(procedure, nullptr, body, {});
+}
+
+bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport) {
+    return runTrapped(procedure, &title, body, beforeReport);
+}
+
+bool HandleErrors(const QString& procedure, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport) {
+    return runTrapped(procedure, nullptr, body, beforeReport);
 }

@@ -31,6 +31,13 @@ bool HandleErrors(const QString& procedure, const QString& title, const std::fun
 // The same with AppTitle as the title, as most handlers pass it (read when the error comes, since
 // log-in sets it).
 bool HandleErrors(const QString& procedure, const std::function<void()>& body);
+// The same for a handler that may leave work open: `beforeReport` runs first when an error is
+// trapped (a rollback, say; it must not throw), so that the error's log row is not undone with the
+// work it describes.
+bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport);
+bool HandleErrors(const QString& procedure, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport);
 
 // Appends the ErrorLog row for an error (creating the table when it is missing). Only while the
 // shared connection is open; a failure shows its own critical box and returns.
