@@ -49,21 +49,20 @@ void SetMainCaption() {
 }
 
 short CountMDIChildren() {
-    try {
+    short count = 0;
+    HandleErrors(QStringLiteral("CountMDIChildren"), [&] {
         forMDIMain* main = MDIMain();
         if (!main)
-            return 0;
-        short count = 0;
+            return;
+        short children = 0;
         for (QMdiSubWindow* child : main->mdiArea()->subWindowList()) {
             if (child->widget() && child->widget()->objectName() == QLatin1String("forPrint"))
                 continue;
-            ++count;
+            ++children;
         }
-        return count;
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("CountMDIChildren"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
-    return 0;
+        count = children;
+    });
+    return count;
 }
 
 bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate& today) {
