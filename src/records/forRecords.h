@@ -2,7 +2,7 @@
 
 #include "MHCheckList.h"
 #include "RecordWindowHost.h"
-#include "core/data/ErrorHandler.h"
+#include "core/services/ErrorHandler.h"
 #include "records/data/RecordSave.h"
 
 #include <QVector>
