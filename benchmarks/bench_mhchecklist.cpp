@@ -3,11 +3,12 @@
 // reading the same rows through the sqlite3 C API.
 #include "common/BenchSupport.h"
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "records/MHCheckList.h"
 #include "records/data/RecordPlaces.h"
+#include "records/data/RecordSave.h"
 #include "records/forRecords.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     platform::db::Connection::create(path, Key);
     SharedConnection().open(path, Key);
-    UpdateDB(SharedConnection());
+    UpdateDB(SharedConnection(), records::SaveBlankPerson);
     CurrentUserID = QStringLiteral("Admin");
     AppTitle = QStringLiteral("Kestrova Home");
     const int person = preparePerson(SharedConnection());

@@ -3,12 +3,12 @@
 #include "ui_MHCheckList.h"
 
 #include "codetables/CodeTableService.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/PersonRecord.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
-#include "platform/ui/DialogService.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -151,50 +151,52 @@ void MHCheckList::LoadlisMedicalHistory(Connection& ADOCon, const QString& capti
 }
 
 void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) {
-    try {
-        platform::BusyPointer busy;
-        const MHCategoryAnswers shown = LoadMHCategory(ADOCon, m_host.peopleID(), kind);
-        const int count = int(shown.answers.size());
-        ui->grdMedicalHistory->setUpdatesEnabled(false);
-        for (int i = 0; i < count; ++i) {
-            const MHAnswer& answer = shown.answers.at(i);
-            MHAnswerBox* shownBox = box(i);
-            shownBox->setText(answer.description);
-            shownBox->setCodeTableID(answer.codeTableID);
-            shownBox->setResponse(answer.response);
-            shownBox->setEnabled(true);
-            shownBox->show();
-        }
-        for (int i = count; i < m_shownCount; ++i) {
-            m_boxes.at(i)->hide();
-            m_boxes.at(i)->setText(QString());
-            m_boxes.at(i)->setCodeTableID(0);
-        }
-        ui->grdMedicalHistory->setUpdatesEnabled(true);
-        m_shownCount = count;
-        m_shownKind = kind;
-        {
-            const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
-            ui->tbMedicalHistoryNote->setPlainText(shown.note);
-        }
-        ui->tbMedicalHistoryNote->document()->setModified(false);
-        ui->tbMedicalHistoryNote->setReadOnly(false);
-        ui->scrMedicalHistory->verticalScrollBar()->setValue(0);
-    } catch (const Error& e) {
-        // Nothing of another category may stay on show as if it were this one's.
-        ui->grdMedicalHistory->setUpdatesEnabled(true);
-        for (int i = 0; i < m_shownCount; ++i)
-            m_boxes.at(i)->hide();
-        m_shownCount = 0;
-        m_shownKind.clear();
-        {
-            const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
-            ui->tbMedicalHistoryNote->clear();
-        }
-        ui->tbMedicalHistoryNote->document()->setModified(false);
-        ui->tbMedicalHistoryNote->setReadOnly(true);
-        ReportError(QStringLiteral("LoadcbMedicalHistory"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(
+        QStringLiteral("LoadcbMedicalHistory"),
+        [&] {
+            platform::BusyPointer busy;
+            const MHCategoryAnswers shown = LoadMHCategory(ADOCon, m_host.peopleID(), kind);
+            const int count = int(shown.answers.size());
+            ui->grdMedicalHistory->setUpdatesEnabled(false);
+            for (int i = 0; i < count; ++i) {
+                const MHAnswer& answer = shown.answers.at(i);
+                MHAnswerBox* shownBox = box(i);
+                shownBox->setText(answer.description);
+                shownBox->setCodeTableID(answer.codeTableID);
+                shownBox->setResponse(answer.response);
+                shownBox->setEnabled(true);
+                shownBox->show();
+            }
+            for (int i = count; i < m_shownCount; ++i) {
+                m_boxes.at(i)->hide();
+                m_boxes.at(i)->setText(QString());
+                m_boxes.at(i)->setCodeTableID(0);
+            }
+            ui->grdMedicalHistory->setUpdatesEnabled(true);
+            m_shownCount = count;
+            m_shownKind = kind;
+            {
+                const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
+                ui->tbMedicalHistoryNote->setPlainText(shown.note);
+            }
+            ui->tbMedicalHistoryNote->document()->setModified(false);
+            ui->tbMedicalHistoryNote->setReadOnly(false);
+            ui->scrMedicalHistory->verticalScrollBar()->setValue(0);
+        },
+        [&] {
+            // Nothing of another category may stay on show as if it were this one's.
+            ui->grdMedicalHistory->setUpdatesEnabled(true);
+            for (int i = 0; i < m_shownCount; ++i)
+                m_boxes.at(i)->hide();
+            m_shownCount = 0;
+            m_shownKind.clear();
+            {
+                const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
+                ui->tbMedicalHistoryNote->clear();
+            }
+            ui->tbMedicalHistoryNote->document()->setModified(false);
+            ui->tbMedicalHistoryNote->setReadOnly(true);
+        });
 }
 
 void MHCheckList::reloadShown() {
@@ -208,20 +210,18 @@ void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
 }
 
 bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QString& procedure) {
-    try {
-        if (!SetMHAnswer(m_host.connection(), m_host.peopleID(), answerBox->codeTableID(), response,
-                         platform::systemServices().now()))
-            throw Error(platform::dberr::NoCurrentRecord,
-                        QStringLiteral("The answer to \"%1\" is no longer in the database; show the category "
-                                       "again to answer it.")
-                            .arg(answerBox->text()));
-        return true;
-    } catch (const Error& e) {
+    return HandleErrors(
+        procedure,
+        [&] {
+            if (!SetMHAnswer(m_host.connection(), m_host.peopleID(), answerBox->codeTableID(), response,
+                             platform::systemServices().now()))
+                throw Error(platform::dberr::NoCurrentRecord,
+                            QStringLiteral("The answer to \"%1\" is no longer in the database; show the "
+                                           "category again to answer it.")
+                                .arg(answerBox->text()));
+        },
         // The box goes back to what is stored before the report shows.
-        showStoredAnswer(answerBox);
-        ReportError(procedure, e, AppTitle, ErrorReportFlag, mb::Critical);
-        return false;
-    }
+        [&] { showStoredAnswer(answerBox); });
 }
 
 void MHCheckList::showStoredAnswer(MHAnswerBox* answerBox) {
@@ -252,14 +252,11 @@ void MHCheckList::tbMedicalHistoryNote_LostFocus() {
     QPlainTextEdit* note = ui->tbMedicalHistoryNote;
     if (m_shownKind.isEmpty() || !note->document()->isModified())
         return;
-    try {
+    // On a failure the text stays in the box, changed, so that leaving it again tries again.
+    HandleErrors(QStringLiteral("tbMedicalHistoryNote_LostFocus"), [&] {
         SaveMHNote(m_host.connection(), m_host.peopleID(), m_shownKind, note->toPlainText());
         note->document()->setModified(false);
-    } catch (const Error& e) {
-        // The text stays in the box, changed, so that leaving it again tries again.
-        ReportError(QStringLiteral("tbMedicalHistoryNote_LostFocus"), e, AppTitle, ErrorReportFlag,
-                    mb::Critical);
-    }
+    });
 }
 
 void MHCheckList::limitNoteLength() {

@@ -4,8 +4,8 @@
 #include "../core/ProgramFolderFixture.h"
 
 #include "codetables/CodeTableService.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/PersonRecord.h"
 #include "records/RecordWindowHost.h"
 #include "records/forRecords.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // The check-list's reads and writes without a window: a category's answers, one answer, one note.
 
-#include "core/data/Globals.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/Globals.h"
+#include "core/services/PersonRecord.h"
 #include "database/Database.h"
 #include "platform/system/SystemServices.h"
 #include "records/data/MedicalHistoryCheckList.h"
@@ -43,7 +43,7 @@ private slots:
     void cleanupTestCase() { platform::setSystemServices(nullptr); }
     void init() {
         m_db = std::make_unique<TempDatabase>();
-        UpdateDB(c()); // the check-lists and their categories
+        UpdateDB(c(), records::SaveBlankPerson); // the check-lists and their categories
         CurrentUserID = QStringLiteral("Ann");
         records::PersonRecordData person;
         records::ReadPersonalInfo(c(), person);
