@@ -7,6 +7,7 @@
 #include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"
 #include "records/RecordWindows.h"
+#include "records/sections/SectionSpecs.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +20,7 @@ void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
     windowOpeners().codeTables = ShowCodeTables;
     RegisterRecordWindows();
+    records::sections::RegisterRecordSections();
 }
 
 } // namespace

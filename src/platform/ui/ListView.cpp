@@ -120,6 +120,31 @@ QTreeWidgetItem* ListView::addRow(const QStringList& cells) {
     return item;
 }
 
+void ListView::addRows(const QVector<QStringList>& rows) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size() + topLevelItemCount());
+    for (const QStringList& cells : rows) {
+        auto* item = new QTreeWidgetItem(cells);
+        items.append(item);
+    }
+    const bool sorted = m_sortColumn >= 0 && m_sortColumn < columnCount() && !m_orderedByOwner;
+    if (!sorted) {
+        addTopLevelItems(items);
+        return;
+    }
+    // Rows already there come first among equals, as they would with one addRow per row.
+    QList<QTreeWidgetItem*> all;
+    all.reserve(items.size() + topLevelItemCount());
+    if (topLevelItemCount() > 0) {
+        QTreeWidgetItem* root = invisibleRootItem();
+        all = root->takeChildren();
+    }
+    all += items;
+    std::stable_sort(all.begin(), all.end(),
+                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
+    addTopLevelItems(all);
+}
+
 QString ListView::cellText(int index, const QString& caption) const {
     const int column = columnIndex(caption);
     const QTreeWidgetItem* item = topLevelItem(index);
