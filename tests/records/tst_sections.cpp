@@ -347,9 +347,9 @@ void TestSections::removePolicies() {
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where ID = ?"), {b}), 0);
 
     // Soft delete: Status 0, the row stays.
-    db().execute(
-        QStringLiteral("Insert Into CaseNote (PeopleID, Note, EnteredUserID) Values (?, 'n', 'Ann')"),
-        {person});
+    db().execute(QStringLiteral("Insert Into CaseNote (PeopleID, Category, NoteDate, Note, EnteredUserID) "
+                                "Values (?, 'GENERAL', '2024-01-02 00:00:00', 'n', 'Ann')"),
+                 {person});
     const int note = number(QStringLiteral("Select Max(ID) From CaseNote"));
     sec::SectionSpec notes;
     notes.table = QStringLiteral("CaseNote");
@@ -539,7 +539,8 @@ void TestSections::insuranceAsAPersonUsesIt() {
         ->setPlainText(QStringLiteral("Renews in May\nCall first"));
     // The record's save stops while the entry is unfinished.
     w.click(QStringLiteral("comSave"));
-    QCOMPARE(env.boxes().texts().value(0), QStringLiteral("Please Complete Insurance Record"));
+    QCOMPARE(env.boxes().texts().value(0).section(CrLf, 0, 0),
+             QStringLiteral("Please Complete Insurance Record"));
     env.boxes().shown.clear();
     w.click(QStringLiteral("comlvInsuranceAdd"));
     QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
