@@ -56,10 +56,7 @@ void rawFill(sqlite3* db, QComboBox& box) {
     box.addItems(texts);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

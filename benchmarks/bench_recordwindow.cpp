@@ -109,10 +109,7 @@ void rawOpenAndSave(sqlite3* db, int id, int round) {
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
-double median(QVector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
+using bench::median;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Kestrova Home: puts the database in place, logs a user in and runs the main window until it
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
 #include "codetables/forSetup.h"
+#include "contacts/ContactsWindows.h"
 #include "core/WindowOpeners.h"
 #include "core/data/Globals.h"
 #include "core/forMDIMain.h"
@@ -8,6 +9,7 @@
 #include "platform/system/SystemServices.h"
 #include "records/RecordWindows.h"
 #include "records/sections/SectionSpecs.h"
+#include "tasks/forToDoList.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +23,8 @@ void RegisterSubsystemWindows() {
     windowOpeners().codeTables = ShowCodeTables;
     RegisterRecordWindows();
     records::sections::RegisterRecordSections();
+    RegisterToDoWindows();
+    RegisterContactsWindows();
 }
 
 } // namespace

@@ -118,6 +118,25 @@ void ReadCodeList(platform::db::Connection& connection, const QString& systemTyp
         read.append(NullToString(statement.value(column)));
 }
 
+namespace {
+
+// Reads a code list and hands its items to `add` in one go: one insertion rather than one per
+// code. The items read before a failure are handed over all the same, then the failure goes on.
+template <typename Add>
+void fillFromCodeList(platform::db::Connection& connection, const QString& systemType, bool useDescription,
+                      Add add) {
+    QStringList items;
+    try {
+        ReadCodeList(connection, systemType, useDescription, items);
+    } catch (...) {
+        add(items);
+        throw;
+    }
+    add(items);
+}
+
+} // namespace
+
 int CodeTableService::CodeSize(platform::db::Connection& ADOCon) {
     return columnSize(ADOCon, QStringLiteral("Code"));
 }
@@ -125,19 +144,10 @@ int CodeTableService::CodeSize(platform::db::Connection& ADOCon) {
 void CodeTableService::LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control,
                                    const QString& SystemType, bool UseDescription,
                                    const QString& SelectValue) {
-    QStringList items;
     reportFailure(QStringLiteral("LoadcombBox"), fMsgBoxTitle, [&] {
         Control->clear();
-        // The items go in at once, one insertion rather than one per code; those read before a
-        // failure are shown all the same.
-        const auto add = [&] { Control->addItems(items); };
-        try {
-            ReadCodeList(ADOCon, SystemType, UseDescription, items);
-        } catch (...) {
-            add();
-            throw;
-        }
-        add();
+        fillFromCodeList(ADOCon, SystemType, UseDescription,
+                         [&](const QStringList& items) { Control->addItems(items); });
     });
     try {
         showValue(Control, SelectValue);
@@ -149,17 +159,10 @@ void CodeTableService::LoadcombBox(platform::db::Connection& ADOCon, QComboBox* 
 void CodeTableService::LoadListBox(platform::db::Connection& ADOCon, QListWidget* Control,
                                    const QString& SystemType, bool UseDescription,
                                    const QString& SelectValue) {
-    QStringList items;
     reportFailure(QStringLiteral("LoadListBox"), fMsgBoxTitle, [&] {
         Control->clear();
-        const auto add = [&] { Control->addItems(items); };
-        try {
-            ReadCodeList(ADOCon, SystemType, UseDescription, items);
-        } catch (...) {
-            add();
-            throw;
-        }
-        add();
+        fillFromCodeList(ADOCon, SystemType, UseDescription,
+                         [&](const QStringList& items) { Control->addItems(items); });
     });
     try {
         Control->setCurrentRow(-1);
@@ -176,23 +179,15 @@ void CodeTableService::LoadListBox(platform::db::Connection& ADOCon, QListWidget
 void CodeTableService::LoadListView(platform::db::Connection& ADOCon, QTreeWidget* Control,
                                     const QString& SystemType, bool UseDescription,
                                     const QString& SelectValue) {
-    QStringList items;
     reportFailure(QStringLiteral("LoadListView"), fMsgBoxTitle, [&] {
         Control->clear();
-        const auto add = [&] {
+        fillFromCodeList(ADOCon, SystemType, UseDescription, [&](const QStringList& items) {
             QList<QTreeWidgetItem*> rows;
             rows.reserve(items.size());
             for (const QString& text : items)
                 rows.append(new QTreeWidgetItem(QStringList{text}));
             Control->addTopLevelItems(rows);
-        };
-        try {
-            ReadCodeList(ADOCon, SystemType, UseDescription, items);
-        } catch (...) {
-            add();
-            throw;
-        }
-        add();
+        });
     });
     // The row whose text is the value becomes the selected one; none when no row has it.
     try {

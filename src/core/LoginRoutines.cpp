@@ -6,6 +6,7 @@
 #include "forSetupUser.h"
 
 #include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
 #include "core/data/Globals.h"
 #include "core/data/JetUtilities.h"
 #include "core/data/MachineSettings.h"
@@ -44,21 +45,42 @@ QString DatabaseFilePath(const QString& fileName) {
 bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
     try {
         const platform::BusyPointer busy;
-        // A fresh start each time: the connection may have been opened before while the user typed.
-        connection.close();
-        connection.open(DatabaseFilePath(fileName), DatabaseKey());
-        if (!skipBuild)
-            UpdateDB(connection);
-        return true;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                // A fresh start each time: the connection may have been opened before while the user typed.
+                connection.close();
+                connection.open(DatabaseFilePath(fileName), DatabaseKey());
+                if (!skipBuild)
+                    UpdateDB(connection);
+                return true;
+            } catch (const Error&) {
+                // Maintenance elsewhere put a new file in place while the build waited for the old
+                // one: the build runs again on the live file.
+                if (attempt > 1 || !connection.fileReplaced())
+                    throw;
+            }
+        }
     } catch (const Error& e) {
-        connection.close();
+        // Reported while still connected, so that a failed build reaches the error log.
+        RollBackOpenWork(connection);
         ReportError(QStringLiteral("ConnectToDBADO"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
     } catch (const std::exception& e) {
-        connection.close();
+        RollBackOpenWork(connection);
         ReportError(QStringLiteral("ConnectToDBADO"), platform::ProgramError,
                     QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, platform::mb::Critical);
     }
+    connection.close();
     return false;
+}
+
+bool DatabaseFileUnusable(const QString& fileName) {
+    try {
+        Connection probe;
+        probe.open(DatabaseFilePath(fileName), DatabaseKey());
+        return false;
+    } catch (const Error& e) {
+        return e.number() == platform::dberr::Unrecognized || e.number() == platform::dberr::NotValidPassword;
+    }
 }
 
 bool ValidateUser(Connection& connection, const QString& userID, const QString& password) {
@@ -123,6 +145,30 @@ void LogOutUser(Connection& connection, const QString& userID, const QString& co
     });
 }
 
+void RollBackOpenWork(Connection& connection) {
+    try {
+        while (connection.isOpen() && connection.transactionLevel() > 0)
+            connection.rollback();
+    } catch (const Error&) {
+        // The error being reported is the one that counts.
+    }
+}
+
+void LogOutAfterFailedStart() {
+    if (CurrentUserID.isEmpty())
+        return;
+    try {
+        Connection& connection = SharedConnection();
+        if (!connection.isOpen())
+            connection.open(DatabaseFilePath(), DatabaseKey());
+        RollBackOpenWork(connection);
+        LogOutUser(connection, CurrentUserID, GetComputerNameText());
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, platform::mb::Critical);
+    }
+    CurrentUserID.clear();
+}
+
 void UpdateUserPerson(Connection& connection) {
     try {
         if (CurrentUserID.isEmpty())
@@ -158,6 +204,27 @@ bool UserPasswordMatches(Connection& connection, const QString& userID, const QS
             connection.scalar(QStringLiteral("Select Password From [User] Where UserID = ?"), {userID}),
             password);
     });
+}
+
+bool HasHiddenCharacters(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Surrogate: // half of a pair, alone
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 QString ProperCase(const QString& text) {

@@ -18,6 +18,10 @@ QString DatabaseFilePath(const QString& fileName = {});
 // and gives false, leaving the connection closed.
 bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName);
 
+// True when the database file is there but holds no database the key opens: empty, damaged, or
+// not a database of this program. Such a file is to be restored, never used as a new database.
+bool DatabaseFileUnusable(const QString& fileName = {});
+
 // Checks an active user's password. On success fills the logged-in user's globals and returns
 // true. When [User] has no active user at all, the users window opens to create the first account
 // with this name and password; the result is then whether it was saved. Errors are not trapped.
@@ -28,6 +32,13 @@ bool ValidateUser(platform::db::Connection& connection, const QString& userID, c
 bool LogInUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
 // Removes the user's Login row for this computer.
 void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
+// Removes the Login row of the logged-in user after a start-up that failed, and leaves nobody
+// logged in. Opens the shared connection for it when the failure closed it; a failure of its own is
+// reported under "MDIForm_Load".
+void LogOutAfterFailedStart();
+// Rolls back whatever transaction a failed step left open on the connection (nothing when closed),
+// so that the error log row written next is not undone with it.
+void RollBackOpenWork(platform::db::Connection& connection);
 // Stores CurrentPeopleID in the logged-in user's row; reports its own failure and returns.
 void UpdateUserPerson(platform::db::Connection& connection);
 
@@ -38,6 +49,11 @@ QString GetUserPassword(platform::db::Connection& connection, const QString& use
 // a stored password or without a row.
 bool UserPasswordMatches(platform::db::Connection& connection, const QString& userID,
                          const QString& password);
+
+// True when a user ID holds a character that is not shown as itself: a control character, or an
+// invisible formatting one such as a text-direction override ("\u202eabc" reads "cba"), by
+// which one user could be shown under another's name.
+bool HasHiddenCharacters(const QString& text);
 
 // The text with outer blanks removed and each word's first letter in upper case, the rest lower.
 QString ProperCase(const QString& text);

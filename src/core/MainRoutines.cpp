@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -111,9 +112,11 @@ void OpenHowToFolder() {
     platform::shellServices().openDocument(WorkOutInstallFolder() + QStringLiteral("How-To PDFs"));
 }
 
-void PrepareProgramFolder(const QString& folder) {
+bool PrepareProgramFolder(const QString& folder) {
     const QString database = folder + DatabaseFileName;
-    if (!QFile::exists(database)) {
+    // Anything under the name (even an empty file or a folder) is not replaced here.
+    const bool missing = !QFileInfo::exists(database) && !QFileInfo(database).isSymLink();
+    if (missing) {
         const QString shipped = folder + EmptyDatabaseName;
         if (!QFile::exists(shipped))
             throw Error(platform::fileerr::FileNotFound,
@@ -127,8 +130,22 @@ void PrepareProgramFolder(const QString& folder) {
                             QStringLiteral(" could not be copied to ") + DatabaseFileName);
         }
     }
-    if (!QDir(folder + BackupFolderName).exists() && !QDir(folder).mkpath(BackupFolderName))
-        throw Error(platform::fileerr::PathFileAccess, QStringLiteral("Path/File access error: the folder ") +
-                                                           BackupFolderName +
-                                                           QStringLiteral(" could not be made"));
+    if (!QDir(folder + BackupFolderName).exists()) {
+        if (!QDir(folder).mkpath(BackupFolderName))
+            throw Error(platform::fileerr::PathFileAccess,
+                        QStringLiteral("Path/File access error: the folder ") + BackupFolderName +
+                            QStringLiteral(" could not be made"));
+        // Backups hold the health records: the folder is the owner's alone.
+        QFile::setPermissions(folder + BackupFolderName,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return missing;
+}
+
+QString NewDatabaseMessage(const QString& path) {
+    return QStringLiteral("No database was found, so a new, empty database was created:") + platform::CrLf +
+           QDir::toNativeSeparators(path) + platform::CrLf + platform::CrLf +
+           QStringLiteral("If your records were kept in this folder before, they may have been moved or "
+                          "deleted. To bring back a backup, choose Database Utilities in the log-in "
+                          "window and then Restore.");
 }

@@ -32,6 +32,11 @@ void CleanUp();
 // file manager; what the shell answers is not looked at.
 void OpenHowToFolder();
 
-// Start-up's files: the database copied from "DBA.KVH" when "KVHomeA.mdb" is missing from
-// `folder`, and the "Backup" folder made when missing. Raises a file error when either fails.
-void PrepareProgramFolder(const QString& folder);
+// Start-up's files: the database copied from "DBA.KVH" when no "KVHomeA.mdb" is in `folder`, and
+// the "Backup" folder made when missing. A file of that name that holds no database is left alone
+// (the log-in refuses it and offers the restore). Returns true when a new, empty database was
+// made; raises a file error when either step fails.
+bool PrepareProgramFolder(const QString& folder);
+
+// What the user is told after start-up made a new, empty database at `path`.
+QString NewDatabaseMessage(const QString& path);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,8 +31,10 @@ struct WindowOpeners {
     std::function<QWidget*(int peopleID)> printChooser; // forPrint: fPeopleID set, SetCaption done
 
     // Modal dialogs.
-    std::function<void(QWidget* parent)> codeTables;                            // forSetup
-    std::function<void(QWidget* parent)> errorLogPrint;                         // forPrintErrorLog
+    std::function<void(QWidget* parent)> codeTables;    // forSetup
+    std::function<void(QWidget* parent)> errorLogPrint; // forPrintErrorLog
+    // forPrintGeneralContacts, its type filter offering `types` and "<ALL>".
+    std::function<void(QWidget* parent, const QStringList& types)> generalContactsPrint;
     std::function<void(QWidget* parent, const QString& fDB)> databaseUtilities; // forDatabaseUtilities
     std::function<void(QWidget* parent)> backupWarning;                         // forBackupWarning
 

@@ -40,7 +40,7 @@ forLogin::forLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->tbPassword, &QLineEdit::textChanged, this, &forLogin::tbPassword_Change);
     connect(&m_storedPassword, &StoredPasswordCheck::matched, this, [this](const QString& typed) {
         // Only when the box still holds the text that matched, and no attempt is under way.
-        if (!m_continuing && isVisible() && ui->tbPassword->text() == typed)
+        if (!m_continuing && !m_inUtilities && isVisible() && ui->tbPassword->text() == typed)
             cmdContinue_Click();
     });
 }
@@ -78,7 +78,7 @@ void forLogin::Form_Activate() {
 
 void forLogin::tbFirstName_LostFocus() {
     // The check runs after the focus has moved; by then an attempt may be under way or done.
-    if (m_continuing || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
+    if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
         return;
     // Errors here are not shown beyond what the routines report themselves.
     try {
@@ -134,6 +134,10 @@ void forLogin::continueCore() {
         }
         Connection& connection = SharedConnection();
         if (!ConnectToDBADO(connection, false, QString())) {
+            if (DatabaseFileUnusable()) {
+                offerRestore();
+                return;
+            }
             platform::MsgBox(QStringLiteral("Unable to connect to Database") + CrLf +
                                  QStringLiteral("Please verify 'Database Link' settings"),
                              mb::Critical, AppTitle);
@@ -187,13 +191,29 @@ void forLogin::reject() {
     comExit_Click();
 }
 
+void forLogin::offerRestore() {
+    const int answer = platform::MsgBox(
+        QStringLiteral("The database file ") + DatabaseFileName +
+            QStringLiteral(" cannot be used: it is empty or damaged, or it is not a database of ") +
+            QStringLiteral("Kestrova Home. It was not changed.") + CrLf + CrLf +
+            QStringLiteral("Would you like to restore your backup with Database Utilities now?"),
+        mb::YesNo | mb::Exclamation, AppTitle);
+    if (answer == mb::IdYes)
+        butDBUtilities_Click();
+}
+
 void forLogin::butDBUtilities_Click() {
+    // While the utilities have the file, nothing here may open the shared connection on it.
+    m_inUtilities = true;
     try {
         if (windowOpeners().databaseUtilities)
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
     } catch (const Error& e) {
         ReportError(QStringLiteral("butDBUtilities_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
     }
+    m_inUtilities = false;
+    // The file may have been replaced: the stored password is fetched again.
+    m_fetchedFor.clear();
 }
 
 void forLogin::butHelp_Click() {

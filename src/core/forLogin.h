@@ -39,6 +39,8 @@ private:
     void tbPassword_Change(const QString& text);
     void comExit_Click();
     void butDBUtilities_Click();
+    // Offers the restore when the database file holds no usable database.
+    void offerRestore();
     void butHelp_Click();
     void continueCore();
     // After a failed attempt the connection is closed again.
@@ -49,4 +51,5 @@ private:
     QString m_fetchedFor; // the user name whose stored password is held
     bool m_activated = false;
     bool m_continuing = false;
+    bool m_inUtilities = false; // the database utilities window is open over this one
 };

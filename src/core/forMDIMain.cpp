@@ -1,4 +1,5 @@
 #include "forMDIMain.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 
 #include "platform/ui/BusyPointer.h"
 #include "ui_forMDIMain.h"
@@ -15,6 +16,7 @@
 #include "codetables/forLookup.h"
 #include "core/data/AlertTimer.h"
 #include "core/data/ErrorHandler.h"
+#include "core/data/FileUtilities.h"
 #include "core/data/Globals.h"
 #include "core/data/Preferences.h"
 #include "core/data/RegistryPreferences.h"
@@ -297,7 +299,9 @@ bool forMDIMain::MDIForm_Load() {
     try {
         InstallFolder = WorkOutInstallFolder();
         ErrorReportFlag = true;
-        PrepareProgramFolder(InstallFolder);
+        if (PrepareProgramFolder(InstallFolder))
+            platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information, AppTitle);
+        RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
         ReadRegistryPreferences();
 
         show();
@@ -312,6 +316,11 @@ bool forMDIMain::MDIForm_Load() {
 
         SetMainCaption();
         ReadPreferences(SharedConnection());
+        try {
+            WriteRegistryBackupFolder(PrefBackupPath);
+        } catch (const Error&) {
+            // Only a copy for the maintenance before log-in: the database keeps the setting.
+        }
         if (windowOpeners().clearAlertHolds)
             windowOpeners().clearAlertHolds(CurrentUserID);
         if (PrefEnableAlerts == 1)
@@ -321,12 +330,16 @@ bool forMDIMain::MDIForm_Load() {
             ButtonAccessRecord(true, false, false);
         return true;
     } catch (const Error& e) {
+        RollBackOpenWork(SharedConnection());
         ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
+        RollBackOpenWork(SharedConnection());
         ReportError(QStringLiteral("MDIForm_Load"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
                     QString(), ErrorReportFlag, mb::Critical);
     }
-    // The program ends at once, without the shut-down.
+    // The program ends at once, without the shut-down; a user already logged in is logged out, so
+    // that no Login row says the user is still on this computer.
+    LogOutAfterFailedStart();
     ResetSharedConnection();
     m_cleanedUp = true;
     hide();

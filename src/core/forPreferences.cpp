@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
@@ -178,6 +179,23 @@ void forPreferences::butBrowseBackup_Click() {
     }
 }
 
+bool forPreferences::backupFolderIsValid() {
+    // An empty or relative path is refused whatever its origin; a folder that has gone missing only
+    // when it was typed here, so that an unplugged drive does not keep the other settings from
+    // being saved.
+    const QString folder = ui->tbBackupLocation->text();
+    QString problem = BackupFolderProblem(folder);
+    if (!ui->tbBackupLocation->isModified() && !folder.trimmed().isEmpty() &&
+        QDir::isAbsolutePath(folder.trimmed()))
+        problem.clear();
+    if (problem.isEmpty())
+        return true;
+    platform::MsgBox(problem, mb::Information, AppTitle);
+    ui->tabOptions->setCurrentWidget(ui->tabBackup);
+    ui->tbBackupLocation->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void forPreferences::butSave_Click() {
     if (!soundFileIsValid()) {
         // When the focus has just left the box, its own check is about to say so.
@@ -185,6 +203,8 @@ void forPreferences::butSave_Click() {
             showInvalidSoundFile();
         return;
     }
+    if (!backupFolderIsValid())
+        return;
     try {
         tbBackupDays_LostFocus();
         // Every value is read before any is kept, so a refused entry changes nothing.
@@ -198,10 +218,11 @@ void forPreferences::butSave_Click() {
         PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
         PrefAudioAlert = checkValue(ui->cbEnableAudio);
         PrefAudioFile = ui->tbFileLocation->text();
-        PrefBackupPath = ui->tbBackupLocation->text();
+        PrefBackupPath = ui->tbBackupLocation->text().trimmed();
         PrefWarningDays = warningDays;
         WritePreferences(SharedConnection());
         WriteRegistryPreferences();
+        WriteRegistryBackupFolder(PrefBackupPath);
         if (PrefEnableAlerts == 1)
             LoadAlertTimer();
         else

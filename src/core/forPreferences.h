@@ -36,6 +36,8 @@ private:
     // Checks the sound file box as it is left; an invalid entry keeps the focus.
     void tbFileLocation_Validate();
     bool soundFileIsValid() const;
+    // Checks the backup folder box on Save; says what is wrong and shows the box when it is refused.
+    bool backupFolderIsValid();
     void showInvalidSoundFile();
 
     std::unique_ptr<Ui::forPreferences> ui;

@@ -76,6 +76,13 @@ bool forSetupUser::validate() {
         FocusControl(this, ui->tbUserID);
         return false;
     }
+    if (m_isNewUser && HasHiddenCharacters(ui->tbUserID->text())) {
+        notice(
+            QStringLiteral("The UserID may hold only characters that are shown as typed: no tabs, line ") +
+            QStringLiteral("breaks or invisible marks that change how text is shown. Please type it again."));
+        FocusControl(this, ui->tbUserID);
+        return false;
+    }
     if (m_isNewUser) {
         if (ui->tbNew->text().trimmed().isEmpty() || ui->tbNew->text() != ui->tbConfirm->text()) {
             notice(QStringLiteral("You must enter the same non-blank password ") +

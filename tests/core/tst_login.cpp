@@ -27,9 +27,12 @@ private slots:
 
     void properCase_data();
     void properCase();
+    void hiddenCharactersInUserIDs_data();
+    void hiddenCharactersInUserIDs();
     void passwordHashes();
     void connectReportsAMissingDatabase();
     void connectOpensAndBuilds();
+    void aFailedBuildIsRolledBackAndLogged();
     void validateUser_data();
     void validateUser();
     void loginRowsOnePerUserAndComputer();
@@ -60,6 +63,30 @@ void TestLogin::properCase() {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QCOMPARE(ProperCase(typed), stored);
+}
+
+void TestLogin::hiddenCharactersInUserIDs_data() {
+    QTest::addColumn<QString>("userID");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("plain") << "Mary Ann" << false;
+    QTest::newRow("accents and other scripts") << QStringLiteral("Zoë Ångström Μαρία 山田") << false;
+    QTest::newRow("letter beyond the basic plane") << QStringLiteral("Ann \U0001D49C") << false;
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202Eabc") << true;
+    QTest::newRow("left-to-right mark") << QStringLiteral("Ann\u200E") << true;
+    QTest::newRow("first strong isolate") << QStringLiteral("Ann\u2068") << true;
+    QTest::newRow("zero-width space") << QStringLiteral("An\u200Bn") << true;
+    QTest::newRow("byte order mark") << QStringLiteral("\uFEFFAnn") << true;
+    QTest::newRow("tab") << QStringLiteral("An\tn") << true;
+    QTest::newRow("new line") << QStringLiteral("Ann\n") << true;
+    QTest::newRow("delete") << QStringLiteral("Ann\u007F") << true;
+    QTest::newRow("paragraph separator") << QStringLiteral("Ann\u2029") << true;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("Ann") << true;
+}
+
+void TestLogin::hiddenCharactersInUserIDs() {
+    QFETCH(QString, userID);
+    QFETCH(bool, hidden);
+    QCOMPARE(HasHiddenCharacters(userID), hidden);
 }
 
 void TestLogin::passwordHashes() {
@@ -99,6 +126,38 @@ void TestLogin::connectOpensAndBuilds() {
     QVERIFY(DoesTableExist(QStringLiteral("Login"), connection));
     QCOMPARE(connection.path(), program.databasePath());
     QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLogin::aFailedBuildIsRolledBackAndLogged() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    // The build would make the table again; the last step of the build is refused.
+    program.db().execute(QStringLiteral("Drop Table Login"));
+    program.db().execute(QStringLiteral("Create Trigger NoNewVersion Before Insert On DBVersion "
+                                        "Begin Select Raise(Abort, 'no new version today'); End"));
+    const int versions = program.db().scalar(QStringLiteral("Select Count(*) From DBVersion")).toInt();
+    program.db().close();
+
+    Connection& connection = SharedConnection();
+    QVERIFY(!ConnectToDBADO(connection, false, QString()));
+    QVERIFY(!connection.isOpen());
+    QCOMPARE(program.boxes.shown.size(), 1);
+    const QString shown = program.boxes.last().text;
+    QVERIFY2(shown.contains(QStringLiteral(" In ConnectToDBADO") + CrLf + CrLf +
+                            QStringLiteral("Error In UpdateDB")),
+             qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("no new version today")));
+    // Rolled back...
+    QVERIFY(!program.db().tableExists(QStringLiteral("Login")));
+    QCOMPARE(program.db().scalar(QStringLiteral("Select Count(*) From DBVersion")).toInt(), versions);
+    // ...and logged: the row was written before the connection closed.
+    platform::db::Statement log(
+        program.db(), QStringLiteral("Select SubName, ErrorDescription, ComputerName From ErrorLog"));
+    QVERIFY(log.step());
+    QCOMPARE(log.value(0).toString(), QStringLiteral("ConnectToDBADO"));
+    QVERIFY(log.value(1).toString().contains(QStringLiteral("no new version today")));
+    QCOMPARE(log.value(2).toString(), QStringLiteral("TESTPC"));
+    QVERIFY(!log.step());
 }
 
 void TestLogin::validateUser_data() {

@@ -5,6 +5,7 @@
 
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
+#include "core/WindowOpeners.h"
 #include "core/data/JetUtilities.h"
 #include "core/forLogin.h"
 #include "core/forSetupUser.h"
@@ -65,8 +66,11 @@ private slots:
     void failedLogIns();
     void emptyEntriesAreAskedFor();
     void missingDatabaseCannotConnect();
+    void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered_data();
+    void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered();
     void typingTheStoredPasswordLogsIn();
     void typingAPasswordOfAnotherCaseDoesNot();
+    void noLogInWhileTheDatabaseUtilitiesAreOpen();
     void typingAnInactiveUsersPasswordEndsInTheMessage();
     void rememberedUserIsFilledIn();
     void rememberUserIDOffLeavesTheNameAlone();
@@ -192,6 +196,54 @@ void TestLoginWindow::missingDatabaseCannotConnect() {
     QVERIFY(login.window.isVisible());
 }
 
+void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("empty file, restore now") << QByteArray() << int(mb::IdYes);
+    QTest::newRow("empty file, not now") << QByteArray() << int(mb::IdNo);
+    QTest::newRow("not a database") << QByteArray("lost and found\n").repeated(300) << int(mb::IdNo);
+}
+
+void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, answer);
+    ProgramFolder program;
+    {
+        QFile file(program.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QStringList opened;
+    windowOpeners().databaseUtilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+    bool setupShown = false;
+    whenModal<forSetupUser>([&](forSetupUser* users) {
+        setupShown = true;
+        users->reject();
+    });
+    LoginWindow login;
+    login.name->setText(QStringLiteral("Ann"));
+    login.password->setText(QStringLiteral("Pass1"));
+    program.boxes.answers.enqueue(mb::IdOk);
+    program.boxes.answers.enqueue(answer);
+    login.clickContinue();
+
+    // Never a first log-in on a new database: the file stays as it was, and the restore is offered.
+    QVERIFY(!setupShown);
+    QVERIFY(CurrentUserID.isEmpty());
+    QFile file(program.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(program.boxes.shown.size() >= 1);
+    const auto& offer = program.boxes.last();
+    QVERIFY2(offer.text.contains(QStringLiteral("KVHomeA.mdb cannot be used")), qPrintable(offer.text));
+    QVERIFY(offer.text.contains(QStringLiteral("restore")));
+    QCOMPARE(offer.style & 0xf, int(mb::YesNo));
+    QCOMPARE(opened, answer == mb::IdYes ? QStringList{QStringLiteral("Active")} : QStringList());
+    QVERIFY(login.window.isVisible());
+    QVERIFY(DatabaseFileUnusable());
+}
+
 void TestLoginWindow::typingTheStoredPasswordLogsIn() {
     ProgramFolder program;
     program.installCompleteDatabase();
@@ -219,6 +271,33 @@ void TestLoginWindow::typingAPasswordOfAnotherCaseDoesNot() {
     QTest::qWait(600); // time for the checks to end
     QVERIFY(login.window.isVisible());
     QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.db().close();
+    // The utilities have the file: the check of the password typed just before ends meanwhile.
+    bool connectedMeanwhile = false;
+    QString userMeanwhile;
+    windowOpeners().databaseUtilities = [&](QWidget* owner, const QString&) {
+        control<QLineEdit>(owner, QStringLiteral("tbPassword"))->setText(QStringLiteral("Pass1"));
+        QTest::qWait(1500);
+        connectedMeanwhile = SharedConnection().isOpen();
+        userMeanwhile = CurrentUserID;
+    };
+    LoginWindow login;
+    login.typeName(QStringLiteral("ann"));
+    QTest::mouseClick(control<QPushButton>(&login.window, QStringLiteral("butDBUtilities")), Qt::LeftButton);
+    QVERIFY(!connectedMeanwhile);
+    QVERIFY(userMeanwhile.isEmpty());
+    QVERIFY(login.window.isVisible());
+    // Once they are closed, Continue logs in as ever.
+    login.clickContinue();
+    QCOMPARE(login.window.result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
     QVERIFY(program.boxes.shown.isEmpty());
 }
 

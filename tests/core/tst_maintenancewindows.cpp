@@ -1,15 +1,22 @@
 #include "ProgramFolderFixture.h"
 #include "ZipFixtures.h"
 #include "core/MainRoutines.h"
+#include "core/data/RegistryPreferences.h"
+#include "core/forLogin.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/maintenance/MaintenanceWindows.h"
+#include "core/maintenance/ProgressRunner.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ZipArchive.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+
+#include <atomic>
 
 using namespace platform;
 using namespace testsupport;
@@ -88,12 +95,16 @@ class TestMaintenanceWindows : public QObject {
 private slots:
     void sharedConnectionClosedWhileOpen();
     void backupWritesTheCopyThenItsDate();
+    void backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst();
     void restoreAsksTwiceAndNeedsABackup();
     void restoreBringsBackTheBackupOrRefusesIt();
     void operationsStopWhileAnotherProgramHasTheFile();
     void zipToDesktop();
     void databaseFix();
     void compressRepairKeepsTheCopyAndReopens();
+    void theProgressWindowStaysUntilTheOperationEnds();
+    void restoreOfADamagedDatabaseFromTheLogInWindow_data();
+    void restoreOfADamagedDatabaseFromTheLogInWindow();
     void reminderRules_data();
     void reminderRules();
     void reminderYesBacksUp();
@@ -164,6 +175,48 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
         click(&w, QStringLiteral("butBackup"));
     });
     QVERIFY(!QFile::exists(backup));
+}
+
+void TestMaintenanceWindows::backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst() {
+    // The backup holds three persons; the database lost them all (the blank person stays).
+    Program p;
+    for (int i = 0; i < 3; ++i)
+        p.addPerson();
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    QVERIFY(QFile::copy(p.databasePath(), backup));
+    const QByteArray goodBackup = bytesOf(backup);
+    p.db().execute(QStringLiteral("DELETE FROM People WHERE ID <> 0"));
+    p.db().close();
+
+    auto backUp = [&] {
+        withUtilities([&](forDatabaseUtilities& w) {
+            whenModal<forBackup>([&](forBackup* b) {
+                click(b, QStringLiteral("butBackup"));
+                if (b->isVisible())
+                    click(b, QStringLiteral("butCancel"));
+            });
+            click(&w, QStringLiteral("butBackup"));
+        });
+    };
+    answer(p.boxes, {mb::IdNo});
+    backUp();
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QCOMPARE(p.boxes.last().text,
+             QStringLiteral(
+                 "The database KVHomeA.mdb holds no persons, but the backup it would replace holds 3.") +
+                 CrLf + CrLf + QStringLiteral("Replace that backup with the empty database anyway?"));
+    QCOMPARE(p.boxes.last().style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+    QCOMPARE(bytesOf(backup), goodBackup);
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("N/A"));
+
+    // Asked and answered Yes, the backup is made; the one with the persons stays one generation.
+    p.db().close();
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes});
+    backUp();
+    QCOMPARE(p.boxes.texts().last(), QStringLiteral("Backup Completed"));
+    QCOMPARE(bytesOf(PreviousBackupPath(backup)), goodBackup);
+    QCOMPARE(PersonCount(backup, DatabaseKey()), 0);
 }
 
 void TestMaintenanceWindows::restoreAsksTwiceAndNeedsABackup() {
@@ -375,6 +428,135 @@ void TestMaintenanceWindows::compressRepairKeepsTheCopyAndReopens() {
     QCOMPARE(SharedConnection().scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), people);
     SharedConnection().execute(
         QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'After')"));
+}
+
+void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
+    Program p;
+    const int people = p.people();
+    p.db().close();
+    // A slow compaction: held at its first report of progress until the dismiss attempts are made.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> release{false};
+    SetOperationProgressHook([&](const QString& step, qint64, qint64) {
+        if (!step.startsWith(QStringLiteral("Compacting")))
+            return;
+        reached = true;
+        while (!release)
+            QThread::msleep(5);
+    });
+    const auto unhook = qScopeGuard([&] {
+        release = true;
+        SetOperationProgressHook({});
+    });
+
+    forDatabaseUtilities w;
+    w.Form_Load();
+    w.show();
+    struct Seen {
+        bool progressShown = false, progressStayed = false, utilitiesStayed = false, connectionClosed = false;
+    } seen;
+    whenModal<QProgressDialog>([&](QProgressDialog* progress) {
+        seen.progressShown = true;
+        QTRY_VERIFY(reached);
+        // The ways a user dismisses a window: Escape and the close box, on both windows.
+        QTest::keyClick(progress, Qt::Key_Escape);
+        progress->close();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        w.close();
+        click(&w, QStringLiteral("butClose"));
+        QTest::qWait(50);
+        seen.progressStayed = progress->isVisible();
+        seen.utilitiesStayed = w.isVisible();
+        seen.connectionClosed = !SharedConnection().isOpen();
+        release = true;
+    });
+    answer(p.boxes, {mb::IdYes});
+    click(&w, QStringLiteral("butCompressDB"));
+    QVERIFY(seen.progressShown);
+    QVERIFY(seen.progressStayed);
+    QVERIFY(seen.utilitiesStayed);
+    QVERIFY(seen.connectionClosed);
+    QCOMPARE(p.boxes.last().text, QStringLiteral("Database Compression Complete"));
+    QVERIFY(w.isVisible());
+    QVERIFY(!SharedConnection().isOpen());
+
+    // Closed once the work is done, the window hands back a connection on the live file: what it
+    // writes is in the file under the database's name.
+    click(&w, QStringLiteral("butClose"));
+    QVERIFY(!w.isVisible());
+    QVERIFY(SharedConnection().isOpen());
+    SharedConnection().execute(
+        QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'After')"));
+    QCOMPARE(p.people(), people + 1);
+}
+
+void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow_data() {
+    QTest::addColumn<bool>("folderInSettings");
+    QTest::newRow("the program's Backup folder") << false;
+    QTest::newRow("the folder the user's settings name") << true;
+}
+
+void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
+    QFETCH(bool, folderInSettings);
+    Program p;
+    const QString backupFolder = folderInSettings ? p.path(QStringLiteral("elsewhere/")) : p.backupFolder;
+    QDir().mkpath(backupFolder);
+    if (folderInSettings)
+        WriteRegistryBackupFolder(backupFolder);
+    const QString backup = backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    SharedConnection().close();
+    BackupDatabaseFile(p.databasePath(), backup, DatabaseKey());
+    const int people = p.people();
+    p.db().close();
+
+    // The working folder holds a backup of its own, which must not be taken.
+    QTemporaryDir working;
+    QVERIFY(QFile::copy(backup, working.filePath(QStringLiteral("KVHomeA-backup.mdb"))));
+    {
+        db::Connection other;
+        other.open(working.filePath(QStringLiteral("KVHomeA-backup.mdb")), DatabaseKey());
+        other.execute(QStringLiteral("DELETE FROM People"));
+    }
+    const QString previousWorkingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previousWorkingFolder); });
+
+    // The database is damaged: its first page is overwritten.
+    QByteArray damaged = bytesOf(p.databasePath());
+    damaged.replace(0, 4096, QByteArray(4096, '\x5a'));
+    {
+        QFile f(p.databasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    // Before log-in nothing of the database is known.
+    AppTitle.clear();
+    PrefBackupPath.clear();
+    PrefPreviousDate = QStringLiteral("N/A");
+
+    forLogin login;
+    login.show();
+    whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
+        click(w, QStringLiteral("butRestore"));
+        click(w, QStringLiteral("butClose"));
+    });
+    answer(p.boxes, {mb::IdOk, mb::IdYes});
+    click(&login, QStringLiteral("butDBUtilities"));
+
+    // The backup is the database again; the damaged file is kept as the safety copy.
+    QCOMPARE(p.people(), people);
+    QCOMPARE(bytesOf(p.databasePath() + QStringLiteral(".bak")), damaged);
+    const QString backupDate = QFileInfo(backup).lastModified().toString(QStringLiteral("MM/dd/yyyy"));
+    QCOMPARE(
+        p.boxes.texts(),
+        (QStringList{"The database file KVHomeA.mdb cannot be read, so its settings are not known.\r\n"
+                     "The backup is looked for in the folder " +
+                         QDir::toNativeSeparators(backupFolder) + ".",
+                     "WARNING - This will replace your current database with \r\nthe backup created on " +
+                         backupDate + ". Continue?",
+                     "Restore Completed"}));
+    QCOMPARE(p.boxes.shown[1].style, 292);
+    QVERIFY(!SharedConnection().isOpen());
 }
 
 void TestMaintenanceWindows::reminderRules_data() {

@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -150,10 +151,12 @@ private slots:
 
     void startUpCopiesTheShippedDatabase();
     void startUpKeepsAnExistingDatabase();
+    void startUpLeavesAFileThatHoldsNoDatabase();
     void startUpWithoutAnyDatabaseReportsAndEnds();
     void firstLogInOnAnEmptyDatabaseAndShutDown();
     void startUpOpensThePreviousCase_data();
     void startUpOpensThePreviousCase();
+    void startUpFailingAfterLogInLogsTheUserOut();
     void captionRules();
 
     void backupReminderRule_data();
@@ -189,7 +192,18 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     QVERIFY(QDir(program.path(QStringLiteral("Backup"))).exists());
     platform::db::Connection copy;
     copy.open(program.databasePath(), DatabaseKey()); // the copy opens with the key
-    QVERIFY(program.boxes.shown.isEmpty());
+    // The user is told that the database is a new one, and where to find the restore.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(program.boxes.last().text.startsWith(
+                 QStringLiteral("No database was found, so a new, empty database was created:")),
+             qPrintable(program.boxes.last().text));
+    QVERIFY(program.boxes.last().text.contains(QDir::toNativeSeparators(program.databasePath())));
+    QVERIFY(program.boxes.last().text.contains(QStringLiteral("Restore")));
+    QCOMPARE(program.boxes.last().style, int(mb::Information));
+    // The backup folder is the owner's alone.
+    QCOMPARE(QFile::permissions(program.path(QStringLiteral("Backup"))) &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+             QFile::Permissions());
     // Nobody logged in: the window unloaded, and the shut-down found no connection to work on.
     QVERIFY(!main.isVisible());
     QCOMPARE(openers.calls,
@@ -201,10 +215,39 @@ void TestMainWindow::startUpKeepsAnExistingDatabase() {
     program.shipEmptyDatabase();
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    // A maintenance run killed an hour ago left its hidden copy of the database and its journal.
+    const QStringList leftovers = {program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp")),
+                                   program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp-journal"))};
+    for (const QString& path : leftovers) {
+        QVERIFY(QFile::copy(program.databasePath(), path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     forMDIMain main;
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From [User]")), 1);
+    QVERIFY(program.boxes.shown.isEmpty());
+    for (const QString& path : leftovers)
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+}
+
+void TestMainWindow::startUpLeavesAFileThatHoldsNoDatabase() {
+    // A database file that lost its content is not replaced by the empty database: only the
+    // restore can bring its records back.
+    ProgramFolder program;
+    program.shipEmptyDatabase();
+    {
+        QFile file(program.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    forMDIMain main;
+    exitWhenAsked();
+    QVERIFY(!main.MDIForm_Load());
+    QCOMPARE(QFileInfo(program.databasePath()).size(), 0);
+    QVERIFY(program.boxes.shown.isEmpty());
 }
 
 void TestMainWindow::startUpWithoutAnyDatabaseReportsAndEnds() {
@@ -244,6 +287,10 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     });
     const bool loggedIn = main.MDIForm_Load();
     QVERIFY2(loggedIn, qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+    // Only the word that the database is a new one.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY(program.boxes.last().text.contains(QStringLiteral("a new, empty database was created")));
+    program.boxes.shown.clear();
     QVERIFY(prefilled);
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Mary Currently Logged On"));
     QCOMPARE(CurrentUserID, QStringLiteral("Mary"));
@@ -298,6 +345,39 @@ void TestMainWindow::startUpOpensThePreviousCase() {
     QCOMPARE(openers.calls.contains(QStringLiteral("records %1").arg(previousCase)), opens);
     QCOMPARE(CountMDIChildren(), short(opens ? 1 : 0));
     main.UnloadFromCode();
+}
+
+void TestMainWindow::startUpFailingAfterLogInLogsTheUserOut() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    // Another computer's row stays.
+    program.db().execute(
+        QStringLiteral("Insert Into Login (UserID, ComputerName) Values ('Ann', 'OTHERPC')"));
+    // A setting that cannot be read ends the start-up after the log-in.
+    program.db().execute(
+        QStringLiteral("Insert Into Preference (Application, UserID, SettingName, SettingValue) "
+                       "Values ('KestrovaHome', '', 'Warning Days', 'soon')"));
+    program.db().close();
+    RecordedOpeners openers;
+    forMDIMain main;
+    logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
+    QVERIFY(!main.MDIForm_Load());
+
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error 13 In MDIForm_Load")),
+             qPrintable(program.boxes.last().text));
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where ComputerName = 'TESTPC'")), 0);
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where ComputerName = 'OTHERPC'")), 1);
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(!main.isVisible());
+    QVERIFY(!SharedConnection().isOpen());
+    // The failure was logged while the user was still logged in.
+    QCOMPARE(count(program, QStringLiteral("Select Count(*) From ErrorLog Where SubName = 'MDIForm_Load' "
+                                           "And UserID = 'Ann' And ErrorNumber = 13")),
+             1);
+    // No shut-down ran on top of it.
+    QVERIFY(!openers.calls.contains(QStringLiteral("unloadAlerts")));
 }
 
 void TestMainWindow::captionRules() {

@@ -8,6 +8,7 @@
 #include "platform/system/SystemServices.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QtTest>
 
 using platform::Error;
@@ -198,6 +199,28 @@ private slots:
         QCOMPARE(e.number(), error);
         QVERIFY2(e.description().startsWith(QStringLiteral("Error In ReadPreferences\r\n")),
                  qPrintable(e.description()));
+    }
+
+    void aBackupPathThatIsNoWholePathGivesTheDefault_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a whole path") << "/srv/backups/" << true;
+        QTest::newRow("a whole path without the last slash") << "/srv/backups" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks") << "  " << false;
+        QTest::newRow("a bare folder name") << "Backup" << false;
+        QTest::newRow("relative to the working folder") << "./Backup/" << false;
+        QTest::newRow("a drive letter of another system") << "C:\\Backups\\" << false;
+    }
+    void aBackupPathThatIsNoWholePathGivesTheDefault() {
+        QFETCH(QString, stored);
+        QFETCH(bool, kept);
+        WritePreference(db(), PreferenceApplication, QString(), QStringLiteral("Path"), stored, QString());
+        ReadPreferences(db());
+        QCOMPARE(PrefBackupPath, kept ? stored : WorkOutInstallFolder() + QStringLiteral("Backup/"));
+        QVERIFY(QDir::isAbsolutePath(PrefBackupPath));
+        // The row itself is left as it was.
+        QCOMPARE(rowOf(db(), QStringLiteral("Path")).value, stored);
     }
 
     void failuresNameTheirRoutines() {

@@ -369,6 +369,81 @@ private slots:
         QCOMPARE(stored(QStringLiteral("Audio File")), QStringLiteral(" "));
     }
 
+    void theBackupLocationMustBeAnExistingFolder_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "Please enter the Backup Location: the folder the backups are copied to.";
+        QTest::newRow("blanks") << "   "
+                                << "Please enter the Backup Location: the folder the backups are copied to.";
+        QTest::newRow("relative") << "Backup"
+                                  << "The Backup Location \"Backup\" is not a full path.\r\nPlease enter the "
+                                     "whole path of the folder, or choose it with the browse button.";
+        QTest::newRow("relative with folders")
+            << "backups/mine/"
+            << "The Backup Location \"backups/mine/\" is not a full path.\r\nPlease enter "
+               "the whole path of the folder, or choose it with the browse button.";
+        QTest::newRow("missing folder")
+            << "/no/such/folder/"
+            << "The Backup Location \"/no/such/folder/\" is not an existing "
+               "folder.\r\nPlease choose an existing folder, or make the folder first.";
+    }
+    void theBackupLocationMustBeAnExistingFolder() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        platform::ScopedScriptedDialogs dialogs;
+        const QString before = PrefBackupPath;
+        const QString storedBefore = stored(QStringLiteral("Path"));
+        auto w = openWindow();
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        auto* location = control<QLineEdit>(w.get(), "tbBackupLocation");
+        location->setFocus();
+        location->selectAll();
+        QTest::keyClick(location, Qt::Key_Delete);
+        QTest::keyClicks(location, typed);
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(0);
+        clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(dialogs.texts(), QStringList{message});
+        QCOMPARE(dialogs.last().style, 64);
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        // Nothing was kept, and the box is shown to be put right.
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<QTabWidget>(w.get(), "tabOptions")->currentIndex(), 2);
+        QTRY_COMPARE(focusName(), QStringLiteral("tbBackupLocation"));
+        QCOMPARE(PrefBackupPath, before);
+        QCOMPARE(PrefEnableShading, 1);
+        QCOMPARE(stored(QStringLiteral("Path")), storedBefore);
+        QCOMPARE(stampedRows(), 0);
+
+        // An existing folder given by its whole path is taken, and the user's settings keep a copy
+        // for the maintenance before log-in.
+        QTemporaryDir folder;
+        location->selectAll();
+        QTest::keyClicks(location, folder.path());
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(PrefBackupPath, folder.path());
+        QCOMPARE(stored(QStringLiteral("Path")), folder.path());
+        QCOMPARE(platform::RegistryFile(CRegAPI::StoreFile(HKEY_CURRENT_USER))
+                     .value(GeneralKey, QStringLiteral("Backup Location"))
+                     ->data,
+                 QVariant(folder.path()));
+        QCOMPARE(ReadRegistryBackupFolder(), folder.path());
+    }
+
+    void aStoredBackupLocationThatIsMissingDoesNotBlockSaving() {
+        // A drive that is not plugged in must not keep the other settings from being saved.
+        platform::ScopedScriptedDialogs dialogs;
+        PrefBackupPath = QStringLiteral("/media/unplugged/backups/");
+        auto w = openWindow();
+        clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(stored(QStringLiteral("Path")), QStringLiteral("/media/unplugged/backups/"));
+    }
+
     void theWarningDaysBox() {
         platform::ScopedScriptedDialogs dialogs;
         auto w = openWindow();

@@ -1,6 +1,7 @@
 // The registry class over its two store files: value types and defaults, roots and key paths,
 // the remembered-user values, and the keys kept as machine settings.
 
+#include "core/data/Globals.h"
 #include "core/data/MachineSettings.h"
 #include "core/data/RegAPI.h"
 #include "core/data/RegistryPreferences.h"
@@ -198,6 +199,49 @@ private slots:
             QCOMPARE(e.number(), 13L);
             QVERIFY(e.description().startsWith(QStringLiteral("Error In ReadRegistryPreferences\r\n")));
         }
+        QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
+    }
+
+    void theBackupFolderKnownWithoutTheDatabase() {
+        const QString key = QStringLiteral("Software\\Orvanta\\KestrovaHome\\General");
+        const QString value = QStringLiteral("Backup Location");
+        const QString byDefault = WorkOutInstallFolder() + QStringLiteral("Backup/");
+        struct Case {
+            const char* name;
+            QString machineValue; // "" leaves it out
+            QString userValue;
+            QString found;
+        };
+        const QVector<Case> cases = {
+            {"nothing stored", {}, {}, byDefault},
+            {"the user's", QStringLiteral("/srv/all/"), QStringLiteral("/home/ann/backups/"),
+             QStringLiteral("/home/ann/backups/")},
+            {"the machine's", QStringLiteral("/srv/all/"), {}, QStringLiteral("/srv/all/")},
+            {"a relative one is passed over", QStringLiteral("/srv/all/"), QStringLiteral("Backup"),
+             QStringLiteral("/srv/all/")},
+            {"both relative", QStringLiteral("backups"), QStringLiteral("./Backup/"), byDefault},
+        };
+        for (const Case& c : cases) {
+            QFile::remove(machineFile());
+            QFile::remove(userFile());
+            if (!c.machineValue.isEmpty()) {
+                machine().createKey(key);
+                machine().setValue(key, value, platform::RegistryValue::text(c.machineValue));
+            }
+            if (!c.userValue.isEmpty()) {
+                user().createKey(key);
+                user().setValue(key, value, platform::RegistryValue::text(c.userValue));
+            }
+            QVERIFY2(ReadRegistryBackupFolder() == c.found, c.name);
+            QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
+        }
+        // The copy is kept for the user, never for the whole machine.
+        QFile::remove(machineFile());
+        WriteRegistryBackupFolder(QStringLiteral("/media/usb/backups/"));
+        QCOMPARE(user().value(key, value)->data, QVariant(QStringLiteral("/media/usb/backups/")));
+        QCOMPARE(user().value(key, value)->type, platform::regtype::Sz);
+        QVERIFY(!QFile::exists(machineFile()));
+        QCOMPARE(ReadRegistryBackupFolder(), QStringLiteral("/media/usb/backups/"));
         QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
     }
 

@@ -89,6 +89,17 @@ void TestSetupUser::newAccountChecks_data() {
     QTest::newRow("confirm differs in case") << "carl"
                                              << "Pw1"
                                              << "pw1" << SamePasswordMessage;
+    // Characters not shown as themselves would let one user be listed under another's name.
+    const QString hidden =
+        QStringLiteral("The UserID may hold only characters that are shown as typed: no tabs, line ") +
+        QStringLiteral("breaks or invisible marks that change how text is shown. Please type it again.");
+    for (const auto& [name, id] : {std::pair{"right-to-left override", QStringLiteral("\u202Eabc")},
+                                   std::pair{"isolate", QStringLiteral("carl\u2067x")},
+                                   std::pair{"zero-width joiner", QStringLiteral("car\u200Dl")},
+                                   std::pair{"tab", QStringLiteral("car\tl")},
+                                   std::pair{"line separator", QStringLiteral("car\u2028l")}})
+        QTest::newRow(name) << id << "Pw1"
+                            << "Pw1" << hidden;
     QTest::newRow("saved") << "carl"
                            << "Pw1"
                            << "Pw1"

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace platform;
 using namespace platform::db;
 using testsupport::expectError;
@@ -29,6 +31,7 @@ class TestConnection : public QObject {
     Q_OBJECT
 private slots:
     void openNeverCreates();
+    void readOnlyOpenReadsAndNeverWrites();
     void refusesWrongKeyAndForeignFiles_data();
     void refusesWrongKeyAndForeignFiles();
     void closedConnectionRefusesWork();
@@ -39,7 +42,26 @@ private slots:
     void nestedTransactions();
     void bindsValuesNeverSplicesThem();
     void describesDeclaredColumns();
+    void followsAFileReplacedUnderIt();
 };
+
+void TestConnection::readOnlyOpenReadsAndNeverWrites() {
+    TempDatabase db;
+    db.connection().execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name VARCHAR(20))"));
+    db.connection().execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("a")});
+    db.connection().close();
+    const QString missing = db.filePath(QStringLiteral("missing.mdb"));
+    Connection c;
+    QCOMPARE(expectError([&] { c.openReadOnly(missing, TestKey); }).number(), dberr::FileNotFound);
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(expectError([&] { c.openReadOnly(db.path(), QStringLiteral("wrong")); }).number(),
+             dberr::NotValidPassword);
+    c.openReadOnly(db.path(), TestKey);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("a"));
+    QVERIFY(expectError([&] { c.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('b')")); }).number() !=
+            -1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+}
 
 void TestConnection::openNeverCreates() {
     TempDatabase db;
@@ -68,6 +90,8 @@ void TestConnection::refusesWrongKeyAndForeignFiles_data() {
     QTest::newRow("plain sqlite header")
         << QByteArray("SQLite format 3\0", 16).append(QByteArray(4080, '\0')) << dberr::NotValidPassword;
     QTest::newRow("truncated") << QByteArray("truncated") << dberr::NotValidPassword;
+    // An empty file is a database that lost its content, never a new database to build into.
+    QTest::newRow("empty file") << QByteArray("zero bytes") << dberr::Unrecognized;
 }
 
 void TestConnection::refusesWrongKeyAndForeignFiles() {
@@ -91,6 +115,10 @@ void TestConnection::refusesWrongKeyAndForeignFiles() {
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(half);
+    } else if (content == "zero bytes") {
+        path = db.filePath(QStringLiteral("empty.mdb"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
     } else {
         path = db.filePath(QStringLiteral("foreign.mdb"));
         QFile out(path);
@@ -289,6 +317,48 @@ void TestConnection::describesDeclaredColumns() {
     QVERIFY(cols[0].autoIncrement);
     QCOMPARE(c.canonicalTableName(QStringLiteral("person")), QStringLiteral("Person"));
     QCOMPARE(c.indexNames(QStringLiteral("Person")), QStringList{QStringLiteral("ix_UserID")});
+}
+
+void TestConnection::followsAFileReplacedUnderIt() {
+    // Another computer's maintenance puts a new file in place of the one a connection has open.
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.executeScript(QString::fromUtf8(PersonDdl));
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('old')"));
+    const QString incoming = db.filePath(QStringLiteral("incoming.mdb"));
+    QVERIFY(QFile::copy(db.path(), incoming));
+    {
+        Connection other;
+        other.open(incoming, TestKey);
+        other.execute(QStringLiteral("UPDATE Person SET UserID = 'new'"));
+    }
+    auto replaceUnder = [&] {
+        QVERIFY(std::rename(QFile::encodeName(incoming).constData(),
+                            QFile::encodeName(db.path()).constData()) == 0);
+    };
+
+    // A recordset still open keeps its file: its rows belong to it.
+    {
+        Recordset open(c, QStringLiteral("SELECT * FROM Person"), {}, LockType::Optimistic);
+        replaceUnder();
+        QVERIFY(c.fileReplaced());
+        QVERIFY(!c.followReplacedFile());
+        // Its write cannot reach the file that was replaced, and says why in words.
+        const Error e = expectError([&] {
+            open[QStringLiteral("Name")] = QStringLiteral("x");
+            open.update();
+        });
+        QCOMPARE(e.number(), dberr::FileInUse);
+        QVERIFY2(e.description().contains(QStringLiteral("replaced by database maintenance")),
+                 qPrintable(e.description()));
+    }
+    // Once it is closed, the next statement reads and writes the live file.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT UserID FROM Person")).toString(), QStringLiteral("new"));
+    QVERIFY(!c.fileReplaced());
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('later')"));
+    Connection fresh;
+    fresh.open(db.path(), TestKey);
+    QCOMPARE(fresh.scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -54,6 +54,28 @@ private slots:
         QCOMPARE(read->data.typeId(), value.data.typeId());
     }
 
+    void theFileIsTheOwnersAlone() {
+        // The machine settings may hold the database key.
+        const QString path = fresh(QStringLiteral("private.ini"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[Software]\n");
+        }
+        QFile::setPermissions(path,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        RegistryFile store(path);
+        QVERIFY(store.createKey(QStringLiteral("Software\\Maker")));
+        QVERIFY(store.setValue(QStringLiteral("Software\\Maker"), QStringLiteral("Key"),
+                               RegistryValue::text(QStringLiteral("secret"))));
+        QCOMPARE(QFile::permissions(path) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        const QString fresh2 = fresh(QStringLiteral("new.ini"));
+        QVERIFY(RegistryFile(fresh2).createKey(QStringLiteral("Software")));
+        QCOMPARE(QFile::permissions(fresh2) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
     void keysAndNamesIgnoreCaseAndKeepTheirSpelling() {
         RegistryFile store(fresh(QStringLiteral("case.ini")));
         QVERIFY(store.createKey(QStringLiteral("\\Software\\\\Orvanta\\KestrovaHome\\")));

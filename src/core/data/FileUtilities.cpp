@@ -98,6 +98,9 @@ void CreateEmptyZip(const QString& archivePath) {
                 throw Error(fileerr::PermissionDenied, QStringLiteral("Permission denied"));
             throw Error(fileerr::PathFileAccess, QStringLiteral("Path/File access error"));
         }
+        // The archive will hold health records: only its owner may read it (the files added to
+        // it keep the archive's permissions).
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (file.write(emptyArchive, sizeof emptyArchive) != qint64(sizeof emptyArchive))
             throw Error(fileerr::PathFileAccess, QStringLiteral("Path/File access error"));
     });

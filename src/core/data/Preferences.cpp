@@ -5,7 +5,11 @@
 #include "NumberConversions.h"
 
 #include "platform/system/Conversions.h"
+#include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -60,8 +64,9 @@ const QVector<Setting>& settings() {
         flag(QStringLiteral("Audio Alert"), PrefAudioAlert),
         text(QStringLiteral("Audio File"), PrefAudioFile,
              [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("AudioAlert.wav")); }),
-        text(QStringLiteral("Path"), PrefBackupPath,
-             [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("Backup/")); }),
+        {QStringLiteral("Path"), [] { return QVariant(DefaultBackupFolder()); },
+         [](const QVariant& v) { PrefBackupPath = BackupFolderFor(conv::toText(v)); },
+         [] { return PrefBackupPath; }, true},
         text(
             QStringLiteral("Previous Date"), PrefPreviousDate, [] { return QVariant(QStringLiteral("N/A")); },
             false),
@@ -73,6 +78,34 @@ const QVector<Setting>& settings() {
 }
 
 } // namespace
+
+QString DefaultBackupFolder() {
+    return WorkOutInstallFolder() + QStringLiteral("Backup/");
+}
+
+QString BackupFolderFor(const QString& storedPath) {
+    const QString path = storedPath.trimmed();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return DefaultBackupFolder();
+    return path;
+}
+
+QString BackupFolderProblem(const QString& folder) {
+    const QString path = folder.trimmed();
+    if (path.isEmpty())
+        return QStringLiteral("Please enter the Backup Location: the folder the backups are copied to.");
+    const QString shown = QStringLiteral("\"") + path + QStringLiteral("\"");
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("The Backup Location ") + shown + QStringLiteral(" is not a full path.") +
+               platform::CrLf +
+               QStringLiteral(
+                   "Please enter the whole path of the folder, or choose it with the browse button.");
+    if (!QFileInfo(path).isDir())
+        return QStringLiteral("The Backup Location ") + shown +
+               QStringLiteral(" is not an existing folder.") + platform::CrLf +
+               QStringLiteral("Please choose an existing folder, or make the folder first.");
+    return {};
+}
 
 void WritePreference(Connection& connection, const QString& application, const QString& userID,
                      const QString& settingName, const QString& value, const QString& modifier) {

@@ -23,6 +23,16 @@ extern QString PrefBackupPath;   // "Path": the backup folder
 extern QString PrefPreviousDate; // "Previous Date": "MM/dd/yyyy" of the last backup, "N/A" before the first
 extern short PrefWarningDays;    // "Warning Days": days after a backup until the reminder; 0 never
 
+// The program folder's "Backup" folder: the backup folder until another is chosen.
+QString DefaultBackupFolder();
+// The backup folder a stored "Path" stands for: the value when it is an absolute path, else the
+// default. An empty or relative value would name a folder below whatever folder the program
+// happened to be started from.
+QString BackupFolderFor(const QString& storedPath);
+// Whether `folder` may become the backup folder: "" when it may, else the message that says why not
+// (it must be the absolute path of an existing folder).
+QString BackupFolderProblem(const QString& folder);
+
 // Inserts or updates one row. A new row stores no modifier; an existing row whose value differs
 // gets the value, DateModified now and UserIDModified = modifier; an equal value writes nothing.
 void WritePreference(platform::db::Connection& connection, const QString& application, const QString& userID,
@@ -31,7 +41,8 @@ void WritePreference(platform::db::Connection& connection, const QString& applic
 // default unchanged.
 QVariant ReadPreference(platform::db::Connection& connection, const QString& application,
                         const QString& userID, const QString& settingName, const QVariant& defaultValue);
-// Loads the ten values. A flag or "Warning Days" that is no number fails.
+// Loads the ten values. A flag or "Warning Days" that is no number fails; an empty or relative
+// "Path" gives the default backup folder.
 void ReadPreferences(platform::db::Connection& connection);
 // Stores nine values with CurrentUserID as modifier; "Previous Date" is written by the backup only.
 void WritePreferences(platform::db::Connection& connection);

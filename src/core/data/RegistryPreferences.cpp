@@ -1,7 +1,10 @@
 #include "RegistryPreferences.h"
 
 #include "NumberConversions.h"
+#include "Preferences.h"
 #include "RegAPI.h"
+
+#include <QDir>
 
 #include "platform/system/Error.h"
 
@@ -39,4 +42,30 @@ void WriteRegistryPreferences() {
             throw;
         throw e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") + platform::CrLf);
     }
+}
+
+void WriteRegistryBackupFolder(const QString& folder) {
+    platform::passingOn(QStringLiteral("WriteRegistryBackupFolder"), [&] {
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        const RegistryRootScope user(registry, HKEY_CURRENT_USER);
+        registry.SaveSetting(RegistryAppName, RegistrySection, BackupLocationValue, folder, REG_SZ);
+    });
+}
+
+QString ReadRegistryBackupFolder() {
+    return platform::passingOn(QStringLiteral("ReadRegistryBackupFolder"), [] {
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        for (const long root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            const RegistryRootScope scope(registry, root);
+            const QString folder =
+                registry.GetSetting(RegistryAppName, RegistrySection, BackupLocationValue, QString())
+                    .toString()
+                    .trimmed();
+            if (QDir::isAbsolutePath(folder))
+                return folder;
+        }
+        return DefaultBackupFolder();
+    });
 }

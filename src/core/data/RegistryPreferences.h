@@ -18,3 +18,12 @@ extern QString RememberedUserID;
 void ReadRegistryPreferences();
 // Stores both globals: RememberUserID as a number, RememberedUserID as a text.
 void WriteRegistryPreferences();
+
+// The backup folder is a preference of the database. A copy of it is kept in the user's settings
+// ("Backup Location"), so that it is known before log-in, when the database may not be readable.
+inline const QString BackupLocationValue = QStringLiteral("Backup Location");
+// Keeps `folder` as the user's "Backup Location".
+void WriteRegistryBackupFolder(const QString& folder);
+// The backup folder known without the database: the user's "Backup Location", else the machine's,
+// else the program folder's "Backup" folder. A value that is no absolute path is passed over.
+QString ReadRegistryBackupFolder();

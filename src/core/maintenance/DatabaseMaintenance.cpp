@@ -19,7 +19,9 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using platform::Error;
 using platform::ValidationError;
@@ -95,8 +97,20 @@ void requireNotOpenElsewhere(const QString& databasePath) {
 // error: replacing such a file is what restore and the fix are for.
 std::unique_ptr<db::WriteLock> holdDatabase(const QString& databasePath, const QString& key,
                                             bool mayBeUnreadable) {
-    if (!QFileInfo(databasePath).isFile())
-        throw Error(fileerr::FileNotFound, QStringLiteral("File not found: %1").arg(databasePath));
+    const QFileInfo info(databasePath);
+    if (info.exists() && !info.isFile())
+        throw Error(ValidationError, QStringLiteral("The database \"%1\" is a folder, not a database file.")
+                                             .arg(QDir::toNativeSeparators(databasePath)) +
+                                         platform::CrLf + platform::CrLf +
+                                         QStringLiteral("Nothing was changed."));
+    if (!info.exists())
+        throw Error(
+            ValidationError,
+            QStringLiteral("The database file \"%1\" is missing.")
+                    .arg(QDir::toNativeSeparators(databasePath)) +
+                platform::CrLf + platform::CrLf +
+                QStringLiteral("Start Kestrova Home again to create a new, empty database, then restore "
+                               "your backup into it."));
     requireNotOpenElsewhere(databasePath);
     try {
         return std::make_unique<db::WriteLock>(databasePath, key);
@@ -142,8 +156,9 @@ QString whyRefused(const Error& e) {
 
 // Opens the copy with the key and runs the integrity check; a copy that fails becomes a
 // ValidationError whose text starts with `heading` and ends with `outcome`.
-void verifyOrRefuse(const QString& path, const QString& key, const QString& heading, const QString& outcome,
-                    const QMap<QString, qint64>* expectedRows = nullptr) {
+// The message speaks of `shownName` (the user's file), never of the temporary copy.
+void verifyOrRefuse(const QString& path, const QString& shownName, const QString& key, const QString& heading,
+                    const QString& outcome, const QMap<QString, qint64>* expectedRows = nullptr) {
     try {
         // A copy made byte for byte gets the quick check; a rewritten one (expectedRows) the full one.
         db::verifyDatabaseFile(path, key, expectedRows ? db::Check::Full : db::Check::Quick, expectedRows);
@@ -151,7 +166,18 @@ void verifyOrRefuse(const QString& path, const QString& key, const QString& head
         if (e.number() != dberr::NotValidPassword && e.number() != dberr::Unrecognized &&
             e.number() != dberr::FileNotFound)
             throw;
-        throw refusal(heading, whyRefused(e), outcome);
+        QString reason = whyRefused(e);
+        reason.replace(path, shownName).replace(fileName(path), shownName);
+        throw refusal(heading, reason, outcome);
+    }
+}
+
+// True when the open database does not pass the engine's quick check (a damaged page).
+bool failsItsCheck(db::Connection& connection) {
+    try {
+        return db::integrityCheck(connection, db::Check::Quick) != QLatin1String("ok");
+    } catch (const Error&) {
+        return true;
     }
 }
 
@@ -163,29 +189,19 @@ void moveJournalAside(const QString& databasePath, const QString& safetyPath) {
         files::replaceFile(journal, safetyPath + QStringLiteral("-journal"));
 }
 
-// Keeps the current file under `safetyPath` and puts `incoming` in its place. The kept file is a
-// second name of the current one where the file system allows (nothing to copy, and the lock is
-// kept: a second open and close of the file would drop it), else a copy read through the lock.
+// Keeps the current file under `safetyPath` and puts `incoming` in its place. The kept file is
+// always a copy of its own (read through the lock, whose second open and close of the file would
+// drop it): a second name of the live file would change with it if the run stopped before the swap.
 void swapKeepingCurrent(const QString& databasePath, TemporaryFile& incoming, const QString& safetyPath,
                         db::WriteLock* lock) {
     TemporaryFile kept(safetyPath);
-    const bool linked = files::linkFile(databasePath, kept.path());
-    if (!linked) {
-        if (lock)
-            lock->copyTo(kept.path());
-        else
-            files::copyFile(databasePath, kept.path());
-    }
+    if (lock)
+        lock->copyTo(kept.path());
+    else
+        files::copyFile(databasePath, kept.path());
     kept.replace(safetyPath);
     moveJournalAside(databasePath, safetyPath);
-    try {
-        incoming.replace(databasePath);
-    } catch (const Error&) {
-        // Never leave the safety name as a second name of the file still in use.
-        if (linked)
-            QFile::remove(safetyPath);
-        throw;
-    }
+    incoming.replace(databasePath);
 }
 
 void requireFolder(const QString& folder, const QString& heading, const QString& outcome) {
@@ -213,9 +229,13 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
     return list;
 }
 
+// Room for `bytes` and a margin besides: a disk filled to the last byte leaves the database no
+// room for its journal, and every other program none either.
 void requireSpace(const QString& folder, qint64 bytes, const QString& heading, const QString& outcome) {
+    constexpr qint64 MinimumMargin = qint64(64) << 20;
+    const qint64 margin = std::max(MinimumMargin, bytes / 10);
     const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && bytes > storage.bytesAvailable())
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && bytes + margin > storage.bytesAvailable())
         throw refusal(heading, QStringLiteral("There is not enough free disk space for it."), outcome);
 }
 
@@ -278,8 +298,34 @@ void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, 
     lock->copyTo(copy.path(), stepProgress(progress, CopyingStep));
     lock.reset();
     announce(progress, CheckingStep);
-    verifyOrRefuse(copy.path(), key, heading, outcome);
+    verifyOrRefuse(copy.path(), fileName(databasePath), key, heading, outcome);
+    // The backup being replaced stays as the previous generation, a file of its own, until the
+    // next backup: a backup of a database that went wrong never takes the last good one with it.
+    if (QFileInfo(backupPath).isFile()) {
+        const QString previousPath = PreviousBackupPath(backupPath);
+        TemporaryFile previous(previousPath);
+        files::copyFile(backupPath, previous.path());
+        previous.replace(previousPath);
+    }
     copy.replace(backupPath);
+}
+
+QString PreviousBackupPath(const QString& backupPath) {
+    return SafetyCopyName(backupPath);
+}
+
+qint64 PersonCount(const QString& path, const QString& key) {
+    try {
+        db::Connection c;
+        c.open(path, key);
+        if (!c.tableExists(QStringLiteral("People")))
+            return 0;
+        // The blank person used for blank forms is no one's record.
+        return c.scalar(QStringLiteral("SELECT count(*) FROM People WHERE ID <> ?"), {BlankPeopleID})
+            .toLongLong();
+    } catch (const Error&) {
+        return -1;
+    }
 }
 
 void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
@@ -303,7 +349,7 @@ void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath,
     files::copyFile(backupPath, incoming.path(), stepProgress(progress, CopyingStep));
     announce(progress, CheckingStep);
     verifyOrRefuse(
-        incoming.path(), key,
+        incoming.path(), fileName(backupPath), key,
         QStringLiteral("Restore Aborted - the backup file %1 cannot be used:").arg(fileName(backupPath)),
         QStringLiteral("Your database was not changed."));
     moveJournalAside(databasePath, safetyPath);
@@ -316,12 +362,23 @@ void CompactDatabaseFile(const QString& databasePath, const QString& key,
         QStringLiteral("Compression Aborted - the compacted copy did not pass the check:");
     const QString outcome = QStringLiteral("Your database was not changed.");
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
-    const QMap<QString, qint64> rows = db::tableRowCounts(lock->connection());
-
     TemporaryFile compacted(databasePath);
-    db::exportDatabase(databasePath, key, compacted.path(), stepProgress(progress, CompactingStep));
+    QMap<QString, qint64> rows;
+    try {
+        rows = db::tableRowCounts(lock->connection());
+        db::exportDatabase(databasePath, key, compacted.path(), stepProgress(progress, CompactingStep));
+    } catch (const Error& e) {
+        // A damaged page stops the rewrite: say so in words, not in the engine's.
+        if (e.number() != dberr::Unrecognized && !failsItsCheck(lock->connection()))
+            throw;
+        throw refusal(QStringLiteral("Compression Aborted - the database file %1 is damaged:")
+                          .arg(fileName(databasePath)),
+                      QStringLiteral("Part of it cannot be read, so it cannot be compacted."),
+                      QStringLiteral("Your database was not changed. Restoring your latest backup replaces "
+                                     "the damaged file."));
+    }
     announce(progress, CheckingStep);
-    verifyOrRefuse(compacted.path(), key, heading, outcome, &rows);
+    verifyOrRefuse(compacted.path(), fileName(databasePath), key, heading, outcome, &rows);
 
     // The file as it was stays beside the new one as the compaction copy, replacing an older one.
     const QString copyPath =
@@ -341,6 +398,10 @@ void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, co
         list.first().size != QFileInfo(databasePath).size())
         throw Error(fileerr::PathFileAccess,
                     QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
+    // It holds the health records: the owner's alone, whatever wrote it.
+    if (!QFile::setPermissions(archive.path(), QFile::ReadOwner | QFile::WriteOwner))
+        throw Error(fileerr::PathFileAccess,
+                    QStringLiteral("The zip file %1 could not be made private.").arg(fileName(archivePath)));
     archive.replace(archivePath);
 }
 
@@ -370,7 +431,7 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
                                     stepProgress(progress, ExtractingStep));
     });
     announce(progress, CheckingStep);
-    verifyOrRefuse(incoming.path(), key, heading, outcome);
+    verifyOrRefuse(incoming.path(), wanted, key, heading, outcome);
 
     const QString safetyPath = SafetyCopyName(databasePath);
     std::unique_ptr<db::WriteLock> lock;
@@ -380,6 +441,31 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
         swapKeepingCurrent(databasePath, incoming, safetyPath, lock.get());
     } else {
         incoming.replace(databasePath);
+    }
+}
+
+void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& backupFolder,
+                                const QString& desktopFolder) {
+    // A run at work on another computer changes its files all the time; five idle minutes are
+    // far beyond any pause of its.
+    constexpr qint64 IdleSeconds = 5 * 60;
+    const QString name = fileName(databasePath);
+    const QString dot = QStringLiteral(".");
+    // Every temporary copy in the database (program) folder is a maintenance run's.
+    files::removeAbandonedTemporaries(folderOf(databasePath), {QString()}, IdleSeconds);
+    if (!backupFolder.isEmpty()) {
+        const QString backup = BackupFileName(name);
+        files::removeAbandonedTemporaries(backupFolder, {dot + backup, dot + SafetyCopyName(backup)},
+                                          IdleSeconds);
+    }
+    if (!desktopFolder.isEmpty())
+        files::removeAbandonedTemporaries(desktopFolder, {dot + DesktopArchiveName(name)}, IdleSeconds);
+    // A kept copy that is the live file under a second name is no copy: it would change with it.
+    const QDir folder(folderOf(databasePath));
+    for (const QString& kept : {SafetyCopyName(name), CompactionCopyName(name)}) {
+        const QString path = folder.filePath(kept);
+        if (files::sameFile(path, databasePath))
+            QFile::remove(path);
     }
 }
 
@@ -424,10 +510,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     const QDir folder(programFolder);
     std::vector<std::unique_ptr<TemporaryFile>> extracted;
     qint64 done = 0;
+    std::optional<platform::zip::Reader> reader;
+    refusingUnreadable(heading, outcome, [&] { reader.emplace(archivePath); });
     for (const platform::zip::Entry& entry : std::as_const(wanted)) {
         auto file = std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)));
         refusingUnreadable(heading, outcome, [&] {
-            platform::zip::extractEntry(archivePath, entry, file->path(), [&](qint64 part, qint64) {
+            reader->extract(entry, file->path(), [&](qint64 part, qint64) {
                 if (progress)
                     progress(ExtractingStep, done + part, total);
             });
@@ -449,23 +537,29 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
 // --- Settings of the database file --------------------------------------------------------------
 
 namespace {
-// Opens a connection of its own on the database file, runs `body` on it and closes it; an error is
-// reported under `procedure` (the database is not connected meanwhile, so nothing is logged).
+// Opens a connection of its own on the database file, runs `body` on it and closes it.
+template <typename F> void onPrivateConnection(const QString& fileName, const QString& folder, F&& body) {
+    db::Connection connection;
+    connection.open(QDir(folder).filePath(fileName), DatabaseKey());
+    body(connection);
+    connection.close();
+}
+
+// The same with an error reported under `procedure` (the database is not connected meanwhile, so
+// nothing is logged).
 template <typename F>
 bool withPrivateConnection(const QString& procedure, const QString& fileName, const QString& folder,
                            F&& body) {
-    return trapped(procedure, [&] {
-        db::Connection connection;
-        connection.open(QDir(folder).filePath(fileName), DatabaseKey());
-        body(connection);
-        connection.close();
-    });
+    return trapped(procedure, [&] { onPrivateConnection(fileName, folder, body); });
 }
 } // namespace
 
 bool LoadDBSettings(const QString& fileName, const QString& folder) {
-    return withPrivateConnection(QStringLiteral("LoadDBSettings"), fileName, folder,
-                                 [](db::Connection& c) { ReadPreferences(c); });
+    return trapped(QStringLiteral("LoadDBSettings"), [&] { ReadDBSettings(fileName, folder); });
+}
+
+void ReadDBSettings(const QString& fileName, const QString& folder) {
+    onPrivateConnection(fileName, folder, [](db::Connection& c) { ReadPreferences(c); });
 }
 
 bool UpdateBackupDate(const QString& fileName, const QString& folder) {

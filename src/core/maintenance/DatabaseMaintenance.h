@@ -45,10 +45,25 @@ QString MaintenanceDatabaseFolder();
 using MaintenanceProgress = std::function<void(const QString& step, qint64 done, qint64 total)>;
 
 // Copies the database into the backup: into a temporary file in the backup folder first, which
-// must open with `key` and pass the integrity check before it takes the backup's name (replacing
-// an older backup only then). The database is held against writers while it is copied.
+// must open with `key` and pass the integrity check before it takes the backup's name. The backup
+// it replaces is kept as the previous generation (PreviousBackupPath), replacing an older one.
+// The database is held against writers while it is copied.
 void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
                         const MaintenanceProgress& progress = {});
+
+// Where the backup before the latest one is kept: the backup path + ".bak".
+QString PreviousBackupPath(const QString& backupPath);
+
+// The number of persons in a database file (the blank person not counted; 0 without a People
+// table), or -1 when the file cannot be read with `key`.
+qint64 PersonCount(const QString& path, const QString& key);
+
+// Removes what a maintenance run that was stopped (the program killed, the computer turned off)
+// left behind: its temporary copies in the database folder, the backup folder and on the desktop
+// (each folder may be ""), once nobody has changed them for a few minutes, and a kept copy of the
+// database (".bak", "-CPR") that is a second name of the live file rather than a copy.
+void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& backupFolder,
+                                const QString& desktopFolder);
 
 // Puts the backup in the place of the database. The current file is first kept as the safety copy
 // (database + ".bak", replacing an older one); the backup is then copied next to the database,
@@ -87,6 +102,8 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
 // Reads the ten preferences of the database file (folder + file name) into the values in memory
 // through a connection of its own. Errors are reported under "LoadDBSettings"; returns false then.
 bool LoadDBSettings(const QString& fileName, const QString& folder);
+// The same, raising its errors: for a restore, which expects a file that may not be readable.
+void ReadDBSettings(const QString& fileName, const QString& folder);
 // Stores "Previous Date" = today ("MM/dd/yyyy", modifier "BKUP") in the database file. Errors are
 // reported under "UpdateBackupDate"; returns false then.
 bool UpdateBackupDate(const QString& fileName, const QString& folder);

@@ -8,6 +8,7 @@
 #include "core/data/Globals.h"
 #include "core/data/MachineSettings.h"
 #include "core/data/Preferences.h"
+#include "core/data/RegistryPreferences.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using platform::CrLf;
 using platform::Error;
@@ -119,6 +121,7 @@ void forDatabaseUtilities::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [&] {
         m_fileName = DatabaseFileNameFor(selectorOrActive(fDB));
         m_folder = MaintenanceDatabaseFolder();
+        RemoveMaintenanceLeftovers(databasePath(), PrefBackupPath, GetDesktopFolder());
         platform::db::Connection& shared = SharedConnection();
         if (shared.isOpen()) {
             m_connectionPath = shared.path();
@@ -128,6 +131,9 @@ void forDatabaseUtilities::Form_Load() {
 }
 
 void forDatabaseUtilities::done(int result) {
+    // Closing reopens the shared connection: never on a file that an operation is still replacing.
+    if (MaintenanceOperationRunning())
+        return;
     if (!m_unloaded)
         Form_Unload();
     QDialog::done(result);
@@ -153,15 +159,37 @@ QString forDatabaseUtilities::databasePath() const {
 
 void forDatabaseUtilities::butBackup_Click() {
     trapped(QStringLiteral("butBackup_Click"), [&] {
-        LoadDBSettings(m_fileName, m_folder);
+        // Without the database's settings the backup folder is not known (and the copy would fail).
+        if (!LoadDBSettings(m_fileName, m_folder))
+            return;
         ShowBackupWindow(this, m_fileName, m_folder);
     });
 }
 
 void forDatabaseUtilities::butRestore_Click() {
     trapped(QStringLiteral("butRestore_Click"), [&] {
-        LoadDBSettings(m_fileName, m_folder);
-        if (!conv::isDate(PrefPreviousDate)) {
+        QString backupFolder;
+        QString previousDate;
+        try {
+            ReadDBSettings(m_fileName, m_folder);
+            backupFolder = BackupFolderFor(PrefBackupPath);
+            previousDate = PrefPreviousDate;
+        } catch (const Error&) {
+            // A database that cannot be read (what many a restore is for) has no settings to give:
+            // the backup folder is the one the settings of this computer know, and the backup's own
+            // date stands for the date of the last backup.
+            backupFolder = ReadRegistryBackupFolder();
+            const QFileInfo backupFile(QDir(backupFolder).filePath(BackupFileName(m_fileName)));
+            previousDate = backupFile.isFile()
+                               ? backupFile.lastModified().toString(QStringLiteral("MM/dd/yyyy"))
+                               : QStringLiteral("N/A");
+            platform::MsgBox(QStringLiteral("The database file ") + m_fileName +
+                                 QStringLiteral(" cannot be read, so its settings are not known.") + CrLf +
+                                 QStringLiteral("The backup is looked for in the folder ") +
+                                 QDir::toNativeSeparators(backupFolder) + QLatin1Char('.'),
+                             mb::Information, AppTitle);
+        }
+        if (!conv::isDate(previousDate)) {
             const int answer =
                 platform::MsgBox(QStringLiteral("A backup has not yet been run on current database.") + CrLf +
                                      QStringLiteral("Would you still like to continue the Restore?"),
@@ -171,11 +199,11 @@ void forDatabaseUtilities::butRestore_Click() {
         }
         const int answer = platform::MsgBox(
             QStringLiteral("WARNING - This will replace your current database with ") + CrLf +
-                QStringLiteral("the backup created on ") + PrefPreviousDate + QStringLiteral(". Continue?"),
+                QStringLiteral("the backup created on ") + previousDate + QStringLiteral(". Continue?"),
             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer != mb::IdYes)
             return;
-        const QString backup = QDir(PrefBackupPath).filePath(BackupFileName(m_fileName));
+        const QString backup = QDir(backupFolder).filePath(BackupFileName(m_fileName));
         try {
             if (!runOperation(this, QStringLiteral("Restoring Database File"),
                               [&](const MaintenanceProgress& progress) {
@@ -285,12 +313,26 @@ void forBackup::setFiles(const QString& databaseFileName, const QString& backupF
 
 void forBackup::butBackup_Click() {
     trapped(QStringLiteral("butBackup_Click"), [&] {
+        const QString database = QDir(fDBPath).filePath(m_fileName);
+        const QString backup = QDir(m_backupFolder).filePath(m_backupFileName);
+        RemoveMaintenanceLeftovers(database, m_backupFolder, QString());
+        // An empty database (lost, or made anew) must not quietly take the place of a backup
+        // that holds the records.
+        const qint64 inBackup = PersonCount(backup, DatabaseKey());
+        if (inBackup > 0 && PersonCount(database, DatabaseKey()) == 0) {
+            const int answer = platform::MsgBox(
+                QStringLiteral("The database %1 holds no persons, but the backup it would replace holds %2.")
+                        .arg(m_fileName)
+                        .arg(inBackup) +
+                    CrLf + CrLf + QStringLiteral("Replace that backup with the empty database anyway?"),
+                mb::YesNo | mb::Exclamation | mb::DefaultButton2, AppTitle);
+            if (answer != mb::IdYes)
+                return;
+        }
         if (!runOperation(
                 this, windowTitle(),
                 [&](const MaintenanceProgress& progress) {
-                    BackupDatabaseFile(QDir(fDBPath).filePath(m_fileName),
-                                       QDir(m_backupFolder).filePath(m_backupFileName), DatabaseKey(),
-                                       progress);
+                    BackupDatabaseFile(database, backup, DatabaseKey(), progress);
                 },
                 QStringLiteral("File In Use Error!!") + CrLf +
                     QStringLiteral("Please make sure everyone is logged out of Kestrova Home."),
@@ -303,9 +345,16 @@ void forBackup::butBackup_Click() {
     });
 }
 
+void forBackup::done(int result) {
+    // The backup copy ends first; its date is written after it.
+    if (MaintenanceOperationRunning())
+        return;
+    QDialog::done(result);
+}
+
 void ShowBackupWindow(QWidget* parent, const QString& databaseFileName, const QString& folder) {
     forBackup backup(parent);
-    backup.setFiles(databaseFileName, BackupFileName(databaseFileName), PrefBackupPath);
+    backup.setFiles(databaseFileName, BackupFileName(databaseFileName), BackupFolderFor(PrefBackupPath));
     backup.fDBPath = folder;
     backup.exec();
 }
@@ -345,6 +394,8 @@ void forBackupWarning::butYes_Click() {
 }
 
 void forBackupWarning::done(int result) {
+    if (MaintenanceOperationRunning())
+        return;
     if (!m_unloaded) {
         m_unloaded = true;
         if (ui->cbDoNotShow->isChecked())

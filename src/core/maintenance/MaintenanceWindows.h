@@ -67,6 +67,9 @@ public:
 
     void butBackup_Click();
 
+public slots:
+    void done(int result) override;
+
 private:
     std::unique_ptr<Ui::forBackup> ui;
     QString m_fileName;

@@ -1,5 +1,6 @@
 #include "ProgressRunner.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QMutex>
 #include <QProgressDialog>
@@ -18,14 +19,61 @@ struct Reported {
     qint64 done = 0;
     qint64 total = 0;
 };
+
+int runningOperations = 0;
+
+MaintenanceProgress& progressHook() {
+    static MaintenanceProgress hook;
+    return hook;
+}
+
+// A progress window that stays until the operation is over: Escape and the close box would hand
+// the window underneath back to the user half way through a swap of the database file.
+class OperationProgressDialog : public QProgressDialog {
+public:
+    explicit OperationProgressDialog(QWidget* parent)
+        : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
+    void finish() {
+        m_finished = true;
+        close();
+    }
+    void reject() override {
+        if (m_finished)
+            QProgressDialog::reject();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!m_finished) {
+            event->ignore();
+            return;
+        }
+        QProgressDialog::closeEvent(event);
+    }
+
+private:
+    bool m_finished = false;
+};
 } // namespace
+
+bool MaintenanceOperationRunning() {
+    return runningOperations > 0;
+}
+
+void SetOperationProgressHook(MaintenanceProgress hook) {
+    progressHook() = std::move(hook);
+}
 
 void RunWithProgress(QWidget* parent, const QString& title,
                      const std::function<void(const MaintenanceProgress& progress)>& work) {
     auto reported = std::make_shared<Reported>();
     std::exception_ptr failure;
+    ++runningOperations;
+    struct Ended {
+        ~Ended() { --runningOperations; }
+    } ended;
 
-    QProgressDialog dialog(parent);
+    OperationProgressDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("dlgProgress"));
     dialog.setWindowTitle(title);
     dialog.setCancelButton(nullptr); // the steps are short and each ends in a safe state
@@ -39,9 +87,11 @@ void RunWithProgress(QWidget* parent, const QString& title,
     dialog.setMinimumDuration(0);
     dialog.setValue(0);
 
-    QThread* worker = QThread::create([&] {
+    QThread* worker = QThread::create([&, hook = progressHook()] {
         try {
-            work([reported](const QString& step, qint64 done, qint64 total) {
+            work([reported, &hook](const QString& step, qint64 done, qint64 total) {
+                if (hook)
+                    hook(step, done, total);
                 QMutexLocker lock(&reported->mutex);
                 reported->step = step;
                 reported->done = done;
@@ -80,7 +130,7 @@ void RunWithProgress(QWidget* parent, const QString& title,
     worker->wait();
     delete worker;
     poll.stop();
-    dialog.close();
+    dialog.finish();
     if (failure)
         std::rethrow_exception(failure);
 }

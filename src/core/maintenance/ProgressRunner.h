@@ -9,7 +9,16 @@ class QWidget;
 
 // Runs a long file operation on a worker thread while a progress window shows its step and how
 // far it has come; the window that started it takes no input meanwhile (the progress window is
-// modal to it), but keeps painting. An
-// error the operation raises is raised again here, on the caller's thread.
+// modal to it), but keeps painting. The progress window cannot be dismissed (Escape, its close box)
+// until the operation has ended: the file may be half way through being swapped. An error the
+// operation raises is raised again here, on the caller's thread.
 void RunWithProgress(QWidget* parent, const QString& title,
                      const std::function<void(const MaintenanceProgress& progress)>& work);
+
+// True while an operation runs under RunWithProgress. Windows that would close or reopen the shared
+// connection, or close under the operation, wait until it has ended.
+bool MaintenanceOperationRunning();
+
+// Sees each progress report of the operations, on the worker thread, before the progress window
+// does; nullptr removes it. Lets tests hold an operation half way through.
+void SetOperationProgressHook(MaintenanceProgress hook);

@@ -151,14 +151,27 @@ Connection::~Connection() {
 }
 
 void Connection::open(const QString& path, const QString& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Connection::openReadOnly(const QString& path, const QString& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READONLY);
+}
+
+void Connection::openWithFlags(const QString& path, const QString& key, int flags) {
     close();
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw Error(dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    // The engine would take an empty file for a new database and build into it: a database that
+    // lost its content must be restored, never quietly started afresh.
+    if (info.size() == 0)
+        throw Error(dberr::Unrecognized,
+                    QStringLiteral("The database '%1' is empty: it holds no database.").arg(info.fileName()));
 
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = lastMessage(db);
         sqlite3_close(db);
@@ -251,6 +264,31 @@ void Connection::close() {
     m_schema.clear();
 }
 
+bool Connection::fileReplaced() const {
+    if (!m_db)
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
+bool Connection::followReplacedFile() {
+    if (!m_db || m_level > 0 || !sqlite3_get_autocommit(m_db) || !m_readers.isEmpty() || m_openRecordsets > 0)
+        return false;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt)) {
+        if (sqlite3_stmt_busy(stmt))
+            return false;
+    }
+    if (!fileReplaced())
+        return false;
+    // Copies first: opening closes this connection, which forgets its key.
+    const QString path = m_path;
+    const QByteArray key = m_key;
+    open(path, QString::fromUtf8(key));
+    return true;
+}
+
 void Connection::requireOpen() const {
     if (!m_db)
         throw Error(dberr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
@@ -284,9 +322,15 @@ Error Connection::errorFor(int resultCode, const QString& context) const {
         }
         break;
     default:
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        if (resultCode == SQLITE_READONLY_DBMOVED) {
             number = dberr::FileInUse;
-            text = QStringLiteral("The database is in use by another program; try again when it is free.");
+            text =
+                QStringLiteral("The database file was replaced by database maintenance, on this or another "
+                               "computer, and the change was not saved; please try again.");
+        } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            number = dberr::FileInUse;
+            text = QStringLiteral("The database is in use by another program, or database maintenance is "
+                                  "running on another computer; try again when it is free.");
         } else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
             number = dberr::Unrecognized;
             text = QStringLiteral("The database file is damaged.");
@@ -343,6 +387,7 @@ struct ResetOnExit {
 
 Statement& Connection::cachedStatement(const QString& sql) {
     requireOpen();
+    followReplacedFile();
     if (auto it = m_statements.constFind(sql); it != m_statements.constEnd())
         return **it;
     if (m_statements.size() >= 64)
@@ -365,12 +410,22 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
         invalidateSchema();
         return sqlite3_changes(m_db);
     }
-    Statement& stmt = cachedStatement(sql);
-    ResetOnExit guard{stmt};
-    stmt.bind(params);
-    while (stmt.step()) {
+    auto run = [&] {
+        Statement& stmt = cachedStatement(sql);
+        ResetOnExit guard{stmt};
+        stmt.bind(params);
+        while (stmt.step()) {
+        }
+        return sqlite3_changes(m_db);
+    };
+    try {
+        return run();
+    } catch (const Error&) {
+        // The file was replaced while the statement waited for it: the change goes to the live file.
+        if (!followReplacedFile())
+            throw;
     }
-    return sqlite3_changes(m_db);
+    return run();
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
@@ -396,6 +451,7 @@ void Connection::beginTransaction(Begin mode) {
     if (m_level > 0 && sqlite3_get_autocommit(m_db))
         m_level = 0; // the engine ended the transaction itself (a failed statement)
     if (m_level == 0) {
+        followReplacedFile();
         const char* sql = mode == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN";
         check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
     } else {
@@ -522,6 +578,7 @@ Statement::Statement(Connection& connection, const QString& sql, const QVariantL
 
 Statement::Statement(Connection& connection, const QString& sql) : m_connection(&connection) {
     connection.requireOpen();
+    connection.followReplacedFile();
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(connection.m_db, text.constData(), int(text.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {

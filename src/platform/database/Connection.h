@@ -70,7 +70,10 @@ public:
 
     // Opens an existing file read-write with its key. Never creates a file: a missing file, a wrong
     // key and a file that is no database each raise a clear error and leave the connection closed.
+    // An empty file is no database either (Unrecognized), not a new one.
     void open(const QString& path, const QString& key);
+    // The same, read-only: nothing on the file can change through this connection.
+    void openReadOnly(const QString& path, const QString& key);
     // Makes a new, empty database file keyed with `key`. Refuses to touch an existing file.
     static void create(const QString& path, const QString& key);
     // Opens a second connection on the file of `other`, with its key, which stays hidden.
@@ -79,6 +82,12 @@ public:
 
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // True when the open file no longer stands under its path: database maintenance (here or on
+    // another computer) put a new file in its place. Writes to the old file fail, reads are stale.
+    bool fileReplaced() const;
+    // Reopens the live file under the path when the open one was replaced and nothing is under way
+    // on the connection (no transaction, no statement stepping, no open reader). True when it did.
+    bool followReplacedFile();
     int state() const { return isOpen() ? 1 : 0; } // 1 open, 0 closed
     const QString& path() const { return m_path; }
 
@@ -117,6 +126,7 @@ public:
     void check(int resultCode, const QString& context = {}) const;
 
 private:
+    void openWithFlags(const QString& path, const QString& key, int flags);
     friend class Statement;
     friend class Recordset;
     void requireOpen() const;
@@ -132,6 +142,7 @@ private:
     QHash<QString, QVector<ColumnInfo>> m_schema;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     QVector<Recordset*> m_readers;
+    int m_openRecordsets = 0; // their rows name rows of the open file: it is not swapped under them
 };
 
 // Runs `body` in a transaction of its own (a savepoint inside an open one): committed when the

@@ -171,6 +171,7 @@ void Recordset::open(const QString& sql, const QVariantList& params, LockType lo
         const bool hasRow = m_stmt->step();
         readMeta(*m_stmt, 0);
         m_open = true;
+        ++m_connection->m_openRecordsets;
         if (hasRow) {
             Row row;
             row.values.resize(fieldCount());
@@ -226,12 +227,14 @@ void Recordset::open(const QString& sql, const QVariantList& params, LockType lo
     m_exhausted = true;
     m_pos = 0;
     m_open = true;
+    ++m_connection->m_openRecordsets;
 }
 
 void Recordset::close() {
     if (!m_open)
         return;
     m_connection->unregisterReader(this);
+    --m_connection->m_openRecordsets;
     m_stmt.reset();
     m_rows.clear();
     m_meta.clear();

@@ -3,10 +3,14 @@
 #include "Error.h"
 #include "ShellServices.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -181,6 +185,36 @@ QString freshTemporaryName(const QString& folder, const QString& base) {
         if (!QFileInfo::exists(dir.filePath(name)))
             return dir.filePath(name);
     }
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(native(a).constData(), &first) == 0 && ::stat(native(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases, qint64 idleSeconds) {
+    // The shape freshTemporaryName gives: base + "." + 12 hexadecimal digits + ".tmp".
+    static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[0-9a-f]{12}\.tmp(-journal)?$)"));
+    const QDir dir(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList removed;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch m = temporary.match(entry.fileName());
+        if (!m.hasMatch() || entry.isSymLink())
+            continue;
+        const QString base = m.captured(1);
+        const bool ours = std::any_of(bases.cbegin(), bases.cend(), [&](const QString& wanted) {
+            return wanted.isEmpty() || base.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+        if (!ours || entry.lastModified().toUTC().secsTo(now) < idleSeconds)
+            continue;
+        if (::unlink(native(entry.absoluteFilePath()).constData()) == 0)
+            removed.append(entry.fileName());
+    }
+    return removed;
 }
 
 QList<qint64> processesUsingFile(const QString& path) {

@@ -60,6 +60,15 @@ void syncFolder(const QString& folder);
 // A name for a temporary file in `folder` that does not exist yet, starting with `base`.
 QString freshTemporaryName(const QString& folder, const QString& base);
 
+// True when the two paths name one and the same file (two names of it, or the same name).
+bool sameFile(const QString& a, const QString& b);
+
+// Removes the temporary files (names from freshTemporaryName, and their "-journal") in `folder`
+// whose name starts with one of `bases` ("" for any), left behind by a run that ended without
+// cleaning up: only files nobody changed for `idleSeconds`, so that a run still at work on
+// another computer keeps its files. Returns the names removed.
+QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases, qint64 idleSeconds);
+
 // IDs of the other processes that have the file open (read through /proc; processes this user may
 // not look into are not seen). The program's own process is left out.
 QList<qint64> processesUsingFile(const QString& path);

@@ -115,10 +115,9 @@ QString baseName(const Entry& entry) {
     return base == QLatin1String(".") ? QString() : base;
 }
 
-void extractEntry(const QString& archive, const Entry& entry, const QString& target,
-                  const files::Progress& progress) {
-    Archive a;
-    openArchive(archive, a);
+namespace {
+void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
+                 const QString& target, const files::Progress& progress) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
     if (!in.zf)
@@ -135,7 +134,6 @@ void extractEntry(const QString& archive, const Entry& entry, const QString& tar
     }
     const QString writeFailure = QStringLiteral("Could not write '%1'.").arg(target);
     qint64 written = 0;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t n = zip_fread(in.zf, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
@@ -166,6 +164,31 @@ void extractEntry(const QString& archive, const Entry& entry, const QString& tar
     } catch (const Error&) {
         throw Error(PathFileAccess, writeFailure);
     }
+}
+} // namespace
+
+struct Reader::State {
+    QString path;
+    Archive archive;
+    QByteArray buffer;
+};
+
+Reader::Reader(const QString& archive) : m_state(std::make_unique<State>()) {
+    m_state->path = archive;
+    openArchive(archive, m_state->archive);
+}
+
+Reader::~Reader() = default;
+
+void Reader::extract(const Entry& entry, const QString& target, const files::Progress& progress) {
+    if (m_state->buffer.isEmpty())
+        m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
+    extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress);
+}
+
+void extractEntry(const QString& archive, const Entry& entry, const QString& target,
+                  const files::Progress& progress) {
+    Reader(archive).extract(entry, target, progress);
 }
 
 } // namespace platform::zip

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 namespace platform::zip {
 
 // Reading zip archives that come from outside (fix files on the desktop). Nothing here writes
@@ -39,5 +41,22 @@ QString baseName(const Entry& entry);
 // removed and the error raised (75).
 void extractEntry(const QString& archive, const Entry& entry, const QString& target,
                   const files::Progress& progress = {});
+
+// An archive kept open while several of its entries are extracted: opening it reads its whole
+// directory, so opening it once per entry would make the work grow with the square of the entries.
+class Reader {
+public:
+    // Raises as entries() does.
+    explicit Reader(const QString& archive);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // As extractEntry.
+    void extract(const Entry& entry, const QString& target, const files::Progress& progress = {});
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace platform::zip

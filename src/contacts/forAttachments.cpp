@@ -1,0 +1,555 @@
+#include "forAttachments.h"
+
+#include "WindowSupport.h"
+
+#include "codetables/CodeListBox.h"
+#include "core/WinUtilities.h"
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/JetUtilities.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/Error.h"
+#include "platform/system/ShellServices.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/ListView.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+using contacts::trapped;
+using platform::CrLf;
+using platform::Error;
+using platform::db::LockType;
+using platform::db::Recordset;
+namespace mb = platform::mb;
+
+namespace {
+
+// The list's columns, in order: caption and width in twips.
+const std::pair<const char*, int> Columns[] = {
+    {"ID", 0},
+    {"Category", 1500},
+    {"Name", 1500},
+    {"Date", 1200},
+    {"Type", 800},
+    {"Date Attached", 1800},
+    {"File Location", 10000},
+    {"Note", 2000},
+    {"DateAttachedSort", 0},
+    {"DateFileSort", 0},
+};
+
+// The most characters a file location may have (the column's size).
+constexpr int FileLocationSize = 255;
+// The most characters a category code may have (the column's size).
+constexpr int CategorySize = 20;
+
+// The file picker's filters: description and patterns.
+const std::pair<const char*, const char*> Filters[] = {
+    {"All Files", "*.*"},
+    {"Word Documents", "*.doc;*.docx"},
+    {"Microsoft Excel Worksheet", "*.xls;*.xlw;*.xlsx"},
+    {"Windows Write", "*.wri"},
+    {"Text Files", "*.txt"},
+    {"Rich Text Format", "*.rtf"},
+    {"Audio File", "*.wav;*.snd;*.au;*.aif;*.aifc;*.aiff;*.wma;*.mp3"},
+    {"All Word Documents", "*.doc;*.dot;*.htm;*.html;*.url;*.rtf;*.mht;*.mhtml"},
+    {"All Pictures", "*.bmp;*.ico;*.rle;*.wmf;*.emf;*.gif;*.jpg"},
+    {"Bitmaps", "*.bmp;*.dib"},
+    {"GIF Images", "*.gif"},
+    {"JPEG Images", "*.jpg"},
+    {"Metafiles", "*.wmf;*.emf"},
+};
+
+QString dateText(const QVariant& value, const QString& format) {
+    return value.isNull() ? QString() : value.toDateTime().toString(format);
+}
+
+} // namespace
+
+QString AttachmentType(const QString& fileLocation) {
+    const int dot = fileLocation.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        return fileLocation.mid(dot + 1);
+    return fileLocation.right(3);
+}
+
+QString AttachmentFileFilter() {
+    QStringList filters;
+    for (const auto& [description, patterns] : Filters)
+        filters << QString::fromLatin1(description) + QStringLiteral(" (") +
+                       QString::fromLatin1(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    return filters.join(QStringLiteral(";;"));
+}
+
+forAttachments::forAttachments(int peopleID, QWidget* parent) : QWidget(parent), m_peopleID(peopleID) {
+    setObjectName(QStringLiteral("forAttachments"));
+    setWindowTitle(QStringLiteral("Attachments"));
+    buildControls();
+    Form_Load();
+}
+
+forAttachments::~forAttachments() = default;
+
+void forAttachments::buildControls() {
+    auto* outer = new QVBoxLayout(this);
+    fraAttachments = new QGroupBox(this);
+    fraAttachments->setObjectName(QStringLiteral("fraAttachments"));
+    outer->addWidget(fraAttachments, 1);
+    auto* frame = new QGridLayout(fraAttachments);
+
+    lvAttachments = new platform::ListView(fraAttachments);
+    lvAttachments->setObjectName(QStringLiteral("lvAttachments"));
+    frame->addWidget(lvAttachments, 0, 0, 1, 8);
+
+    combCategory = new CodeListBox(QStringLiteral("AttachmentCategory"), fraAttachments);
+    combCategory->setObjectName(QStringLiteral("combCategory"));
+    combCategory->setToolTip(QStringLiteral("Select a category or Enter a new one"));
+    tbName = new QLineEdit(fraAttachments);
+    tbName->setObjectName(QStringLiteral("tbName"));
+    tbName->setMaxLength(30);
+    dtpDate = new platform::DatePicker(fraAttachments);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    // No length limit here: a path too long for its column is refused when saved, never cut.
+    tbFileLocation = new QLineEdit(fraAttachments);
+    tbFileLocation->setObjectName(QStringLiteral("tbFileLocation"));
+    comBrowse = new QToolButton(fraAttachments);
+    comBrowse->setObjectName(QStringLiteral("comBrowse"));
+    comBrowse->setText(QStringLiteral("..."));
+    comBrowse->setToolTip(QStringLiteral("Browse For File"));
+    tbNote = new QPlainTextEdit(fraAttachments);
+    tbNote->setObjectName(QStringLiteral("tbNote"));
+    tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
+
+    const auto label = [&](const char* text, QWidget* buddy, int row, int column) {
+        auto* caption = new QLabel(QLatin1String(text), fraAttachments);
+        caption->setBuddy(buddy);
+        frame->addWidget(caption, row, column, Qt::AlignRight);
+    };
+    label("Category:", combCategory, 1, 0);
+    frame->addWidget(combCategory, 1, 1);
+    label("Name:", tbName, 1, 2);
+    frame->addWidget(tbName, 1, 3);
+    label("Date:", dtpDate, 1, 4);
+    frame->addWidget(dtpDate, 1, 5);
+    label("Select File:", tbFileLocation, 2, 0);
+    frame->addWidget(tbFileLocation, 2, 1, 1, 4);
+    frame->addWidget(comBrowse, 2, 5, Qt::AlignLeft);
+    label("Note:", tbNote, 3, 0);
+    frame->addWidget(tbNote, 3, 1, 1, 5);
+
+    const auto button = [&](const char* name, const char* text) {
+        auto* b = new QPushButton(QLatin1String(text), fraAttachments);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    butlvAttachmentsAdd = button("butlvAttachmentsAdd", "&Add");
+    butlvAttachmentsRemove = button("butlvAttachmentsRemove", "&Remove");
+    butlvAttachmentsModify = button("butlvAttachmentsModify", "&Modify");
+    butOpenAttachment = button("butOpenAttachment", "&View");
+    butPrintAttachment = button("butPrintAttachment", "&Print");
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(butlvAttachmentsAdd);
+    listButtons->addWidget(butlvAttachmentsRemove);
+    listButtons->addWidget(butlvAttachmentsModify);
+    listButtons->addStretch();
+    auto* fileButtons = new QVBoxLayout;
+    fileButtons->addWidget(butOpenAttachment);
+    fileButtons->addWidget(butPrintAttachment);
+    fileButtons->addStretch();
+    frame->addLayout(listButtons, 1, 6, 3, 1);
+    frame->addLayout(fileButtons, 1, 7, 3, 1);
+    frame->setRowStretch(0, 1);
+
+    auto* bottom = new QHBoxLayout;
+    butClearFields = new QPushButton(QStringLiteral("Clear &Fields"), this);
+    butClearFields->setObjectName(QStringLiteral("butClearFields"));
+    butClose = new QPushButton(QStringLiteral("&Close"), this);
+    butClose->setObjectName(QStringLiteral("butClose"));
+    bottom->addWidget(butClearFields);
+    bottom->addStretch();
+    bottom->addWidget(butClose);
+    outer->addLayout(bottom);
+
+    platform::LeaveCheck::exempt(butClearFields);
+    platform::LeaveCheck::exempt(butClose);
+    SelectTextOnFocus(tbName);
+    SelectTextOnFocus(tbFileLocation);
+
+    QWidget* order[] = {lvAttachments,
+                        combCategory,
+                        tbName,
+                        dtpDate,
+                        tbFileLocation,
+                        tbNote,
+                        butlvAttachmentsAdd,
+                        butlvAttachmentsRemove,
+                        butlvAttachmentsModify,
+                        butOpenAttachment,
+                        butPrintAttachment,
+                        butClearFields,
+                        butClose,
+                        comBrowse};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(butlvAttachmentsAdd, &QPushButton::clicked, this, [this] {
+        trapped(QStringLiteral("butlvAttachments_Click"), [this] { butlvAttachments_Click(); });
+    });
+    connect(butlvAttachmentsRemove, &QPushButton::clicked, this, [this] { butlvAttachmentsRemove_Click(); });
+    connect(butlvAttachmentsModify, &QPushButton::clicked, this, [this] { EditlvAttachments(); });
+    connect(lvAttachments, &platform::ListView::rowActivated, this, [this] { EditlvAttachments(); });
+    connect(butOpenAttachment, &QPushButton::clicked, this, [this] { butOpenAttachment_Click(); });
+    connect(butPrintAttachment, &QPushButton::clicked, this, [this] { butPrintAttachment_Click(); });
+    connect(comBrowse, &QToolButton::clicked, this, [this] { comBrowse_Click(); });
+    connect(butClearFields, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
+    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
+    // "Date" and "Date Attached" sort through their hidden keys.
+    disconnect(lvAttachments->header(), &QHeaderView::sectionClicked, lvAttachments,
+               &platform::ListView::headerClicked);
+    connect(lvAttachments->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        trapped(QStringLiteral("lvAttachments_ColumnClick"), [&] { lvAttachments_ColumnClick(column); });
+    });
+}
+
+bool forAttachments::isEditing() const {
+    return !lvAttachments->isEnabled();
+}
+
+void forAttachments::Form_Load() {
+    trapped(QStringLiteral("Form_Load"), [this] {
+        move(0, 0);
+        contacts::fixSize(this, 11415, 5460);
+        platform::db::Connection& connection = SharedConnection();
+        trapped(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });
+        SetUplvAttachments(connection);
+        dtpDate->setDateTime(platform::systemServices().now());
+        LoadAttachments(connection);
+    });
+}
+
+void forAttachments::SetCaption(platform::db::Connection& connection) {
+    Recordset person(connection, QStringLiteral("Select FirstName, LastName From People Where ID = ?"),
+                     {m_peopleID});
+    if (person.eof())
+        throw Error(platform::dberr::NoCurrentRecord,
+                    QStringLiteral("No person with the ID ") + QString::number(m_peopleID));
+    setWindowTitle(QStringLiteral("Attachments For: ") +
+                   NullToString(person.value(QStringLiteral("LastName"))) + QStringLiteral(", ") +
+                   NullToString(person.value(QStringLiteral("FirstName"))) + QStringLiteral(" (ID# ") +
+                   QString::number(m_peopleID) + QLatin1Char(')'));
+}
+
+void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
+    platform::passingOn(QStringLiteral("SetUplvAttachments"), [&] {
+        platform::ListView* list = lvAttachments;
+        list->clearAll();
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->header()->setSectionsMovable(false);
+        for (const auto& [caption, twips] : Columns)
+            list->addColumn(QLatin1String(caption), twips);
+        list->sortRows(list->columnIndex(QStringLiteral("DateAttachedSort")), Qt::DescendingOrder);
+        combCategory->setCurrentText(QString());
+        SetComboDropWidth(combCategory, 130);
+        combCategory->setConnection(&connection);
+        combCategory->reload(QStringLiteral("DOCUMENT"));
+    });
+}
+
+void forAttachments::LoadAttachments(platform::db::Connection& connection) {
+    platform::passingOn(QStringLiteral("LoadAttachments"), [&] {
+        lvAttachments->clear();
+        Recordset rows(connection, QStringLiteral("Select * From Attachment Where PeopleID = ?"),
+                       {m_peopleID});
+        try {
+            for (; !rows.eof(); rows.moveNext())
+                AddTolvAttachments(rows);
+        } catch (...) {
+            CloseRecordset(rows);
+            throw;
+        }
+        CloseRecordset(rows);
+    });
+}
+
+void forAttachments::AddTolvAttachments(Recordset& row) {
+    platform::passingOn(QStringLiteral("AddTolvAttachments"), [&] {
+        const QString id = NullToString(row.value(QStringLiteral("ID")));
+        QTreeWidgetItem* item = lvAttachments->row(lvAttachments->findRow(QStringLiteral("ID"), id));
+        if (!item)
+            item = lvAttachments->addRow({id});
+        const auto set = [&](const char* caption, const QString& text) {
+            item->setText(lvAttachments->columnIndex(QLatin1String(caption)), text);
+        };
+        const QVariant fileDate = row.value(QStringLiteral("FileDate"));
+        const QVariant entered = row.value(QStringLiteral("DateEntered"));
+        const QString location = NullToString(row.value(QStringLiteral("FileLocation")));
+        set("Category", NullToString(row.value(QStringLiteral("Category"))));
+        set("Name", NullToString(row.value(QStringLiteral("Name"))));
+        set("Date", dateText(fileDate, QStringLiteral("MM/dd/yyyy")));
+        set("Note", NullToTrimmedString(row.value(QStringLiteral("Note"))));
+        set("File Location", location);
+        set("Date Attached", dateText(entered, QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+        if (!location.isEmpty())
+            set("Type", AttachmentType(location));
+        set("DateFileSort", dateText(fileDate, QStringLiteral("yyyyMMdd")));
+        set("DateAttachedSort", dateText(entered, QStringLiteral("yyyyMMddHHmmss")));
+        // The row takes its place in the list's order.
+        lvAttachments->sortRows(lvAttachments->sortedColumn(), lvAttachments->sortedOrder());
+    });
+}
+
+void forAttachments::butlvAttachments_Click() {
+    if (!CodeListBox::checkFocused())
+        return;
+    if (combCategory->currentText().trimmed().isEmpty()) {
+        FocusControl(this, combCategory);
+        throw Error(platform::ValidationError, QStringLiteral("Please enter a Category"));
+    }
+    if (combCategory->currentText().trimmed().size() > CategorySize) {
+        FocusControl(this, combCategory);
+        throw Error(platform::ValidationError,
+                    QStringLiteral("A Category may have at most %1 characters").arg(CategorySize));
+    }
+    const QString location = tbFileLocation->text().trimmed();
+    if (location.isEmpty()) {
+        FocusControl(this, tbFileLocation);
+        throw Error(platform::ValidationError, QStringLiteral("Please enter a File Location"));
+    }
+    if (location.size() > FileLocationSize) {
+        FocusControl(this, tbFileLocation);
+        throw Error(platform::ValidationError,
+                    QStringLiteral("The File Location has %1 characters; it may have at most %2. "
+                                   "Please move the file to a folder with a shorter path.")
+                        .arg(location.size())
+                        .arg(FileLocationSize));
+    }
+    SaveAttachment(SharedConnection());
+}
+
+void forAttachments::SaveAttachment(platform::db::Connection& connection) {
+    platform::passingOn(QStringLiteral("SaveAttachment"), [&] {
+        int id = -1;
+        if (isEditing()) {
+            if (QTreeWidgetItem* selected = lvAttachments->selectedRow())
+                id = selected->text(0).toInt();
+        }
+        Recordset row(connection, QStringLiteral("Select * From Attachment Where ID = ?"), {id},
+                      LockType::Pessimistic);
+        try {
+            const QDateTime now = platform::systemServices().now();
+            if (row.eof()) {
+                row.addNew();
+                row[QStringLiteral("PeopleID")] = m_peopleID;
+                row[QStringLiteral("DateEntered")] = now;
+            } else {
+                row[QStringLiteral("DateModified")] = now;
+            }
+            SetADOField(row.field(QStringLiteral("Category")), combCategory->currentText());
+            SetADOField(row.field(QStringLiteral("Name")), tbName->text());
+            row[QStringLiteral("FileDate")] = QDateTime(dtpDate->date(), QTime(0, 0));
+            SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
+            SetADOField(row.field(QStringLiteral("FileLocation")), tbFileLocation->text());
+            row.update();
+            AddTolvAttachments(row);
+        } catch (...) {
+            CloseRecordset(row);
+            throw;
+        }
+        CloseRecordset(row);
+        ClearFields();
+    });
+}
+
+void forAttachments::butlvAttachmentsRemove_Click() {
+    trapped(QStringLiteral("butlvAttachmentsRemove_Click"), [this] {
+        QTreeWidgetItem* selected = lvAttachments->selectedRow();
+        if (!selected) {
+            platform::MsgBox(QStringLiteral("Please select an Attachment to remove"), mb::Information,
+                             AppTitle);
+            return;
+        }
+        if (platform::MsgBox(QStringLiteral("Delete the specififed attachment?"),
+                             mb::YesNo | mb::Question | mb::DefaultButton2) != mb::IdYes)
+            return;
+        const int answer =
+            platform::MsgBox(QStringLiteral("Would you like the associated file deleted as well?"),
+                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, AppTitle);
+        if (answer == mb::IdCancel)
+            return;
+        if (answer == mb::IdYes) {
+            // Exactly the one file named: no patterns, never a folder.
+            const QString path = selected->text(lvAttachments->columnIndex(QStringLiteral("File Location")));
+            const QFileInfo file(path);
+            if (!file.exists() && !file.isSymLink()) {
+                platform::MsgBox(QStringLiteral("Unable to locate file for deletion ") + CrLf +
+                                     QStringLiteral("but will remove attachment"),
+                                 mb::Information, AppTitle);
+            } else if (file.isDir() && !file.isSymLink()) {
+                throw Error(platform::fileerr::PathFileAccess,
+                            path + QStringLiteral(" is a folder, not a file; nothing was deleted."));
+            } else {
+                QFile doomed(path);
+                if (!doomed.remove())
+                    throw Error(platform::fileerr::PermissionDenied,
+                                QStringLiteral("The file ") + path +
+                                    QStringLiteral(" could not be deleted: ") + doomed.errorString());
+            }
+        }
+        SharedConnection().execute(QStringLiteral("Delete From Attachment Where ID = ?"),
+                                   {selected->text(0).toInt()});
+        delete selected;
+    });
+}
+
+void forAttachments::butOpenAttachment_Click() {
+    trapped(QStringLiteral("butOpenAttachment_Click"), [this] { openSelected(false); });
+}
+
+void forAttachments::butPrintAttachment_Click() {
+    trapped(QStringLiteral("butPrintAttachment_Click"), [this] { openSelected(true); });
+}
+
+void forAttachments::openSelected(bool print) {
+    QTreeWidgetItem* selected = lvAttachments->selectedRow();
+    if (!selected) {
+        platform::MsgBox(print ? QStringLiteral("Please select an Attachment to print")
+                               : QStringLiteral("Please select an Attachment to open"),
+                         mb::Information, AppTitle);
+        return;
+    }
+    const QString path = selected->text(lvAttachments->columnIndex(QStringLiteral("File Location")));
+    try {
+        ShellOpenDocument(path, print);
+    } catch (const Error& e) {
+        if (e.number() != platform::ProgramError)
+            throw;
+        platform::MsgBox(e.description(), mb::Critical, AppTitle);
+    }
+}
+
+void forAttachments::comBrowse_Click() {
+    trapped(QStringLiteral("comBrowse_Click"), [this] {
+        const QString chosen =
+            platform::dialogs().openFileName(QString(), tbFileLocation->text(), AttachmentFileFilter());
+        if (chosen.isEmpty())
+            return; // cancelled
+        if (chosen.size() > FileLocationSize) {
+            platform::MsgBox(QStringLiteral("The path of the chosen file has %1 characters; an attachment's "
+                                            "location may have at most %2. Please move the file to a folder "
+                                            "with a shorter path and choose it again.")
+                                 .arg(chosen.size())
+                                 .arg(FileLocationSize),
+                             mb::Information, AppTitle);
+            return;
+        }
+        tbFileLocation->setText(QFileInfo(chosen).absoluteFilePath());
+    });
+}
+
+void forAttachments::lvAttachments_ColumnClick(int column) {
+    const QString caption = lvAttachments->columnCaption(column);
+    int sortColumn = column;
+    if (caption.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
+        sortColumn = lvAttachments->columnIndex(QStringLiteral("DateFileSort"));
+    else if (caption.compare(QLatin1String("Date Attached"), Qt::CaseInsensitive) == 0)
+        sortColumn = lvAttachments->columnIndex(QStringLiteral("DateAttachedSort"));
+    Qt::SortOrder order = lvAttachments->sortedOrder();
+    if (sortColumn == lvAttachments->sortedColumn())
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    lvAttachments->sortRows(sortColumn, order);
+}
+
+void forAttachments::EditlvAttachments() {
+    trapped(QStringLiteral("EditlvAttachments"), [this] {
+        QTreeWidgetItem* selected = lvAttachments->selectedRow();
+        if (!selected) {
+            platform::MsgBox(QStringLiteral("Please select an Attachment to edit"), mb::Information,
+                             AppTitle);
+            return;
+        }
+        const auto cell = [&](const char* caption) {
+            return selected->text(lvAttachments->columnIndex(QLatin1String(caption)));
+        };
+        combCategory->setCurrentText(cell("Category"));
+        tbName->setText(cell("Name"));
+        tbNote->setPlainText(cell("Note"));
+        tbFileLocation->setText(cell("File Location"));
+        QDate date = QDate::fromString(cell("Date"), QStringLiteral("MM/dd/yyyy"));
+        if (!date.isValid())
+            date = QDateTime::fromString(cell("Date Attached"), QStringLiteral("MM/dd/yyyy HH:mm:ss")).date();
+        if (date.isValid())
+            dtpDate->setDateTime(QDateTime(date, QTime(0, 0)));
+        for (QWidget* control :
+             {static_cast<QWidget*>(lvAttachments), static_cast<QWidget*>(butlvAttachmentsRemove),
+              static_cast<QWidget*>(butlvAttachmentsModify), static_cast<QWidget*>(butOpenAttachment),
+              static_cast<QWidget*>(butPrintAttachment)})
+            SetControlsEnablePropertySub(control, false);
+        butlvAttachmentsAdd->setText(QStringLiteral("&Update"));
+    });
+}
+
+void forAttachments::ClearFields() {
+    ClearControls(this, QStringLiteral("fraAttachments"), QStringLiteral("combCategory"), -1);
+    SetControlsEnableProperty(this, true, QStringLiteral("fraAttachments"), QString(), -1);
+    butlvAttachmentsAdd->setText(QStringLiteral("&Add"));
+    m_fieldsCleared = true;
+    if (combCategory->isVisible())
+        combCategory->setFocus(Qt::OtherFocusReason);
+}
+
+void forAttachments::ResolveWIP() {
+    if (!tbFileLocation->text().trimmed().isEmpty())
+        throw Error(platform::ValidationError, QStringLiteral("Changes Still Pending On Attachment"));
+}
+
+bool forAttachments::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        CurrentPeopleID = m_peopleID;
+        if (!m_fieldsCleared)
+            trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); });
+    }
+    return QWidget::event(event);
+}
+
+void forAttachments::closeEvent(QCloseEvent* event) {
+    bool refuse = false;
+    if (!SkipPendingSaves) {
+        try {
+            ResolveWIP();
+        } catch (const Error& e) {
+            if (e.number() == platform::ValidationError) {
+                refuse = true;
+                platform::MsgBox(e.description(), mb::Information, AppTitle);
+                FocusControl(this, tbFileLocation);
+            } else {
+                ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
+            }
+        }
+    }
+    if (refuse)
+        event->ignore();
+    else
+        event->accept();
+}

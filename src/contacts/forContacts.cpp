@@ -1,0 +1,496 @@
+#include "forContacts.h"
+
+#include "WindowSupport.h"
+
+#include "codetables/CodeListBox.h"
+#include "codetables/CodeTableService.h"
+#include "core/WinUtilities.h"
+#include "core/WindowOpeners.h"
+#include "core/data/Globals.h"
+#include "core/data/JetUtilities.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/DisplayPatterns.h"
+#include "platform/system/Error.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MaskedEdit.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+using contacts::trapped;
+using platform::Error;
+using platform::db::LockType;
+using platform::db::Recordset;
+namespace mb = platform::mb;
+
+namespace {
+
+// The list's columns: caption, width in twips and the column they show ("" for none).
+struct Column {
+    const char* caption;
+    int twips;
+    const char* field;
+    enum Show { Trimmed, AsStored, Phone } show;
+};
+
+const Column Columns[] = {
+    {"ID", 0, "ID", Column::AsStored},
+    {"Type", 1500, "GeneralContactType", Column::Trimmed},
+    {"Company", 2200, "Company", Column::Trimmed},
+    {"First Name", 1500, "FirstName", Column::Trimmed},
+    {"Last Name", 1500, "LastName", Column::Trimmed},
+    {"Phone", 1400, "Phone", Column::Phone},
+    {"Ph Ext", 1000, "PhoneExt", Column::Trimmed},
+    {"Cell", 1400, "Cell", Column::Phone},
+    {"Fax", 1400, "Fax", Column::Phone},
+    {"Other", 1400, "Other", Column::Phone},
+    {"Oth Ext", 1000, "OtherExt", Column::AsStored},
+    {"Email", 1400, "Email", Column::AsStored},
+    {"Address", 2000, "Address", Column::AsStored},
+    {"Address 2", 1500, "Address2", Column::AsStored},
+    {"City", 1800, "City", Column::AsStored},
+    {"State", 1000, "State", Column::AsStored},
+    {"Zip", 1100, "Zip", Column::AsStored},
+    {"Note", 2000, "Note", Column::Trimmed},
+};
+
+QString cellOf(const Column& column, const QVariant& value) {
+    switch (column.show) {
+    case Column::Trimmed:
+        return NullToTrimmedString(value);
+    case Column::Phone:
+        return value.isNull() ? QString() : display::phone(value.toString());
+    case Column::AsStored:
+        break;
+    }
+    return NullToString(value);
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+platform::MaskedEdit* phoneBox(QWidget* parent, const char* name) {
+    auto* box = new platform::MaskedEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMask(display::inputMask(display::PhoneMask));
+    return box;
+}
+
+} // namespace
+
+forContacts::forContacts(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("forContacts"));
+    setWindowTitle(QStringLiteral("General Contacts"));
+    buildControls();
+    Form_Load();
+}
+
+forContacts::~forContacts() = default;
+
+void forContacts::buildControls() {
+    auto* outer = new QVBoxLayout(this);
+    fraContacts = new QGroupBox(this);
+    fraContacts->setObjectName(QStringLiteral("fraContacts"));
+    outer->addWidget(fraContacts, 1);
+    auto* frame = new QGridLayout(fraContacts);
+
+    lvGeneralContacts = new platform::ListView(fraContacts);
+    lvGeneralContacts->setObjectName(QStringLiteral("lvGeneralContacts"));
+    lvGeneralContacts->setToolTip(QStringLiteral("Double click to edit contact"));
+    frame->addWidget(lvGeneralContacts, 0, 0, 1, 9);
+
+    tbCompany = lineEdit(fraContacts, "tbCompany", 50);
+    tbFirst = lineEdit(fraContacts, "tbFirst", 30);
+    tbLast = lineEdit(fraContacts, "tbLast", 30);
+    combGeneralContactType = new CodeListBox(QStringLiteral("GeneralContactType"), fraContacts);
+    combGeneralContactType->setObjectName(QStringLiteral("combGeneralContactType"));
+    combGeneralContactType->setCutToCodeSize(true);
+    // The e-mail box takes what its column holds and no more.
+    rtbEmailAddress = lineEdit(fraContacts, "rtbEmailAddress", 50);
+    tbAddress = lineEdit(fraContacts, "tbAddress", 100);
+    tbAddress2 = lineEdit(fraContacts, "tbAddress2", 100);
+    tbCity = lineEdit(fraContacts, "tbCity", 30);
+    tbState = lineEdit(fraContacts, "tbState", 2);
+    tbZip = lineEdit(fraContacts, "tbZip", 9);
+    mebPhone = phoneBox(fraContacts, "mebPhone");
+    tbPhoneExt = lineEdit(fraContacts, "tbPhoneExt", 7);
+    mebCell = phoneBox(fraContacts, "mebCell");
+    mebPager = phoneBox(fraContacts, "mebPager");
+    tbOtherExt = lineEdit(fraContacts, "tbOtherExt", 7);
+    mebFax = phoneBox(fraContacts, "mebFax");
+    tbNote = new QPlainTextEdit(fraContacts);
+    tbNote->setObjectName(QStringLiteral("tbNote"));
+    tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
+
+    const auto place = [&](const char* label, QWidget* box, int row, int column, int span = 1) {
+        auto* caption = new QLabel(QLatin1String(label), fraContacts);
+        caption->setBuddy(box);
+        frame->addWidget(caption, row, column, Qt::AlignRight);
+        frame->addWidget(box, row, column + 1, 1, span);
+    };
+    place("Company:", tbCompany, 1, 0);
+    place("First Name:", tbFirst, 2, 0);
+    place("Last Name:", tbLast, 3, 0);
+    place("Type:", combGeneralContactType, 4, 0);
+    place("Email:", rtbEmailAddress, 5, 0);
+    place("Address:", tbAddress, 1, 2);
+    place("Addr 2:", tbAddress2, 2, 2);
+    place("City:", tbCity, 3, 2);
+    place("State:", tbState, 4, 2);
+    place("Zip:", tbZip, 5, 2);
+    place("Phone:", mebPhone, 1, 4);
+    place("Ext:", tbPhoneExt, 1, 6);
+    place("Cell:", mebCell, 2, 4);
+    place("Other:", mebPager, 3, 4);
+    place("Ext:", tbOtherExt, 3, 6);
+    place("Fax:", mebFax, 4, 4);
+    place("Note:", tbNote, 5, 4, 3);
+
+    const char* captions[3] = {"&Add", "&Remove", "&Modify"};
+    auto* buttons = new QVBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        butlvGeneralContacts[i] = new QPushButton(QLatin1String(captions[i]), fraContacts);
+        butlvGeneralContacts[i]->setObjectName(QStringLiteral("butlvGeneralContacts_%1").arg(i));
+        butlvGeneralContacts[i]->setProperty("index", i);
+        buttons->addWidget(butlvGeneralContacts[i]);
+        connect(butlvGeneralContacts[i], &QPushButton::clicked, this,
+                [this, i] { butlvGeneralContacts_Click(i); });
+    }
+    buttons->addStretch();
+    frame->addLayout(buttons, 1, 8, 5, 1);
+    frame->setRowStretch(0, 1);
+
+    auto* bottom = new QHBoxLayout;
+    comClearFields = new QPushButton(QStringLiteral("Clear &Fields"), this);
+    comClearFields->setObjectName(QStringLiteral("comClearFields"));
+    butClose = new QPushButton(QStringLiteral("&Close"), this);
+    butClose->setObjectName(QStringLiteral("butClose"));
+    butPrint = new QPushButton(QStringLiteral("&Print"), this);
+    butPrint->setObjectName(QStringLiteral("butPrint"));
+    bottom->addWidget(comClearFields);
+    bottom->addStretch();
+    bottom->addWidget(butClose);
+    bottom->addWidget(butPrint);
+    outer->addLayout(bottom);
+
+    // Clear Fields and Close drop the entry: the type box's check does not hold them up.
+    platform::LeaveCheck::exempt(comClearFields);
+    platform::LeaveCheck::exempt(butClose);
+
+    for (QLineEdit* box : {tbCompany, tbFirst, tbLast, rtbEmailAddress, tbAddress, tbCity, tbState, tbZip})
+        SelectTextOnFocus(box);
+    for (QLineEdit* box : {static_cast<QLineEdit*>(mebPhone), static_cast<QLineEdit*>(mebCell),
+                           static_cast<QLineEdit*>(mebFax), static_cast<QLineEdit*>(mebPager)})
+        SelectTextOnFocus(box);
+    connect(tbState, &QLineEdit::textEdited, this, [this] { UpperCaseText(tbState); });
+
+    connect(comClearFields, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
+    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(butPrint, &QPushButton::clicked, this, [this] { butPrint_Click(); });
+    connect(lvGeneralContacts, &platform::ListView::rowActivated, this,
+            [this] { butlvGeneralContacts_Click(2); });
+
+    setTabOrder(lvGeneralContacts, tbCompany);
+    QWidget* order[] = {tbCompany,
+                        tbFirst,
+                        tbLast,
+                        combGeneralContactType,
+                        rtbEmailAddress,
+                        tbAddress,
+                        tbAddress2,
+                        tbCity,
+                        tbState,
+                        tbZip,
+                        mebPhone,
+                        tbPhoneExt,
+                        mebCell,
+                        mebPager,
+                        tbOtherExt,
+                        mebFax,
+                        tbNote,
+                        butlvGeneralContacts[0],
+                        butlvGeneralContacts[1],
+                        butlvGeneralContacts[2],
+                        comClearFields,
+                        butClose,
+                        butPrint};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+bool forContacts::isModifying() const {
+    return !lvGeneralContacts->isEnabled();
+}
+
+void forContacts::Form_Load() {
+    trapped(QStringLiteral("Form_Load"), [this] {
+        move(0, 0);
+        contacts::fixSize(this, 11415, 6405);
+        platform::passingOn(QStringLiteral("SetUplvGeneralContacts"), [this] { SetUplvGeneralContacts(); });
+        SetComboDropWidth(combGeneralContactType, 150);
+        combGeneralContactType->setConnection(&SharedConnection());
+        combGeneralContactType->reload(QString());
+        ClearFields();
+    });
+    trapped(QStringLiteral("LoadGeneralContacts"), [this] { LoadGeneralContacts(SharedConnection()); });
+}
+
+void forContacts::SetUplvGeneralContacts() {
+    platform::ListView* list = lvGeneralContacts;
+    list->clearAll();
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsMovable(true);
+    for (const Column& column : Columns)
+        list->addColumn(QLatin1String(column.caption), column.twips);
+    list->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
+    list->sortRows(list->columnIndex(QStringLiteral("Type")), Qt::AscendingOrder);
+}
+
+void forContacts::LoadGeneralContacts(platform::db::Connection& ADOCon) {
+    const platform::BusyPointer busy;
+    Recordset rows(ADOCon, QStringLiteral("Select * From GeneralContact"));
+    try {
+        // The rows are read, put in the list's order and added in one step; no events are handled
+        // meanwhile, so nothing reaches the window while it fills.
+        lvGeneralContacts->clear();
+        QList<QTreeWidgetItem*> items;
+        for (; !rows.eof(); rows.moveNext()) {
+            auto* item = new QTreeWidgetItem;
+            const QStringList cells =
+                platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] { return cellsOf(rows); });
+            for (int i = 0; i < cells.size(); ++i)
+                item->setText(i, cells.at(i));
+            items.append(item);
+        }
+        const int column = lvGeneralContacts->sortedColumn();
+        if (column >= 0) {
+            const bool ascending = lvGeneralContacts->sortedOrder() == Qt::AscendingOrder;
+            std::stable_sort(
+                items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                    const int order = a->text(column).compare(b->text(column), Qt::CaseInsensitive);
+                    return ascending ? order < 0 : order > 0;
+                });
+        }
+        lvGeneralContacts->addTopLevelItems(items);
+        lvGeneralContacts->setToolTip(QStringLiteral("# Listed = ") + QString::number(items.size()));
+    } catch (...) {
+        CloseRecordset(rows);
+        throw;
+    }
+    CloseRecordset(rows);
+    ClearFields();
+}
+
+QStringList forContacts::cellsOf(Recordset& row) const {
+    QStringList cells;
+    cells.reserve(int(std::size(Columns)));
+    for (const Column& column : Columns)
+        cells << cellOf(column, row.value(QLatin1String(column.field)));
+    return cells;
+}
+
+void forContacts::AddTolvGeneralContacts(Recordset& row) {
+    platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
+        const QStringList cells = cellsOf(row);
+        // An edited row is taken out and put back in its place in the order.
+        delete lvGeneralContacts->row(lvGeneralContacts->findRow(QStringLiteral("ID"), cells.at(0)));
+        lvGeneralContacts->addRow(cells);
+    });
+}
+
+void forContacts::butlvGeneralContacts_Click(int index) {
+    switch (index) {
+    case 0:
+        trapped(QStringLiteral("butlvGeneralContacts_Click"), [this] {
+            // Pressed without taking the focus, the type box is checked here.
+            if (!CodeListBox::checkFocused())
+                return;
+            lvGeneralContactsAdd(SharedConnection());
+        });
+        break;
+    case 1:
+        trapped(QStringLiteral("lvGeneralContactsRemove"), [this] { lvGeneralContactsRemove(); });
+        break;
+    default:
+        trapped(QStringLiteral("lvGeneralContactsEdit"), [this] { lvGeneralContactsEdit(); });
+        break;
+    }
+}
+
+void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
+    if (tbCompany->text().trimmed().isEmpty() &&
+        (tbFirst->text().trimmed().isEmpty() || tbLast->text().trimmed().isEmpty())) {
+        platform::MsgBox(QStringLiteral("Please either enter a Company Name or both a First And Last Name"),
+                         mb::Information, AppTitle);
+        FocusControl(this, tbCompany);
+        return;
+    }
+    platform::passingOn(QStringLiteral("lvGeneralContactsAdd"), [&] {
+        int id = -1;
+        if (isModifying()) {
+            QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
+            if (selected)
+                id = selected->text(0).toInt();
+        }
+        Recordset row(connection, QStringLiteral("Select * From GeneralContact Where ID = ?"), {id},
+                      LockType::Pessimistic);
+        try {
+            // An address longer than the e-mail column is refused, never cut.
+            const QString email = rtbEmailAddress->text();
+            const int emailSize = row.field(QStringLiteral("Email")).definedSize();
+            if (emailSize > 0 && email.trimmed().size() > emailSize)
+                throw Error(
+                    platform::ValidationError,
+                    QStringLiteral("The e-mail address may have at most %1 characters.").arg(emailSize));
+            if (row.eof())
+                row.addNew();
+            else
+                row[QStringLiteral("DateModified")] = platform::systemServices().now();
+            SetADOField(row.field(QStringLiteral("Company")), tbCompany->text());
+            SetADOField(row.field(QStringLiteral("GeneralContactType")),
+                        combGeneralContactType->currentText());
+            SetADOField(row.field(QStringLiteral("FirstName")), tbFirst->text());
+            SetADOField(row.field(QStringLiteral("LastName")), tbLast->text());
+            SetADOField(row.field(QStringLiteral("Phone")), mebPhone->digits());
+            SetADOField(row.field(QStringLiteral("Cell")), mebCell->digits());
+            SetADOField(row.field(QStringLiteral("Fax")), mebFax->digits());
+            SetADOField(row.field(QStringLiteral("Other")), mebPager->digits());
+            // The address columns take the box texts as they stand.
+            row[QStringLiteral("Address")] = tbAddress->text();
+            row[QStringLiteral("Address2")] = tbAddress2->text();
+            row[QStringLiteral("City")] = tbCity->text();
+            row[QStringLiteral("State")] = tbState->text();
+            row[QStringLiteral("Zip")] = tbZip->text();
+            SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
+            SetADOField(row.field(QStringLiteral("Email")), email);
+            SetADOField(row.field(QStringLiteral("PhoneExt")), tbPhoneExt->text());
+            SetADOField(row.field(QStringLiteral("OtherExt")), tbOtherExt->text());
+            row[QStringLiteral("Active")] = 1;
+            row.update();
+            AddTolvGeneralContacts(row);
+            const QString savedID = NullToString(row.value(QStringLiteral("ID")));
+            ClearFields();
+            const int index = lvGeneralContacts->findRow(QStringLiteral("ID"), savedID);
+            if (QTreeWidgetItem* item = lvGeneralContacts->row(index)) {
+                lvGeneralContacts->setCurrentItem(item);
+                lvGeneralContacts->scrollToItem(item);
+            }
+        } catch (...) {
+            CloseRecordset(row);
+            throw;
+        }
+        CloseRecordset(row);
+    });
+}
+
+void forContacts::lvGeneralContactsEdit() {
+    QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
+    if (!selected) {
+        platform::MsgBox(QStringLiteral("Please select a Contact to edit"), mb::Information, AppTitle);
+        return;
+    }
+    const auto cell = [&](const char* caption) {
+        return selected->text(GetLVColIndex(lvGeneralContacts, QLatin1String(caption)));
+    };
+    tbCompany->setText(cell("Company"));
+    combGeneralContactType->setCurrentText(cell("Type"));
+    tbFirst->setText(cell("First Name"));
+    tbLast->setText(cell("Last Name"));
+    rtbEmailAddress->setText(cell("Email"));
+    tbAddress->setText(cell("Address"));
+    tbAddress2->setText(cell("Address 2"));
+    tbCity->setText(cell("City"));
+    tbState->setText(cell("State"));
+    tbZip->setText(cell("Zip"));
+    mebPhone->setValue(cell("Phone"));
+    tbPhoneExt->setText(cell("Ph Ext"));
+    mebCell->setValue(cell("Cell"));
+    mebFax->setValue(cell("Fax"));
+    mebPager->setValue(cell("Other"));
+    tbOtherExt->setText(cell("Oth Ext"));
+    tbNote->setPlainText(cell("Note"));
+    SetControlsEnablePropertySub(lvGeneralContacts, false);
+    SetControlsEnablePropertySub(butlvGeneralContacts[1], false);
+    SetControlsEnablePropertySub(butlvGeneralContacts[2], false);
+    butlvGeneralContacts[0]->setText(QStringLiteral("&Update"));
+}
+
+void forContacts::lvGeneralContactsRemove() {
+    QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
+    if (!selected) {
+        platform::MsgBox(QStringLiteral("Please select a Contact to remove"), mb::Information, AppTitle);
+        return;
+    }
+    if (platform::MsgBox(QStringLiteral("Delete selected Contact?"), mb::YesNo | mb::DefaultButton2,
+                         AppTitle) != mb::IdYes)
+        return;
+    SharedConnection().execute(QStringLiteral("Delete From GeneralContact Where ID = ?"),
+                               {selected->text(0).toInt()});
+    delete selected;
+}
+
+void forContacts::ClearFields() {
+    butlvGeneralContacts[0]->setText(QStringLiteral("&Add"));
+    SetControlsEnablePropertySub(lvGeneralContacts, true);
+    SetControlsEnablePropertySub(butlvGeneralContacts[1], true);
+    SetControlsEnablePropertySub(butlvGeneralContacts[2], true);
+    ClearControls(this, QStringLiteral("fraContacts"), QString(), -1);
+    combGeneralContactType->setCurrentText(QString());
+}
+
+void forContacts::butPrint_Click() {
+    QStringList types;
+    trapped(QStringLiteral("butPrint_Click"), [&] {
+        for (int i = 0; i < combGeneralContactType->count(); ++i)
+            types << combGeneralContactType->itemText(i);
+    });
+    trapped(QStringLiteral("butPrint_Click"), [&] {
+        if (windowOpeners().generalContactsPrint)
+            windowOpeners().generalContactsPrint(this, types);
+        else
+            platform::MsgBox(QStringLiteral("Printing the general contacts is not available yet."),
+                             mb::Information, AppTitle);
+    });
+}
+
+void forContacts::closeEvent(QCloseEvent* event) {
+    bool refuse = false;
+    trapped(QStringLiteral("Form_QueryUnload"), [&] {
+        if (SkipPendingSaves)
+            return;
+        refuse =
+            isModifying() || !tbCompany->text().trimmed().isEmpty() || !tbFirst->text().trimmed().isEmpty();
+        if (refuse) {
+            platform::MsgBox(QStringLiteral("Please resolve the work in progress for the current contact"),
+                             mb::Information, AppTitle);
+            FocusControl(this, tbCompany);
+        }
+    });
+    if (refuse)
+        event->ignore();
+    else
+        event->accept();
+}

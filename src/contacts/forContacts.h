@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class CodeListBox;
+
+namespace platform {
+class ListView;
+class MaskedEdit;
+namespace db {
+class Connection;
+class Recordset;
+} // namespace db
+} // namespace platform
+
+// "General Contacts": the program's address book of persons and firms that belong to no person's
+// record, one GeneralContact row each. Lists every row, adds, modifies and removes rows, and hands
+// the contact types to the print window.
+class forContacts : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit forContacts(QWidget* parent = nullptr);
+    ~forContacts() override;
+
+    // Fills the list from every GeneralContact row and clears the entry fields.
+    void LoadGeneralContacts(platform::db::Connection& ADOCon);
+    // The three list buttons: 0 Add/Update, 1 Remove, 2 (or any other) Modify.
+    void butlvGeneralContacts_Click(int index);
+    // True while a row is being modified.
+    bool isModifying() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void SetUplvGeneralContacts();
+    // The list cells of the row the recordset stands on.
+    QStringList cellsOf(platform::db::Recordset& row) const;
+    void AddTolvGeneralContacts(platform::db::Recordset& row);
+    void lvGeneralContactsAdd(platform::db::Connection& connection);
+    void lvGeneralContactsEdit();
+    void lvGeneralContactsRemove();
+    void ClearFields();
+    void butPrint_Click();
+
+    QGroupBox* fraContacts = nullptr;
+    platform::ListView* lvGeneralContacts = nullptr;
+    CodeListBox* combGeneralContactType = nullptr;
+    QLineEdit* tbCompany = nullptr;
+    QLineEdit* tbFirst = nullptr;
+    QLineEdit* tbLast = nullptr;
+    QLineEdit* rtbEmailAddress = nullptr;
+    QLineEdit* tbAddress = nullptr;
+    QLineEdit* tbAddress2 = nullptr;
+    QLineEdit* tbCity = nullptr;
+    QLineEdit* tbState = nullptr;
+    QLineEdit* tbZip = nullptr;
+    platform::MaskedEdit* mebPhone = nullptr;
+    QLineEdit* tbPhoneExt = nullptr;
+    platform::MaskedEdit* mebCell = nullptr;
+    platform::MaskedEdit* mebPager = nullptr;
+    QLineEdit* tbOtherExt = nullptr;
+    platform::MaskedEdit* mebFax = nullptr;
+    QPlainTextEdit* tbNote = nullptr;
+    QPushButton* butlvGeneralContacts[3] = {};
+    QPushButton* comClearFields = nullptr;
+    QPushButton* butClose = nullptr;
+    QPushButton* butPrint = nullptr;
+};

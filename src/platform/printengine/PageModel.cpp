@@ -1,0 +1,266 @@
+#include "PageModel.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace platform::printengine {
+
+namespace {
+// Fonts are measured at this many device pixels per point, so widths keep their fractions.
+constexpr double MeasureScale = 20.0;
+
+QString fontKey(const FontSpec& s) {
+    return QStringLiteral("%1|%2|%3|%4").arg(s.family).arg(s.size).arg(int(s.bold)).arg(int(s.italic));
+}
+
+// A paint device of a known resolution to measure fonts against, whatever screen there is.
+QPdfWriter& measureDevice() {
+    static QBuffer buffer;
+    static QPdfWriter* writer = [] {
+        buffer.open(QIODevice::WriteOnly);
+        auto* w = new QPdfWriter(&buffer);
+        w->setResolution(int(72 * MeasureScale));
+        return w;
+    }();
+    return *writer;
+}
+} // namespace
+
+struct TextMeasure::Metrics {
+    QFont font;
+    QFontMetricsF fm;
+    double lineHeight;
+    double ascent;
+    QHash<QString, double> widths; // short texts seen often (words, captions)
+    explicit Metrics(const QFont& f)
+        : font(f), fm(f, &measureDevice()), lineHeight(fm.lineSpacing() / MeasureScale),
+          ascent(fm.ascent() / MeasureScale) {}
+};
+
+TextMeasure& TextMeasure::instance() {
+    static TextMeasure measure;
+    return measure;
+}
+
+QFont TextMeasure::font(const FontSpec& style) const {
+    QFont f(style.family);
+    f.setPointSizeF(style.size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& style) {
+    const QString key = fontKey(style);
+    auto it = m_cache.find(key);
+    if (it == m_cache.end())
+        it = m_cache.insert(key, std::make_shared<Metrics>(font(style)));
+    return **it;
+}
+
+double TextMeasure::width(const FontSpec& style, const QString& text) {
+    Metrics& m = metrics(style);
+    if (text.size() <= 24) {
+        auto it = m.widths.constFind(text);
+        if (it != m.widths.constEnd())
+            return *it;
+        const double w = m.fm.horizontalAdvance(text) / MeasureScale;
+        if (m.widths.size() < 20000)
+            m.widths.insert(text, w);
+        return w;
+    }
+    return m.fm.horizontalAdvance(text) / MeasureScale;
+}
+
+double TextMeasure::lineHeight(const FontSpec& style) {
+    return metrics(style).lineHeight;
+}
+double TextMeasure::ascent(const FontSpec& style) {
+    return metrics(style).ascent;
+}
+
+QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double maxWidth) {
+    QStringList out;
+    // Hard breaks first: CR LF counts once, a lone CR or LF also breaks.
+    QStringList paragraphs;
+    {
+        QString current;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == u'\r' || c == u'\n') {
+                paragraphs.append(current);
+                current.clear();
+                if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                    ++i;
+            } else {
+                current += c;
+            }
+        }
+        paragraphs.append(current);
+    }
+    for (const QString& para : paragraphs) {
+        if (maxWidth <= 0 || width(style, para) <= maxWidth) {
+            out.append(para);
+            continue;
+        }
+        QString line;
+        const QStringList words = para.split(u' ');
+        for (int w = 0; w < words.size(); ++w) {
+            QString word = words.at(w);
+            const QString candidate = line.isEmpty() ? word : line + u' ' + word;
+            if (width(style, candidate) <= maxWidth) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                out.append(line);
+                line.clear();
+            }
+            // A word wider than the line is cut between characters.
+            while (width(style, word) > maxWidth && word.size() > 1) {
+                int n = 1;
+                while (n < word.size() && width(style, word.left(n + 1)) <= maxWidth)
+                    ++n;
+                out.append(word.left(n));
+                word = word.mid(n);
+            }
+            line = word;
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+QString pageNumberText(const QString& pattern, int page, int pages) {
+    QString t = pattern;
+    t.replace(QLatin1String("{page}"), QString::number(page));
+    t.replace(QLatin1String("{pages}"), QString::number(pages));
+    return t;
+}
+
+QString PageModel::pageText(int page) const {
+    QStringList lines;
+    if (page < 0 || page >= pages.size())
+        return {};
+    for (const PageItem& item : pages[page].items) {
+        if (item.kind == PageItem::Text)
+            lines += item.lines;
+        else if (item.kind == PageItem::PageNumber)
+            lines += pageNumberText(item.lines.value(0), page + 1, int(pages.size()));
+    }
+    return lines.join(u'\n');
+}
+
+void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
+    if (page < 0 || page >= model.pages.size())
+        return;
+    TextMeasure& measure = TextMeasure::instance();
+    const auto scaled = [s](const QRectF& r) {
+        return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+    };
+    QString fontInUse;
+    for (const PageItem& item : model.pages[page].items) {
+        switch (item.kind) {
+        case PageItem::Shade:
+            painter.fillRect(scaled(item.rect), item.color);
+            break;
+        case PageItem::Line:
+            painter.setPen(QPen(Qt::black, item.lineWidth * s));
+            painter.drawLine(QPointF(item.rect.left() * s, item.rect.top() * s),
+                             QPointF(item.rect.right() * s, item.rect.bottom() * s));
+            break;
+        case PageItem::Box:
+            painter.setPen(item.lineWidth > 0 ? QPen(Qt::black, item.lineWidth * s) : QPen(Qt::NoPen));
+            painter.setBrush(item.color.isValid() ? QBrush(item.color) : QBrush(Qt::NoBrush));
+            painter.drawRect(scaled(item.rect));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case PageItem::Text:
+        case PageItem::PageNumber: {
+            const QString key = fontKey(item.font);
+            if (key != fontInUse) {
+                painter.setFont(measure.font(item.font));
+                painter.setPen(Qt::black);
+                fontInUse = key;
+            }
+            const double lh = measure.lineHeight(item.font);
+            const double ascent = measure.ascent(item.font);
+            if (item.kind == PageItem::PageNumber) {
+                const QString text = pageNumberText(item.lines.value(0), page + 1, int(model.pages.size()));
+                double x = item.rect.left();
+                const double w = measure.width(item.font, text);
+                if (item.align & Qt::AlignRight)
+                    x = item.rect.right() - w;
+                else if (item.align & Qt::AlignHCenter)
+                    x = item.rect.left() + (item.rect.width() - w) / 2;
+                painter.drawText(QPointF(x * s, (item.rect.top() + ascent) * s), text);
+                break;
+            }
+            for (int i = 0; i < item.lines.size(); ++i) {
+                if (item.lines[i].isEmpty())
+                    continue;
+                painter.drawText(QPointF((item.rect.left() + item.offsets.value(i)) * s,
+                                         (item.rect.top() + i * lh + ascent) * s),
+                                 item.lines[i]);
+            }
+            break;
+        }
+        }
+    }
+}
+
+namespace {
+bool paintAll(QPagedPaintDevice& device, const PageModel& model, int copies, double scale, QString& error) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        error = QStringLiteral("The output could not be started");
+        return false;
+    }
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int p = 0; p < model.pages.size(); ++p) {
+            if (!first && !device.newPage()) {
+                error = QStringLiteral("A new page could not be started");
+                painter.end();
+                return false;
+            }
+            first = false;
+            paintPage(painter, model, p, scale);
+        }
+    }
+    if (!painter.end()) {
+        error = QStringLiteral("The output could not be finished");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error) {
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("KestrovaHome report engine"));
+    writer.setResolution(720);
+    writer.setPageLayout(QPageLayout(QPageSize(model.pageSize, QPageSize::Point), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    if (!paintAll(writer, model, qMax(1, copies), 720.0 / 72.0, error))
+        return false;
+    return true;
+}
+
+bool printPages(const PageModel& model, QPrinter& printer, QString& error) {
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(model.pageSize, QPageSize::Point), QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+    // The printer repeats copies itself (copyCount).
+    return paintAll(printer, model, 1, printer.resolution() / 72.0, error);
+}
+
+} // namespace platform::printengine

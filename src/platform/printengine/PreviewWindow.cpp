@@ -1,0 +1,202 @@
+#include "PreviewWindow.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QShortcut>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace platform::printengine {
+
+PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptions& options,
+                             Refresh refresher, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_refresh(std::move(refresher)),
+      m_printer(new QPrinter(QPrinter::HighResolution)) {
+    setObjectName(QStringLiteral("reportPreview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_printer->setFullPage(true);
+    m_printer->setPageLayout(QPageLayout(QPageSize(m_pages->pageSize, QPageSize::Point),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    m_view = new QPrintPreviewWidget(m_printer, this);
+    m_view->setObjectName(QStringLiteral("previewPages"));
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &PreviewWindow::paintRequested);
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::updateStatus);
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("previewToolBar"));
+    const auto add = [&](bool shown, const QString& name, const QString& text, auto slot) {
+        if (!shown)
+            return static_cast<QAction*>(nullptr);
+        QAction* a = bar->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    if (options.navigation) {
+        add(true, QStringLiteral("actionFirstPage"), tr("First"), [this] { goToPage(1); });
+        add(true, QStringLiteral("actionPreviousPage"), tr("Previous"),
+            [this] { goToPage(currentPage() - 1); });
+        add(true, QStringLiteral("actionNextPage"), tr("Next"), [this] { goToPage(currentPage() + 1); });
+        add(true, QStringLiteral("actionLastPage"), tr("Last"), [this] { goToPage(pageCount()); });
+    }
+    if (options.progress) {
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("labelPage"));
+        bar->addWidget(m_status);
+    }
+    if (options.zoom) {
+        add(true, QStringLiteral("actionZoomIn"), tr("Zoom In"), [this] { zoomIn(); });
+        add(true, QStringLiteral("actionZoomOut"), tr("Zoom Out"), [this] { zoomOut(); });
+        add(true, QStringLiteral("actionFitWidth"), tr("Fit Width"), [this] { m_view->fitToWidth(); });
+        add(true, QStringLiteral("actionWholePage"), tr("Whole Page"), [this] { m_view->fitInView(); });
+    }
+    add(options.printButton, QStringLiteral("actionPrint"), tr("Print..."), [this] { printWithDialog(); });
+    add(options.printSetupButton, QStringLiteral("actionPageSetup"), tr("Page Setup..."),
+        [this] { pageSetup(); });
+    add(options.exportButton, QStringLiteral("actionExport"), tr("Export to PDF..."),
+        [this] { exportWithDialog(); });
+    add(options.refreshButton, QStringLiteral("actionRefresh"), tr("Refresh"), [this] {
+        QString error;
+        if (!refresh(error))
+            QMessageBox::warning(this, windowTitle(), error);
+    });
+    if (options.searchButton) {
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("textSearch"));
+        m_search->setPlaceholderText(tr("Find text"));
+        m_search->setMaximumWidth(200);
+        bar->addWidget(m_search);
+        add(true, QStringLiteral("actionFind"), tr("Find"), [this] {
+            if (!m_search->text().isEmpty() && !find(m_search->text()))
+                QMessageBox::information(this, windowTitle(), tr("The text was not found."));
+        });
+        connect(m_search, &QLineEdit::returnPressed, this, [this] {
+            if (!m_search->text().isEmpty())
+                find(m_search->text());
+        });
+    }
+    if (options.cancelButton) {
+        add(true, QStringLiteral("actionCancel"), tr("Cancel"), [this] { close(); });
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &QWidget::close);
+    }
+    add(options.closeButton, QStringLiteral("actionClose"), tr("Close"), [this] { close(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_view, 1);
+    m_view->updatePreview();
+    updateStatus();
+}
+
+PreviewWindow::~PreviewWindow() {
+    delete m_printer;
+}
+
+void PreviewWindow::paintRequested(QPrinter* printer) {
+    QPainter painter(printer);
+    const double scale = printer->resolution() / 72.0;
+    for (int p = 0; p < m_pages->pages.size(); ++p) {
+        if (p > 0)
+            printer->newPage();
+        paintPage(painter, *m_pages, p, scale);
+    }
+}
+
+int PreviewWindow::currentPage() const {
+    return m_view->currentPage();
+}
+int PreviewWindow::pageCount() const {
+    return m_view->pageCount();
+}
+
+void PreviewWindow::goToPage(int page) {
+    m_view->setCurrentPage(qBound(1, page, qMax(1, pageCount())));
+    updateStatus();
+}
+
+double PreviewWindow::zoomFactor() const {
+    return m_view->zoomFactor();
+}
+void PreviewWindow::zoomIn() {
+    m_view->zoomIn(1.25);
+}
+void PreviewWindow::zoomOut() {
+    m_view->zoomOut(1.25);
+}
+
+bool PreviewWindow::find(const QString& text) {
+    const int n = int(m_pages->pages.size());
+    for (int step = 1; step <= n; ++step) {
+        const int page = (currentPage() - 1 + step) % n;
+        if (m_pages->pageText(page).contains(text, Qt::CaseInsensitive)) {
+            goToPage(page + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PreviewWindow::exportToPdf(const QString& path, QString& error) {
+    return writePdf(*m_pages, path, 1, windowTitle(), error);
+}
+
+bool PreviewWindow::refresh(QString& error) {
+    if (!m_refresh) {
+        error = tr("This preview cannot be refreshed.");
+        return false;
+    }
+    PageModel fresh;
+    if (!m_refresh(fresh, error))
+        return false;
+    *m_pages = std::move(fresh);
+    m_view->updatePreview();
+    updateStatus();
+    return true;
+}
+
+void PreviewWindow::updateStatus() {
+    if (m_status)
+        m_status->setText(tr("Page %1 of %2").arg(currentPage()).arg(pageCount()));
+}
+
+void PreviewWindow::printWithDialog() {
+    // The printer chosen in Page Setup stays chosen; the paper follows the report.
+    QPrintDialog dialog(m_printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!printPages(*m_pages, *m_printer, error))
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+void PreviewWindow::pageSetup() {
+    QPageSetupDialog dialog(m_printer, this);
+    dialog.exec();
+}
+
+void PreviewWindow::exportWithDialog() {
+    const QString path =
+        exportPathProvider
+            ? exportPathProvider()
+            : QFileDialog::getSaveFileName(this, tr("Export to PDF"), QString(), tr("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportToPdf(path, error))
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+} // namespace platform::printengine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PageModel.h"
+#include "PrintEngine.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace platform::printengine {
+
+// The pages of a report on screen: navigation, zoom, search, print, export to PDF, refresh and
+// close, as the job's window options allow. It keeps its own pages and outlives its print job.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `refresh` runs the report again and gives new pages (false with a message on failure).
+    using Refresh = std::function<bool(PageModel& pages, QString& error)>;
+
+    PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptions& options, Refresh refresh,
+                  QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    const PageModel& pages() const { return *m_pages; }
+    int currentPage() const; // 1-based
+    int pageCount() const;
+    void goToPage(int page);
+    double zoomFactor() const;
+    void zoomIn();
+    void zoomOut();
+    // Goes to the next page (after the current one, wrapping) whose text holds `text`, without
+    // case; false when none does.
+    bool find(const QString& text);
+    bool exportToPdf(const QString& path, QString& error);
+    bool refresh(QString& error);
+    // Where Export asks for its file; by default a save dialog.
+    std::function<QString()> exportPathProvider;
+
+private:
+    void paintRequested(QPrinter* printer);
+    void updateStatus();
+    void printWithDialog();
+    void exportWithDialog();
+    void pageSetup();
+
+    std::shared_ptr<PageModel> m_pages;
+    Refresh m_refresh;
+    QPrinter* m_printer;
+    QPrintPreviewWidget* m_view;
+    QLabel* m_status = nullptr;
+    QLineEdit* m_search = nullptr;
+};
+
+} // namespace platform::printengine

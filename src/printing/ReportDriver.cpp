@@ -1,0 +1,247 @@
+#include "ReportDriver.h"
+
+#include "ReportEngineRoutines.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/MachineSettings.h"
+#include "core/data/Preferences.h"
+#include "platform/printengine/ReportEngine.h"
+#include "platform/system/Error.h"
+#include "platform/ui/DialogService.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+
+#include <memory>
+
+using platform::CrLf;
+using platform::Error;
+using platform::ProgramError;
+namespace ParameterType = platform::printengine::ParameterType;
+using platform::printengine::PrintEngine;
+using platform::printengine::WindowOptions;
+namespace mb = platform::mb;
+
+namespace {
+
+PrintEngine* g_engine = nullptr;
+
+PrintEngine& ownEngine() {
+    static std::unique_ptr<platform::printengine::ReportEngine> engine = [] {
+        auto e = std::make_unique<platform::printengine::ReportEngine>();
+        // The report-function library's boxes are the program's boxes.
+        e->setMessageHandler([](const QString& caption, const QString& text, int style) {
+            platform::MsgBox(text, style, caption);
+        });
+        return e;
+    }();
+    return *engine;
+}
+
+// Reports whose record selection is the person's, by lower-cased file name.
+const QStringList& personReports() {
+    static const QStringList names = {
+        QStringLiteral("personalinformation.rpt"),
+        QStringLiteral("familymedical.rpt"),
+        QStringLiteral("insurance.rpt"),
+        QStringLiteral("familycontact.rpt"),
+        QStringLiteral("doctor.rpt"),
+        QStringLiteral("officevisit.rpt"),
+        QStringLiteral("hospital.rpt"),
+        QStringLiteral("specialcontacts.rpt"),
+        QStringLiteral("lisfacesheet.rpt"),
+        QStringLiteral("medicalhistory.rpt"),
+        QStringLiteral("medications.rpt"),
+        QStringLiteral("lismedications.rpt"),
+    };
+    return names;
+}
+
+// Reports that take their whole selection from the caller.
+const QStringList& callerSelectedReports() {
+    static const QStringList names = {
+        QStringLiteral("todo.rpt"),
+        QStringLiteral("note01.rpt"),
+        QStringLiteral("errorlog.rpt"),
+        QStringLiteral("generalcontact01.rpt"),
+    };
+    return names;
+}
+
+const QString FormulaErrorText = QStringLiteral("'Formula Error'");
+
+// The preview fills the screen but for a margin.
+QSize previewSize() {
+    constexpr int margin = 35;
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
+    return {size.width() - margin, size.height() - margin};
+}
+
+// Closes the print job when PrintReport ends, whichever way it ends.
+class PrintJob {
+public:
+    explicit PrintJob(PrintEngine& engine) : m_engine(engine) {}
+    ~PrintJob() {
+        if (handle)
+            m_engine.closePrintJob(handle);
+    }
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+    int handle = 0;
+
+private:
+    PrintEngine& m_engine;
+};
+
+} // namespace
+
+PrintEngine& ReportPrintEngine() {
+    return g_engine ? *g_engine : ownEngine();
+}
+
+void SetReportPrintEngine(PrintEngine* engine) {
+    g_engine = engine;
+}
+
+void CloseReportEngine() {
+    ReportPrintEngine().closeEngine();
+}
+
+QString ReportFolder() {
+    return WorkOutInstallFolder();
+}
+
+QString PreparedByText(long peopleID) {
+    if (peopleID == -1)
+        return {};
+    const QString name = (CurrentUserFirstName + u' ' + CurrentUserLastName).trimmed();
+    return name.isEmpty() ? CurrentUserID : name;
+}
+
+void SetReportSelections(PrintEngine& engine, int printJob, const QString& reportFile, long peopleID,
+                         const QString& extraSelection) {
+    try {
+        const QString lower = reportFile.toLower();
+        // Reports named "div..." keep their own selection.
+        if (lower.startsWith(QLatin1String("div")))
+            return;
+        QString clause;
+        if (personReports().contains(lower))
+            clause = QStringLiteral("{People.ID} = ") + QString::number(peopleID);
+        else if (!callerSelectedReports().contains(lower))
+            platform::MsgBox(QStringLiteral("New Selection Needed For ") + reportFile, mb::OkOnly);
+        SetSelectionFormula(engine, printJob, clause + extraSelection);
+    } catch (const Error& e) {
+        throw e.prefixed(QStringLiteral("Error in SetReportSelections") + CrLf);
+    }
+}
+
+void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& reportTitle,
+                             const QString& notesOption) {
+    const auto set = [&](const QString& name, const QString& text) {
+        SetReportFormula(engine, printJob, name, text, true, false, FormulaErrorText, false);
+    };
+    set(QStringLiteral("SuppressCaseNotes"), reportTitle.toLower().contains(QLatin1String("with notes"))
+                                                 ? QStringLiteral("false")
+                                                 : QStringLiteral("true"));
+    set(QStringLiteral("HideNotes"), notesOption.toLower().contains(QLatin1String("notes"))
+                                         ? QStringLiteral("false")
+                                         : QStringLiteral("true"));
+    // The two cases write two differently named formulas; the report files rely on both names.
+    if (PrefEnableShading == 1)
+        set(QStringLiteral("enableshanding"), QStringLiteral("true"));
+    else
+        set(QStringLiteral("enableshading"), QStringLiteral("false"));
+}
+
+void PrintReport(short dest, const QString& reportFile, long peopleID, const QString& extraSelection,
+                 const QString& reportTitle, const QString& notesOption) {
+    PrintEngine& engine = ReportPrintEngine();
+    PrintJob job(engine);
+    try {
+        if (!engine.openEngine())
+            throw Error(ProgramError, QStringLiteral("The Print Engine is not available."));
+
+        const QString folder = ReportFolder();
+        const QString reportPath = folder + reportFile;
+        const QString databaseName =
+            QStringLiteral("KVHome") + DatabaseSelector.left(1) + QStringLiteral(".mdb");
+        const QString databasePath = folder + databaseName;
+
+        job.handle = engine.openPrintJob(reportPath);
+        if (job.handle == 0)
+            throw Error(ProgramError,
+                        reportPath + CrLf + QStringLiteral("Appears To Be Missing Or Corrupt."));
+
+        SetAllTableLocations(engine, job.handle, databasePath, true);
+        SetSubreportTableLocations(engine, job.handle, databasePath, true);
+        const QString key = DatabaseKey();
+        LogOnTable(engine, job.handle, QString(), databaseName, QString(), key);
+        LogOnSubreportTables(engine, job.handle, QString(), databaseName, QString(), key);
+
+        SetReportParameter(engine, job.handle, QStringLiteral("PreparedBy"), ParameterType::String,
+                           PreparedByText(peopleID), true, false);
+        SetReportParameter(engine, job.handle, QStringLiteral("Footer"), ParameterType::String, AppTitle,
+                           true, false);
+        SetReportSelections(engine, job.handle, reportFile, peopleID, extraSelection);
+        SetReportOptionFormulas(engine, job.handle, reportTitle, notesOption);
+
+        // Titles go into the formulas as string literals: a quote in them prints as a quote.
+        QString title = reportTitle;
+        if (reportFile == GeneralContactReport) {
+            SetReportFormula(engine, job.handle, QStringLiteral("ReportFilter"), FormulaStringLiteral(title),
+                             false, false, FormulaErrorText, false);
+            title.clear();
+        }
+        if (!title.isEmpty())
+            SetReportFormula(engine, job.handle, QStringLiteral("Title"), FormulaStringLiteral(title), true,
+                             false, FormulaErrorText, false);
+
+        bool output = false;
+        if (dest == 0) {
+            output = engine.outputToPrinter(job.handle, 1);
+        } else {
+            const QSize size = previewSize();
+            output = engine.outputToWindow(job.handle, reportPath, 20, 20, size.width(), size.height(), 0,
+                                           nullptr);
+        }
+        if (!output)
+            throw Error(ProgramError, QStringLiteral("The Print Engine Output Function Falied - ") +
+                                          QString::number(engine.errorCode(job.handle)));
+
+        if (dest >= 1) {
+            WindowOptions options;
+            engine.getWindowOptions(job.handle, options);
+            options.groupTree = 0;
+            options.drillDown = 0;
+            options.navigation = 1;
+            options.cancelButton = 1;
+            options.printButton = 1;
+            options.exportButton = 1;
+            options.zoom = 1;
+            options.closeButton = 1;
+            options.progress = 1;
+            options.searchButton = 1;
+            options.printSetupButton = 1;
+            options.refreshButton = 1;
+            engine.setWindowOptions(job.handle, options);
+        }
+
+        if (!engine.startPrintJob(job.handle, true))
+            throw Error(ProgramError, QStringLiteral("The Print Engine Failed - ") +
+                                          QString::number(engine.errorCode(job.handle)));
+    } catch (const Error& e) {
+        const QString description = QStringLiteral("Error in PrintReport") + CrLf + e.description();
+        ReportError(QStringLiteral("PrintReport"), e.number(), description, AppTitle, ErrorReportFlag,
+                    mb::Critical);
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("PrintReport"), ProgramError,
+                    QStringLiteral("Error in PrintReport") + CrLf + QString::fromLocal8Bit(e.what()),
+                    AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}

@@ -1,0 +1,370 @@
+#include "ToDoData.h"
+
+#include "core/data/JetUtilities.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/Error.h"
+#include "platform/ui/ControlUtilities.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+using platform::Error;
+using platform::passingOn;
+using platform::db::Connection;
+using platform::db::LockType;
+using platform::db::Recordset;
+using platform::db::Statement;
+
+namespace tasks {
+
+namespace {
+
+QDate dateOf(const QVariant& value) {
+    const auto dt = conv::toDateTime(value);
+    return dt ? dt->date() : QDate();
+}
+
+QTime timeOf(const QVariant& value) {
+    const auto dt = conv::toDateTime(value);
+    return dt ? dt->time() : QTime();
+}
+
+// The person and completion conditions that the list and the day counts share.
+void addFilterConditions(const ToDoFilter& filter, QString& sql, QVariantList& params) {
+    if (!filter.showForAll) {
+        sql += QStringLiteral(" And ToDoList.PeopleID = ?");
+        params << filter.peopleID;
+    }
+    if (!filter.includeCompleted)
+        sql += QStringLiteral(" And ToDoList.DateClosed Is Null");
+}
+
+QString dateTerm(const QDate& d) {
+    return QStringLiteral("Date(%1,%2,%3)").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+} // namespace
+
+QString FormatStartTime(const QTime& time) {
+    if (!time.isValid())
+        return {};
+    return QLocale::c().toString(time, QStringLiteral("hh:mm ap"));
+}
+
+QString FormatListDate(const QVariant& value) {
+    const auto dt = conv::toDateTime(value);
+    return dt ? conv::formatDate(*dt, QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+QVector<ToDoRow> ReadToDoRows(Connection& connection, const ToDoFilter& filter) {
+    return passingOn(QStringLiteral("LoadlvToDo"), [&] {
+        QString sql = QStringLiteral(
+            "Select ToDoList.ID, ToDoList.PeopleID, ToDoDate, ToDoStart, Type, Duration, Description, "
+            "People.FirstName, People.LastName, AlertMinutes, DateClosed, ToDoList.UserID, "
+            "ToDoList.DateEntered From ToDoList Inner Join People On ToDoList.PeopleID = People.ID "
+            "Where ToDoList.Active = 1");
+        QVariantList params;
+        if (!filter.showForAll) {
+            sql += QStringLiteral(" And ToDoList.PeopleID = ?");
+            params << filter.peopleID;
+        }
+        if (filter.showWhich != AllDates) {
+            if (filter.selEnd > filter.selStart) {
+                sql += QStringLiteral(" And ToDoDate >= ? And ToDoDate < ?");
+                params << filter.selStart << filter.selEnd.addDays(1);
+            } else if (filter.showWhich == CalendarDates) {
+                sql += QStringLiteral(" And ToDoDate >= ? And ToDoDate < ?");
+                params << filter.selStart << filter.selStart.addDays(1);
+            } else {
+                sql += QStringLiteral(" And ToDoDate >= ?");
+                params << filter.selStart;
+            }
+        }
+        if (!filter.includeCompleted)
+            sql += QStringLiteral(" And DateClosed Is Null");
+        sql += QStringLiteral(" Order By ToDoDate, ToDoStart");
+
+        QVector<ToDoRow> rows;
+        Statement s(connection, sql, params);
+        while (s.step()) {
+            ToDoRow row;
+            row.id = s.value(0).toInt();
+            row.peopleID = s.value(1).toInt();
+            row.date = dateOf(s.value(2));
+            row.start = timeOf(s.value(3));
+            row.type = s.value(4).toString();
+            row.duration = s.value(5);
+            row.description = s.value(6).toString();
+            row.forName = (s.value(7).toString() + QLatin1Char(' ') + s.value(8).toString()).trimmed();
+            row.alertMinutes = s.value(9);
+            row.dateClosed = s.value(10);
+            row.userID = s.value(11).toString();
+            row.dateEntered = s.value(12);
+            rows.append(row);
+        }
+        return rows;
+    });
+}
+
+int GetToDoCount(Connection& connection, const ToDoFilter& filter, const QDate& day) {
+    return passingOn(QStringLiteral("GetToDoCount"), [&] {
+        QString sql = QStringLiteral("Select Count(*) From ToDoList Where ToDoDate >= ? And ToDoDate < ?");
+        QVariantList params{day, day.addDays(1)};
+        addFilterConditions(filter, sql, params);
+        sql += QStringLiteral(" And Active = 1");
+        return connection.scalar(sql, params).toInt();
+    });
+}
+
+QSet<QDate> DaysWithToDos(Connection& connection, const ToDoFilter& filter, const QDate& first,
+                          const QDate& last) {
+    return passingOn(QStringLiteral("LoadBoldDays"), [&] {
+        // One pass over the shown weeks rather than a count per day cell.
+        QString sql = QStringLiteral(
+            "Select Distinct substr(ToDoDate, 1, 10) From ToDoList Where ToDoDate >= ? And ToDoDate < ?");
+        QVariantList params{first, last.addDays(1)};
+        addFilterConditions(filter, sql, params);
+        sql += QStringLiteral(" And Active = 1");
+        QSet<QDate> days;
+        Statement s(connection, sql, params);
+        while (s.step())
+            days.insert(QDate::fromString(s.value(0).toString(), QStringLiteral("yyyy-MM-dd")));
+        return days;
+    });
+}
+
+QString ToDoListCaption(Connection& connection, int peopleID, bool showForAll) {
+    Recordset rs(connection, QStringLiteral("Select FirstName, LastName From People Where ID = ?"),
+                 {peopleID});
+    if (rs.eof())
+        throw Error(platform::dberr::NoCurrentRecord,
+                    QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (showForAll)
+        return QStringLiteral("ToDo List For: All Records ");
+    return QStringLiteral("ToDo List For: ") + NullToString(rs.value(QStringLiteral("LastName"))) +
+           QStringLiteral(", ") + NullToString(rs.value(QStringLiteral("FirstName")));
+}
+
+void DeleteToDo(Connection& connection, int toDoID, const QDateTime& now) {
+    passingOn(QStringLiteral("DeleteToDo"), [&] {
+        Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
+                     LockType::Pessimistic);
+        if (rs.eof())
+            return;
+        rs[QStringLiteral("Active")] = 0;
+        rs[QStringLiteral("DateModified")] = now;
+        rs.update();
+    });
+}
+
+void UpdateToDoDate(Connection& connection, int toDoID, const QDate& day) {
+    passingOn(QStringLiteral("UpdateToDoDate"), [&] {
+        platform::db::inTransaction(connection, [&] {
+            Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
+                         LockType::Pessimistic);
+            if (rs.eof())
+                return;
+            const QDate before = dateOf(rs.value(QStringLiteral("ToDoDate")));
+            const QTime start = timeOf(rs.value(QStringLiteral("ToDoStart")));
+            const int minutes = rs.value(QStringLiteral("AlertMinutes")).toInt();
+            rs[QStringLiteral("ToDoDate")] = QDateTime(day, QTime(0, 0));
+            rs.update();
+            if (before == day)
+                return;
+            // The alert keeps its distance from the start; PendingUserID is left alone.
+            const QDateTime next =
+                QDateTime(day, QTime(start.hour(), start.minute())).addSecs(-60LL * minutes);
+            connection.execute(QStringLiteral("Update Alert Set NextAlert = ? Where ToDoListID = ?"),
+                               {next, toDoID});
+        });
+    });
+}
+
+QString CreateSelectionString(const ToDoFilter& filter, const QDateTime& from, const QDateTime& to) {
+    QString s = QStringLiteral("{ToDoList.Active} = 1");
+    if (!filter.showForAll)
+        s += QStringLiteral(" And {ToDoList.PeopleID} = ") + QString::number(filter.peopleID);
+    if (from == to)
+        s += QStringLiteral(" And DateValue({ToDoList.ToDODate}) = ") + dateTerm(from.date());
+    else
+        s += QStringLiteral(" And DateValue({ToDoList.ToDoDate}) in ") + dateTerm(from.date()) +
+             QStringLiteral(" To ") + dateTerm(to.date());
+    if (!filter.includeCompleted)
+        s += QStringLiteral(" And IsNull({ToDoList.DateClosed})");
+    return s;
+}
+
+std::optional<QTime> ParseStartTime(const QString& text, bool* hasAmPm) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\s*:\\s*(\\d{2})\\s*([ap]m)?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    if (hasAmPm)
+        *hasAmPm = false;
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const QString half = m.captured(3).toLower();
+    if (minute > 59)
+        return std::nullopt;
+    if (half.isEmpty()) {
+        if (hour > 23)
+            return std::nullopt;
+    } else {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        if (hasAmPm)
+            *hasAmPm = true;
+        hour = hour % 12 + (half == QLatin1String("pm") ? 12 : 0);
+    }
+    return QTime(hour, minute);
+}
+
+double TypedNumber(const QString& text) {
+    const double value = LeadingNumber(text);
+    if (value != 0)
+        return value;
+    QString s = text;
+    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    const auto m = number.match(s);
+    if (!m.hasMatch())
+        return 0;
+    // LeadingNumber gives 0 for a number out of range; a positive exponent tells which.
+    const double mantissa = m.captured(2).toDouble();
+    const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).mid(1).toInt();
+    if (mantissa != 0 && exponent > 0)
+        return m.captured(1) == QLatin1String("-") ? -std::numeric_limits<double>::infinity()
+                                                   : std::numeric_limits<double>::infinity();
+    return 0;
+}
+
+double TypedMinutes(const QString& text) {
+    const QString t = text.toLower();
+    double minutes = TypedNumber(t);
+    if (t.contains(QLatin1Char('h')))
+        minutes *= 60;
+    else if (t.contains(QLatin1Char('d')))
+        minutes *= 24 * 60;
+    return minutes;
+}
+
+std::optional<int> WholeMinutes(const QString& text, double low, double high) {
+    const double value = TypedMinutes(text);
+    if (!std::isfinite(value) || value != std::floor(value) || value < low || value > high)
+        return std::nullopt;
+    return int(value);
+}
+
+std::optional<StoredToDo> LoadToDo(Connection& connection, int toDoID) {
+    return passingOn(QStringLiteral("LoadToDo"), [&]() -> std::optional<StoredToDo> {
+        Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID});
+        if (rs.eof())
+            return std::nullopt;
+        StoredToDo t;
+        t.type = NullToString(rs.value(QStringLiteral("Type")));
+        t.date = dateOf(rs.value(QStringLiteral("ToDoDate")));
+        t.start = timeOf(rs.value(QStringLiteral("ToDoStart")));
+        t.duration = rs.value(QStringLiteral("Duration"));
+        t.description = rs.value(QStringLiteral("Description"));
+        t.alertMinutes = rs.value(QStringLiteral("AlertMinutes")).toInt();
+        t.privateAlert = rs.value(QStringLiteral("PrivateAlert")).toInt();
+        t.dateClosed = rs.value(QStringLiteral("DateClosed"));
+        return t;
+    });
+}
+
+namespace {
+
+constexpr double MaxAlertMinutes = std::numeric_limits<int>::max();
+
+void refuse(const QString& text) {
+    throw Error(platform::ValidationError, text);
+}
+
+} // namespace
+
+int SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry, const QString& userID,
+             const QDateTime& now) {
+    // Nothing out of a column's range is stored, whatever the boxes hold.
+    const auto duration = WholeMinutes(entry.durationText, 0, MaxDuration);
+    if (!duration)
+        refuse(QStringLiteral("Minutes must be between 1 and 1439 minutes"));
+    int alertMinutes = 0;
+    if (entry.setAlert) {
+        const auto m = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes);
+        if (!m)
+            refuse(QStringLiteral("Alert minutes must be at greater than 0"));
+        alertMinutes = *m;
+    }
+    const auto start = ParseStartTime(entry.startText);
+    if (!start)
+        refuse(QStringLiteral("Please enter a start time"));
+
+    return passingOn(QStringLiteral("SaveToDo"), [&] {
+        Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
+                     LockType::Pessimistic);
+        try {
+            if (rs.eof()) {
+                rs.addNew();
+                rs[QStringLiteral("UserID")] = userID;
+                rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
+            } else {
+                rs[QStringLiteral("DateModified")] = now;
+            }
+            SetADOField(rs[QStringLiteral("Type")], entry.type, false);
+            rs[QStringLiteral("ToDoDate")] = QDateTime(entry.date.date(), QTime(0, 0));
+            rs[QStringLiteral("ToDoStart")] = QDateTime(conv::zeroDate(), *start);
+            rs[QStringLiteral("Duration")] = *duration;
+            rs[QStringLiteral("AlertMinutes")] = alertMinutes;
+            rs[QStringLiteral("PrivateAlert")] = entry.justForMe ? 1 : 0;
+            SetADOField(rs[QStringLiteral("Description")], entry.description, false);
+            const auto closed = conv::toDateTime(entry.dateCompleted);
+            rs[QStringLiteral("DateClosed")] =
+                closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
+            rs.update();
+            const int id = rs.value(QStringLiteral("ID")).toInt();
+            UpdateAlert(connection, id, entry, userID);
+            CloseRecordset(rs);
+            return id;
+        } catch (...) {
+            CloseRecordset(rs);
+            throw;
+        }
+    });
+}
+
+void UpdateAlert(Connection& connection, int toDoID, const ToDoEntry& entry, const QString& userID) {
+    passingOn(QStringLiteral("UpdateAlert"), [&] {
+        Recordset rs(connection, QStringLiteral("Select * From Alert Where ToDoListID = ? Order By ID"),
+                     {toDoID}, LockType::Optimistic);
+        try {
+            if (entry.setAlert) {
+                if (rs.eof()) {
+                    rs.addNew();
+                    rs[QStringLiteral("ToDoListID")] = toDoID;
+                }
+                const QTime start = ParseStartTime(entry.startText).value_or(QTime(0, 0));
+                // Due on the minute, whatever seconds the date field carries from the clock.
+                const QTime withSeconds(start.hour(), start.minute());
+                const auto minutes = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes).value_or(0);
+                rs[QStringLiteral("NextAlert")] =
+                    QDateTime(entry.date.date(), withSeconds).addSecs(-60LL * minutes);
+                rs[QStringLiteral("UserID")] = entry.justForMe ? QVariant(userID) : QVariant();
+                rs.update();
+            } else if (!rs.eof()) {
+                rs.deleteCurrent();
+            }
+            CloseRecordset(rs);
+        } catch (...) {
+            CloseRecordset(rs);
+            throw;
+        }
+    });
+}
+
+} // namespace tasks

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/database/Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+// The to-dos and their alerts as the to-do list and the to-do editor read and write them, with no
+// window involved: the list's selection, the days that hold to-dos, the moves and removals, and the
+// editor's load and save with its alert row. Every outside value is bound.
+namespace tasks {
+
+// What the to-do list shows: the date modes of "Which Dates:".
+enum ShowWhich { CalendarDates = 0, CalendarDateAndFuture = 1, AllDates = 2 };
+
+// The filters of a to-do list window.
+struct ToDoFilter {
+    int peopleID = 0;
+    bool showForAll = false;
+    bool includeCompleted = false;
+    int showWhich = CalendarDates;
+    QDate selStart; // the calendar's selection; a run when selEnd is later than selStart
+    QDate selEnd;
+};
+
+// One listed to-do with its person's name.
+struct ToDoRow {
+    int id = 0;
+    int peopleID = 0;
+    QDate date;
+    QTime start;
+    QString type;
+    QVariant duration;
+    QString description;
+    QString forName; // first and last name, trimmed
+    QVariant alertMinutes;
+    QVariant dateClosed;
+    QString userID;
+    QVariant dateEntered;
+};
+
+// The cell texts of a to-do list row: "02:30 pm" for a start, "MM/dd/yyyy" for a date.
+QString FormatStartTime(const QTime& time);
+QString FormatListDate(const QVariant& value);
+
+// The live to-dos that the filters select, in date and start order. A to-do whose person row is
+// missing is not listed.
+QVector<ToDoRow> ReadToDoRows(platform::db::Connection& connection, const ToDoFilter& filter);
+
+// The to-dos of one day under the person filter and "Include Completed" (the date mode does not
+// count). The person row is not required.
+int GetToDoCount(platform::db::Connection& connection, const ToDoFilter& filter, const QDate& day);
+
+// The days from `first` to `last` that hold at least one to-do counted as GetToDoCount counts.
+QSet<QDate> DaysWithToDos(platform::db::Connection& connection, const ToDoFilter& filter, const QDate& first,
+                          const QDate& last);
+
+// "ToDo List For: Last, First", or "ToDo List For: All Records " for every person.
+QString ToDoListCaption(platform::db::Connection& connection, int peopleID, bool showForAll);
+
+// Removes a to-do (it stays in the table as inactive).
+void DeleteToDo(platform::db::Connection& connection, int toDoID, const QDateTime& now);
+
+// Moves a to-do to another day. Its alert moves with it: due the same minutes before the new start,
+// and a hold on it is kept.
+void UpdateToDoDate(platform::db::Connection& connection, int toDoID, const QDate& day);
+
+// The record selection of the to-do report for the filters and the two dates.
+QString CreateSelectionString(const ToDoFilter& filter, const QDateTime& from, const QDateTime& to);
+
+// --- The editor ---
+
+// A start time as typed ("10:30 am", "2:05 PM", "14:30"); nothing when it is no valid time.
+// `hasAmPm` tells whether "am" or "pm" was given.
+std::optional<QTime> ParseStartTime(const QString& text, bool* hasAmPm = nullptr);
+
+// The largest number of minutes a to-do may last.
+inline constexpr int MaxDuration = 1439;
+
+// The number a typed text begins with, as LeadingNumber reads it, except that a number too large
+// for a double gives infinity rather than 0, so that it can be refused.
+double TypedNumber(const QString& text);
+
+// Minutes as typed: a text with "h" counts hours, else one with "d" days, else the number itself.
+double TypedMinutes(const QString& text);
+
+// Typed minutes (see TypedMinutes) as a whole number, or nothing when they are no whole, finite
+// number between `low` and `high`.
+std::optional<int> WholeMinutes(const QString& text, double low, double high);
+
+// The editor's fields as they are saved.
+struct ToDoEntry {
+    QString type;
+    QDateTime date; // the date field, its time of day ignored for the to-do
+    QString startText;
+    QString durationText;
+    QString description;
+    bool setAlert = false;
+    QString alertMinutesText;
+    bool justForMe = false;
+    QVariant dateCompleted; // a date, or null while open
+};
+
+// A stored to-do as the editor shows it.
+struct StoredToDo {
+    QString type;
+    QDate date;
+    QTime start;
+    QVariant duration;
+    QVariant description;
+    int alertMinutes = 0;
+    int privateAlert = 0;
+    QVariant dateClosed;
+};
+std::optional<StoredToDo> LoadToDo(platform::db::Connection& connection, int toDoID);
+
+// Writes the to-do (a new row when `toDoID` finds none) and its alert row; returns the to-do's ID.
+// Runs inside the caller's transaction. A duration or alert minutes out of range is refused
+// (ValidationError) before anything is written.
+int SaveToDo(platform::db::Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry,
+             const QString& userID, const QDateTime& now);
+
+// Adds, changes or deletes the alert row of a saved to-do: with "Set Alert" it is due the alert
+// minutes before the to-do's start and addressed to `userID` when "Just for Me", else to everybody;
+// its hold is kept. Without "Set Alert" the row goes.
+void UpdateAlert(platform::db::Connection& connection, int toDoID, const ToDoEntry& entry,
+                 const QString& userID);
+
+} // namespace tasks

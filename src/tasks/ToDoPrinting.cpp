@@ -1,0 +1,21 @@
+#include "ToDoPrinting.h"
+
+#include "core/data/Globals.h"
+#include "platform/ui/DialogService.h"
+
+namespace tasks {
+
+PrintReportFunction& toDoPrintReport() {
+    static PrintReportFunction function;
+    return function;
+}
+
+void PrintToDoReport(int dest, int peopleID, const QString& selection) {
+    if (!toDoPrintReport()) {
+        platform::MsgBox(PrintingNotAvailable, platform::mb::Information, AppTitle);
+        return;
+    }
+    toDoPrintReport()(dest, QStringLiteral("ToDo.rpt"), peopleID, selection, QString(), QString());
+}
+
+} // namespace tasks

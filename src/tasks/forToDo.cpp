@@ -1,0 +1,278 @@
+#include "forToDo.h"
+
+#include "ui_forToDo.h"
+
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/JetUtilities.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
+
+#include <cmath>
+#include <limits>
+
+using platform::Error;
+using platform::LeaveCheck;
+using platform::db::Recordset;
+namespace mb = platform::mb;
+
+namespace {
+
+int notice(const QString& text, int style = mb::Information) {
+    return platform::MsgBox(text, style, AppTitle);
+}
+
+// Rewrites the box as minutes (as MinuteField does) and tells whether they are a whole number in
+// the range; a number too large to write stays as typed.
+bool minutesInRange(QLineEdit* box, double low, double high) {
+    const double minutes = tasks::TypedMinutes(box->text());
+    if (!std::isfinite(minutes))
+        return false;
+    box->setText(PlainNumberText(minutes));
+    return minutes == std::floor(minutes) && minutes >= low && minutes <= high;
+}
+
+} // namespace
+
+forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forToDo>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(QSize(ui->tbDuration->logicalDpiX() * 7950 / 1440, ui->tbDuration->logicalDpiY() * 3750 / 1440)
+               .expandedTo(minimumSizeHint()));
+    ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    ui->dtpDateCompleted->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    for (QWidget* box : {static_cast<QWidget*>(ui->mebStartTime), static_cast<QWidget*>(ui->tbDuration),
+                         static_cast<QWidget*>(ui->tbAlertMinutes), static_cast<QWidget*>(ui->tbDescription)})
+        SelectTextOnFocus(box);
+
+    LeaveCheck::watch(ui->mebStartTime, [this](bool& asked) {
+        const bool ok = checkStartTime();
+        asked = !ok;
+        return ok;
+    });
+    LeaveCheck::watch(ui->tbAlertMinutes, [this](bool& asked) {
+        const bool ok = checkAlertMinutes();
+        asked = !ok;
+        return ok;
+    });
+    LeaveCheck::watch(ui->tbDuration, [this](bool& asked) {
+        const bool ok = checkDuration();
+        asked = !ok;
+        return ok;
+    });
+    LeaveCheck::exempt(ui->comCancel);
+
+    connect(ui->cbSetAlert, &QCheckBox::toggled, this, [this](bool on) {
+        ui->tbAlertMinutes->setEnabled(on);
+        if (!on)
+            ui->cbJustForMe->setChecked(false);
+        ui->cbJustForMe->setEnabled(on);
+    });
+    connect(ui->dtpDateCompleted, &platform::DatePicker::changed, this, [this] {
+        if (!ui->dtpDateCompleted->isNull())
+            ui->cbSetAlert->setChecked(false);
+    });
+    connect(ui->comExit, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("comExit_Click"), [this] { comExit_Click(); }); });
+    connect(ui->comClearFields, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("comClearFields_Click"), [this] { comClearFields_Click(); }); });
+    connect(ui->comCancel, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); }); });
+}
+
+forToDo::~forToDo() = default;
+
+void forToDo::trapped(const QString& procedure, const std::function<void()>& body) {
+    HandleErrors(procedure, AppTitle, body);
+}
+
+void forToDo::Form_Load() {
+    m_loadFailed = true;
+    HandleErrors(QStringLiteral("Form_Load"), AppTitle, [this] {
+        SetCaption();
+        ui->combType->reload(QString());
+        if (ui->combType->count() > 0)
+            ui->combType->setCurrentIndex(0);
+        ui->dtpDate->setDateTime(platform::systemServices().now());
+        ui->dtpDateCompleted->setDateTime(platform::systemServices().now());
+        ui->dtpDateCompleted->setValue(QVariant());
+        LoadToDo();
+        if (!ui->dtpDateCompleted->isNull()) {
+            ui->cbSetAlert->setChecked(false);
+            ui->tbAlertMinutes->setText(QStringLiteral("0"));
+        }
+        m_loadFailed = false;
+    });
+    // What did not load must not be written back over the stored to-do.
+    ui->comExit->setEnabled(!m_loadFailed);
+    ui->comClearFields->setEnabled(!m_loadFailed);
+}
+
+void forToDo::SetCaption() {
+    platform::passingOn(QStringLiteral("SetCaption"), [this] {
+        Recordset rs(SharedConnection(),
+                     QStringLiteral("Select FirstName, LastName From People Where ID = ?"), {fPeopleID});
+        QString caption;
+        if (rs.eof())
+            caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For User: ")
+                                    : QStringLiteral("Creating New ToDo For User: ")) +
+                      CurrentUserID;
+        else
+            caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For : ")
+                                    : QStringLiteral("Creating New ToDo For : ")) +
+                      NullToString(rs.value(QStringLiteral("LastName"))) + QStringLiteral(", ") +
+                      NullToString(rs.value(QStringLiteral("FirstName")));
+        setWindowTitle(caption);
+    });
+}
+
+void forToDo::LoadToDo() {
+    const auto stored = tasks::LoadToDo(SharedConnection(), fToDoID);
+    if (!stored)
+        return;
+    ui->combType->setCurrentText(stored->type);
+    ui->dtpDate->setDateTime(QDateTime(stored->date, QTime(0, 0)));
+    ui->mebStartTime->setText(tasks::FormatStartTime(stored->start));
+    ui->tbDuration->setText(NullToString(stored->duration));
+    ui->tbDescription->setPlainText(NullToString(stored->description));
+    if (stored->alertMinutes > 0) {
+        ui->cbSetAlert->setChecked(true);
+        ui->tbAlertMinutes->setText(QString::number(stored->alertMinutes));
+        ui->cbJustForMe->setChecked(stored->privateAlert == 1);
+    }
+    if (!stored->dateClosed.isNull())
+        ui->dtpDateCompleted->setValue(stored->dateClosed);
+}
+
+void forToDo::setDate(const QDateTime& date) {
+    ui->dtpDate->setDateTime(date);
+}
+
+tasks::ToDoEntry forToDo::entry() const {
+    tasks::ToDoEntry e;
+    e.type = ui->combType->currentText();
+    e.date = ui->dtpDate->dateTime();
+    e.startText = ui->mebStartTime->text();
+    e.durationText = ui->tbDuration->text();
+    e.description = ui->tbDescription->toPlainText();
+    e.setAlert = ui->cbSetAlert->isChecked();
+    e.alertMinutesText = ui->tbAlertMinutes->text();
+    e.justForMe = ui->cbJustForMe->isChecked();
+    e.dateCompleted = ui->dtpDateCompleted->value();
+    return e;
+}
+
+bool forToDo::checkStartTime() {
+    if (ui->mebStartTime->value().isEmpty())
+        return true;
+    bool hasAmPm = false;
+    if (!tasks::ParseStartTime(ui->mebStartTime->text(), &hasAmPm)) {
+        notice(QStringLiteral("Please enter a valid time (i.e 10:30 am)"));
+        return false;
+    }
+    if (!hasAmPm) {
+        notice(QStringLiteral("Please specify 'am' or 'pm'"));
+        return false;
+    }
+    return true;
+}
+
+bool forToDo::checkAlertMinutes() {
+    const bool ok = minutesInRange(ui->tbAlertMinutes, 1, std::numeric_limits<int>::max());
+    if (!ui->cbSetAlert->isChecked() || ok)
+        return true;
+    notice(QStringLiteral("Alert minutes must be at greater than 0"));
+    return false;
+}
+
+bool forToDo::checkDuration() {
+    if (minutesInRange(ui->tbDuration, 0, tasks::MaxDuration))
+        return true;
+    notice(QStringLiteral("Minutes must be between 1 and 1439 minutes"));
+    return false;
+}
+
+void forToDo::comExit_Click() {
+    if (m_loadFailed || !LeaveCheck::checkFocused())
+        return;
+    if (ui->combType->currentText().trimmed().isEmpty()) {
+        notice(QStringLiteral("Please enter a Type"));
+        FocusControl(this, ui->combType);
+        return;
+    }
+    if (!tasks::ParseStartTime(ui->mebStartTime->text())) {
+        notice(QStringLiteral("Please enter a start time"));
+        FocusControl(this, ui->mebStartTime);
+        return;
+    }
+    const QDateTime now = platform::systemServices().now();
+    if (fToDoID == 0 && ui->dtpDate->date() < now.date() &&
+        notice(QStringLiteral("Warning - The ToDo Date Is In The Past. Continue?"), 292) != mb::IdYes)
+        return;
+    if (!ui->dtpDateCompleted->isNull() && ui->dtpDateCompleted->dateTime() > now &&
+        notice(QStringLiteral("Warning - The ToDo Date Completed Is In The Future, Continue?"), 292) !=
+            mb::IdYes) {
+        FocusControl(this, ui->dtpDateCompleted);
+        return;
+    }
+    if (ui->cbSetAlert->isChecked() && !ui->dtpDateCompleted->isNull() &&
+        notice(QStringLiteral(
+                   "Warning - You Have Marked The ToDo As Completed And To Also Set Alert, Continue?"),
+               292) != mb::IdYes) {
+        FocusControl(this, ui->cbSetAlert);
+        return;
+    }
+    if (UpdateDB())
+        accept();
+}
+
+bool forToDo::UpdateDB() {
+    platform::BusyPointer busy;
+    auto& connection = SharedConnection();
+    try {
+        // Immediate, so that two computers saving the same to-do never both add its alert row.
+        connection.beginTransaction(platform::db::Connection::Begin::Immediate);
+        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), CurrentUserID,
+                        platform::systemServices().now());
+        connection.commit();
+        return true;
+    } catch (const Error& e) {
+        // Roll back first: the error-log row must survive, and no lock is held while the box shows.
+        try {
+            if (connection.transactionLevel() > 0)
+                connection.rollback();
+        } catch (...) {
+        }
+        busy.release();
+        if (e.number() == platform::ValidationError)
+            notice(e.description());
+        else
+            ReportError(QStringLiteral("UpdateDB"), e, AppTitle, ErrorReportFlag, mb::Critical);
+        return false;
+    }
+}
+
+void forToDo::comClearFields_Click() {
+    if (!LeaveCheck::checkFocused())
+        return;
+    ClearControls(this, QString(), QString(), 0);
+}
+
+void forToDo::comCancel_Click() {
+    if (notice(QStringLiteral("Cancel All Changes?"), mb::YesNo | mb::Question) == mb::IdYes)
+        reject();
+}
+
+void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date) {
+    forToDo editor(parent);
+    editor.fPeopleID = peopleID;
+    editor.fToDoID = toDoID;
+    editor.Form_Load();
+    if (toDoID < 1 && date.isValid())
+        editor.setDate(QDateTime(date, platform::systemServices().now().time()));
+    editor.exec();
+}

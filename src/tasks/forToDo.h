@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ToDoData.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class forToDo;
+}
+
+// The modal editor of one to-do: its type, date, start, duration and description, whether and how
+// long before its start an alert comes up, and its completion. Saving writes the to-do and its
+// alert row in one transaction. Set fToDoID (0 for a new to-do) and fPeopleID, call Form_Load, then
+// show it modally.
+class forToDo : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit forToDo(QWidget* parent = nullptr);
+    ~forToDo() override;
+
+    int fToDoID = 0;
+    int fPeopleID = 0;
+
+    // Loads the window for fToDoID and fPeopleID. A window whose loading failed never saves.
+    void Form_Load();
+    bool loadFailed() const { return m_loadFailed; }
+
+    // The date field (the to-do list sets it to its selected day for a new to-do).
+    void setDate(const QDateTime& date);
+
+    // The entries as they would be saved.
+    tasks::ToDoEntry entry() const;
+
+    // The commands.
+    void comExit_Click();
+    void comClearFields_Click();
+    void comCancel_Click();
+    bool UpdateDB();
+
+    // The leave checks of the fields; false keeps the focus in the field.
+    bool checkStartTime();
+    bool checkAlertMinutes();
+    bool checkDuration();
+
+private:
+    void SetCaption();
+    void LoadToDo();
+    void trapped(const QString& procedure, const std::function<void()>& body);
+
+    std::unique_ptr<Ui::forToDo> ui;
+    bool m_loadFailed = false;
+};
+
+// Opens the editor modally on a to-do and returns when it has closed. For a new to-do (ID below 1)
+// the date field starts on `date`.
+void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date);

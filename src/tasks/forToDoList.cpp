@@ -1,0 +1,381 @@
+#include "forToDoList.h"
+
+#include "ui_forToDoList.h"
+
+#include "ToDoPrinting.h"
+#include "forToDo.h"
+
+#include "core/WindowOpeners.h"
+#include "core/data/ErrorHandler.h"
+#include "core/data/Globals.h"
+#include "core/data/NumberConversions.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+
+using platform::Error;
+using platform::ListView;
+namespace mb = platform::mb;
+
+namespace {
+
+// Our own drag format: the process and the to-do, so that text from elsewhere is never taken for one.
+const QString ToDoMimeType = QStringLiteral("application/x-kestrovahome-todo");
+
+struct Column {
+    const char* caption;
+    int twips;
+};
+// The list's columns in order; "For" only while every person's to-dos are listed.
+const Column Columns[] = {
+    {"Date", 1100},        {"Time", 900},          {"Type", 1200}, {"Duration", 900},
+    {"Description", 2000}, {"For", 1200},          {"Alert", 800}, {"Date Completed", 1500},
+    {"Entered By", 1200},  {"Date Entered", 1200}, {"ID", 0},      {"PeopleID", 0},
+};
+
+QString numberText(const QVariant& value) {
+    return value.isNull() ? QString() : QString::number(value.toLongLong());
+}
+
+} // namespace
+
+forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forToDoList>()) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->dtpFrom->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    ui->dtpTo->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+
+    ListView* list = ui->lvToDo;
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setSectionsMovable(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows keep the query's order; a header click does nothing.
+    disconnect(list->header(), &QHeaderView::sectionClicked, list, &ListView::headerClicked);
+    list->header()->setSectionsClickable(false);
+    list->viewport()->installEventFilter(this);
+    connect(list, &ListView::rowActivated, this,
+            [this] { trapped(QStringLiteral("comModifyToDo"), [this] { comModifyToDo(); }); });
+
+    timToDoBold.setSingleShot(true);
+    timToDoBold.setInterval(10);
+    connect(&timToDoBold, &QTimer::timeout, this,
+            [this] { trapped(QStringLiteral("timToDoBold_Timer"), [this] { LoadBoldDays(); }); });
+
+    ToDoCalendar* calendar = ui->mvToDo;
+    calendar->toDoOf = &forToDoList::toDoInDragData;
+    calendar->toolTipFor = [this](const QDate& day) { return DayToolTip(day); };
+    connect(calendar, &ToDoCalendar::runChanged, this, [this] { timToDoBold.start(); });
+    connect(calendar, &ToDoCalendar::dayClicked, this,
+            [this] { trapped(QStringLiteral("mvToDo_DateClick"), [this] { mvToDo_DateClick(); }); });
+    connect(calendar, &QCalendarWidget::activated, this,
+            [this] { trapped(QStringLiteral("mvToDo_DateClick"), [this] { mvToDo_DateClick(); }); });
+    connect(calendar, &ToDoCalendar::toDoDropped, this, [this](int id, const QDate& day) {
+        trapped(QStringLiteral("mvToDo_OLEDragDrop"), [&] { mvToDo_OLEDragDrop(id, day); });
+    });
+
+    connect(ui->combShowWhich, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loaded)
+            trapped(QStringLiteral("combShowWhich_Click"), [this] { LoadlvToDo(); });
+    });
+    connect(ui->cbIncludeCompleted, &QCheckBox::toggled, this, [this] {
+        trapped(QStringLiteral("cbIncludeCompleted_Click"), [this] {
+            LoadlvToDo();
+            LoadBoldDays();
+        });
+    });
+    connect(ui->cbShowForAll, &QCheckBox::toggled, this, [this] {
+        trapped(QStringLiteral("cbShowForAll_Click"), [this] {
+            SetUplvToDo();
+            LoadlvToDo();
+            SetCaption();
+            LoadBoldDays();
+        });
+    });
+    connect(ui->comNewToDo, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("comNewToDo"), [this] { comNewToDo(); }); });
+    connect(ui->comModifyToDo, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("comModifyToDo"), [this] { comModifyToDo(); }); });
+    connect(ui->comRemoveToDo, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("comRemoveToDo_Click"), [this] { comRemoveToDo_Click(); }); });
+    connect(ui->comView, &QPushButton::clicked, this,
+            [this] { printReport(2, QStringLiteral("comView_Click")); });
+    connect(ui->comPrint, &QPushButton::clicked, this,
+            [this] { printReport(0, QStringLiteral("comPrint_Click")); });
+    connect(ui->comExit, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+forToDoList::~forToDoList() = default;
+
+void forToDoList::trapped(const QString& procedure, const std::function<void()>& body) {
+    HandleErrors(procedure, AppTitle, body);
+}
+
+void forToDoList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_loaded)
+        Form_Load();
+}
+
+tasks::ToDoFilter forToDoList::filter() const {
+    tasks::ToDoFilter f;
+    f.peopleID = fPeopleID;
+    f.showForAll = ui->cbShowForAll->isChecked();
+    f.includeCompleted = ui->cbIncludeCompleted->isChecked();
+    f.showWhich = ui->combShowWhich->currentIndex();
+    f.selStart = ui->mvToDo->selStart();
+    f.selEnd = ui->mvToDo->selEnd();
+    return f;
+}
+
+void forToDoList::Form_Load() {
+    m_loaded = true;
+    trapped(QStringLiteral("Form_Load"), [this] {
+        const int dpiX = logicalDpiX();
+        const int dpiY = logicalDpiY();
+        resize(11415 * dpiX / 1440, 6345 * dpiY / 1440);
+        ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
+        SetCaption();
+        SetUplvToDo();
+        const QDate day = (fDate.isValid() ? fDate : platform::systemServices().now()).date();
+        ui->mvToDo->setSelectedRun(day, day);
+        LoadlvToDo();
+        const QDateTime now = platform::systemServices().now();
+        ui->dtpFrom->setDateTime(now);
+        ui->dtpTo->setDateTime(now);
+        timToDoBold.start();
+    });
+}
+
+void forToDoList::SetCaption() {
+    // Traps its own failure, so that opening goes on with the caption it has.
+    trapped(QStringLiteral("SetCaption"), [this] {
+        setWindowTitle(tasks::ToDoListCaption(SharedConnection(), fPeopleID, ui->cbShowForAll->isChecked()));
+    });
+}
+
+void forToDoList::SetUplvToDo() {
+    platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
+        ListView* list = ui->lvToDo;
+        list->clearAll();
+        for (const Column& c : Columns) {
+            const QString caption = QString::fromLatin1(c.caption);
+            if (caption == QLatin1String("For") && !ui->cbShowForAll->isChecked())
+                continue;
+            list->addColumn(caption, c.twips);
+        }
+    });
+}
+
+void forToDoList::LoadlvToDo() {
+    ListView* list = ui->lvToDo;
+    list->clear();
+    const QVector<tasks::ToDoRow> rows = tasks::ReadToDoRows(SharedConnection(), filter());
+    const int columns = list->columnCount();
+    auto put = [&](QStringList& cells, const char* caption, const QString& text) {
+        const int i = list->columnIndex(QString::fromLatin1(caption));
+        if (i >= 0)
+            cells[i] = text;
+    };
+    for (const tasks::ToDoRow& r : rows) {
+        QStringList cells(columns);
+        put(cells, "Date", tasks::FormatListDate(QDateTime(r.date, QTime(0, 0))));
+        put(cells, "Time", tasks::FormatStartTime(r.start));
+        put(cells, "Type", r.type);
+        put(cells, "Duration", numberText(r.duration));
+        put(cells, "Description", r.description);
+        put(cells, "For", r.forName);
+        put(cells, "Alert", numberText(r.alertMinutes));
+        put(cells, "Date Completed", tasks::FormatListDate(r.dateClosed));
+        put(cells, "Entered By", r.userID);
+        put(cells, "Date Entered", tasks::FormatListDate(r.dateEntered));
+        put(cells, "ID", QString::number(r.id));
+        put(cells, "PeopleID", QString::number(r.peopleID));
+        list->addRow(cells);
+    }
+    if (list->rowCount() > 0) {
+        list->setCurrentItem(list->row(0));
+        list->row(0)->setSelected(true);
+    }
+}
+
+void forToDoList::LoadBoldDays() {
+    ToDoCalendar* calendar = ui->mvToDo;
+    calendar->setBoldDays(tasks::DaysWithToDos(SharedConnection(), filter(), calendar->cellDate(0),
+                                               calendar->cellDate(ToDoCalendar::CellCount - 1)));
+}
+
+QString forToDoList::DayToolTip(const QDate& day) {
+    try {
+        const int count = tasks::GetToDoCount(SharedConnection(), filter(), day);
+        if (count <= 0)
+            return {};
+        return QString::number(count) + QStringLiteral(" ") +
+               (ui->cbIncludeCompleted->isChecked() ? QStringLiteral(" total ToDo")
+                                                    : QStringLiteral(" open ToDo")) +
+               (count > 1 ? QStringLiteral("s") : QString());
+    } catch (const Error& e) {
+        // A box at every hover would be worse than no tooltip; the log keeps the fault.
+        WriteErrorLog(QStringLiteral("mvToDo_MouseMove"), e.number(), e.description());
+        return {};
+    }
+}
+
+void forToDoList::mvToDo_DateClick() {
+    if (ui->combShowWhich->currentIndex() == tasks::AllDates)
+        ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
+    LoadlvToDo();
+    const QDate start = ui->mvToDo->selStart();
+    ui->dtpFrom->setDateTime(QDateTime(start, QTime(0, 0)));
+    ui->dtpTo->setDateTime(QDateTime(ui->mvToDo->selEnd(), QTime(0, 0)));
+    const int rememberedMonth = m_remembered.isValid() ? m_remembered.month() : 12;
+    if (start.month() != rememberedMonth) {
+        LoadBoldDays();
+        m_remembered = start;
+    }
+}
+
+void forToDoList::comNewToDo() {
+    MaintainToDo(fPeopleID, 0);
+    LoadBoldDays();
+}
+
+void forToDoList::comModifyToDo() {
+    QTreeWidgetItem* item = ui->lvToDo->selectedRow();
+    if (!item) {
+        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, AppTitle);
+        return;
+    }
+    const int index = ui->lvToDo->indexOfTopLevelItem(item);
+    const int peopleID = ToLong(ui->lvToDo->cellText(index, QStringLiteral("PeopleID")));
+    const int id = ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID")));
+    MaintainToDo(peopleID, id);
+    LoadBoldDays();
+}
+
+void forToDoList::MaintainToDo(int peopleID, int toDoID) {
+    trapped(QStringLiteral("MaintainToDo"), [&] {
+        ShowToDoEditor(this, peopleID, toDoID, ui->mvToDo->selectedDate());
+        const int keep = fPeopleID;
+        fPeopleID = peopleID;
+        try {
+            LoadlvToDo();
+        } catch (...) {
+            fPeopleID = keep;
+            throw;
+        }
+        fPeopleID = keep;
+    });
+}
+
+void forToDoList::comRemoveToDo_Click() {
+    QTreeWidgetItem* item = ui->lvToDo->selectedRow();
+    if (!item) {
+        platform::MsgBox(QStringLiteral("Please select a ToDo to remove"), mb::Information, AppTitle);
+        return;
+    }
+    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, AppTitle) != mb::IdYes)
+        return;
+    const int index = ui->lvToDo->indexOfTopLevelItem(item);
+    tasks::DeleteToDo(SharedConnection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
+                      platform::systemServices().now());
+    delete item;
+    LoadBoldDays();
+}
+
+void forToDoList::mvToDo_OLEDragDrop(int toDoID, const QDate& day) {
+    tasks::UpdateToDoDate(SharedConnection(), toDoID, day);
+    // This window shows the move at once, whichever list the row came from.
+    LoadlvToDo();
+    LoadBoldDays();
+}
+
+void forToDoList::lvToDo_OLECompleteDrag() {
+    LoadlvToDo();
+    LoadBoldDays();
+}
+
+QMimeData* forToDoList::makeDragData(int toDoID) {
+    auto* data = new QMimeData;
+    data->setText(QString::number(toDoID));
+    data->setData(ToDoMimeType,
+                  QStringLiteral("%1:%2").arg(QCoreApplication::applicationPid()).arg(toDoID).toLatin1());
+    return data;
+}
+
+int forToDoList::toDoInDragData(const QMimeData* data) {
+    if (!data || !data->hasFormat(ToDoMimeType))
+        return 0;
+    const QList<QByteArray> parts = data->data(ToDoMimeType).split(':');
+    if (parts.size() != 2 || parts[0].toLongLong() != QCoreApplication::applicationPid())
+        return 0;
+    bool ok = false;
+    const int id = parts[1].toInt(&ok);
+    return ok && id > 0 && QString::number(id) == data->text().trimmed() ? id : 0;
+}
+
+bool forToDoList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lvToDo->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressPos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove) {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() == Qt::LeftButton && ui->lvToDo->selectedRow() &&
+                (move->position().toPoint() - m_pressPos).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                startDrag();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void forToDoList::startDrag() {
+    QTreeWidgetItem* item = ui->lvToDo->selectedRow();
+    if (!item)
+        return;
+    const QString id = ui->lvToDo->cellText(ui->lvToDo->indexOfTopLevelItem(item), QStringLiteral("ID"));
+    auto* drag = new QDrag(ui->lvToDo);
+    drag->setMimeData(makeDragData(id.toInt()));
+    drag->exec(Qt::CopyAction);
+    trapped(QStringLiteral("lvToDo_OLECompleteDrag"), [this] { lvToDo_OLECompleteDrag(); });
+}
+
+void forToDoList::printReport(int dest, const QString& procedure) {
+    trapped(procedure, [&] {
+        QString selection;
+        try {
+            selection =
+                tasks::CreateSelectionString(filter(), ui->dtpFrom->dateTime(), ui->dtpTo->dateTime());
+        } catch (const Error& e) {
+            throw e.prefixed(QStringLiteral("Error in CreateSelectionString") + platform::CrLf);
+        }
+        tasks::PrintToDoReport(dest, fPeopleID, selection);
+    });
+}
+
+void forToDoList::closeWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+QWidget* OpenToDoList(int peopleID, const QDateTime& date) {
+    auto* window = new forToDoList;
+    window->fPeopleID = peopleID;
+    window->fDate = date;
+    return window;
+}
+
+void RegisterToDoWindows() {
+    windowOpeners().toDoList = OpenToDoList;
+}

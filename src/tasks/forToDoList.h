@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ToDoData.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QMimeData;
+namespace platform::db {
+class Connection;
+}
+namespace Ui {
+class forToDoList;
+}
+
+// The to-do list of one person, or of every person: a month calendar with the days that hold
+// to-dos in bold, the list of the selected day or run of days under the filters, the commands that
+// open the editor and remove a to-do, moving a to-do by dragging its row onto a day, and the to-do
+// report for a range of dates. A new window opens at each request; it loads when first shown, after
+// the opener has set fPeopleID and fDate.
+class forToDoList : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit forToDoList(QWidget* parent = nullptr);
+    ~forToDoList() override;
+
+    int fPeopleID = 0;
+    QDateTime fDate;
+
+    // The filters as the window's controls stand.
+    tasks::ToDoFilter filter() const;
+
+    // The drag data of a to-do, as the list hands it over; and the to-do ID in drag data, 0 when
+    // it did not come from a to-do list of this program.
+    static QMimeData* makeDragData(int toDoID);
+    static int toDoInDragData(const QMimeData* data);
+
+    // The commands and routines, public so that tests drive them as the events do.
+    void Form_Load();
+    void LoadlvToDo();
+    void LoadBoldDays();
+    void SetCaption();
+    void SetUplvToDo();
+    void comNewToDo();
+    void comModifyToDo();
+    void comRemoveToDo_Click();
+    void mvToDo_DateClick();
+    // Moves a dropped to-do to the day.
+    void mvToDo_OLEDragDrop(int toDoID, const QDate& day);
+    // What the list does at the end of a drag from it, dropped or not.
+    void lvToDo_OLECompleteDrag();
+    // The calendar's tooltip over a day.
+    QString DayToolTip(const QDate& day);
+    // Opens the editor on a to-do (0 for a new one) and reloads afterwards.
+    void MaintainToDo(int peopleID, int toDoID);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void trapped(const QString& procedure, const std::function<void()>& body);
+    void startDrag();
+    void closeWindow();
+    void printReport(int dest, const QString& procedure);
+
+    std::unique_ptr<Ui::forToDoList> ui;
+    QTimer timToDoBold;
+    QDate m_remembered;
+    QPoint m_pressPos;
+    bool m_loaded = false;
+};
+
+// The to-do list's opener, registered with the main window.
+QWidget* OpenToDoList(int peopleID, const QDateTime& date);
+// Registers the to-do windows with the main window.
+void RegisterToDoWindows();

@@ -1,0 +1,66 @@
+#pragma once
+
+// A program folder with a complete database, logged in as ALICE, holding two persons (Ann Smith 1,
+// Bob Jones 2) and whatever to-dos a test adds. The clock stands at 01/15/2026 10:30.
+
+#include "core/ProgramFolderFixture.h"
+#include "core/data/Globals.h"
+#include "core/data/MachineSettings.h"
+#include "core/data/Preferences.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace taskfixture {
+
+struct ToDo {
+    int peopleID = 1;
+    QDate date;
+    QTime start = QTime(9, 0);
+    QString description;
+    QVariant dateClosed = QVariant();
+    int active = 1;
+    int alertMinutes = 0;
+};
+
+class Tasks {
+public:
+    Tasks() {
+        pf.installCompleteDatabase();
+        SharedConnection().open(pf.databasePath(), DatabaseKey());
+        CurrentUserID = QStringLiteral("ALICE");
+        AppTitle = QStringLiteral("Kestrova Home");
+        PrefConfirmQuickAdd = 1;
+        db().execute(QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName) Values "
+                                    "(1, 'ALICE', 'Ann', 'Smith'), (2, 'ALICE', 'Bob', 'Jones')"));
+    }
+
+    platform::db::Connection& db() { return SharedConnection(); }
+
+    int add(const ToDo& t) {
+        db().execute(
+            QStringLiteral("Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
+                           "Description, DateClosed, Active, AlertMinutes) "
+                           "Values ('ALICE', ?, ?, ?, 30, 'TODO', ?, ?, ?, ?)"),
+            {t.peopleID, QDateTime(t.date, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), t.start),
+             t.description, t.dateClosed, t.active, t.alertMinutes});
+        return int(db().lastInsertRowId());
+    }
+
+    void addAlert(int toDoID, const QDateTime& next, const QVariant& pending = QVariant()) {
+        db().execute(
+            QStringLiteral("Insert Into Alert (ToDoListID, NextAlert, PendingUserID) Values (?, ?, ?)"),
+            {toDoID, next, pending});
+    }
+
+    // One column of one row, or a null value.
+    QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+
+    testsupport::ProgramFolder pf;
+};
+
+inline QDate jan(int day) {
+    return QDate(2026, 1, day);
+}
+
+} // namespace taskfixture

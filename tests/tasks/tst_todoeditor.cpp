@@ -1,0 +1,318 @@
+// The to-do editor: its field checks, its save checks, the save of the to-do with its alert row,
+// opening a stored to-do, a failed load and a failed save.
+#include "TaskFixture.h"
+
+#include "codetables/CodeListBox.h"
+#include "core/data/Globals.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/MaskedEdit.h"
+#include "tasks/forToDo.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace taskfixture;
+using testsupport::control;
+namespace mb = platform::mb;
+
+namespace {
+
+struct Editor {
+    explicit Editor(int toDoID = 0, int peopleID = 1) {
+        w.fToDoID = toDoID;
+        w.fPeopleID = peopleID;
+        w.Form_Load();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+    template <typename T> T* c(const char* name) { return control<T>(&w, QString::fromLatin1(name)); }
+    forToDo w;
+};
+
+} // namespace
+
+class TstToDoEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newToDoStartsEmpty() {
+        Tasks t;
+        Editor e;
+        QCOMPARE(e.w.windowTitle(), QStringLiteral("Creating New ToDo For : Smith, Ann"));
+        QCOMPARE(e.c<CodeListBox>("combType")->currentText(), QStringLiteral("APPOINTMENT"));
+        QCOMPARE(e.c<QLineEdit>("tbDuration")->text(), QStringLiteral("0"));
+        QCOMPARE(e.c<QLineEdit>("tbAlertMinutes")->text(), QStringLiteral("5"));
+        QVERIFY(!e.c<QLineEdit>("tbAlertMinutes")->isEnabled());
+        QVERIFY(e.c<QCheckBox>("cbJustForMe")->isHidden());
+        QVERIFY(e.c<platform::DatePicker>("dtpDateCompleted")->isNull());
+        Editor none(0, 0);
+        QCOMPARE(none.w.windowTitle(), QStringLiteral("Creating New ToDo For : , "));
+        Editor missing(5, 42);
+        QCOMPARE(missing.w.windowTitle(), QStringLiteral("Modifiying ToDo For User: ALICE"));
+    }
+
+    void fieldChecks_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("setAlert");
+        QTest::addColumn<QString>("message"); // "" when the field may be left
+        QTest::addColumn<QString>("after");   // the box's text afterwards; "" to skip
+        const QString minutes = QStringLiteral("Minutes must be between 1 and 1439 minutes");
+        const QString alert = QStringLiteral("Alert minutes must be at greater than 0");
+        QTest::newRow("time empty") << "mebStartTime"
+                                    << "" << false << ""
+                                    << "";
+        QTest::newRow("time ok") << "mebStartTime"
+                                 << "1030am" << false << ""
+                                 << "10:30 am";
+        QTest::newRow("time invalid") << "mebStartTime"
+                                      << "1360pm" << false << "Please enter a valid time (i.e 10:30 am)"
+                                      << "";
+        QTest::newRow("time without am or pm") << "mebStartTime"
+                                               << "1430" << false << "Please specify 'am' or 'pm'"
+                                               << "";
+        QTest::newRow("duration hours") << "tbDuration"
+                                        << "1.5h" << false << ""
+                                        << "90";
+        QTest::newRow("duration letters") << "tbDuration"
+                                          << "abc" << false << ""
+                                          << "0";
+        QTest::newRow("duration days") << "tbDuration"
+                                       << "2d" << false << minutes << "2880";
+        QTest::newRow("duration a day") << "tbDuration"
+                                        << "1440" << false << minutes << "1440";
+        QTest::newRow("duration negative") << "tbDuration"
+                                           << "-5" << false << minutes << "-5";
+        QTest::newRow("duration fraction") << "tbDuration"
+                                           << "2.5" << false << minutes << "2.5";
+        QTest::newRow("duration too big") << "tbDuration"
+                                          << "1e400" << false << minutes << "1e400";
+        QTest::newRow("alert days") << "tbAlertMinutes"
+                                    << "2d" << true << ""
+                                    << "2880";
+        QTest::newRow("alert zero") << "tbAlertMinutes"
+                                    << "abc" << true << alert << "0";
+        QTest::newRow("alert past 32 bits") << "tbAlertMinutes"
+                                            << "9e99" << true << alert << "";
+        QTest::newRow("alert zero unchecked") << "tbAlertMinutes"
+                                              << "0" << false << ""
+                                              << "0";
+    }
+    void fieldChecks() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, setAlert);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        Tasks t;
+        Editor e;
+        e.c<QCheckBox>("cbSetAlert")->setChecked(setAlert);
+        auto* box = e.c<QLineEdit>(field.toLatin1().constData());
+        // Typing only reaches an enabled box; the check runs on what it holds.
+        box->setEnabled(true);
+        box->setFocus();
+        box->selectAll();
+        if (!typed.isEmpty())
+            QTest::keyClicks(box, typed);
+        else
+            box->clear();
+        const bool left = platform::LeaveCheck::run(box);
+        QCOMPARE(left, message.isEmpty());
+        QCOMPARE(t.pf.boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty())
+            QCOMPARE(t.pf.boxes.last().style, mb::Information);
+        if (!after.isEmpty())
+            QCOMPARE(box->text(), after);
+    }
+
+    void saveStoresToDoWithAlert() {
+        Tasks t;
+        Editor e(0, 2);
+        e.w.setDate(QDateTime(jan(16), QTime(10, 30, 41)));
+        e.c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("02:30 pm"));
+        e.c<QLineEdit>("tbDuration")->setText(QStringLiteral("45"));
+        e.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("Dentist"));
+        e.c<QCheckBox>("cbSetAlert")->setChecked(true);
+        e.c<QLineEdit>("tbAlertMinutes")->setText(QStringLiteral("45"));
+        e.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(), QStringList());
+        QCOMPARE(e.w.result(), int(QDialog::Accepted));
+        const int id = t.value("Select ID From ToDoList").toInt();
+        QCOMPARE(t.value("Select PeopleID From ToDoList").toInt(), 2);
+        QCOMPARE(t.value("Select Type From ToDoList").toString(), QStringLiteral("APPOINTMENT"));
+        QCOMPARE(t.value("Select ToDoStart From ToDoList").toDateTime().time(), QTime(14, 30));
+        QCOMPARE(t.value("Select Duration From ToDoList").toInt(), 45);
+        QCOMPARE(t.value("Select Description From ToDoList").toString(), QStringLiteral("Dentist"));
+        QCOMPARE(t.value("Select PrivateAlert From ToDoList").toInt(), 0);
+        QCOMPARE(t.value("Select NextAlert From Alert Where ToDoListID = ?", {id}).toDateTime(),
+                 QDateTime(jan(16), QTime(13, 45)));
+        QVERIFY(t.value("Select UserID From Alert").isNull());
+        QVERIFY(t.value("Select PendingUserID From Alert").isNull());
+    }
+
+    void saveChecks_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("setAlert");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("type of blanks")
+            << "   "
+            << "10:00 am" << jan(16) << false << false << 0 << "Please enter a Type" << false;
+        QTest::newRow("no time") << "TODO"
+                                 << "" << jan(16) << false << false << 0 << "Please enter a start time"
+                                 << false;
+        QTest::newRow("past, no") << "TODO"
+                                  << "10:00 am" << jan(14) << false << false << mb::IdNo
+                                  << "Warning - The ToDo Date Is In The Past. Continue?" << false;
+        QTest::newRow("past, yes") << "TODO"
+                                   << "10:00 am" << jan(14) << false << false << mb::IdYes
+                                   << "Warning - The ToDo Date Is In The Past. Continue?" << true;
+        QTest::newRow("completed with alert, no")
+            << "TODO"
+            << "10:00 am" << jan(16) << true << true << mb::IdNo
+            << "Warning - You Have Marked The ToDo As Completed And To Also Set Alert, Continue?" << false;
+        QTest::newRow("completed with alert, yes")
+            << "TODO"
+            << "10:00 am" << jan(16) << true << true << mb::IdYes
+            << "Warning - You Have Marked The ToDo As Completed And To Also Set Alert, Continue?" << true;
+    }
+    void saveChecks() {
+        QFETCH(QString, type);
+        QFETCH(QString, time);
+        QFETCH(QDate, date);
+        QFETCH(bool, completed);
+        QFETCH(bool, setAlert);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, saved);
+        Tasks t;
+        Editor e;
+        e.c<CodeListBox>("combType")->setCurrentText(type);
+        e.w.setDate(QDateTime(date, QTime(9, 0)));
+        e.c<platform::MaskedEdit>("mebStartTime")->setText(time);
+        if (completed)
+            e.c<platform::DatePicker>("dtpDateCompleted")->setValue(QDateTime(jan(15), QTime(9, 0)));
+        // Completing unticks the alert; ticking it again is allowed and asked about at the save.
+        e.c<QCheckBox>("cbSetAlert")->setChecked(setAlert);
+        if (answer)
+            t.pf.boxes.answers.enqueue(answer);
+        e.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(), QStringList{message});
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), saved ? 1 : 0);
+        QCOMPARE(t.value("Select Count(*) From Alert").toInt(), saved && setAlert ? 1 : 0);
+        QCOMPARE(e.w.isVisible(), !saved);
+    }
+
+    void completingUnticksTheAlert() {
+        Tasks t;
+        Editor e;
+        auto* setAlert = e.c<QCheckBox>("cbSetAlert");
+        setAlert->setChecked(true);
+        QVERIFY(e.c<QLineEdit>("tbAlertMinutes")->isEnabled());
+        e.c<platform::DatePicker>("dtpDateCompleted")->setValue(QDateTime(jan(15), QTime(9, 0)));
+        QVERIFY(!setAlert->isChecked());
+        QVERIFY(!e.c<QLineEdit>("tbAlertMinutes")->isEnabled());
+        QCOMPARE(e.c<QLineEdit>("tbAlertMinutes")->text(), QStringLiteral("5"));
+    }
+
+    void openingStoredToDos() {
+        Tasks t;
+        const int withAlert = t.add({1, jan(20), QTime(14, 30), "Call", QVariant(), 1, 45});
+        t.db().execute("Update ToDoList Set PrivateAlert = 1 Where ID = ?", {withAlert});
+        const int completed = t.add({1, jan(12), QTime(9, 0), "Done", QDateTime(jan(13), QTime()), 1, 30});
+        {
+            Editor e(withAlert);
+            QCOMPARE(e.w.windowTitle(), QStringLiteral("Modifiying ToDo For : Smith, Ann"));
+            QCOMPARE(e.c<platform::MaskedEdit>("mebStartTime")->text(), QStringLiteral("02:30 pm"));
+            QCOMPARE(e.c<QLineEdit>("tbDuration")->text(), QStringLiteral("30"));
+            QCOMPARE(e.c<QPlainTextEdit>("tbDescription")->toPlainText(), QStringLiteral("Call"));
+            QVERIFY(e.c<QCheckBox>("cbSetAlert")->isChecked());
+            QCOMPARE(e.c<QLineEdit>("tbAlertMinutes")->text(), QStringLiteral("45"));
+            QVERIFY(e.c<QCheckBox>("cbJustForMe")->isChecked());
+            QCOMPARE(e.c<platform::DatePicker>("dtpDate")->date(), jan(20));
+            // Saved with the alert, it goes to the user who saved it.
+            e.c<QPushButton>("comExit")->click();
+            QCOMPARE(t.value("Select UserID From Alert Where ToDoListID = ?", {withAlert}).toString(),
+                     QStringLiteral("ALICE"));
+        }
+        {
+            Editor e(completed);
+            QVERIFY(!e.c<QCheckBox>("cbSetAlert")->isChecked());
+            QCOMPARE(e.c<QLineEdit>("tbAlertMinutes")->text(), QStringLiteral("0"));
+            QCOMPARE(e.c<platform::DatePicker>("dtpDateCompleted")->date(), jan(13));
+            // An old date does not ask for a stored to-do.
+            e.c<QPushButton>("comExit")->click();
+            QCOMPARE(t.pf.boxes.texts(), QStringList());
+            QCOMPARE(t.value("Select AlertMinutes From ToDoList Where ID = ?", {completed}).toInt(), 0);
+        }
+    }
+
+    void clearAndCancel() {
+        Tasks t;
+        const int id = t.add({1, jan(20), QTime(14, 30), "Call", QVariant(), 1, 45});
+        Editor e(id);
+        e.c<QPushButton>("comClearFields")->click();
+        QCOMPARE(e.c<CodeListBox>("combType")->currentText(), QString());
+        QCOMPARE(e.c<platform::MaskedEdit>("mebStartTime")->value(), QString());
+        QCOMPARE(e.c<QPlainTextEdit>("tbDescription")->toPlainText(), QString());
+        QVERIFY(!e.c<QCheckBox>("cbSetAlert")->isChecked());
+        QCOMPARE(e.c<platform::DatePicker>("dtpDate")->dateTime(), t.pf.system.fixedNow);
+        QCOMPARE(e.w.fToDoID, id);
+
+        t.pf.boxes.answers.enqueue(mb::IdNo);
+        e.c<QPushButton>("comCancel")->click();
+        QCOMPARE(t.pf.boxes.last().text, QStringLiteral("Cancel All Changes?"));
+        QCOMPARE(t.pf.boxes.last().style, mb::YesNo | mb::Question);
+        QVERIFY(e.w.isVisible());
+        t.pf.boxes.answers.enqueue(mb::IdYes);
+        e.c<QPushButton>("comCancel")->click();
+        QVERIFY(!e.w.isVisible());
+        QCOMPARE(e.w.result(), int(QDialog::Rejected));
+        QCOMPARE(t.value("Select Description From ToDoList").toString(), QStringLiteral("Call"));
+    }
+
+    void failedLoadNeverSaves() {
+        Tasks t;
+        const int id = t.add({1, jan(20), QTime(14, 30), "Call"});
+        // The caption's look-up fails on a broken People table.
+        t.db().execute("Alter Table People Rename To PeopleGone");
+        Editor e(id);
+        QVERIFY(e.w.loadFailed());
+        QVERIFY(t.pf.boxes.last().text.startsWith(QStringLiteral("Unexpected Error")));
+        QVERIFY(!e.c<QPushButton>("comExit")->isEnabled());
+        e.w.comExit_Click();
+        QCOMPARE(t.value("Select Type From ToDoList").toString(), QStringLiteral("TODO"));
+        QCOMPARE(t.value("Select Description From ToDoList").toString(), QStringLiteral("Call"));
+    }
+
+    void failedSaveRollsBackBeforeReporting() {
+        Tasks t;
+        Editor e;
+        e.c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+        e.w.setDate(QDateTime(jan(16), QTime(9, 0)));
+        e.c<QCheckBox>("cbSetAlert")->setChecked(true);
+        // The alert row cannot be written, after the to-do row has been.
+        t.db().execute("Alter Table Alert Rename To AlertGone");
+        const int logged = t.value("Select Count(*) From ErrorLog").toInt();
+        e.c<QPushButton>("comExit")->click();
+        QVERIFY(t.pf.boxes.last().text.startsWith(QStringLiteral("Unexpected Error")));
+        QVERIFY(t.pf.boxes.last().text.contains(QStringLiteral("Error In SaveToDo")));
+        QVERIFY(t.pf.boxes.last().text.contains(QStringLiteral("Error In UpdateAlert")));
+        QCOMPARE(t.db().transactionLevel(), 0);
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 0);
+        // The log row was written after the rollback, so it stays.
+        QCOMPARE(t.value("Select Count(*) From ErrorLog").toInt(), logged + 1);
+        QVERIFY(e.w.isVisible());
+    }
+};
+
+QTEST_MAIN(TstToDoEditor)
+#include "tst_todoeditor.moc"
