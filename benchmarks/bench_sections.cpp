@@ -1,5 +1,6 @@
-// Loading a detail section of 5,000 rows into its list (set-up, read, cells, sorted list), against
-// the same query through the sqlite3 C API with the same strings put into a plain QTreeWidget.
+// Loading a detail section of 5,000 rows into its list, as the section does at its tab's first
+// visit (list set-up, read, cells, sorted list), against the same rows read through the sqlite3 C
+// API into the same list widget, set up with the same columns and sort beforehand.
 #include "common/BenchSupport.h"
 
 #include "core/data/Globals.h"
@@ -9,14 +10,12 @@
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <sqlite3.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -24,37 +23,31 @@ const QString Key = QStringLiteral("bench-key");
 constexpr int Rows = 5000;
 constexpr int Rounds = 15;
 
-double median(QVector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// The section's query, each shown column's text into a plain list.
-void rawLoad(sqlite3* db, int person, QTreeWidget* list) {
-    static const char* const columns[] = {"ID",           "Company",      "Agent",        "Phone",
-                                          "Fax",          "PolicyNumber", "GroupNumber",  "Beneficiary",
-                                          "Relationship", "Address",      "CityStateZip", "Note"};
+// The section's query, each shown column's text (null as "") into the list, as one batch.
+void rawLoad(sqlite3* db, int person, const records::sections::SectionSpec& spec, platform::ListView* list) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "Select * From CaseInsurance Where PeopleID = ?", -1, &stmt, nullptr);
     sqlite3_bind_int(stmt, 1, person);
-    int index[12];
-    for (int c = 0; c < 12; ++c) {
-        index[c] = -1;
+    QVector<int> index;
+    for (const records::sections::ListColumn& c : spec.columns) {
+        int found = -1;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            if (qstricmp(sqlite3_column_name(stmt, i), columns[c]) == 0)
-                index[c] = i;
+            if (c.source.compare(QLatin1String(sqlite3_column_name(stmt, i)), Qt::CaseInsensitive) == 0)
+                found = i;
+        index.append(found);
     }
-    QList<QTreeWidgetItem*> items;
+    QVector<QStringList> rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         QStringList cells;
-        for (int c = 0; c < 12; ++c) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index[c]));
-            cells << (text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, index[c])) : QString());
+        cells.reserve(index.size());
+        for (int column : index) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            cells << (text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)) : QString());
         }
-        items << new QTreeWidgetItem(cells);
+        rows.append(cells);
     }
     sqlite3_finalize(stmt);
-    list->addTopLevelItems(items);
+    list->addRows(rows);
 }
 
 } // namespace
@@ -92,6 +85,7 @@ int main(int argc, char** argv) {
 
     QVector<double> ours, raws;
     for (int round = 0; round < Rounds; ++round) {
+        // Ours: a new window's section loads its list, as at the first visit of its tab.
         auto* window = new forRecords;
         window->setFPeopleID(person);
         records::sections::SectionController* section = records::sections::InstallSection(*window, spec);
@@ -100,14 +94,20 @@ int main(int argc, char** argv) {
             qFatal("the section did not load its rows");
         delete window;
 
-        auto* plain = new QTreeWidget;
-        plain->setColumnCount(12);
-        raws << bench::bestOf(1, [&] { rawLoad(raw, person, plain); });
-        if (plain->topLevelItemCount() != Rows)
-            qFatal("the raw load found %d rows", plain->topLevelItemCount());
+        // Raw: the same list widget with the section's columns and sort, filled straight from sqlite3.
+        auto* plain = new platform::ListView;
+        for (const records::sections::ListColumn& c : records::sections::ListColumns(spec))
+            plain->addColumn(c.caption, c.twips);
+        plain->sortRows(spec.sortColumn, Qt::AscendingOrder);
+        raws << bench::bestOf(1, [&] { rawLoad(raw, person, spec, plain); });
+        if (plain->rowCount() != Rows)
+            qFatal("the raw load found %d rows", plain->rowCount());
         delete plain;
     }
     sqlite3_close(raw);
     SharedConnection().close();
-    return bench::report(QStringLiteral("section_load_5000_rows"), median(ours), median(raws), 1.5) ? 0 : 1;
+    return bench::report(QStringLiteral("section_load_5000_rows"), bench::median(ours), bench::median(raws),
+                         1.5)
+               ? 0
+               : 1;
 }

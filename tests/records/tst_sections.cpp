@@ -3,7 +3,9 @@
 
 #include "../core/ProgramFolderFixture.h"
 
+#include "codetables/CodeListBox.h"
 #include "core/data/Globals.h"
+#include "core/data/Preferences.h"
 #include "database/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
@@ -135,6 +137,43 @@ sec::SectionSpec visitSpec() {
     return s;
 }
 
+// An ordered section with a check-list code box, written for the tests: assistive items.
+sec::SectionSpec itemSpec() {
+    sec::SectionSpec s;
+    s.word = QStringLiteral("Item");
+    s.table = QStringLiteral("CaseAssistiveItem");
+    s.place = RecordPlace::personal(records::SubTabConditions);
+    s.ordered = true;
+    s.columns = {
+        {QStringLiteral("ID"), 0, QStringLiteral("ID")},
+        {QStringLiteral("Order"), 0, QStringLiteral("Order")},
+        {QStringLiteral("Item"), 2000, QStringLiteral("AssistiveItemCode")},
+        {QStringLiteral("Note"), 5400, QStringLiteral("Note")},
+    };
+    sec::EntryField item;
+    item.control = QStringLiteral("combItem");
+    item.column = QStringLiteral("AssistiveItemCode");
+    item.caption = QStringLiteral("Item");
+    item.kind = sec::FieldKind::CodeList;
+    item.codeList = QStringLiteral("AssistiveItem");
+    item.route = sec::CodeRoute::CheckListCode;
+    item.cutToCodeSize = true;
+    item.required = QStringLiteral("Please enter the Item");
+    sec::EntryField note;
+    note.control = QStringLiteral("tbItemNote");
+    note.column = QStringLiteral("Note");
+    note.caption = QStringLiteral("Note");
+    note.kind = sec::FieldKind::LongText;
+    s.fields = {item, note};
+    s.firstField = QStringLiteral("combItem");
+    s.removeNothing = QStringLiteral("Nothing to remove");
+    s.removeQuestion = QStringLiteral("Remove it?");
+    s.editNothing = QStringLiteral("Nothing to edit");
+    s.wipOrder = records::wip::AssistiveItems;
+    s.wipControls = {QStringLiteral("combItem"), QStringLiteral("tbItemHidden")};
+    return s;
+}
+
 const sec::SectionSpec& insurance() {
     return *sec::findSectionSpec(QStringLiteral("Insurance"));
 }
@@ -164,6 +203,9 @@ private slots:
     void insuranceAsAPersonUsesIt();
     void insuranceForANewPerson();
     void insuranceLoadsOncePerWindow();
+    void insuranceSortRules();
+    void orderedSectionWithCheckListCodes();
+    void hooksOfASection();
 };
 
 void TestSections::descriptionsMatchTheTables() {
@@ -611,6 +653,151 @@ void TestSections::insuranceLoadsOncePerWindow() {
     QCOMPARE(fresh.list(QStringLiteral("lvInsurance"))->rowCount(), 2);
     QCOMPARE(fresh.list(QStringLiteral("lvInsurance"))->cellText(0, QStringLiteral("Company")),
              QStringLiteral("A"));
+}
+
+void TestSections::insuranceSortRules() {
+    LoggedIn env;
+    sec::RegisterRecordSections();
+    const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
+    // Company, agent, phone: each column orders the rows differently.
+    for (const auto& [company, agent, phone] :
+         {std::tuple{"Birch", "Cole", "2"}, std::tuple{"alder", "Abel", "10"},
+          std::tuple{"Cedar", "Bond", "9"}}) {
+        sec::SaveRow(db(), insurance(), person, -1, 0,
+                     {{QStringLiteral("tbInsuranceCompany"), QString::fromUtf8(company)},
+                      {QStringLiteral("tbInsuranceAgent"), QString::fromUtf8(agent)},
+                      {QStringLiteral("tbInsurancePhone"), QString::fromUtf8(phone)}});
+    }
+    Window w(person, records::TabInsurance);
+    ListView* list = w.list(QStringLiteral("lvInsurance"));
+    auto column = [&](const QString& caption) {
+        QStringList cells;
+        for (int i = 0; i < list->rowCount(); ++i)
+            cells << list->cellText(i, caption);
+        return cells;
+    };
+    // A new window: by company, ascending, letter case aside.
+    QCOMPARE(column(QStringLiteral("Company")), QStringList({"alder", "Birch", "Cedar"}));
+    const int agent = list->columnIndex(QStringLiteral("Agent"));
+    list->headerClicked(agent);
+    QCOMPARE(column(QStringLiteral("Agent")), QStringList({"Abel", "Bond", "Cole"}));
+    list->headerClicked(agent);
+    QCOMPARE(column(QStringLiteral("Agent")), QStringList({"Cole", "Bond", "Abel"}));
+    // Another column keeps the direction; phones compare as text, so "9" comes before "10".
+    list->headerClicked(list->columnIndex(QStringLiteral("Phone")));
+    QCOMPARE(list->sortedOrder(), Qt::DescendingOrder);
+    QCOMPARE(column(QStringLiteral("Phone")), QStringList({"9", "2", "10"}));
+    // A row added now takes its place in the user's order.
+    w.box(QStringLiteral("tbInsuranceCompany"))->setText(QStringLiteral("Dogwood"));
+    w.box(QStringLiteral("tbInsurancePhone"))->setText(QStringLiteral("5"));
+    w.click(QStringLiteral("comlvInsuranceAdd"));
+    QCOMPARE(column(QStringLiteral("Phone")), QStringList({"9", "5", "2", "10"}));
+}
+
+void TestSections::orderedSectionWithCheckListCodes() {
+    LoggedIn env;
+    const sec::SectionSpec spec = itemSpec();
+    records::RecordSections().append(
+        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+    const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
+    const int other = addPerson(QStringLiteral("Bo"), QStringLiteral("Lind"));
+    Window w(person, records::TabPersonalInformation);
+    w.c<QTabWidget>(QStringLiteral("sstPersonal"))->setCurrentIndex(records::SubTabConditions);
+    auto* box = w.c<CodeListBox>(QStringLiteral("combItem"));
+    // The set-up filled the box with the list's live codes.
+    QCOMPARE(box->count(), number(QStringLiteral("Select Count(*) From CodeTable Where SystemType = "
+                                                 "'AssistiveItem' And Active = 1")));
+
+    // A code the list lacks is added as a check-list code: every person gets a "No" answer.
+    PrefConfirmQuickAdd = 1;
+    box->setEditText(QStringLiteral("  walker with seat "));
+    env.boxes().answers.enqueue(mb::IdYes);
+    QVERIFY(box->checkEntry());
+    QCOMPARE(env.boxes().texts(), QStringList({"'WALKER WITH SEAT' was not found.  Quick Add"}));
+    const int code = number(QStringLiteral("Select ID From CodeTable Where SystemType = 'AssistiveItem' "
+                                           "And Code = 'WALKER WITH SEAT'"));
+    QVERIFY(code > 0);
+    QCOMPARE(value(QStringLiteral("Select Description From CodeTable Where ID = ?"), {code}).toString(),
+             QStringLiteral("Walker With Seat"));
+    for (int who : {person, other})
+        QCOMPARE(number(QStringLiteral("Select Response From MedicalHistory Where PeopleID = ? And "
+                                       "CodeTableID = ?"),
+                        {who, code}),
+                 0);
+    // The typed code makes the entry unfinished.
+    QVERIFY(w->unfinishedEntries().firstUnfinished());
+
+    // Order: a new row takes the row count; an updated row its list position.
+    env.boxes().shown.clear();
+    w.click(QStringLiteral("comlvItemAdd"));
+    box->setEditText(QStringLiteral("WALKER WITH SEAT"));
+    w.c<QPlainTextEdit>(QStringLiteral("tbItemNote"))->setPlainText(QStringLiteral("second"));
+    w.click(QStringLiteral("comlvItemAdd"));
+    QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
+    QCOMPARE(db().scalar(QStringLiteral("Select Group_Concat(\"Order\") From (Select \"Order\" From "
+                                        "CaseAssistiveItem Order By ID)"))
+                 .toString(),
+             QStringLiteral("0,1"));
+    ListView* list = w.list(QStringLiteral("lvItem"));
+    QCOMPARE(list->cellText(1, QStringLiteral("Order")), QStringLiteral("1"));
+    // Sorted on "Order" descending, the second row is listed first: updating it stores position 0.
+    list->headerClicked(list->columnIndex(QStringLiteral("Order")));
+    QCOMPARE(list->cellText(0, QStringLiteral("Note")), QStringLiteral("second"));
+    w.select(QStringLiteral("lvItem"), 0);
+    w.click(QStringLiteral("comlvItemModify"));
+    QCOMPARE(box->currentText(), QStringLiteral("WALKER WITH SEAT"));
+    w.click(QStringLiteral("comlvItemAdd"));
+    QCOMPARE(number(QStringLiteral("Select \"Order\" From CaseAssistiveItem Where Note = 'second'")), 0);
+    PrefConfirmQuickAdd = 0;
+}
+
+void TestSections::hooksOfASection() {
+    LoggedIn env;
+    sec::SectionSpec spec = visitSpec();
+    QStringList calls;
+    spec.hooks.onInstall = [&](sec::SectionController& section) {
+        calls << QStringLiteral("install:") + section.list()->objectName();
+    };
+    // The section's own check runs after the required entries passed, and names its control.
+    spec.hooks.check = [&](const sec::SectionSpec&, const QVector<sec::FieldValue>& values, QString* failed) {
+        for (const sec::FieldValue& v : values) {
+            if (v.control == QStringLiteral("tbTrialPhysician") &&
+                v.value.toString() == QStringLiteral("x")) {
+                *failed = v.control;
+                throw platform::Error(platform::ValidationError, QStringLiteral("Not x"));
+            }
+        }
+    };
+    spec.hooks.beforeUpdate = [&](platform::db::Recordset& row, bool added) {
+        calls << (added ? QStringLiteral("new") : QStringLiteral("changed"));
+        row[QStringLiteral("Physician")] = QStringLiteral("stamped");
+    };
+    spec.hooks.shownCells = [&](sec::SectionController&, QStringList& cells) {
+        cells[4] = QStringLiteral("as typed");
+    };
+    records::RecordSections().append(
+        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+    const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
+    Window w(person, records::TabOfficeVisits);
+    QCOMPARE(calls, QStringList({"install:lvTrial"}));
+
+    w.box(QStringLiteral("tbTrialPractice"))->setText(QStringLiteral("Clinic"));
+    w.box(QStringLiteral("tbTrialPhysician"))->setText(QStringLiteral("x"));
+    w.click(QStringLiteral("comlvTrialAdd"));
+    QCOMPARE(env.boxes().texts(), QStringList({"Not x"}));
+    QCOMPARE(w->focusWidget(), w.box(QStringLiteral("tbTrialPhysician")));
+    QCOMPARE(number(QStringLiteral("Select Count(*) From CaseOfficeVisit")), 0);
+
+    env.boxes().shown.clear();
+    w.box(QStringLiteral("tbTrialPhysician"))->setText(QStringLiteral("Dr Ray"));
+    w.click(QStringLiteral("comlvTrialAdd"));
+    QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
+    QCOMPARE(calls.last(), QStringLiteral("new"));
+    QCOMPARE(value(QStringLiteral("Select Physician From CaseOfficeVisit")).toString(),
+             QStringLiteral("stamped"));
+    ListView* list = w.list(QStringLiteral("lvTrial"));
+    QCOMPARE(list->cellText(0, QStringLiteral("Physician")), QStringLiteral("stamped"));
+    QCOMPARE(list->cellText(0, QStringLiteral("Note")), QStringLiteral("as typed"));
 }
 
 QTEST_MAIN(TestSections)

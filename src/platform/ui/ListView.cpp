@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -121,27 +122,42 @@ QTreeWidgetItem* ListView::addRow(const QStringList& cells) {
 }
 
 void ListView::addRows(const QVector<QStringList>& rows) {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size() + topLevelItemCount());
-    for (const QStringList& cells : rows) {
-        auto* item = new QTreeWidgetItem(cells);
-        items.append(item);
-    }
     const bool sorted = m_sortColumn >= 0 && m_sortColumn < columnCount() && !m_orderedByOwner;
     if (!sorted) {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows.size());
+        for (const QStringList& cells : rows)
+            items.append(new QTreeWidgetItem(cells));
         addTopLevelItems(items);
         return;
     }
-    // Rows already there come first among equals, as they would with one addRow per row.
-    QList<QTreeWidgetItem*> all;
-    all.reserve(items.size() + topLevelItemCount());
-    if (topLevelItemCount() > 0) {
-        QTreeWidgetItem* root = invisibleRootItem();
-        all = root->takeChildren();
+    // The new rows are ordered on their texts before they become items (comparing the strings
+    // directly, not through the items' data), then merged behind the rows already there, which
+    // come first among equals as they would with one addRow per row.
+    const int column = m_sortColumn;
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    QVector<const QStringList*> order;
+    order.reserve(rows.size());
+    for (const QStringList& cells : rows)
+        order.append(&cells);
+    std::stable_sort(order.begin(), order.end(),
+                     [column, ascending](const QStringList* a, const QStringList* b) {
+                         const int c = a->value(column).compare(b->value(column), Qt::CaseInsensitive);
+                         return ascending ? c < 0 : c > 0;
+                     });
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList* cells : order)
+        items.append(new QTreeWidgetItem(*cells));
+    if (topLevelItemCount() == 0) {
+        addTopLevelItems(items);
+        return;
     }
-    all += items;
-    std::stable_sort(all.begin(), all.end(),
-                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
+    QList<QTreeWidgetItem*> kept = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> all;
+    all.reserve(kept.size() + items.size());
+    std::merge(kept.begin(), kept.end(), items.begin(), items.end(), std::back_inserter(all),
+               [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
     addTopLevelItems(all);
 }
 

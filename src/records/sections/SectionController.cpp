@@ -1,8 +1,10 @@
 #include "SectionController.h"
 
 #include "codetables/CodeListBox.h"
+#include "codetables/CodeTableService.h"
 #include "core/data/ErrorHandler.h"
 #include "core/data/Globals.h"
+#include "core/data/PersonRecord.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 using platform::Error;
 using platform::ListView;
@@ -83,6 +86,18 @@ QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) 
     case FieldKind::CodeList: {
         auto* box = new CodeListBox(f.codeList, page);
         box->setCutToCodeSize(f.cutToCodeSize);
+        if (f.route == CodeRoute::CheckListCode) {
+            // A check-list code: every person gets a "No" answer for it.
+            box->setCodeAdder(
+                [](Connection& connection, const QString& systemType, QString& code, QString& description) {
+                    code = code.trimmed().toUpper();
+                    description = ToProperCase(description.trimmed());
+                    if (code.isEmpty())
+                        return false;
+                    AddMHCode(connection, systemType, code, description, QStringLiteral("N"));
+                    return true;
+                });
+        }
         w = box;
         break;
     }
@@ -128,7 +143,7 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
             label->setBuddy(entry);
             grid->addWidget(label, f.row, gridColumn);
         }
-        grid->addWidget(entry, f.row, gridColumn + 1, 1, f.span == 2 ? 3 : 1);
+        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), f.span == 2 ? 3 : 1);
         QWidget::setTabOrder(previous, entry);
         previous = entry;
     }
@@ -167,7 +182,8 @@ ListView* SectionController::list() const {
 }
 
 QWidget* SectionController::control(const QString& name) const {
-    return m_host.window()->findChild<QWidget*>(name);
+    // An empty name would match any control.
+    return name.isEmpty() ? nullptr : m_host.window()->findChild<QWidget*>(name);
 }
 
 QAbstractButton* SectionController::button(const QString& name) const {
@@ -268,7 +284,8 @@ void SectionController::putCell(const EntryField& f, const QString& cell) {
         const QDate date = QDate::fromString(cell, QStringLiteral("MM/dd/yyyy"));
         picker->setValue(date.isValid() ? QVariant(date.startOfDay()) : QVariant());
     } else if (auto* check = qobject_cast<QCheckBox*>(w))
-        check->setChecked(cell.trimmed().compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0);
+        // The list shows "Yes" for a ticked box; any cell holding a "y" ticks it again.
+        check->setChecked(cell.contains(QLatin1Char('y'), Qt::CaseInsensitive));
 }
 
 bool SectionController::modifying() const {
@@ -306,7 +323,8 @@ void SectionController::save(Connection& connection) {
         try {
             CheckRequired(m_spec, entered, &failed);
         } catch (const Error&) {
-            FocusControl(m_host.window(), control(failed));
+            if (!failed.isEmpty())
+                FocusControl(m_host.window(), control(failed));
             throw;
         }
         const int rowID = RowIDOf(qobject_cast<QLineEdit*>(control(m_spec.hiddenName()))->text());
@@ -320,7 +338,9 @@ void SectionController::save(Connection& connection) {
                 order = lv->rowCount();
             }
         }
-        const SavedRow saved = SaveRow(connection, m_spec, m_host.peopleID(), rowID, order, entered);
+        SavedRow saved = SaveRow(connection, m_spec, m_host.peopleID(), rowID, order, entered);
+        if (m_spec.hooks.shownCells)
+            m_spec.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);
         const auto [tab, subTab] = clearFieldsArguments(m_spec.place);
         m_host.ClearFields(tab, subTab);
@@ -388,6 +408,9 @@ SectionController* InstallSection(RecordWindowHost& host, const SectionSpec& spe
                              });
         }
     }
+
+    if (spec.hooks.onInstall)
+        spec.hooks.onInstall(*section);
 
     TabLoader loader;
     loader.place = spec.place;

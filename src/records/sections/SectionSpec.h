@@ -10,7 +10,8 @@
 
 namespace platform::db {
 class Connection;
-}
+class Recordset;
+} // namespace platform::db
 
 // What a detail section of the record window is, as data: its table, list, entry fields, messages
 // and rules. One store and one controller run every section from such a description; a section's
@@ -44,7 +45,8 @@ enum class FieldKind {
     YesCheck,     // a check box: "Yes" when ticked, null when not
 };
 
-// How a code-list box adds a typed code the list does not hold.
+// How a code-list box adds a typed code the list does not hold: the code-table quick add, or as a
+// check-list code (every person gets a "No" answer for it).
 enum class CodeRoute { QuickAdd, CheckListCode };
 
 struct EntryField {
@@ -60,7 +62,8 @@ struct EntryField {
     // Place on the page: row and column of a two-column grid; span 2 for the whole width.
     int row = 0;
     int gridColumn = 0;
-    int span = 1;
+    int span = 1;    // grid columns of entries taken (2: the whole width)
+    int rowSpan = 1; // rows taken (a note box reaching down beside other entries)
     // Code-list boxes: the CodeTable list, how a new code is added, and the 30-character cut.
     QString codeList;
     CodeRoute route = CodeRoute::QuickAdd;
@@ -98,8 +101,27 @@ struct SectionNames {
 struct SectionSpec;
 class SectionController;
 
-// The departures a section may need. Every hook is optional.
+// One entry field's value as the entry area holds it: text (masked boxes: their digits), a date
+// (null for none) or a check box's state.
+struct FieldValue {
+    QString control;
+    QVariant value;
+};
+
+// The departures a section may need. Every hook is optional; the store and the controller run them
+// at the points named.
 struct SectionHooks {
+    // Wires what the section adds to its page, once, after the controls are built (a check box that
+    // shows a box, a box that turns its text into a number when left).
+    std::function<void(SectionController&)> onInstall;
+    // A check of the section's own, after the required entries passed: throw
+    // platform::Error(ValidationError, message) and name the control to focus in `failedControl`.
+    std::function<void(const SectionSpec&, const QVector<FieldValue>&, QString* failedControl)> check;
+    // Writes further columns into the row being stored, before it is updated (the user who entered
+    // or changed it, a status). `added` tells a new row from a changed one.
+    std::function<void(platform::db::Recordset& row, bool added)> beforeUpdate;
+    // Changes the cells of the saved row before the list shows them (a cell shown as typed).
+    std::function<void(SectionController&, QStringList& cells)> shownCells;
     // Extra condition of the load ("And Status = 1"), with its bound values.
     std::function<QString(SectionController&, QVariantList& params)> rowFilter;
     // After the row was stored (inside the save, before the list row is shown).
@@ -141,15 +163,33 @@ struct SectionSpec {
     SectionNames names; // filled from the word where left empty
     SectionHooks hooks;
 
-    // Control names derived from the word.
-    QString listName() const { return QStringLiteral("lv") + word; }
-    QString hiddenName() const { return QStringLiteral("tb") + word + QStringLiteral("Hidden"); }
-    QString addName() const { return QStringLiteral("comlv") + word + QStringLiteral("Add"); }
-    QString removeName() const { return QStringLiteral("comlv") + word + QStringLiteral("Remove"); }
-    QString modifyName() const { return QStringLiteral("comlv") + word + QStringLiteral("Modify"); }
+    // Control names that do not follow the word ("butlvCaseNoteAdd"); "" takes the derived name.
+    struct ControlNames {
+        QString list, hidden, add, remove, modify;
+    } controlNames;
+
+    // Control names derived from the word, unless written out above.
+    QString listName() const { return pick(controlNames.list, QStringLiteral("lv") + word); }
+    QString hiddenName() const {
+        return pick(controlNames.hidden, QStringLiteral("tb") + word + QStringLiteral("Hidden"));
+    }
+    QString addName() const {
+        return pick(controlNames.add, QStringLiteral("comlv") + word + QStringLiteral("Add"));
+    }
+    QString removeName() const {
+        return pick(controlNames.remove, QStringLiteral("comlv") + word + QStringLiteral("Remove"));
+    }
+    QString modifyName() const {
+        return pick(controlNames.modify, QStringLiteral("comlv") + word + QStringLiteral("Modify"));
+    }
     // The names with the defaults filled in.
     SectionNames routineNames() const;
     const EntryField* field(const QString& control) const;
+
+private:
+    static QString pick(const QString& given, const QString& derived) {
+        return given.isEmpty() ? derived : given;
+    }
 };
 
 } // namespace records::sections

@@ -42,18 +42,34 @@ QVector<ListColumn> ListColumns(const SectionSpec& spec) {
     return columns;
 }
 
-RowCells CellsOfRow(const SectionSpec& spec, Recordset& row) {
-    const int shown = static_cast<int>(spec.columns.size());
+RowReader::RowReader(const SectionSpec& spec, Recordset& rows) : m_spec(spec), m_rows(rows) {
+    m_fields.reserve(spec.columns.size());
+    for (const ListColumn& c : spec.columns) {
+        // Unknown sources raise here, once, as a look-up by name would on the first row.
+        int index = -1;
+        if (!c.source.isEmpty()) {
+            rows.field(c.source);
+            index = rows.fieldIndex(c.source);
+        }
+        m_fields.append(index);
+        if (c.format == CellFormat::Date)
+            ++m_companions;
+    }
+}
+
+RowCells RowReader::cells() const {
+    const int shown = static_cast<int>(m_fields.size());
     RowCells cells;
-    cells.reserve(shown + 2);
+    cells.reserve(shown + m_companions);
     QStringList companions;
     for (int i = 0; i < shown; ++i) {
-        const ListColumn& c = spec.columns.at(i);
-        if (c.source.isEmpty()) {
+        const int index = m_fields.at(i);
+        if (index < 0) {
             cells.append(QString());
             continue;
         }
-        const QVariant value = row.field(c.source).value();
+        const ListColumn& c = m_spec.columns.at(i);
+        const QVariant value = m_rows.field(index).value();
         switch (c.format) {
         case CellFormat::Text:
             cells.append(NullToString(value));
@@ -76,9 +92,23 @@ RowCells CellsOfRow(const SectionSpec& spec, Recordset& row) {
     return cells;
 }
 
+RowCells CellsOfRow(const SectionSpec& spec, Recordset& row) {
+    return RowReader(spec, row).cells();
+}
+
 QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int ownerID,
                            const QString& extraCondition, const QVariantList& extraParams) {
-    QString sql = QStringLiteral("Select * From ") + spec.table;
+    // Only the columns the list shows are read: the stamps and the rest would be converted for
+    // nothing on every row.
+    QStringList shown;
+    for (const ListColumn& c : spec.columns) {
+        const QString quoted = QLatin1Char('"') + c.source + QLatin1Char('"');
+        if (!c.source.isEmpty() && !shown.contains(quoted))
+            shown.append(quoted);
+    }
+    QString sql = QStringLiteral("Select ") +
+                  (shown.isEmpty() ? QStringLiteral("*") : shown.join(QStringLiteral(", "))) +
+                  QStringLiteral(" From ") + spec.table;
     QVariantList params;
     if (!spec.ownerColumn.isEmpty()) {
         sql += QStringLiteral(" Where ") + spec.ownerColumn + QStringLiteral(" = ?");
@@ -91,8 +121,9 @@ QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int 
     }
     Recordset rs(connection, sql, params, LockType::ReadOnly);
     QVector<RowCells> rows;
+    const RowReader reader(spec, rs);
     while (!rs.eof()) {
-        rows.append(CellsOfRow(spec, rs));
+        rows.append(reader.cells());
         rs.moveNext();
     }
     rs.close();
@@ -146,6 +177,8 @@ void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, Q
             *failedControl = f.control;
         throw Error(platform::ValidationError, f.required);
     }
+    if (spec.hooks.check)
+        spec.hooks.check(spec, values, failedControl);
 }
 
 SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, int rowID, int order,
@@ -156,7 +189,8 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
     {
         Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
         try {
-            if (rs.eof()) {
+            const bool added = rs.eof();
+            if (added) {
                 rs.addNew();
                 if (!spec.ownerColumn.isEmpty())
                     rs[spec.ownerColumn] = ownerID;
@@ -189,6 +223,8 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
                     break;
                 }
             }
+            if (spec.hooks.beforeUpdate)
+                spec.hooks.beforeUpdate(rs, added);
             rs.update();
             saved.id = rs.value(QStringLiteral("ID")).toInt();
         } catch (...) {

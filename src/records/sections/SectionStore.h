@@ -19,6 +19,21 @@ namespace records::sections {
 // The cells of one list row, in the list's column order (column 0 is the row's ID).
 using RowCells = QStringList;
 
+// Reads list rows from a recordset: the columns are looked up once, then each row's cells are read
+// by position.
+class RowReader {
+public:
+    RowReader(const SectionSpec& spec, platform::db::Recordset& rows);
+    // The cells of the recordset's current row.
+    RowCells cells() const;
+
+private:
+    const SectionSpec& m_spec;
+    platform::db::Recordset& m_rows;
+    QVector<int> m_fields; // recordset field of each shown column; -1 for none
+    int m_companions = 0;
+};
+
 // The cells of the current row of a recordset: each shown column's value as text ("" for null),
 // dates as "mm/dd/yyyy" with their companions as "yyyymmdd", phones and zips through their patterns.
 RowCells CellsOfRow(const SectionSpec& spec, platform::db::Recordset& row);
@@ -28,13 +43,6 @@ QVector<ListColumn> ListColumns(const SectionSpec& spec);
 // The owner's rows ("Select * From table Where owner = ?"), with an extra condition and its values.
 QVector<RowCells> LoadRows(platform::db::Connection& connection, const SectionSpec& spec, int ownerID,
                            const QString& extraCondition = {}, const QVariantList& extraParams = {});
-
-// One entry field's value as the entry area holds it: text (masked boxes: their digits), a date
-// (null for none) or a check box's state.
-struct FieldValue {
-    QString control;
-    QVariant value;
-};
 
 // The row ID of the hidden row-ID box: -1 for "", else the 32-bit number; anything else raises
 // error 6 (overflow) for a number too big, 13 (type mismatch) for no number.
@@ -46,10 +54,11 @@ struct SavedRow {
 };
 
 // Checks the required entries (ValidationError 9998 with the field's message; `failedControl`
-// names the field), then stores the row: a new one (owner and DateEntered) when `rowID` names none,
-// else the row with DateModified; ordered tables take `order`. Texts go through the data layer's
-// field rules (trimmed, "" as the column allows, cut to the column's size). The stored row is read
-// back for the list. The afterStore hook runs before the read-back.
+// names the field) and the section's own check, then stores the row: a new one (owner and DateEntered) when
+// `rowID` names none, else the row with DateModified; ordered tables take `order`. Texts go through the data
+// layer's field rules (trimmed, "" as the column allows, cut to the column's size). The stored row is read
+// back for the list. The beforeUpdate hook writes its columns into the row; the afterStore hook runs
+// after the row is stored, before the read-back.
 void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, QString* failedControl);
 SavedRow SaveRow(platform::db::Connection& connection, const SectionSpec& spec, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
