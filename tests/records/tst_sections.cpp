@@ -620,6 +620,11 @@ void TestSections::insuranceAsAPersonUsesIt() {
     QCOMPARE(env.boxes().last().text, QStringLiteral("Delete selected Insurance?"));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where Company = 'Alder Mutual'")), 0);
+    // The selection does not move on to the next row: Remove again only asks for a selection.
+    env.boxes().shown.clear();
+    w.click(QStringLiteral("comlvInsuranceRemove"));
+    QCOMPARE(env.boxes().texts(), QStringList({"Please select a Insurance record to remove"}));
+    QCOMPARE(list->rowCount(), 1);
     list->setCurrentItem(nullptr);
     list->clearSelection();
     env.boxes().shown.clear();

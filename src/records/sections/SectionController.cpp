@@ -363,6 +363,10 @@ void SectionController::removeClick() {
             return;
         RemoveRow(m_host.connection(), m_spec, RowIDOf(selected->text(0)));
         delete lv->takeTopLevelItem(lv->indexOfTopLevelItem(selected));
+        // The list would move the selection to the next row; a second Remove must not find a row
+        // the user did not pick.
+        lv->setCurrentItem(nullptr);
+        lv->clearSelection();
     });
 }
 
