@@ -10,6 +10,7 @@
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/MaskedEdit.h"
 #include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
@@ -206,6 +207,7 @@ private slots:
     void insuranceSortRules();
     void orderedSectionWithCheckListCodes();
     void hooksOfASection();
+    void entryKindsRoundTrip();
 };
 
 void TestSections::descriptionsMatchTheTables() {
@@ -803,6 +805,92 @@ void TestSections::hooksOfASection() {
     ListView* list = w.list(QStringLiteral("lvTrial"));
     QCOMPARE(list->cellText(0, QStringLiteral("Physician")), QStringLiteral("stamped"));
     QCOMPARE(list->cellText(0, QStringLiteral("Note")), QStringLiteral("as typed"));
+}
+
+// Masked phones and zips shown through their patterns, and Yes check boxes: what Modify puts back
+// into the entries is stored again unchanged.
+void TestSections::entryKindsRoundTrip() {
+    LoggedIn env;
+    sec::SectionSpec spec;
+    spec.word = QStringLiteral("Kin");
+    spec.table = QStringLiteral("FamilyContact");
+    spec.place = RecordPlace::records(records::TabFamilyContacts);
+    spec.ordered = true;
+    spec.columns = {
+        {QStringLiteral("ID"), 0, QStringLiteral("ID")},
+        {QStringLiteral("Order"), 0, QStringLiteral("Order")},
+        {QStringLiteral("Relationship"), 1400, QStringLiteral("Relationship")},
+        {QStringLiteral("Name"), 2000, QStringLiteral("Name")},
+        {QStringLiteral("Home"), 1400, QStringLiteral("Home"), sec::CellFormat::Phone},
+        {QStringLiteral("Zip"), 1100, QStringLiteral("Zip"), sec::CellFormat::Zip},
+    };
+    auto field = [](const char* control, const char* column, sec::FieldKind kind, const char* mask = "") {
+        sec::EntryField f;
+        f.control = QString::fromLatin1(control);
+        f.column = QString::fromLatin1(column);
+        f.caption = QString::fromLatin1(column);
+        f.kind = kind;
+        f.mask = QString::fromLatin1(mask);
+        return f;
+    };
+    spec.fields = {field("tbKinRelationship", "Relationship", sec::FieldKind::Text),
+                   field("tbKinName", "Name", sec::FieldKind::Text),
+                   field("mebKinHome", "Home", sec::FieldKind::Masked, "(999) 999-9999;_"),
+                   field("mebKinZip", "Zip", sec::FieldKind::Masked, "99999-9999;_")};
+    spec.fields[0].required = QStringLiteral("Please enter the Relationship");
+    spec.firstField = QStringLiteral("tbKinRelationship");
+    spec.removeNothing = spec.removeQuestion = spec.editNothing = QStringLiteral("-");
+    records::RecordSections().append(
+        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+    const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
+    Window w(person, records::TabFamilyContacts);
+    ListView* list = w.list(QStringLiteral("lvKin"));
+    struct Case {
+        QString home, zip; // typed into the boxes
+        QString shownHome, shownZip;
+    };
+    const QVector<Case> cases = {
+        {QStringLiteral("5035551234"), QStringLiteral("973011234"), QStringLiteral("(503) 555-1234"),
+         QStringLiteral("97301-1234")},
+        {QStringLiteral("5551234"), QStringLiteral("97301"), QStringLiteral("(   ) 555-1234"),
+         QStringLiteral("97301-    ")},
+        {QString(), QString(), QStringLiteral("(   )    -    "), QStringLiteral("     -    ")},
+    };
+    for (const Case& c : cases) {
+        list->clear();
+        db().execute(QStringLiteral("Delete From FamilyContact"));
+        w.box(QStringLiteral("tbKinRelationship"))->setText(QStringLiteral("SISTER"));
+        w.c<platform::MaskedEdit>(QStringLiteral("mebKinHome"))->setValue(c.home);
+        w.c<platform::MaskedEdit>(QStringLiteral("mebKinZip"))->setValue(c.zip);
+        w.click(QStringLiteral("comlvKinAdd"));
+        QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
+        QCOMPARE(value(QStringLiteral("Select Home From FamilyContact")).toString(), c.home);
+        QCOMPARE(list->cellText(0, QStringLiteral("Home")), c.shownHome);
+        QCOMPARE(list->cellText(0, QStringLiteral("Zip")), c.shownZip);
+        // Modify gives the boxes the shown cells; updating stores the same digits again.
+        w.select(QStringLiteral("lvKin"), 0);
+        w.click(QStringLiteral("comlvKinModify"));
+        QCOMPARE(w.c<platform::MaskedEdit>(QStringLiteral("mebKinHome"))->value(), c.home);
+        QCOMPARE(w.c<platform::MaskedEdit>(QStringLiteral("mebKinZip"))->value(), c.zip);
+        w.click(QStringLiteral("comlvKinAdd"));
+        QCOMPARE(value(QStringLiteral("Select Home From FamilyContact")).toString(), c.home);
+        QCOMPARE(value(QStringLiteral("Select Zip From FamilyContact")).toString(), c.zip);
+    }
+
+    // A Yes check box: "Yes" or null, and a cell holding a "y" ticks it again.
+    sec::SectionSpec conditions;
+    conditions.word = QStringLiteral("Cond");
+    conditions.table = QStringLiteral("FamilyMedical");
+    conditions.ordered = true;
+    conditions.fields = {field("tbCondRelation", "FamilyRelation", sec::FieldKind::Text),
+                         field("cbCondArthritis", "Arthritis", sec::FieldKind::YesCheck)};
+    for (const auto& [ticked, stored] :
+         {std::pair{true, QVariant(QStringLiteral("Yes"))}, std::pair{false, QVariant()}}) {
+        const sec::SavedRow row = sec::SaveRow(db(), conditions, person, -1, 0,
+                                               {{QStringLiteral("tbCondRelation"), QStringLiteral("MOTHER")},
+                                                {QStringLiteral("cbCondArthritis"), ticked}});
+        QCOMPARE(value(QStringLiteral("Select Arthritis From FamilyMedical Where ID = ?"), {row.id}), stored);
+    }
 }
 
 QTEST_MAIN(TestSections)
