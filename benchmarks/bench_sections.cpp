@@ -23,19 +23,20 @@ const QString Key = QStringLiteral("bench-key");
 constexpr int Rows = 5000;
 constexpr int Rounds = 15;
 
-// The section's query, each shown column's text (null as "") into the list, as one batch.
+// The section's query on the columns it shows, each column's text (null as "") into the list, as
+// one batch.
 void rawLoad(sqlite3* db, int person, const records::sections::SectionSpec& spec, platform::ListView* list) {
+    QStringList sources;
+    for (const records::sections::ListColumn& c : spec.columns)
+        sources << c.source;
+    const QByteArray sql =
+        ("Select " + sources.join(QStringLiteral(", ")) + " From CaseInsurance Where PeopleID = ?").toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "Select * From CaseInsurance Where PeopleID = ?", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     sqlite3_bind_int(stmt, 1, person);
     QVector<int> index;
-    for (const records::sections::ListColumn& c : spec.columns) {
-        int found = -1;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            if (c.source.compare(QLatin1String(sqlite3_column_name(stmt, i)), Qt::CaseInsensitive) == 0)
-                found = i;
-        index.append(found);
-    }
+    for (int i = 0; i < sources.size(); ++i)
+        index.append(i);
     QVector<QStringList> rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         QStringList cells;

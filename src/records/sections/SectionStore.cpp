@@ -42,35 +42,24 @@ QVector<ListColumn> ListColumns(const SectionSpec& spec) {
     return columns;
 }
 
-RowReader::RowReader(const SectionSpec& spec, Recordset& rows) : m_spec(spec), m_rows(rows) {
-    m_fields.reserve(spec.columns.size());
-    for (const ListColumn& c : spec.columns) {
-        // Unknown sources raise here, once, as a look-up by name would on the first row.
-        int index = -1;
-        if (!c.source.isEmpty()) {
-            rows.field(c.source);
-            index = rows.fieldIndex(c.source);
-        }
-        m_fields.append(index);
-        if (c.format == CellFormat::Date)
-            ++m_companions;
-    }
-}
+namespace {
 
-RowCells RowReader::cells() const {
-    const int shown = static_cast<int>(m_fields.size());
+// The cells of one row: `fields` gives, for each shown column, the position of its value (-1 for
+// none); `valueAt` reads the value at a position.
+template <typename ValueAt>
+RowCells cellsOf(const SectionSpec& spec, const QVector<int>& fields, int companionCount, ValueAt valueAt) {
+    const int shown = static_cast<int>(fields.size());
     RowCells cells;
-    cells.reserve(shown + m_companions);
+    cells.reserve(shown + companionCount);
     QStringList companions;
     for (int i = 0; i < shown; ++i) {
-        const int index = m_fields.at(i);
+        const int index = fields.at(i);
         if (index < 0) {
             cells.append(QString());
             continue;
         }
-        const ListColumn& c = m_spec.columns.at(i);
-        const QVariant value = m_rows.field(index).value();
-        switch (c.format) {
+        const QVariant value = valueAt(index);
+        switch (spec.columns.at(i).format) {
         case CellFormat::Text:
             cells.append(NullToString(value));
             break;
@@ -92,26 +81,65 @@ RowCells RowReader::cells() const {
     return cells;
 }
 
+int companionCount(const SectionSpec& spec) {
+    int count = 0;
+    for (const ListColumn& c : spec.columns)
+        count += c.format == CellFormat::Date ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+RowReader::RowReader(const SectionSpec& spec, Recordset& rows)
+    : m_spec(spec), m_rows(rows), m_companions(companionCount(spec)) {
+    m_fields.reserve(spec.columns.size());
+    for (const ListColumn& c : spec.columns) {
+        // Unknown sources raise here, once, as a look-up by name would on the first row.
+        int index = -1;
+        if (!c.source.isEmpty()) {
+            rows.field(c.source);
+            index = rows.fieldIndex(c.source);
+        }
+        m_fields.append(index);
+    }
+}
+
+RowCells RowReader::cells() const {
+    return cellsOf(m_spec, m_fields, m_companions, [this](int index) { return m_rows.field(index).value(); });
+}
+
 RowCells CellsOfRow(const SectionSpec& spec, Recordset& row) {
     return RowReader(spec, row).cells();
 }
 
 QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int ownerID,
                            const QString& extraCondition, const QVariantList& extraParams) {
-    // Only the columns the list shows are read: the stamps and the rest would be converted for
-    // nothing on every row.
-    QStringList shown;
+    // Only the columns the list shows are read, each once, and straight from the statement: the
+    // rows are wanted once, in order, so no recordset keeps them, and the stamps and the rest are
+    // not converted for nothing on every row.
+    QStringList sources;
+    QVector<int> fields;
     for (const ListColumn& c : spec.columns) {
-        const QString quoted = QLatin1Char('"') + c.source + QLatin1Char('"');
-        if (!c.source.isEmpty() && !shown.contains(quoted))
-            shown.append(quoted);
+        int index = -1;
+        if (!c.source.isEmpty()) {
+            index = static_cast<int>(sources.indexOf(c.source));
+            if (index < 0) {
+                index = static_cast<int>(sources.size());
+                sources.append(c.source);
+            }
+        }
+        fields.append(index);
     }
+    QStringList quoted;
+    for (const QString& source : sources)
+        quoted.append(platform::db::quoteIdentifier(source));
     QString sql = QStringLiteral("Select ") +
-                  (shown.isEmpty() ? QStringLiteral("*") : shown.join(QStringLiteral(", "))) +
-                  QStringLiteral(" From ") + spec.table;
+                  (quoted.isEmpty() ? QStringLiteral("ID") : quoted.join(QStringLiteral(", "))) +
+                  QStringLiteral(" From ") + platform::db::quoteIdentifier(spec.table);
     QVariantList params;
     if (!spec.ownerColumn.isEmpty()) {
-        sql += QStringLiteral(" Where ") + spec.ownerColumn + QStringLiteral(" = ?");
+        sql += QStringLiteral(" Where ") + platform::db::quoteIdentifier(spec.ownerColumn) +
+               QStringLiteral(" = ?");
         params.append(ownerID);
     }
     if (!extraCondition.isEmpty()) {
@@ -119,15 +147,12 @@ QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int 
                extraCondition;
         params += extraParams;
     }
-    Recordset rs(connection, sql, params, LockType::ReadOnly);
-    QVector<RowCells> rows;
-    const RowReader reader(spec, rs);
-    while (!rs.eof()) {
-        rows.append(reader.cells());
-        rs.moveNext();
-    }
-    rs.close();
-    return rows;
+    platform::db::Statement rows(connection, sql, params);
+    const int companions = companionCount(spec);
+    QVector<RowCells> result;
+    while (rows.step())
+        result.append(cellsOf(spec, fields, companions, [&rows](int index) { return rows.value(index); }));
+    return result;
 }
 
 int RowIDOf(const QString& hiddenText) {
