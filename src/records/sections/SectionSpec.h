@@ -122,7 +122,7 @@ struct SectionHooks {
     std::function<void(platform::db::Recordset& row, bool added)> beforeUpdate;
     // Changes the cells of the saved row before the list shows them (a cell shown as typed).
     std::function<void(SectionController&, QStringList& cells)> shownCells;
-    // Extra condition of the load ("And Status = 1"), with its bound values.
+    // An extra condition of the load ("Status = ?", joined with And), appending its bound values.
     std::function<QString(SectionController&, QVariantList& params)> rowFilter;
     // After the row was stored (inside the save, before the list row is shown).
     std::function<void(platform::db::Connection&, const SectionSpec&, int rowID)> afterStore;
