@@ -3,10 +3,11 @@
 // API into the same list widget, set up with the same columns and sort beforehand.
 #include "common/BenchSupport.h"
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/ui/ListView.h"
+#include "records/data/RecordSave.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionSpecs.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     platform::db::Connection::create(path, Key);
     SharedConnection().open(path, Key);
-    UpdateDB(SharedConnection());
+    UpdateDB(SharedConnection(), records::SaveBlankPerson);
     CurrentUserID = QStringLiteral("Admin");
     SharedConnection().execute(
         QStringLiteral("INSERT INTO People (UserID, FirstName, LastName) VALUES ('Admin', 'Mary', 'Moss')"));

@@ -4,9 +4,9 @@
 #include "../core/ProgramFolderFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
-#include "database/TableDefinitions.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"

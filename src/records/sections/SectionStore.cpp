@@ -1,7 +1,7 @@
 #include "SectionStore.h"
 
-#include "core/data/JetUtilities.h"
-#include "database/TableDefinitions.h"
+#include "core/services/JetUtilities.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
