@@ -8,6 +8,7 @@
 #include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"
 #include "records/RecordWindows.h"
+#include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void RegisterSubsystemWindows() {
     windowOpeners().codeTables = ShowCodeTables;
     RegisterRecordWindows();
     RegisterToDoWindows();
+    RegisterAlertWindows();
     RegisterContactsWindows();
 }
 
