@@ -213,6 +213,14 @@ void forAlerts::AddAlerts(const QVector<tasks::AlertRow>& rows) {
     }
     if (refreshed)
         list->sortRows(list->sortedColumn(), list->sortedOrder());
+    // The date and time are read at a glance: their column grows to show them whole.
+    const int first = GetLVColIndex(list, QStringLiteral("Date & Time"));
+    if (first >= 0) {
+        const int set = list->columnWidth(first);
+        list->resizeColumnToContents(first);
+        if (list->columnWidth(first) < set)
+            list->setColumnWidth(first, set);
+    }
 }
 
 tasks::AlertRow forAlerts::listedRow(int index) const {

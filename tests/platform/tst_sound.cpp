@@ -70,8 +70,12 @@ void SoundTest::refusedFiles() {
         write(path, content);
 
     QCOMPARE(platform::waveFileProblem(path), problem);
-    if (problem.isEmpty())
-        return;
+    if (problem.isEmpty()) {
+        // A good file on a machine without a sound device (as a test machine): told at once too.
+        if (platform::soundDeviceAvailable())
+            return;
+        problem = QStringLiteral("No sound device was found.");
+    }
     // The real player refuses it at once, without touching the audio system.
     platform::MultimediaSound player;
     QStringList reasons;

@@ -1,7 +1,9 @@
 #include "SoundService.h"
 
+#include <QAudioDevice>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -44,6 +46,10 @@ QString waveFileProblem(const QString& file) {
     return {};
 }
 
+bool soundDeviceAvailable() {
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
 MultimediaSound::MultimediaSound() = default;
 MultimediaSound::~MultimediaSound() = default;
 
@@ -52,6 +58,12 @@ void MultimediaSound::play(const QString& file, Failed failed) {
     if (!problem.isEmpty()) {
         if (failed)
             failed(problem);
+        return;
+    }
+    // Without a sound device nothing would be heard, and the user had better know it.
+    if (!soundDeviceAvailable()) {
+        if (failed)
+            failed(QStringLiteral("No sound device was found."));
         return;
     }
     m_failed = std::move(failed);

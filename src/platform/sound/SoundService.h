@@ -31,7 +31,10 @@ void setSound(SoundService* service);
 // playable.
 QString waveFileProblem(const QString& file);
 
-// Plays through Qt Multimedia.
+// Whether the system offers a device to play sound on.
+bool soundDeviceAvailable();
+
+// Plays through Qt Multimedia; refuses at once when the system has no sound device.
 class MultimediaSound : public SoundService {
 public:
     MultimediaSound();
