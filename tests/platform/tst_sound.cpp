@@ -95,5 +95,5 @@ void SoundTest::serviceCanBeReplaced() {
     QVERIFY(&platform::sound() != &quiet);
 }
 
-QTEST_MAIN(SoundTest)
+QTEST_GUILESS_MAIN(SoundTest)
 #include "tst_sound.moc"

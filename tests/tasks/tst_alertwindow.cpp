@@ -3,8 +3,8 @@
 #include "TaskFixture.h"
 
 #include "core/WindowOpeners.h"
-#include "core/data/AlertTimer.h"
 #include "core/forMDIMain.h"
+#include "core/services/AlertTimer.h"
 #include "platform/sound/SoundService.h"
 #include "platform/ui/ListView.h"
 #include "tasks/forAlerts.h"
