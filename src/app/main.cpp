@@ -7,7 +7,11 @@
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "platform/system/SystemServices.h"
+#include "printing/PrintingWindows.h"
+#include "printing/ReportDriver.h"
+#include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
+#include "tasks/ToDoPrinting.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>
@@ -23,6 +27,14 @@ void RegisterSubsystemWindows() {
     RegisterRecordWindows();
     RegisterToDoWindows();
     RegisterContactsWindows();
+    RegisterPrintingWindows();
+    // The record window and the to-do list print through the printing subsystem.
+    records::recordPrinting() = {ShowPrintChooserForms, ShowPrintCaseNotes};
+    tasks::toDoPrintReport() = [](int dest, const QString& reportFile, int peopleID,
+                                  const QString& extraSelection, const QString& reportTitle,
+                                  const QString& notesOption) {
+        PrintReport(static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle, notesOption);
+    };
 }
 
 } // namespace
