@@ -52,7 +52,12 @@ void ShowPrintCaseNotes(int peopleID, const QStringList& categories, const QStri
                         QWidget* parent) {
     forPrintCaseNotes window(parent);
     window.setFPeopleID(peopleID);
-    FillFilterBox(window.findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter")), categories,
+    // The record window's filter always offers "<ALL>"; without it the box would offer nothing to
+    // pick and print an empty category.
+    QStringList entries = categories;
+    if (!entries.contains(AllEntries))
+        entries.prepend(AllEntries);
+    FillFilterBox(window.findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter")), entries,
                   category);
     window.exec();
 }

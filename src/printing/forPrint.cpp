@@ -36,6 +36,10 @@ void selectAll(QListWidget* list, bool selected) {
 forPrint::forPrint(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forPrint>()) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forPrint"));
+    // Both lists show all their items at once, in as many columns as they need.
+    const auto pixels = [this](int twips) { return qRound(twips * logicalDpiX() / 1440.0); };
+    for (QListWidget* list : {ui->lisListings, ui->lisFormal})
+        list->setFixedSize(pixels(6975), pixels(2085));
 
     connect(ui->sstPrint, &QTabWidget::currentChanged, this, [this](int) {
         const int left = m_openTab;

@@ -56,6 +56,7 @@ struct Printing : testsupport::ProgramFolder {
             if (missing.contains(file))
                 continue;
             FakeReport report = FakeReport::plain();
+            report.tableLocations = {QStringLiteral("KVHomeA.mdb")};
             report.formulas = {{QStringLiteral("Title"), QStringLiteral("\"\"")},
                                {QStringLiteral("SuppressCaseNotes"), QStringLiteral("true")}};
             if (file == GeneralContactReport)
@@ -378,6 +379,21 @@ private slots:
                      "Date(2011,3,8) To Date(2011,4,1)",
                  }));
         QCOMPARE(p.boxes.texts(), QStringList{});
+    }
+
+    // Without categories from the opener (a record window without a notes filter) the box still
+    // offers "<ALL>" rather than nothing, and prints every note of the person.
+    void notesWindowAlwaysOffersAll() {
+        Printing p;
+        QStringList seen;
+        whenModal<forPrintCaseNotes>([&](forPrintCaseNotes* d) {
+            const auto closeAtEnd = qScopeGuard([d] { d->reject(); });
+            seen = boxItems(child<QComboBox>(d, "combCaseNoteCategoryFilter"));
+            click(d, "comView");
+        });
+        ShowPrintCaseNotes(7, {}, QString(), nullptr);
+        QCOMPARE(seen, QStringList{AllEntries});
+        QCOMPARE(p.printed(), QStringList{"Note01.rpt|window|{CaseNote.PeopleID} = 7"});
     }
 
     // The error log opens on today's errors; "All Dates" prints the whole log, and the pickers keep
