@@ -353,7 +353,8 @@ private slots:
             QVERIFY(all->isChecked());
             QCOMPARE(first->date(), QDate(2026, 1, 15));
             QCOMPARE(last->dateTime(), QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
-            QCOMPARE(first->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+            // Month first whatever the locale (German here).
+            QCOMPARE(first->text(), QStringLiteral("01/15/2026"));
             QVERIFY(!first->isEnabled() && !last->isEnabled());
 
             click(d, "comView");
