@@ -6,8 +6,9 @@
 #include "common/BenchSupport.h"
 #include "database/Database.h"
 #include "database/SeedLists.h"
-#include "database/TableBuilder.h"
-#include "database/TableDefinitions.h"
+#include "database/schema/TableBuilder.h"
+#include "database/schema/TableDefinitions.h"
+#include "records/data/RecordSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
         double ours = 1e9, raw = 1e9;
         for (int run = 0; run < 10; ++run) {
             ours = std::min(ours, bench::bestOf(
-                                      1, [&] { UpdateDB(*con); },
+                                      1, [&] { UpdateDB(*con, records::SaveBlankPerson); },
                                       [&] {
                                           con = std::make_unique<Connection>();
                                           con->open(newFile(), Key);
@@ -314,13 +315,13 @@ int main(int argc, char** argv) {
     {
         Connection con;
         con.open(newFile(), Key);
-        UpdateDB(con);
+        UpdateDB(con, records::SaveBlankPerson);
         sqlite3* db = rawOpen(newFile());
         rawBuild(db, tables);
         double ours = 1e9, raw = 1e9;
         // Interleaved runs, so both sides meet the same state of the machine.
         for (int run = 0; run < 60; ++run) {
-            ours = std::min(ours, bench::bestOf(1, [&] { UpdateDB(con); }));
+            ours = std::min(ours, bench::bestOf(1, [&] { UpdateDB(con, records::SaveBlankPerson); }));
             raw = std::min(raw, bench::bestOf(1, [&] { rawBuild(db, tables); }));
         }
         sqlite3_close(db);

@@ -7,10 +7,11 @@
 #include "common/BenchSupport.h"
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/RegAPI.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/RegAPI.h"
 #include "database/Database.h"
+#include "records/data/RecordSave.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,7 +78,7 @@ int main(int argc, char* argv[]) {
     {
         Connection setup;
         setup.open(path, key);
-        UpdateDB(setup);
+        UpdateDB(setup, records::SaveBlankPerson);
         setup.execute(QStringLiteral("Insert Into [User] (UserID, Password) Values (?, ?)"),
                       {UserID, HashPassword(Password)});
     }

@@ -2,8 +2,8 @@
 
 #include "PrintSelections.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"

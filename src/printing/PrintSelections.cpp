@@ -2,7 +2,7 @@
 
 #include "ReportEngineRoutines.h"
 
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 
 using platform::db::Connection;

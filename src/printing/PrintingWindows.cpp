@@ -8,8 +8,8 @@
 
 #include "core/MainRoutines.h"
 #include "core/WindowOpeners.h"
-#include "core/data/Globals.h"
 #include "core/forMDIMain.h"
+#include "core/services/Globals.h"
 
 #include <QComboBox>
 #include <QPointer>

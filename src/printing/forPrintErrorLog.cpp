@@ -5,9 +5,9 @@
 #include "PrintSelections.h"
 #include "ReportDriver.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "platform/ui/DialogService.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "platform/system/DialogService.h"
 
 forPrintErrorLog::forPrintErrorLog(QWidget* parent)
     : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintErrorLog>()) {
