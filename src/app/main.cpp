@@ -12,7 +12,9 @@
 #include "printing/ReportDriver.h"
 #include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
+#include "records/sections/SectionSpecs.h"
 #include "tasks/ToDoPrinting.h"
+#include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>
@@ -26,7 +28,9 @@ void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
     windowOpeners().codeTables = ShowCodeTables;
     RegisterRecordWindows();
+    records::sections::RegisterRecordSections();
     RegisterToDoWindows();
+    RegisterAlertWindows();
     RegisterContactsWindows();
     RegisterPrintingWindows();
     // The record window and the to-do list print through the printing subsystem.
