@@ -8,8 +8,12 @@
 #include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "printing/PrintingWindows.h"
+#include "printing/ReportDriver.h"
+#include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
 #include "records/sections/SectionSpecs.h"
+#include "tasks/ToDoPrinting.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
@@ -28,6 +32,14 @@ void RegisterSubsystemWindows() {
     RegisterToDoWindows();
     RegisterAlertWindows();
     RegisterContactsWindows();
+    RegisterPrintingWindows();
+    // The record window and the to-do list print through the printing subsystem.
+    records::recordPrinting() = {ShowPrintChooserForms, ShowPrintCaseNotes};
+    tasks::toDoPrintReport() = [](int dest, const QString& reportFile, int peopleID,
+                                  const QString& extraSelection, const QString& reportTitle,
+                                  const QString& notesOption) {
+        PrintReport(static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle, notesOption);
+    };
 }
 
 } // namespace

@@ -200,10 +200,10 @@ QString FormulaLineBreaks(const QString& text) {
     return out;
 }
 
-QString FormulaStringLiteral(const QString& text) {
+QString FormulaStringLiteral(const QString& text, QChar quote) {
     QString inner = text;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
 }
 
 bool CheckReportFormula(PrintEngine& engine, int printJob, const QString& name) {

@@ -37,8 +37,9 @@ void SetReportFormula(PrintEngine& engine, int printJob, const QString& name, co
 bool CheckReportFormula(PrintEngine& engine, int printJob, const QString& name);
 // Trims the text and turns each CR LF into `" & CHR(13) & "`, for a text the caller wraps in quotes.
 QString FormulaLineBreaks(const QString& text);
-// A text as a string literal of the formula language: in double quotes, inner quotes doubled.
-QString FormulaStringLiteral(const QString& text);
+// A text as a string literal of the formula language: in `quote` (double quotes unless given),
+// that quote doubled inside, so the text can never end the literal early.
+QString FormulaStringLiteral(const QString& text, QChar quote = u'"');
 
 // Reads a table's location; folder and fileName receive its two parts when it splits.
 void GetTableLocation(PrintEngine& engine, int printJob, int table, QString* location = nullptr,

@@ -1,0 +1,181 @@
+#include "forPrint.h"
+
+#include "ui_forPrint.h"
+
+#include "PrintSelections.h"
+#include "ReportDriver.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "platform/system/DialogService.h"
+
+#include <QMdiSubWindow>
+#include <QShowEvent>
+
+using platform::CrLf;
+using platform::Error;
+namespace mb = platform::mb;
+
+namespace {
+
+const QString NothingSelected = QStringLiteral("Please select a report in the list to Print/Preview");
+
+void fill(QListWidget* list, const QVector<PrintListItem>& items) {
+    list->clear();
+    for (const PrintListItem& item : items)
+        list->addItem(item.text);
+}
+
+void selectAll(QListWidget* list, bool selected) {
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSelected(selected);
+}
+
+} // namespace
+
+forPrint::forPrint(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forPrint>()) {
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("forPrint"));
+    // Both lists show all their items at once, in as many columns as they need.
+    const auto pixels = [this](int twips) { return qRound(twips * logicalDpiX() / 1440.0); };
+    for (QListWidget* list : {ui->lisListings, ui->lisFormal})
+        list->setFixedSize(pixels(6975), pixels(2085));
+
+    connect(ui->sstPrint, &QTabWidget::currentChanged, this, [this](int) {
+        const int left = m_openTab;
+        m_openTab = ui->sstPrint->currentIndex();
+        sstPrint_Click(left);
+    });
+    connect(ui->butlisListingsSelect_0, &QPushButton::clicked, this,
+            [this] { selectAll(ui->lisListings, true); });
+    connect(ui->butlisListingsSelect_1, &QPushButton::clicked, this,
+            [this] { selectAll(ui->lisListings, false); });
+    connect(ui->butlisFormalSelect_0, &QPushButton::clicked, this,
+            [this] { selectAll(ui->lisFormal, true); });
+    connect(ui->butlisFormalSelect_1, &QPushButton::clicked, this,
+            [this] { selectAll(ui->lisFormal, false); });
+    connect(ui->comPrint_0, &QPushButton::clicked, this, [this] { comPrint_Click(0); });
+    connect(ui->comPrint_1, &QPushButton::clicked, this, [this] { comPrint_Click(1); });
+    connect(ui->comClose, &QPushButton::clicked, this, &forPrint::comClose_Click);
+
+    Form_Load();
+}
+
+forPrint::~forPrint() {
+    // The engine stays open between prints; the chooser going away is what closes it.
+    try {
+        CloseReportEngine();
+    } catch (...) { // a destructor lets nothing escape
+    }
+}
+
+void forPrint::Form_Load() {
+    try {
+        fill(ui->lisListings, ListingReports());
+        fill(ui->lisFormal, FormReports());
+        SetCaption(SharedConnection());
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forPrint::SetCaption(platform::db::Connection& ADOCon) {
+    try {
+        setWindowTitle(PrintChooserCaption(ADOCon, m_peopleID));
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("SetCaption"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forPrint::selectTab(Tab tab) {
+    ui->sstPrint->setCurrentIndex(tab);
+}
+
+void forPrint::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // In the main window's workspace: at its top left, a fixed size, no maximise button.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        sub->move(0, 0);
+        sub->adjustSize();
+        sub->setFixedSize(sub->size());
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+                        Form_Activate();
+                });
+    } else {
+        setFixedSize(sizeHint());
+    }
+}
+
+bool forPrint::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow*>(parentWidget()))
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+void forPrint::Form_Activate() {
+    // The caption follows a person changed while the window stayed open.
+    SetCaption(SharedConnection());
+}
+
+void forPrint::sstPrint_Click(int previousTab) {
+    // Only the visible tab's controls take the focus.
+    findChild<QWidget*>(QStringLiteral("fraPrint_%1").arg(previousTab))->setEnabled(false);
+    findChild<QWidget*>(QStringLiteral("fraPrint_%1").arg(ui->sstPrint->currentIndex()))->setEnabled(true);
+}
+
+void forPrint::comPrint_Click(short index) {
+    HandleErrors(QStringLiteral("comPrint_Click"), AppTitle, [&] {
+        if (ui->sstPrint->currentIndex() == TabListings)
+            PrintListings(index);
+        else
+            PrintFormal(index);
+    });
+}
+
+void forPrint::PrintListings(short dest) {
+    printSelected(QStringLiteral("PrintListings"), ui->lisListings, dest, true);
+}
+
+void forPrint::PrintFormal(short dest) {
+    printSelected(QStringLiteral("PrintFormal"), ui->lisFormal, dest, false);
+}
+
+void forPrint::printSelected(const QString& procedure, QListWidget* list, short dest, bool listings) {
+    try {
+        const QVector<PrintListItem>& reports = listings ? ListingReports() : FormReports();
+        bool printed = false;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            if (!item->isSelected())
+                continue;
+            const QString text = item->text();
+            const QString reportFile = reports.at(i).baseName + QStringLiteral(".rpt");
+            // PrintReport reports its own failures; a failed item counts as done like a printed one.
+            if (listings)
+                PrintReport(dest, reportFile, m_peopleID, ListingExtraSelection(text), text, QString());
+            else
+                PrintReport(dest, reportFile, m_peopleID, FormExtraSelection(text), QString(), QString());
+            printed = true;
+            item->setSelected(false);
+        }
+        if (!printed)
+            platform::MsgBox(NothingSelected, mb::Information, AppTitle);
+    } catch (const Error& e) {
+        ReportError(procedure, e.number(), QStringLiteral("Error in ") + procedure + CrLf + e.description(),
+                    AppTitle, ErrorReportFlag, mb::Critical);
+    }
+}
+
+void forPrint::comClose_Click() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

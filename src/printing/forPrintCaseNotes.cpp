@@ -1,0 +1,40 @@
+#include "forPrintCaseNotes.h"
+
+#include "ui_forPrintCaseNotes.h"
+
+#include "PrintSelections.h"
+#include "ReportDriver.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "platform/system/DialogService.h"
+
+forPrintCaseNotes::forPrintCaseNotes(QWidget* parent)
+    : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintCaseNotes>()) {
+    ui->setupUi(this);
+    bindAllDates(ui->cbAllDates, ui->dtpDateRange_0, ui->dtpDateRange_1);
+    setUpCommands();
+    Form_Load();
+}
+
+forPrintCaseNotes::~forPrintCaseNotes() = default;
+
+void forPrintCaseNotes::Form_Load() {
+    try {
+        setToday(ui->dtpDateRange_0, ui->dtpDateRange_1);
+    } catch (const platform::Error& e) {
+        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
+    }
+}
+
+QString forPrintCaseNotes::CreateSelectionString() const {
+    return buildTrapped(QStringLiteral("CreateSelectionString"), [this] {
+        return CaseNotesSelection(m_peopleID, ui->combCaseNoteCategoryFilter->currentText(),
+                                  ui->cbAllDates->isChecked(), ui->dtpDateRange_0->date(),
+                                  ui->dtpDateRange_1->date());
+    });
+}
+
+void forPrintCaseNotes::PrintTo(short dest) {
+    PrintReport(dest, CaseNotesReport, m_peopleID, CreateSelectionString(), QString(), QString());
+}

@@ -1,0 +1,41 @@
+#include "forPrintErrorLog.h"
+
+#include "ui_forPrintErrorLog.h"
+
+#include "PrintSelections.h"
+#include "ReportDriver.h"
+
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "platform/system/DialogService.h"
+
+forPrintErrorLog::forPrintErrorLog(QWidget* parent)
+    : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintErrorLog>()) {
+    ui->setupUi(this);
+    bindAllDates(ui->cbAllDates, ui->dtpDateRange_0, ui->dtpDateRange_1);
+    setUpCommands();
+    Form_Load();
+}
+
+forPrintErrorLog::~forPrintErrorLog() = default;
+
+void forPrintErrorLog::Form_Load() {
+    try {
+        ui->cbAllDates->setChecked(false);
+        setToday(ui->dtpDateRange_0, ui->dtpDateRange_1);
+    } catch (const platform::Error& e) {
+        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
+    }
+}
+
+QString forPrintErrorLog::CreateSelectionString() const {
+    return buildTrapped(QStringLiteral("CreateSelectionString"), [this] {
+        return ErrorLogSelection(ui->cbAllDates->isChecked(), ui->dtpDateRange_0->date(),
+                                 ui->dtpDateRange_1->date());
+    });
+}
+
+void forPrintErrorLog::PrintTo(short dest) {
+    // No person: the driver selects the log by the text built here alone.
+    PrintReport(dest, ErrorLogReport, BlankPeopleID, CreateSelectionString(), QString(), QString());
+}

@@ -1,0 +1,31 @@
+#include "forPrintGeneralContacts.h"
+
+#include "ui_forPrintGeneralContacts.h"
+
+#include "PrintSelections.h"
+#include "ReportDriver.h"
+
+forPrintGeneralContacts::forPrintGeneralContacts(QWidget* parent)
+    : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintGeneralContacts>()) {
+    ui->setupUi(this);
+    setUpCommands();
+}
+
+forPrintGeneralContacts::~forPrintGeneralContacts() = default;
+
+QString forPrintGeneralContacts::CreateSelectionString() const {
+    return buildTrapped(QStringLiteral("CreateSelectionString"), [this] {
+        return GeneralContactsSelection(ui->combGeneralContactTypeFilter->currentText());
+    });
+}
+
+QString forPrintGeneralContacts::CreateFilterLabel() const {
+    return buildTrapped(QStringLiteral("CreateFilterLabel"), [this] {
+        return GeneralContactsFilterLabel(ui->combGeneralContactTypeFilter->currentText());
+    });
+}
+
+void forPrintGeneralContacts::PrintTo(short dest) {
+    // Without a person; the label reaches the report as its formula "ReportFilter".
+    PrintReport(dest, GeneralContactReport, -1, CreateSelectionString(), CreateFilterLabel(), QString());
+}
