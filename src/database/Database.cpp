@@ -21,17 +21,18 @@ void stepStarts(const QString& step) {
 
 // One builder: the table-building method under the builder's own name. `known` holds the tables
 // the file had when the build began, so a complete database costs no look-up per table.
-void runBuilder(Connection& connection, const schema::TableDef& table, const QSet<QString>* known) {
+void runBuilder(Connection& connection, const schema::TableDef& table, const QSet<QString>* known,
+                const QSet<QString>* knownIndexes) {
     platform::passingOn(table.builderName, [&] {
         stepStarts(table.builderName);
-        schema::buildTable(connection, table, known);
+        schema::buildTable(connection, table, known, knownIndexes);
     });
 }
 
 void runBuilder(Connection& connection, const char* tableName) {
     const schema::TableDef* table = schema::findTable(QString::fromLatin1(tableName));
     Q_ASSERT(table);
-    runBuilder(connection, *table, nullptr);
+    runBuilder(connection, *table, nullptr, nullptr);
 }
 
 // A seed step of the build, under the name the step-hook sees.
@@ -50,8 +51,9 @@ void UpdateDB(Connection& connection) {
     platform::passingOn(QStringLiteral("UpdateDB"), [&] {
         UpdateVersion1(connection);
         // Removed persons count too: only a database without any person gets the blank one. It is
-        // added after the commit, outside the build's transaction.
-        if (GetRecordCount(connection, QStringLiteral("People"), false) == 0)
+        // added after the commit, outside the build's transaction. One row tells, however many
+        // there are: the table is never counted.
+        if (!HasAnyRow(connection, QStringLiteral("People")))
             seedStep(connection, QStringLiteral("AddBlankPeopleRecord"), AddBlankPeopleRecord);
     });
 }
@@ -79,8 +81,9 @@ void CreateTables(Connection& connection) {
     platform::passingOn(QStringLiteral("CreateTables"), [&] {
         // The schema is read once for the whole build.
         const QSet<QString> known = schema::existingTables(connection);
+        const QSet<QString> knownIndexes = schema::existingIndexes(connection);
         for (const schema::TableDef& table : schema::tables())
-            runBuilder(connection, table, &known);
+            runBuilder(connection, table, &known, &knownIndexes);
     });
 }
 

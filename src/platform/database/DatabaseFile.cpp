@@ -226,6 +226,14 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
             attach.step();
         }
         attached = true;
+        // The new file gets the program's page size before anything is written to it.
+        c.check(sqlite3_exec(db,
+                             QStringLiteral("PRAGMA %1.cipher_page_size = %2")
+                                 .arg(CompactedAlias)
+                                 .arg(PageSize)
+                                 .toUtf8()
+                                 .constData(),
+                             nullptr, nullptr, nullptr));
         if (progress) {
             state.progress = &progress;
             state.target = targetPath;
