@@ -13,6 +13,7 @@
 #include "core/data/Globals.h"
 #include "core/data/MachineSettings.h"
 #include "core/data/RegAPI.h"
+#include "core/data/RegistryPreferences.h"
 #include "core/forLogin.h"
 #include "database/Database.h"
 #include "platform/system/SystemServices.h"

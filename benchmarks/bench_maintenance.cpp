@@ -48,6 +48,10 @@ void rawVerifiedCopy(const QString& from, const QString& to) {
 // with the key, full check.
 void rawVerifiedExport(const QString& from, const QString& to) {
     QFile::remove(to);
+    QFile empty(to); // the handle may not create files, as the program's may not
+    if (!empty.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(to));
+    empty.close();
     sqlite3* db = openRaw(from);
     const QByteArray attach =
         "ATTACH DATABASE '" + QFile::encodeName(to) + "' AS c KEY '" + Key.toUtf8() + "'";

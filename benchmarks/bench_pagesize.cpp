@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     }
     {
         // The same rows in a file of the older page size.
+        QFile empty(older); // the handle may not create files: the export goes into an empty one
+        if (!empty.open(QIODevice::WriteOnly))
+            qFatal("cannot make %s", qPrintable(older));
+        empty.close();
         sqlite3* db = bench::openRaw(current, Key);
         const QByteArray attach =
             "ATTACH DATABASE '" + QFile::encodeName(older) + "' AS older KEY '" + Key.toUtf8() + "'";
