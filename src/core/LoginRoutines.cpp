@@ -147,11 +147,14 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
 
 bool LogInUser(Connection& connection, const QString& userID, const QString& computerName) {
     return platform::passingOn(QStringLiteral("LogInUser"), [&] {
-        // Any earlier row of this user on this computer has just gone: the row is always new.
-        LogOutUser(connection, userID, computerName);
-        connection.execute(
-            QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
-            {userID, computerName, platform::systemServices().now()});
+        // Any earlier row of this user on this computer has just gone: the row is always new. One
+        // transaction for both: one write to the disk, and never a moment without the row.
+        platform::db::inTransaction(connection, [&] {
+            LogOutUser(connection, userID, computerName);
+            connection.execute(
+                QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
+                {userID, computerName, platform::systemServices().now()});
+        });
         return true;
     });
 }
