@@ -143,9 +143,11 @@ SizeResult measureSize(int persons) {
     Connection connection;
     connection.open(path, Key);
     sqlite3* raw = bench::openRaw(path, Key);
+    // A plain tree widget set up as a list, as the dialog's list is.
     QTreeWidget plain;
     plain.setColumnCount(8);
-    plain.resize(700, 300);
+    plain.setRootIsDecorated(false);
+    plain.setUniformRowHeights(true);
     plain.show();
 
     SizeResult result;
@@ -154,6 +156,10 @@ SizeResult measureSize(int persons) {
         auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtSearchCriteria"));
         auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lisLookup"));
         auto* more = dialog.findChild<QPushButton*>(QStringLiteral("cmdMore"));
+        // The plain list shows as many cells as the dialog's.
+        plain.resize(list->size());
+        for (int i = 0; i < list->columnCount(); ++i)
+            plain.setColumnWidth(i, list->columnWidth(i));
         struct Case {
             const char* name;
             QString before; // the box's text before the keystroke
@@ -162,7 +168,7 @@ SizeResult measureSize(int persons) {
         };
         const Case cases[] = {
             {"keystroke_first_letter", QString(), Qt::Key_S, QStringLiteral("S")},
-            {"keystroke_third_letter", QStringLiteral("Sm"), Qt::Key_I, QStringLiteral("i")},
+            {"keystroke_second_letter", QStringLiteral("S"), Qt::Key_M, QStringLiteral("m")},
         };
         for (const Case& c : cases) {
             BoundCondition statement;
@@ -180,6 +186,9 @@ SizeResult measureSize(int persons) {
                     box->setText(c.before);
                 });
             // The first page shows while the rest of the result stays unread.
+            box->setText(c.before);
+            type(box, c.key, c.typed);
+            rawPage(raw, dialog.LastStatement(), plain);
             if (list->topLevelItemCount() != forLookup::FirstPageRows || more->isHidden() ||
                 plain.topLevelItemCount() != forLookup::FirstPageRows)
                 qFatal("the first page holds %d rows", list->topLevelItemCount());
@@ -212,6 +221,9 @@ SizeResult measureSize(int persons) {
                     box->setText(QStringLiteral("x"));
                     box->clear();
                 });
+            box->setText(QStringLiteral("x"));
+            box->clear();
+            list->header()->sectionClicked(1);
             if (list->topLevelItemCount() != forLookup::FirstPageRows ||
                 !dialog.LastStatement().sql.contains(QLatin1String("Order By People.FirstName")))
                 qFatal("the header click did not read a first page by first name");
