@@ -7,8 +7,9 @@
 #include "common/RawBuild.h"
 #include "database/Database.h"
 #include "database/SeedLists.h"
-#include "database/TableBuilder.h"
-#include "database/TableDefinitions.h"
+#include "database/schema/TableBuilder.h"
+#include "database/schema/TableDefinitions.h"
+#include "records/data/RecordSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<Connection> con;
         sqlite3* db = nullptr;
         const Comparison times = alternate(
-            11, [&] { UpdateDB(*con); }, [&] { rawBuild(db, tables); },
+            11, [&] { UpdateDB(*con, records::SaveBlankPerson); }, [&] { rawBuild(db, tables); },
             [&] {
                 con = std::make_unique<Connection>();
                 con->open(newFile(), Key);
@@ -80,11 +81,11 @@ int main(int argc, char** argv) {
     {
         Connection con;
         con.open(newFile(), Key);
-        UpdateDB(con);
+        UpdateDB(con, records::SaveBlankPerson);
         sqlite3* db = openRaw(newFile(), Key);
         rawBuild(db, tables);
         const Comparison times = alternate(
-            61, [&] { UpdateDB(con); }, [&] { rawBuild(db, tables); });
+            61, [&] { UpdateDB(con, records::SaveBlankPerson); }, [&] { rawBuild(db, tables); });
         sqlite3_close(db);
         ok &= bench::report(QStringLiteral("build_complete"), times.ours, times.raw, 2.0);
         const bool fast = times.ours < 5.0;

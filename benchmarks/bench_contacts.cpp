@@ -4,7 +4,7 @@
 #include "common/BenchSupport.h"
 
 #include "contacts/forContacts.h"
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/DisplayPatterns.h"

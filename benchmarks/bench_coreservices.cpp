@@ -3,12 +3,12 @@
 // doing the same statements on the same keyed file.
 
 #include "common/BenchSupport.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
-#include "core/data/RegAPI.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "core/services/RegAPI.h"
 #include "database/Database.h"
-#include "platform/ui/DialogService.h"
+#include "platform/system/DialogService.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,15 +5,16 @@
 // The report file is the installed one: build/KestrovaHome/lisFaceSheet.rpt beside this program's
 // folder, or the path given as the first argument.
 #include "common/BenchSupport.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/Preferences.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/Preferences.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/printengine/ReportEngine.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 #include "printing/ReportDriver.h"
+#include "records/data/RecordSave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         platform::db::Connection::create(db, key);
         platform::db::Connection c;
         c.open(db, key);
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         fill(c);
     }
 

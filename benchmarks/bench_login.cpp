@@ -10,14 +10,15 @@
 #include "common/RawBuild.h"
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/RegAPI.h"
-#include "core/data/RegistryPreferences.h"
 #include "core/forLogin.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
+#include "records/data/RecordSave.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -171,7 +172,7 @@ int main(int argc, char* argv[]) {
     {
         Connection setup;
         setup.open(path, key);
-        UpdateDB(setup);
+        UpdateDB(setup, records::SaveBlankPerson);
         setup.execute(QStringLiteral("Insert Into [User] (UserID, Password) Values (?, ?)"),
                       {UserID, HashPassword(Password)});
     }

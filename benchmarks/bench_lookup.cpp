@@ -13,6 +13,7 @@
 #include "codetables/LookupTypes.h"
 #include "codetables/forLookup.h"
 #include "database/Database.h"
+#include "database/schema/TableBuilder.h"
 #include "platform/database/Connection.h"
 #include "platform/database/Recordset.h"
 

@@ -5,6 +5,7 @@
 #include "common/BenchSupport.h"
 
 #include "database/Database.h"
+#include "database/schema/TableBuilder.h"
 #include "platform/database/Connection.h"
 
 #include <QCoreApplication>

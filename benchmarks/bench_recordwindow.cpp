@@ -3,9 +3,10 @@
 // the sqlite3 C API.
 #include "common/BenchSupport.h"
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
+#include "records/data/RecordSave.h"
 #include "records/forRecords.h"
 
 #include <QApplication>
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     platform::db::Connection::create(path, Key);
     SharedConnection().open(path, Key);
-    UpdateDB(SharedConnection());
+    UpdateDB(SharedConnection(), records::SaveBlankPerson);
     fillPeople(SharedConnection());
     CurrentUserID = QStringLiteral("Admin");
     const int id = Persons / 2;

@@ -4,10 +4,11 @@
 // days into a plain calendar.
 #include "common/BenchSupport.h"
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Conversions.h"
+#include "records/data/RecordSave.h"
 #include "tasks/ToDoCalendar.h"
 #include "tasks/ToDoData.h"
 #include "tasks/forToDoList.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     platform::db::Connection::create(path, Key);
     SharedConnection().open(path, Key);
-    UpdateDB(SharedConnection());
+    UpdateDB(SharedConnection(), records::SaveBlankPerson);
     fill(SharedConnection());
     CurrentUserID = QStringLiteral("BENCH");
     AppTitle = QStringLiteral("Kestrova Home");

@@ -1,7 +1,7 @@
 // Build tool: writes the shipped empty database "DBA.KVH", keyed with the default database
 // password. Usage: kv_makeemptydb <path>
-#include "core/data/MachineSettings.h"
-#include "core/data/RegAPI.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/RegAPI.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Error.h"
 #include "platform/system/FileOperations.h"

@@ -3,10 +3,11 @@
 #include "codetables/forSetup.h"
 #include "contacts/ContactsWindows.h"
 #include "core/WindowOpeners.h"
-#include "core/data/Globals.h"
 #include "core/forMDIMain.h"
 #include "core/maintenance/MaintenanceWindows.h"
+#include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
+#include "platform/ui/DialogService.h"
 #include "records/RecordWindows.h"
 #include "tasks/forToDoList.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("KestrovaHome"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
+    platform::installWidgetDialogs();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -2,9 +2,9 @@
 
 #include "CodeTableService.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"

@@ -1,8 +1,8 @@
 #include "CodeTableService.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 
 #include <QString>
 #include <QVector>

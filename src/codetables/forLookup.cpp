@@ -4,7 +4,7 @@
 
 #include "ui_forLookup.h"
 
-#include "core/data/ErrorHandler.h"
+#include "core/services/ErrorHandler.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"

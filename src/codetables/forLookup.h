@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LookupTypes.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
 
 #include <QDialog>
 #include <QStringList>

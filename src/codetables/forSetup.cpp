@@ -5,8 +5,8 @@
 #include "CodeTableService.h"
 #include "forMaintainCodeTable.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

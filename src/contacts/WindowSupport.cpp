@@ -1,7 +1,7 @@
 #include "WindowSupport.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
 
 #include <QWidget>
 #include <QtMath>

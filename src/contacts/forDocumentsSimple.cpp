@@ -4,8 +4,8 @@
 
 #include "codetables/CodeTableService.h"
 #include "core/WinUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"

@@ -5,14 +5,15 @@
 #include "PasswordHash.h"
 #include "forSetupUser.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
-#include "core/data/MachineSettings.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
+#include "core/services/MachineSettings.h"
 #include "database/Database.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "records/data/RecordSave.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -48,34 +49,34 @@ QString DatabaseFilePath(const QString& fileName) {
 }
 
 bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
-    try {
-        const platform::BusyPointer busy;
-        for (int attempt = 1;; ++attempt) {
-            try {
-                // A fresh start each time: the connection may have been opened before while the user typed.
-                connection.close();
-                connection.open(DatabaseFilePath(fileName), DatabaseKey());
-                if (!skipBuild)
-                    UpdateDB(connection);
-                return true;
-            } catch (const Error&) {
-                // Maintenance elsewhere put a new file in place while the build waited for the old
-                // one: the build runs again on the live file.
-                if (attempt > 1 || !connection.fileReplaced())
-                    throw;
+    bool connected = false;
+    HandleErrors(
+        QStringLiteral("ConnectToDBADO"),
+        [&] {
+            const platform::BusyPointer busy;
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    // A fresh start each time: the connection may have been opened before while the
+                    // user typed.
+                    connection.close();
+                    connection.open(DatabaseFilePath(fileName), DatabaseKey());
+                    if (!skipBuild)
+                        UpdateDB(connection, records::SaveBlankPerson);
+                    connected = true;
+                    return;
+                } catch (const Error&) {
+                    // Maintenance elsewhere put a new file in place while the build waited for the old
+                    // one: the build runs again on the live file.
+                    if (attempt > 1 || !connection.fileReplaced())
+                        throw;
+                }
             }
-        }
-    } catch (const Error& e) {
+        },
         // Reported while still connected, so that a failed build reaches the error log.
-        RollBackOpenWork(connection);
-        ReportError(QStringLiteral("ConnectToDBADO"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    } catch (const std::exception& e) {
-        RollBackOpenWork(connection);
-        ReportError(QStringLiteral("ConnectToDBADO"), platform::ProgramError,
-                    QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
-    connection.close();
-    return false;
+        [&] { RollBackOpenWork(connection); });
+    if (!connected)
+        connection.close();
+    return connected;
 }
 
 bool DatabaseFileUnusable(const QString& fileName) {
@@ -191,7 +192,7 @@ void LogOutAfterFailedStart() {
 }
 
 void UpdateUserPerson(Connection& connection) {
-    try {
+    HandleErrors(QStringLiteral("UpdateUserPerson"), [&] {
         if (CurrentUserID.isEmpty())
             return;
         Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {CurrentUserID},
@@ -201,9 +202,7 @@ void UpdateUserPerson(Connection& connection) {
             user.update();
         }
         CloseRecordset(user);
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("UpdateUserPerson"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
+    });
 }
 
 QString GetUserPassword(Connection& connection, const QString& userID) {

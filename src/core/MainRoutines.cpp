@@ -6,11 +6,11 @@
 #include "WindowOpeners.h"
 #include "forMDIMain.h"
 
-#include "core/data/AlertTimer.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/AlertTimer.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -33,15 +33,8 @@ const QString EmptyDatabaseName = QStringLiteral("DBA.KVH");
 const QString BackupFolderName = QStringLiteral("Backup");
 
 // Runs one step of the shut-down: its failure is reported and does not stop the next step.
-template <typename F> void cleanUpStep(F&& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("CleanUp"), e, QString(), ErrorReportFlag, platform::mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(QStringLiteral("CleanUp"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    QString(), ErrorReportFlag, platform::mb::Critical);
-    }
+void cleanUpStep(const std::function<void()>& step) {
+    HandleErrors(QStringLiteral("CleanUp"), QString(), step);
 }
 
 } // namespace
@@ -56,21 +49,20 @@ void SetMainCaption() {
 }
 
 short CountMDIChildren() {
-    try {
+    short count = 0;
+    HandleErrors(QStringLiteral("CountMDIChildren"), [&] {
         forMDIMain* main = MDIMain();
         if (!main)
-            return 0;
-        short count = 0;
+            return;
+        short children = 0;
         for (QMdiSubWindow* child : main->mdiArea()->subWindowList()) {
             if (child->widget() && child->widget()->objectName() == QLatin1String("forPrint"))
                 continue;
-            ++count;
+            ++children;
         }
-        return count;
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("CountMDIChildren"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
-    return 0;
+        count = children;
+    });
+    return count;
 }
 
 bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate& today) {

@@ -1,9 +1,9 @@
 #include "forAbout.h"
 #include "ui_forAbout.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 
@@ -46,23 +46,19 @@ forAbout::forAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
 forAbout::~forAbout() = default;
 
 void forAbout::SetupLV() {
-    try {
+    HandleErrors(QStringLiteral("SetupLV"), [&] {
         ui->lvInfo->clearAll();
         ui->lvInfo->addColumn(DescriptionColumn, DescriptionWidth);
         ui->lvInfo->addColumn(DataColumn, DataWidth);
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("SetupLV"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forAbout::LoadLV() {
-    try {
+    HandleErrors(QStringLiteral("LoadLV"), [&] {
         ui->lvInfo->clear();
         ui->lvInfo->addRow({QStringLiteral("Release Type:"), QStringLiteral("GENERAL")});
         ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), PrefPreviousDate});
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("LoadLV"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forAbout::lvInfo_DblClick(QTreeWidgetItem* item) {

@@ -5,11 +5,11 @@
 #include "WinUtilities.h"
 #include "WindowOpeners.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
-#include "core/data/RegistryPreferences.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
+#include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
@@ -112,11 +112,8 @@ void forLogin::tbFirstName_LostFocus() {
 }
 
 void forLogin::GetPWD() {
-    try {
-        m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("GetPWD"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(QStringLiteral("GetPWD"),
+                 [&] { m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text()); });
 }
 
 void forLogin::tbPassword_Change(const QString& text) {
@@ -133,7 +130,7 @@ void forLogin::cmdContinue_Click() {
 }
 
 void forLogin::continueCore() {
-    try {
+    const bool ran = HandleErrors(QStringLiteral("cmdContinue_Click"), [&] {
         DatabaseSelector = QStringLiteral("Active");
         if (ui->tbFirstName->text().trimmed().isEmpty()) {
             platform::MsgBox(QStringLiteral("Please enter your User Name"), mb::Information, AppTitle);
@@ -188,8 +185,8 @@ void forLogin::continueCore() {
                              QStringLiteral("Remember the Password is case sensitive"),
                          mb::Information, AppTitle);
         dropConnection();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("cmdContinue_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    });
+    if (!ran) {
         // Not logged in after all: the attempt failed part way.
         CurrentUserID.clear();
         dropConnection();
@@ -223,12 +220,10 @@ void forLogin::offerRestore() {
 void forLogin::butDBUtilities_Click() {
     // While the utilities have the file, nothing here may open the shared connection on it.
     m_inUtilities = true;
-    try {
+    HandleErrors(QStringLiteral("butDBUtilities_Click"), [&] {
         if (windowOpeners().databaseUtilities)
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("butDBUtilities_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
     m_inUtilities = false;
     // The file may have been replaced: the stored password is fetched again, and its key is new.
     m_fetchedFor.clear();

@@ -14,12 +14,12 @@
 #include "forSetupUser.h"
 
 #include "codetables/forLookup.h"
-#include "core/data/AlertTimer.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
-#include "core/data/RegistryPreferences.h"
+#include "core/services/AlertTimer.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -42,11 +42,6 @@ namespace mb = platform::mb;
 namespace {
 
 forMDIMain* mainWindow = nullptr;
-
-// Runs a handler of the main window: its errors are reported under the handler's name.
-template <typename F> void guarded(const QString& procedure, F&& body) {
-    HandleErrors(procedure, AppTitle, std::forward<F>(body));
-}
 
 void notice(const QString& text) {
     platform::MsgBox(text, mb::Information, AppTitle);
@@ -229,10 +224,11 @@ void forMDIMain::setUpMenus() {
                 [this, tag = buttons.at(k - 1).tag] { tlbMain_ButtonClick(tag); });
     }
     connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuSetupCodeTables_Click"), [this] { windowOpeners().codeTables(this); });
+        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"),
+                     [this] { windowOpeners().codeTables(this); });
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuSetupPreferences_Click"), [this] {
+        HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
             forPreferences window(this);
             window.exec();
         });
@@ -241,7 +237,8 @@ void forMDIMain::setUpMenus() {
     connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this, [this] { mnuSetupUser(CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuErrorLogPrint_Click"), [this] { windowOpeners().errorLogPrint(this); });
+        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"),
+                     [this] { windowOpeners().errorLogPrint(this); });
     });
     connect(ui->mnuWindowTileHorizontal, &QAction::triggered, this, [this] { WindowArrange(1); });
     connect(ui->mnuWindowTileVertical, &QAction::triggered, this, [this] { WindowArrange(2); });
@@ -254,7 +251,7 @@ void forMDIMain::setUpMenus() {
     ui->mnuHelpVisitUs->setText(QStringLiteral("&Visit ") + weblinks::SiteName);
     connect(ui->mnuHelpVisitUs, &QAction::triggered, this, [this] { openUrl(weblinks::HomePage); });
     connect(ui->mnuHelpAbout, &QAction::triggered, this, [this] {
-        guarded(QStringLiteral("mnuHelpAbout_Click"), [this] {
+        HandleErrors(QStringLiteral("mnuHelpAbout_Click"), [this] {
             forAbout window(this);
             window.exec();
         });
@@ -296,47 +293,47 @@ void forMDIMain::fillWindowMenu() {
 }
 
 bool forMDIMain::MDIForm_Load() {
-    try {
-        InstallFolder = WorkOutInstallFolder();
-        ErrorReportFlag = true;
-        if (PrepareProgramFolder(InstallFolder))
-            platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information, AppTitle);
-        RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
-        ReadRegistryPreferences();
+    bool loggedIn = false;
+    const bool ran = HandleErrors(
+        QStringLiteral("MDIForm_Load"), QString(),
+        [&] {
+            InstallFolder = WorkOutInstallFolder();
+            ErrorReportFlag = true;
+            if (PrepareProgramFolder(InstallFolder))
+                platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
+                                 AppTitle);
+            RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
+            ReadRegistryPreferences();
 
-        show();
-        {
-            forLogin login(this);
-            login.exec();
-        }
-        if (CurrentUserID.isEmpty()) {
-            UnloadFromCode();
-            return false;
-        }
+            show();
+            {
+                forLogin login(this);
+                login.exec();
+            }
+            if (CurrentUserID.isEmpty()) {
+                UnloadFromCode();
+                return;
+            }
 
-        SetMainCaption();
-        ReadPreferences(SharedConnection());
-        try {
-            WriteRegistryBackupFolder(PrefBackupPath);
-        } catch (const Error&) {
-            // Only a copy for the maintenance before log-in: the database keeps the setting.
-        }
-        if (windowOpeners().clearAlertHolds)
-            windowOpeners().clearAlertHolds(CurrentUserID);
-        if (PrefEnableAlerts == 1)
-            LoadAlertTimer();
-        RefreshEntryPoints();
-        if (PrefOpenPreviousCase == 1 && CurrentPeopleID >= 1 && windowOpeners().records)
-            ButtonAccessRecord(true, false, false);
-        return true;
-    } catch (const Error& e) {
-        RollBackOpenWork(SharedConnection());
-        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, mb::Critical);
-    } catch (const std::exception& e) {
-        RollBackOpenWork(SharedConnection());
-        ReportError(QStringLiteral("MDIForm_Load"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    QString(), ErrorReportFlag, mb::Critical);
-    }
+            SetMainCaption();
+            ReadPreferences(SharedConnection());
+            try {
+                WriteRegistryBackupFolder(PrefBackupPath);
+            } catch (const Error&) {
+                // Only a copy for the maintenance before log-in: the database keeps the setting.
+            }
+            if (windowOpeners().clearAlertHolds)
+                windowOpeners().clearAlertHolds(CurrentUserID);
+            if (PrefEnableAlerts == 1)
+                LoadAlertTimer();
+            RefreshEntryPoints();
+            if (PrefOpenPreviousCase == 1 && CurrentPeopleID >= 1 && windowOpeners().records)
+                ButtonAccessRecord(true, false, false);
+            loggedIn = true;
+        },
+        [] { RollBackOpenWork(SharedConnection()); });
+    if (ran)
+        return loggedIn;
     // The program ends at once, without the shut-down; a user already logged in is logged out, so
     // that no Login row says the user is still on this computer.
     LogOutAfterFailedStart();
@@ -353,7 +350,8 @@ void forMDIMain::UnloadFromCode() {
 }
 
 void forMDIMain::closeEvent(QCloseEvent* event) {
-    try {
+    bool refused = false;
+    const bool ran = HandleErrors(QStringLiteral("MDIForm_QueryUnload"), [&] {
         // Only the user's own close (the close box or the window menu) asks, and only with child
         // windows open; Exit closes without asking.
         if (!m_closingFromCode && CountMDIChildren() > 0) {
@@ -361,7 +359,7 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
                 platform::MsgBox(QStringLiteral("Save Any Pending Changes On Any Open Window?"),
                                  mb::YesNoCancel | mb::Question, AppTitle);
             if (answer == mb::IdCancel) {
-                event->ignore();
+                refused = true;
                 return;
             }
             if (answer == mb::IdNo)
@@ -374,12 +372,12 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
             if (!child->close()) {
                 if (QWidget* widget = child->widget())
                     widget->setProperty(UnloadByCodeProperty, QVariant());
-                event->ignore();
+                refused = true;
                 return;
             }
         }
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("MDIForm_QueryUnload"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    });
+    if (!ran || refused) {
         event->ignore();
         return;
     }
@@ -508,7 +506,7 @@ void forMDIMain::ButtonMenuDocuments(const QString& tag) {
 }
 
 void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
-    guarded(QStringLiteral("ButtonAccessRecord"), [&] {
+    HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
         if (!windowOpeners().records)
             return;
         if (Previous && CurrentPeopleID < 1) {
@@ -525,7 +523,7 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
 }
 
 void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
-    guarded(QStringLiteral("ButtonToDo"), [&] {
+    HandleErrors(QStringLiteral("ButtonToDo"), [&] {
         if (!windowOpeners().toDoList)
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
@@ -542,7 +540,7 @@ void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
 }
 
 void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
-    guarded(QStringLiteral("ButtonAttachments"), [&] {
+    HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
         if (!windowOpeners().attachments)
             return;
         if (Previous && CurrentPeopleID < 1) {
@@ -556,7 +554,7 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
 }
 
 void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
-    guarded(QStringLiteral("ButtonPrintRecord"), [&] {
+    HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
         if (!windowOpeners().printChooser)
             return;
         if (Previous && CurrentPeopleID < 1) {
@@ -572,7 +570,7 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
 }
 
 void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
-    guarded(QStringLiteral("ButtonDocuments"), [&] {
+    HandleErrors(QStringLiteral("ButtonDocuments"), [&] {
         const WindowOpeners& openers = windowOpeners();
         if (!openers.documents)
             return;
@@ -585,14 +583,14 @@ void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
 }
 
 void forMDIMain::ButtonContacts() {
-    guarded(QStringLiteral("ButtonContacts"), [&] {
+    HandleErrors(QStringLiteral("ButtonContacts"), [&] {
         if (windowOpeners().contacts)
             ShowChild(windowOpeners().contacts());
     });
 }
 
 void forMDIMain::ButtonDatabase() {
-    guarded(QStringLiteral("ButtonDatabase"), [&] {
+    HandleErrors(QStringLiteral("ButtonDatabase"), [&] {
         if (windowOpeners().databaseUtilities)
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
     });
@@ -656,7 +654,7 @@ void forMDIMain::WindowArrange(int Mode) {
 }
 
 void forMDIMain::mnuSetupUser(const QString& userID) {
-    guarded(QStringLiteral("mnuSetupUser_Click"), [&] {
+    HandleErrors(QStringLiteral("mnuSetupUser_Click"), [&] {
         forSetupUser window(this);
         window.fUserID = userID;
         window.fPassword.clear();
@@ -666,7 +664,7 @@ void forMDIMain::mnuSetupUser(const QString& userID) {
 }
 
 void forMDIMain::mnuSetupUserSelect_Click() {
-    guarded(QStringLiteral("mnuSetupUserSelect_Click"), [&] {
+    HandleErrors(QStringLiteral("mnuSetupUserSelect_Click"), [&] {
         const std::optional<QString> chosen = LookupUserID(SharedConnection(), this);
         if (chosen)
             mnuSetupUser(*chosen);

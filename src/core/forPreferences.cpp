@@ -1,13 +1,13 @@
 #include "forPreferences.h"
 #include "ui_forPreferences.h"
 
-#include "core/data/AlertTimer.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/NumberConversions.h"
-#include "core/data/Preferences.h"
-#include "core/data/RegistryPreferences.h"
+#include "core/services/AlertTimer.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/NumberConversions.h"
+#include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
 
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
@@ -61,7 +61,7 @@ forPreferences::forPreferences(QWidget* parent)
 forPreferences::~forPreferences() = default;
 
 void forPreferences::Form_Load() {
-    try {
+    HandleErrors(QStringLiteral("Form_Load"), QString(), [&] {
         ReadRegistryPreferences();
         ui->cbEnableShading->setChecked(PrefEnableShading == 1);
         ui->cbRememberUserID->setChecked(RememberUserID == 1);
@@ -80,9 +80,7 @@ void forPreferences::Form_Load() {
         for (QWidget* frame : {ui->fraSettings_0, ui->fraSettings_1, ui->fraSettings_2})
             frame->setEnabled(frame == ui->fraSettings_0);
         m_currentTab = 0;
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, QString(), ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forPreferences::tabOptions_Click(int tab) {
@@ -205,7 +203,7 @@ void forPreferences::butSave_Click() {
     }
     if (!backupFolderIsValid())
         return;
-    try {
+    HandleErrors(QStringLiteral("butSave_Click"), QString(), [&] {
         tbBackupDays_LostFocus();
         // Every value is read before any is kept, so a refused entry changes nothing.
         const short warningDays = ToShort(ui->tbBackupDays->text());
@@ -228,9 +226,7 @@ void forPreferences::butSave_Click() {
         else
             UnloadAlertTimer();
         accept();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("butSave_Click"), e, QString(), ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forPreferences::butCancel_Click() {

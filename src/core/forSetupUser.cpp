@@ -4,9 +4,9 @@
 #include "LoginRoutines.h"
 #include "PasswordHash.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/JetUtilities.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -44,7 +44,7 @@ void forSetupUser::showEvent(QShowEvent* event) {
 }
 
 void forSetupUser::Form_Load() {
-    try {
+    HandleErrors(QStringLiteral("Form_Load"), [&] {
         Recordset user(SharedConnection(), QStringLiteral("Select * From [User] Where UserID = ?"),
                        {fUserID});
         if (user.eof()) {
@@ -65,9 +65,7 @@ void forSetupUser::Form_Load() {
         ui->tbUserID->setText(fUserID);
         CloseRecordset(user);
         FocusControl(this, m_isNewUser && fUserID.isEmpty() ? ui->tbUserID : ui->tbFirstName);
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 bool forSetupUser::validate() {
@@ -152,18 +150,16 @@ void forSetupUser::save() {
 }
 
 void forSetupUser::comSave_Click() {
-    try {
+    HandleErrors(QStringLiteral("comSave_Click"), [&] {
         if (!validate())
             return;
         save();
         accept();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forSetupUser::comDelete_Click() {
-    try {
+    HandleErrors(QStringLiteral("comDelete_Click"), [&] {
         if (platform::MsgBox(QStringLiteral("Delete This User?"),
                              mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
             return;
@@ -193,7 +189,5 @@ void forSetupUser::comDelete_Click() {
         connection.execute(QStringLiteral("Delete From Login Where UserID = ?"), {fUserID});
         connection.execute(QStringLiteral("Update [User] Set Active = 0 Where UserID = ?"), {fUserID});
         accept();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("comDelete_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }

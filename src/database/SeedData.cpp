@@ -1,10 +1,9 @@
 #include "SeedData.h"
 
 #include "SeedLists.h"
-#include "core/data/Globals.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/Globals.h"
+#include "core/services/PersonRecord.h"
 #include "platform/database/Recordset.h"
-#include "records/data/RecordSave.h"
 
 using platform::Error;
 using platform::passingOn;
@@ -112,7 +111,7 @@ void LoadDocumentsAvailable(Connection& connection) {
     });
 }
 
-void AddBlankPeopleRecord(Connection& connection) {
+void AddBlankPeopleRecord(Connection& connection, const SaveBlankPerson& save) {
     passingOn(QStringLiteral("AddBlankPeopleRecord"), [&] {
         // Immediate: another computer logging in at the same moment waits here, then finds the
         // person it would add.
@@ -123,13 +122,9 @@ void AddBlankPeopleRecord(Connection& connection) {
                     return;
                 connection.execute(QStringLiteral(
                     "Insert Into People (ID, UserID, FirstName, LastName) Values (0, '', '', '')"));
-                // Saved as the record window saves a new person: its fields as loaded from row 0, then
-                // written back with its check-list answers.
-                records::PersonRecordData person;
-                person.PeopleID = BlankPeopleID;
-                records::ReadPersonalInfo(connection, person);
-                if (!records::UpdateDB(connection, person))
-                    throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+                if (!save)
+                    throw Error(platform::ProgramError, QStringLiteral("No save for the blank person"));
+                save(connection);
                 AddBlankPeopleSpecialContact(connection);
             },
             Connection::Begin::Immediate);

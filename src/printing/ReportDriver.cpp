@@ -2,13 +2,13 @@
 
 #include "ReportEngineRoutines.h"
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/Preferences.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/Preferences.h"
 #include "platform/printengine/ReportEngine.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
-#include "platform/ui/DialogService.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -7,8 +7,8 @@
 #include "codetables/CodeTableService.h"
 #include "core/WinUtilities.h"
 #include "core/WindowOpeners.h"
-#include "core/data/Globals.h"
-#include "database/TableDefinitions.h"
+#include "core/services/Globals.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogService.h"
@@ -230,7 +230,7 @@ QWidget* forRecords::page(RecordPlace place) {
 }
 
 void forRecords::Form_Load() {
-    try {
+    const bool loaded = HandleErrors(QStringLiteral("Form_Load"), [&] {
         if (m_person.PeopleID != BlankPeopleID) {
             resize(QSize(twipsToPixels(this, WindowWidthTwips), twipsToPixels(this, WindowHeightTwips))
                        .expandedTo(minimumSizeHint()));
@@ -252,10 +252,9 @@ void forRecords::Form_Load() {
             SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), subTab),
                                          subTab == m_currentSubTab);
         platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(SharedConnection()); });
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    });
+    if (!loaded)
         return;
-    }
     LoadTabFields(SharedConnection());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RecordWindowHost.h"
-#include "core/data/ErrorHandler.h"
+#include "core/services/ErrorHandler.h"
 #include "records/data/RecordSave.h"
 
 #include <QVector>

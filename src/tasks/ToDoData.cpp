@@ -1,6 +1,6 @@
 #include "ToDoData.h"
 
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"

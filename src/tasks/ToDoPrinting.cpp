@@ -1,6 +1,6 @@
 #include "ToDoPrinting.h"
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "platform/ui/DialogService.h"
 
 namespace tasks {

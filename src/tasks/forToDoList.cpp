@@ -6,9 +6,9 @@
 #include "forToDo.h"
 
 #include "core/WindowOpeners.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/NumberConversions.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/NumberConversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"

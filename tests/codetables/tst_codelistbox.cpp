@@ -4,8 +4,8 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/CodeTableService.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "ui_PromotedCodeListBox.h"

@@ -2,7 +2,7 @@
 #include "CodeTableFixture.h"
 
 #include "codetables/CodeTableService.h"
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DialogService.h"
 

@@ -4,7 +4,7 @@
 #include "codetables/CodeTableService.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
 

@@ -6,16 +6,17 @@
 
 #include "core/PasswordHash.h"
 #include "core/WindowOpeners.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/Preferences.h"
-#include "core/data/RegAPI.h"
-#include "core/data/RegistryPreferences.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/Preferences.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
+#include "records/data/RecordSave.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,20 +46,7 @@ inline void cancelPendingModalHandlers() {
 
 inline void resetLoggedInState() {
     cancelPendingModalHandlers();
-    ResetSharedConnection();
-    CurrentUserID.clear();
-    CurrentUserKey = 0;
-    CurrentUserFirstName.clear();
-    CurrentUserLastName.clear();
-    CurrentPeopleID = NewPeopleID;
-    AppTitle.clear();
-    InstallFolder.clear();
-    DatabaseSelector.clear();
-    CommandLine.clear();
-    SkipPendingSaves = false;
-    UserTableCreated = false;
-    RememberUserID = 1;
-    RememberedUserID.clear();
+    ResetSession();
     windowOpeners() = WindowOpeners();
 }
 
@@ -124,7 +112,7 @@ private:
             platform::db::Connection::create(path, DatabaseKey());
             platform::db::Connection connection;
             connection.open(path, DatabaseKey());
-            UpdateDB(connection);
+            UpdateDB(connection, records::SaveBlankPerson);
             connection.close();
             return path;
         }();

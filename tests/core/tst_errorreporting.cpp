@@ -1,18 +1,20 @@
 // Reporting an error: the ErrorLog row written before the box, the table created when missing,
-// the chain of procedures, a failing log shown first, no key in a box or the log, and unfinished
-// entries shown on their tab.
+// the chain of procedures, a failing log shown first, no key in a box or the log, the handler trap,
+// and unfinished entries shown on their tab.
 
-#include "core/data/ErrorHandler.h"
-#include "core/data/Globals.h"
-#include "core/data/RegAPI.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/RegAPI.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <stdexcept>
 
 using platform::Error;
 using platform::db::Recordset;
@@ -64,7 +66,7 @@ private slots:
         AppTitle = QStringLiteral("Kestrova Home");
     }
     void cleanup() {
-        SharedConnection().close();
+        ResetSession();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});
         m_db.reset();
@@ -210,6 +212,89 @@ private slots:
         }
     }
 
+    // The handler trap: what each kind of error shows, and that nothing shows when the body ends.
+    void theHandlerTrapShowsWhatItCaught_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("body ends") << 0 << true << QString() << 0 << QString();
+        QTest::newRow("error") << 1 << false
+                               << QStringLiteral("Unexpected Error 3022 In butSave_Click\r\n\r\nNot saved.")
+                               << 16 << QStringLiteral("Codes");
+        QTest::newRow("unfinished entry") << 2 << false << QStringLiteral("Please enter a Last Name") << 64
+                                          << QStringLiteral("Later Title");
+        QTest::newRow("standard exception")
+            << 3 << false << QStringLiteral("Unexpected Error 9999 In butSave_Click\r\n\r\nout of range")
+            << 16 << QStringLiteral("Codes");
+    }
+    void theHandlerTrapShowsWhatItCaught() {
+        QFETCH(int, kind);
+        QFETCH(bool, finished);
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(QString, caption);
+        platform::ScopedScriptedDialogs dialogs;
+        QStringList steps;
+        const bool ran = HandleErrors(
+            QStringLiteral("butSave_Click"), QStringLiteral("Codes"),
+            [&] {
+                // The notice of an unfinished entry takes the title as it is when the error comes.
+                AppTitle = QStringLiteral("Later Title");
+                if (kind == 1)
+                    throw Error(3022, QStringLiteral("Not saved."));
+                if (kind == 2)
+                    throw Error(platform::ValidationError, QStringLiteral("Please enter a Last Name"));
+                if (kind == 3)
+                    throw std::out_of_range("out of range");
+                steps << QStringLiteral("body ended");
+            },
+            [&] { steps << QStringLiteral("before report %1").arg(dialogs.shown.size()); });
+        QCOMPARE(ran, finished);
+        if (finished) {
+            QVERIFY(dialogs.shown.isEmpty());
+            QCOMPARE(steps, QStringList{QStringLiteral("body ended")});
+            return;
+        }
+        QCOMPARE(steps, QStringList{QStringLiteral("before report 0")}); // before anything shows
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.last().text, text);
+        QCOMPARE(dialogs.last().style, style);
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(caption));
+    }
+
+    void theTrapWithoutATitleTakesTheProgramsTitleWhenTheErrorComes() {
+        platform::ScopedScriptedDialogs dialogs;
+        QVERIFY(!HandleErrors(QStringLiteral("Form_Load"), [] {
+            AppTitle = QStringLiteral("Set By Log-In");
+            throw Error(5, QStringLiteral("x"));
+        }));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(QStringLiteral("Set By Log-In")));
+        QVERIFY(HandleErrors(QStringLiteral("Form_Load"), [] {}));
+        QCOMPARE(dialogs.shown.size(), 1);
+    }
+
+    void theTrapRollsBackBeforeTheLogRowIsWritten() {
+        connect();
+        auto& c = SharedConnection();
+        c.execute(QStringLiteral("Create Table Work (ID INTEGER PRIMARY KEY, Name VARCHAR(10))"));
+        CountingDialogs dialogs;
+        HandleErrors(
+            QStringLiteral("butSave_Click"),
+            [&] {
+                c.beginTransaction();
+                c.execute(QStringLiteral("Insert Into Work (Name) Values (?)"),
+                          {QStringLiteral("half done")});
+                throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
+            },
+            [&] { c.rollback(); });
+        QCOMPARE(c.transactionLevel(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From Work")).toInt(), 0);
+        QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1});
+        QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 1);
+    }
+
     void unfinishedEntriesShowOnTheirTab_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("helpFile");
@@ -265,5 +350,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestErrorReporting)
+QTEST_GUILESS_MAIN(TestErrorReporting)
 #include "tst_errorreporting.moc"

@@ -1,20 +1,16 @@
-// The file and Windows routines: paths, existence tests, the empty archive and the zip copy, the
-// computer's name, and documents opened or printed through the desktop.
+// The file routines: paths, existence tests, the empty archive and the zip copy, the computer's
+// name and the desktop folder. They lie below the windows and run without a display.
 
-#include "core/WinUtilities.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/RegAPI.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/RegAPI.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -195,74 +191,7 @@ private slots:
         QCOMPARE(found, desktop);
         QCOMPARE(missing, QString());
     }
-
-    void documentsOpenAndPrintThroughTheDesktop() {
-        platform::ScopedRecordingShell shell;
-        QCOMPARE(ShellOpenDocument(QStringLiteral("/docs/Care plan.rtf"), false),
-                 platform::shellresult::Started);
-        QCOMPARE(ShellOpenDocument(QStringLiteral("/docs/Care plan.rtf"), true),
-                 platform::shellresult::Started);
-        QCOMPARE(shell.calls.size(), 2);
-        QCOMPARE(shell.calls[0].action, QStringLiteral("open"));
-        QCOMPARE(shell.calls[1].action, QStringLiteral("print"));
-        QCOMPARE(shell.calls[1].target, QStringLiteral("/docs/Care plan.rtf"));
-        QVERIFY(!QGuiApplication::overrideCursor());
-    }
-
-    void aDocumentThatCannotBeOpenedSaysWhy_data() {
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("2") << 2 << "File not found";
-        QTest::newRow("3") << 3 << "Path not found";
-        QTest::newRow("5") << 5 << "Access denied";
-        QTest::newRow("31") << 31 << "No association for file extension";
-        QTest::newRow("32") << 32 << "DLL not found";
-        QTest::newRow("0") << 0 << "Unknown error";
-        QTest::newRow("12") << 12 << "Unknown error";
-    }
-    void aDocumentThatCannotBeOpenedSaysWhy() {
-        QFETCH(int, result);
-        QFETCH(QString, text);
-        platform::ScopedRecordingShell shell;
-        shell.result = result;
-        const Error e =
-            testsupport::expectError([&] { ShellOpenDocument(QStringLiteral("/docs/x.pdf"), false); });
-        QCOMPARE(e.number(), platform::ProgramError);
-        QCOMPARE(e.description(), text);
-        QVERIFY(!QGuiApplication::overrideCursor());
-    }
-
-    void aMissingFileIsNotFoundByTheRealDesktop() {
-        QTemporaryDir dir;
-        const Error e = testsupport::expectError(
-            [&] { ShellOpenDocument(dir.filePath(QStringLiteral("missing.pdf")), false); });
-        QCOMPARE(e.number(), platform::ProgramError);
-        QCOMPARE(e.description(), QStringLiteral("File not found"));
-        QVERIFY(!QGuiApplication::overrideCursor());
-    }
-
-    void dropDownWidthAndTopMost() {
-        QComboBox box;
-        box.resize(100, 24);
-        QVERIFY(SetComboDropWidth(&box, 240));
-        QCOMPARE(box.view()->minimumWidth(), 240);
-        QVERIFY(SetComboDropWidth(&box, 0));
-        QCOMPARE(box.view()->minimumWidth(), 150);
-
-        QWidget window;
-        window.setGeometry(40, 50, 200, 120);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QRect before = window.geometry();
-        SetTopMost(&window, true);
-        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(window.isVisible());
-        QCOMPARE(window.geometry(), before);
-        SetTopMost(&window, false);
-        QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(window.geometry(), before);
-    }
 };
 
-QTEST_MAIN(TestFileRoutines)
+QTEST_GUILESS_MAIN(TestFileRoutines)
 #include "tst_fileroutines.moc"

@@ -4,7 +4,7 @@
 
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
-#include "core/data/JetUtilities.h"
+#include "core/services/JetUtilities.h"
 
 using namespace testsupport;
 using platform::CrLf;

@@ -6,9 +6,9 @@
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
 #include "core/WindowOpeners.h"
-#include "core/data/JetUtilities.h"
 #include "core/forLogin.h"
 #include "core/forSetupUser.h"
+#include "core/services/JetUtilities.h"
 
 #include <QLineEdit>
 #include <QPushButton>

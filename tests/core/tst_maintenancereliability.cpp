@@ -4,7 +4,7 @@
 #include "MaintenanceFixtures.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
-#include "core/data/FileUtilities.h"
+#include "core/services/FileUtilities.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"

@@ -1,11 +1,11 @@
 #include "ProgramFolderFixture.h"
 #include "ZipFixtures.h"
 #include "core/MainRoutines.h"
-#include "core/data/RegistryPreferences.h"
 #include "core/forLogin.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "core/maintenance/ProgressRunner.h"
+#include "core/services/RegistryPreferences.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ZipArchive.h"
 

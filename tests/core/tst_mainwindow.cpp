@@ -7,12 +7,12 @@
 #include "core/LoginRoutines.h"
 #include "core/MainRoutines.h"
 #include "core/WebLinks.h"
-#include "core/data/AlertTimer.h"
-#include "core/data/JetUtilities.h"
 #include "core/forAbout.h"
 #include "core/forLogin.h"
 #include "core/forMDIMain.h"
 #include "core/forSetupUser.h"
+#include "core/services/AlertTimer.h"
+#include "core/services/JetUtilities.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,6 +1,6 @@
 // RetrievePeopleRecord, AddMHCode and UpdateMHRecord.
 
-#include "core/data/PersonRecord.h"
+#include "core/services/PersonRecord.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "support/TestSupport.h"

@@ -1,8 +1,8 @@
 // The Preference rows: defaults written for missing rows without a modifier, a changed value
 // stamped, an unchanged one left alone, and the ten values in memory.
 
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"
@@ -55,8 +55,50 @@ private slots:
         CurrentUserID = QStringLiteral("Smith");
     }
     void cleanup() {
+        ResetSession();
         platform::setSystemServices(nullptr);
         m_db.reset();
+    }
+
+    // One reset brings back a fresh start: the logged-in state and every preference value.
+    void resetBringsBackAFreshStart() {
+        ReadPreferences(db());
+        PrefOpenPreviousCase = PrefConfirmQuickAdd = PrefPrefillLookup = PrefEnableShading = 0;
+        PrefEnableAlerts = PrefAudioAlert = 0;
+        PrefAudioFile = QStringLiteral("/tmp/a.wav");
+        PrefBackupPath = QStringLiteral("/tmp/");
+        PrefPreviousDate = QStringLiteral("01/02/2026");
+        PrefWarningDays = 9;
+        CurrentUserKey = 4;
+        CurrentPeopleID = 12;
+        AppTitle = QStringLiteral("Kestrova Home");
+        RememberUserID = 0;
+        RememberedUserID = QStringLiteral("Smith");
+        SharedConnection().open(m_db->path(), testsupport::TestKey);
+
+        ResetSession();
+
+        const PreferenceValues fresh;
+        QCOMPARE(PrefOpenPreviousCase, fresh.PrefOpenPreviousCase);
+        QCOMPARE(PrefConfirmQuickAdd, 1);
+        QCOMPARE(PrefPrefillLookup, 1);
+        QCOMPARE(PrefEnableShading, 1);
+        QCOMPARE(PrefEnableAlerts, 1);
+        QCOMPARE(PrefAudioAlert, 1);
+        QCOMPARE(PrefAudioFile, QString());
+        QCOMPARE(PrefBackupPath, QString());
+        QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+        QCOMPARE(PrefWarningDays, short(2));
+        QCOMPARE(CurrentUserID, QString());
+        QCOMPARE(CurrentUserKey, 0);
+        QCOMPARE(CurrentPeopleID, NewPeopleID);
+        QCOMPARE(AppTitle, QString());
+        QCOMPARE(RememberUserID, 1);
+        QCOMPARE(RememberedUserID, QString());
+        QVERIFY(!SharedConnection().isOpen());
+        // The names stay bound to the one state.
+        QCOMPARE(&Prefs().PrefWarningDays, &PrefWarningDays);
+        QCOMPARE(&Session().CurrentUserID, &CurrentUserID);
     }
 
     void aNewDatabaseGetsTheTenDefaults() {

@@ -2,12 +2,12 @@
 // dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
 // Enter and Escape.
 
-#include "core/data/AlertTimer.h"
-#include "core/data/Globals.h"
-#include "core/data/Preferences.h"
-#include "core/data/RegAPI.h"
-#include "core/data/RegistryPreferences.h"
 #include "core/forPreferences.h"
+#include "core/services/AlertTimer.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/RegistryFile.h"
@@ -104,7 +104,7 @@ private slots:
     }
     void cleanup() {
         SetAlertTimerHandlers({}, {});
-        SharedConnection().close();
+        ResetSession();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});
         m_db.reset();

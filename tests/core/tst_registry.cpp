@@ -1,10 +1,10 @@
 // The registry class over its two store files: value types and defaults, roots and key paths,
 // the remembered-user values, and the keys kept as machine settings.
 
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/RegAPI.h"
-#include "core/data/RegistryPreferences.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
 #include "platform/system/Error.h"
 #include "platform/system/RegistryFile.h"
 

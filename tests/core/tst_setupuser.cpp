@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 
 #include "core/PasswordHash.h"
-#include "core/data/MachineSettings.h"
 #include "core/forSetupUser.h"
+#include "core/services/MachineSettings.h"
 
 #include <QLineEdit>
 #include <QPushButton>

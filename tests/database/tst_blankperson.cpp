@@ -1,7 +1,7 @@
 // The blank person 0 that a build adds to a database without persons.
 
 #include "DatabaseSnapshot.h"
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "database/SeedData.h"
 #include "platform/database/Recordset.h"
@@ -38,7 +38,7 @@ private slots:
         TempDatabase db;
         Connection& c = db.connection();
         CurrentPeopleID = 42;
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
 
         Recordset person(c, "Select * From People");
         QCOMPARE(person.recordCount(), 1);
@@ -86,7 +86,7 @@ private slots:
     void laterPersonsNumberFromOne() {
         TempDatabase db;
         Connection& c = db.connection();
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         for (int expected : {1, 2}) {
             records::PersonRecordData person;
             records::ReadPersonalInfo(c, person);
@@ -102,7 +102,7 @@ private slots:
         CreatePeople(c);
         c.execute(
             "Insert Into People (UserID, FirstName, LastName, Active) Values ('ann', 'Gone', 'Away', 0)");
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QCOMPARE(count(c, "Select Count(*) From People"), 1);
         QCOMPARE(count(c, "Select Count(*) From People Where ID = 0"), 0);
         QCOMPARE(count(c, "Select Count(*) From SpecialContact"), 0);
@@ -135,7 +135,7 @@ private slots:
             if (step == QLatin1String("AddBlankPeopleRecord"))
                 failInsertInto(c, table, when);
         });
-        const platform::Error e = testsupport::expectError([&] { UpdateDB(c); });
+        const platform::Error e = testsupport::expectError([&] { UpdateDB(c, records::SaveBlankPerson); });
         SetBuildStepHook({});
         QString expected;
         for (const QString& step : chain)
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(count(c, "Select Count(*) From DBVersion"), 1);
 
         c.execute("DROP TRIGGER temp.inject_failure");
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QCOMPARE(count(c, "Select Count(*) From People Where ID = 0"), 1);
         QCOMPARE(count(c, "Select Count(*) From MedicalHistory Where PeopleID = 0"), 195);
         QCOMPARE(count(c, "Select Count(*) From SpecialContact Where PeopleID = 0"), 39);
@@ -164,7 +164,7 @@ private slots:
         c.execute("Insert Into CodeTable (SystemType, Code, Description, System, Active) Values "
                   "('SpecialContact', 'O''NEIL''S GARAGE', 'Garage', 'N', 1), "
                   "('SpecialContact', 'DAUGHTER-IN-LAW AT WORK', 'Work', 'N', 0)");
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QCOMPARE(count(c, "Select Count(*) From SpecialContact Where PeopleID = 0"), 41);
         QCOMPARE(count(c, "Select [Order] From SpecialContact Where Category = ?", {"O'NEIL'S GARAGE"}), 1);
         QCOMPARE(count(c, "Select [Order] From SpecialContact Where Category = ?", {"DAUGHTER-IN-LAW AT W"}),
@@ -193,7 +193,7 @@ private slots:
         Connection& c = db.connection();
         CreateTables(c);
         c.execute("Insert Into People (UserID, FirstName, LastName) Values ('ann', 'A', 'B')");
-        AddBlankPeopleRecord(c);
+        AddBlankPeopleRecord(c, records::SaveBlankPerson);
         QCOMPARE(count(c, "Select Count(*) From People"), 1);
         QCOMPARE(count(c, "Select Count(*) From MedicalHistory"), 0);
         QCOMPARE(c.transactionLevel(), 0);

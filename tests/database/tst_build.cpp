@@ -2,8 +2,9 @@
 // database leaves, the failure chain and the undoing of a failed run, and the builders on their own.
 
 #include "database/Database.h"
-#include "database/TableBuilder.h"
-#include "database/TableDefinitions.h"
+#include "database/schema/TableBuilder.h"
+#include "database/schema/TableDefinitions.h"
+#include "records/data/RecordSave.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -141,7 +142,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
         steps << step;
         levels << con.transactionLevel();
     });
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
 
     QStringList expected;
     for (const schema::TableDef& t : schema::tables())
@@ -168,7 +169,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
 void TestBuild::laterBuildsAddOnlyAVersionRow() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith')");
     const QStringList before = schemaSnapshot(con);
 
@@ -185,13 +186,13 @@ void TestBuild::laterBuildsAddOnlyAVersionRow() {
     // Whether People is empty is told by one row: no table is counted, however large.
     QStringList texts;
     sqlite3_trace_v2(con.handle(), SQLITE_TRACE_STMT, collectStatements, &texts);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     sqlite3_trace_v2(con.handle(), 0, nullptr, nullptr);
     QVERIFY(!texts.isEmpty());
     for (const QString& sql : std::as_const(texts))
         QVERIFY2(!sql.contains(QLatin1String("count("), Qt::CaseInsensitive), qPrintable(sql));
-    UpdateDB(con);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
+    UpdateDB(con, records::SaveBlankPerson);
 
     QCOMPARE(schemaSnapshot(con), before);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 4);
@@ -211,7 +212,7 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
                       "CREATE TABLE Preference (Application TEXT, SettingName TEXT, Extra INTEGER);"
                       "CREATE INDEX MyPrefIndex ON Preference (SettingName);");
     const QStringList before = schemaSnapshot(con);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
 
     QStringList kept;
     for (const QString& row : schemaSnapshot(con)) {
@@ -250,7 +251,7 @@ void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
             if (step == QLatin1String("CreateCaseNote"))
                 throw Injected;
         });
-        const Error e = testsupport::expectError([&] { UpdateDB(con); });
+        const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
         QCOMPARE(e.number(), Injected.number());
         QCOMPARE(e.description(),
                  chain({"UpdateDB", "UpdateVersion1", "CreateTables", "CreateCaseNote"}, "Injected failure"));
@@ -263,7 +264,7 @@ void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
     QCOMPARE(con.transactionLevel(), 0);
 
     // The connection stays usable, and the next log-in builds the database.
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(sortedTables(con).size(), 29);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
 }
@@ -274,7 +275,7 @@ void TestBuild::databaseFailureWhileCreatingCaseNoteUndoesTheRun() {
     // An index that already has CaseNote's index name makes the database refuse it.
     con.executeScript("CREATE TABLE Spare (A INTEGER); CREATE INDEX ix_CaseNote ON Spare (A);");
     const QStringList before = schemaSnapshot(con);
-    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
     const QStringList lines = e.description().split(CrLf);
     QVERIFY2(lines.size() >= 5, qPrintable(e.description()));
     QCOMPARE(lines.mid(0, 4), (QStringList{"Error In UpdateDB", "Error In UpdateVersion1",
@@ -291,7 +292,7 @@ void TestBuild::failedBlankPersonStepKeepsTheCommittedBuild() {
         if (step == QLatin1String("AddBlankPeopleRecord"))
             throw Injected;
     });
-    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
     QCOMPARE(e.description(), chain({"UpdateDB"}, "Injected failure"));
     QCOMPARE(sortedTables(con), definedTables());
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
@@ -304,7 +305,7 @@ void TestBuild::removedPersonsMeanNoBlankPerson() {
     con.execute("INSERT INTO People (UserID, Active) VALUES ('Ann', 0)");
     QStringList steps;
     HookGuard hook([&](const QString& step) { steps << step; });
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QVERIFY(!steps.contains("AddBlankPeopleRecord"));
     QCOMPARE(steps.last(), QStringLiteral("UpdateDBVersion"));
 }
@@ -326,7 +327,7 @@ void TestBuild::buildTransactionBeginsImmediate() {
             if (otherBegin == SQLITE_OK)
                 sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         });
-        UpdateDB(con);
+        UpdateDB(con, records::SaveBlankPerson);
     }
     QCOMPARE(otherBegin & 0xff, SQLITE_BUSY);
 
@@ -336,7 +337,7 @@ void TestBuild::buildTransactionBeginsImmediate() {
     QStringList steps;
     {
         HookGuard hook([&](const QString& step) { steps << step; });
-        const Error e = testsupport::expectError([&] { UpdateDB(con); });
+        const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
         QCOMPARE(e.number(), dberr::FileInUse);
         QVERIFY2(e.description().startsWith(chain({"UpdateDB", "UpdateVersion1"}, {})),
                  qPrintable(e.description()));
@@ -345,17 +346,17 @@ void TestBuild::buildTransactionBeginsImmediate() {
     QVERIFY(steps.isEmpty());
     QCOMPARE(con.transactionLevel(), 0);
     sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 2);
 }
 
 void TestBuild::versionRowNotAddedIsAProgramError() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     // A trigger that silently drops the row makes the insert report no row added.
     con.execute("CREATE TRIGGER DropVersion BEFORE INSERT ON DBVersion BEGIN SELECT RAISE(IGNORE); END");
-    const Error e = testsupport::expectError([&] { UpdateDB(con); });
+    const Error e = testsupport::expectError([&] { UpdateDB(con, records::SaveBlankPerson); });
     QCOMPARE(e.number(), platform::ProgramError);
     QCOMPARE(e.description(),
              chain({"UpdateDB", "UpdateVersion1", "UpdateDBVersion"}, "Adding New Version Record - 1"));
@@ -421,7 +422,7 @@ void TestBuild::olderNarrowColumnsAreWidened() {
                 "(9, 'Bob', 'Gone', NULL, 'JEWISH', 1)");
     con.execute("DELETE FROM People WHERE ID = 9"); // the auto-number has passed 9
     const QVariant entered = con.scalar("SELECT DateEntered FROM People WHERE ID = 3");
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
 
     for (const char* column : {"Ethnic", "Religion"}) {
         bool found = false;
@@ -451,7 +452,7 @@ void TestBuild::olderNarrowColumnsAreWidened() {
              dberr::FieldTooSmall);
 
     const QStringList widened = schemaSnapshot(con);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(schemaSnapshot(con), widened);
 }
 
@@ -460,13 +461,13 @@ void TestBuild::olderNarrowColumnsAreWidened() {
 void TestBuild::lookupIndexesAreAddedToOlderFiles() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith'), ('Ann', 'Jones')");
     con.execute("INSERT INTO GeneralContact (Company) VALUES ('Acme Care')");
     con.execute("DROP INDEX ix_PeopleLastName");
     con.execute("DROP INDEX ix_GeneralContactCompany");
     QStringList others = schemaSnapshot(con);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
 
     QCOMPARE(con.indexNames("People"), definedIndexes(*schema::findTable("People")));
     QCOMPARE(con.indexNames("GeneralContact"), definedIndexes(*schema::findTable("GeneralContact")));
@@ -485,6 +486,6 @@ void TestBuild::lookupIndexesAreAddedToOlderFiles() {
     QCOMPARE(con.scalar("SELECT Company FROM GeneralContact").toString(), QStringLiteral("Acme Care"));
 
     const QStringList complete = schemaSnapshot(con);
-    UpdateDB(con);
+    UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(schemaSnapshot(con), complete);
 }

@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "database/SeedData.h"
 #include "platform/database/Recordset.h"
+#include "records/data/RecordSave.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -75,7 +76,7 @@ private:
 private slots:
     void initTestCase() {
         m_built = std::make_unique<TempDatabase>();
-        UpdateDB(built());
+        UpdateDB(built(), records::SaveBlankPerson);
     }
 
     void listCounts_data() {
@@ -277,9 +278,9 @@ private slots:
     void secondBuildAddsOnlyAVersionRow() {
         TempDatabase db;
         Connection& c = db.connection();
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         const QStringList before = testsupport::snapshot(c);
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QStringList difference = testsupport::snapshotDifference(before, testsupport::snapshot(c));
         difference.sort();
         QCOMPARE(difference.size(), 3);
@@ -292,7 +293,7 @@ private slots:
     void stopAndSkipRules() {
         TempDatabase db;
         Connection& c = db.connection();
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         c.execute("Delete From CodeTable Where SystemType = 'SpecialtyType' And Code = 'DENTIST'");
         c.execute("Delete From CodeTable Where SystemType = 'MHFamily' And Code = 'ALZHEIMERS'");
         c.execute("Delete From CodeTable Where SystemType = 'AllergyType' And Code = 'DRUG'");
@@ -305,7 +306,7 @@ private slots:
         c.execute(
             "Update DocumentsAvailable Set Description = 'Our own text' Where Document = 'Funeral Requests'");
 
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QVERIFY(!codesOf(c, "SpecialtyType").contains("DENTIST"));
         QVERIFY(!codesOf(c, "MHFamily").contains("ALZHEIMERS"));
         QCOMPARE(codesOf(c, "AllergyType").size(), 3);
@@ -331,7 +332,7 @@ private slots:
         CreateCodeTable(c);
         c.execute("Insert Into CodeTable (SystemType, Code, Description, System) Values "
                   "('HealthStatus', 'POOR', 'Poorly', 'N'), ('AssistiveItem', 'walker', 'My walker', 'N')");
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QCOMPARE(codesOf(c, "HealthStatus"), QStringList({"POOR", "DECEASED", "GOOD"}));
         QCOMPARE(
             count(c, "Select Count(*) From CodeTable Where SystemType = 'HealthStatus' And System = 'N' And "
@@ -351,7 +352,7 @@ private slots:
         c.execute(
             "Insert Into People (ID, UserID, FirstName, LastName, Active) Values (5, 'ann', 'A', 'B', 0), "
             "(9, 'ann', 'C', 'D', 0)");
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QCOMPARE(count(c, "Select Count(*) From People"), 2);
         QCOMPARE(count(c, "Select Count(*) From People Where ID = 0"), 0);
         const QStringList answered =
@@ -415,7 +416,7 @@ private slots:
         failInsertInto(c, table, when);
         const QStringList before = testsupport::snapshot(c);
 
-        const platform::Error e = testsupport::expectError([&] { UpdateDB(c); });
+        const platform::Error e = testsupport::expectError([&] { UpdateDB(c, records::SaveBlankPerson); });
         QCOMPARE(e.number(), platform::dberr::Generic);
         QString expected;
         for (const QString& step : chain)
@@ -427,7 +428,7 @@ private slots:
 
         // Without the fault the next build completes the database.
         c.execute("DROP TRIGGER temp.inject_failure");
-        UpdateDB(c);
+        UpdateDB(c, records::SaveBlankPerson);
         QCOMPARE(count(c, "Select Count(*) From CodeTable"), 361);
         QCOMPARE(count(c, "Select Count(*) From DocumentsAvailable"), 23);
     }

@@ -2,8 +2,8 @@
 // storage rules they follow (sizes, null rules, defaults, generated GUIDs, unique keys).
 
 #include "database/Database.h"
-#include "database/TableBuilder.h"
-#include "database/TableDefinitions.h"
+#include "database/schema/TableBuilder.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The record window's save, run on field values without a window.
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"
@@ -65,7 +65,8 @@ private slots:
     void cleanupTestCase() { platform::setSystemServices(nullptr); }
     void init() {
         m_db = std::make_unique<TempDatabase>();
-        UpdateDB(c()); // a complete database with its check-lists and the blank person
+        // A complete database with its check-lists and the blank person.
+        UpdateDB(c(), records::SaveBlankPerson);
         CurrentUserID = QStringLiteral("Ann");
     }
     void cleanup() { m_db.reset(); }

@@ -3,8 +3,8 @@
 #include "../core/ProgramFolderFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/data/Preferences.h"
 #include "core/forMDIMain.h"
+#include "core/services/Preferences.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"

@@ -3,7 +3,7 @@
 #include "TaskFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"

@@ -1,17 +1,17 @@
 #include "DatabaseMaintenance.h"
 
 #include "MaintenanceErrors.h"
-#include "core/data/ErrorHandler.h"
-#include "core/data/FileUtilities.h"
-#include "core/data/Globals.h"
-#include "core/data/MachineSettings.h"
-#include "core/data/Preferences.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/Preferences.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "platform/system/ZipArchive.h"
-#include "platform/ui/DialogService.h"
 
 #include <QDir>
 #include <QFile>
@@ -550,12 +550,12 @@ template <typename F> void onPrivateConnection(const QString& fileName, const QS
 template <typename F>
 bool withPrivateConnection(const QString& procedure, const QString& fileName, const QString& folder,
                            F&& body) {
-    return trapped(procedure, [&] { onPrivateConnection(fileName, folder, body); });
+    return HandleErrors(procedure, [&] { onPrivateConnection(fileName, folder, body); });
 }
 } // namespace
 
 bool LoadDBSettings(const QString& fileName, const QString& folder) {
-    return trapped(QStringLiteral("LoadDBSettings"), [&] { ReadDBSettings(fileName, folder); });
+    return HandleErrors(QStringLiteral("LoadDBSettings"), [&] { ReadDBSettings(fileName, folder); });
 }
 
 void ReadDBSettings(const QString& fileName, const QString& folder) {

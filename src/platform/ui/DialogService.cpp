@@ -8,38 +8,17 @@
 
 namespace platform {
 namespace {
-WidgetDialogs widgetDialogs;
-DialogService* current = &widgetDialogs;
-
-int defaultAnswer(int style) {
-    const int buttons = style & 0x7;
-    const int defaultIndex = (style & 0x300) >> 8; // 0, 1 or 2
-    static const int sets[6][3] = {
-        {mb::IdOk, mb::IdOk, mb::IdOk},           {mb::IdOk, mb::IdCancel, mb::IdCancel},
-        {mb::IdAbort, mb::IdRetry, mb::IdIgnore}, {mb::IdYes, mb::IdNo, mb::IdCancel},
-        {mb::IdYes, mb::IdNo, mb::IdNo},          {mb::IdRetry, mb::IdCancel, mb::IdCancel},
-    };
-    return sets[buttons < 6 ? buttons : 0][defaultIndex];
-}
 
 QWidget* owner() {
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                              : QApplication::activeWindow();
 }
+
 } // namespace
 
-DialogService& dialogs() {
-    return *current;
-}
-void setDialogs(DialogService* service) {
-    current = service ? service : &widgetDialogs;
-}
-
-int MsgBox(const QString& text, int style) {
-    return dialogs().messageBox(text, style, std::nullopt);
-}
-int MsgBox(const QString& text, int style, const QString& caption) {
-    return dialogs().messageBox(text, style, caption);
+void installWidgetDialogs() {
+    static WidgetDialogs widgetDialogs;
+    setProgramDialogs(&widgetDialogs);
 }
 
 int WidgetDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
@@ -112,39 +91,6 @@ QString WidgetDialogs::saveFileName(const QString& caption, const QString& folde
 
 QString WidgetDialogs::folderName(const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(owner(), caption, folder);
-}
-
-int ScriptedDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
-    shown.append({text, style, caption, QStringLiteral("message")});
-    return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
-}
-
-std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& caption,
-                                                 const QString& defaultText) {
-    shown.append({prompt, 0, caption, QStringLiteral("input")});
-    return inputs.isEmpty() ? std::optional(defaultText) : inputs.dequeue();
-}
-
-QString ScriptedDialogs::openFileName(const QString& caption, const QString&, const QString&) {
-    shown.append({caption, 0, caption, QStringLiteral("open")});
-    return files.isEmpty() ? QString() : files.dequeue();
-}
-
-QString ScriptedDialogs::saveFileName(const QString& caption, const QString&, const QString&) {
-    shown.append({caption, 0, caption, QStringLiteral("save")});
-    return files.isEmpty() ? QString() : files.dequeue();
-}
-
-QString ScriptedDialogs::folderName(const QString& caption, const QString&) {
-    shown.append({caption, 0, caption, QStringLiteral("folder")});
-    return files.isEmpty() ? QString() : files.dequeue();
-}
-
-QStringList ScriptedDialogs::texts() const {
-    QStringList list;
-    for (const auto& s : shown)
-        list << s.text;
-    return list;
 }
 
 } // namespace platform

@@ -1,69 +1,11 @@
 #pragma once
 
-#include <QQueue>
-#include <QString>
-#include <QStringList>
-#include <QVector>
-#include <optional>
-
-class QWidget;
+#include "platform/system/DialogService.h"
 
 namespace platform {
 
-// Message box styles and answers, in the numbers the program uses: the sum of a button set,
-// an icon and a default button.
-namespace mb {
-inline constexpr int OkOnly = 0;
-inline constexpr int OkCancel = 1;
-inline constexpr int AbortRetryIgnore = 2;
-inline constexpr int YesNoCancel = 3;
-inline constexpr int YesNo = 4;
-inline constexpr int RetryCancel = 5;
-inline constexpr int Critical = 16;
-inline constexpr int Question = 32;
-inline constexpr int Exclamation = 48;
-inline constexpr int Information = 64;
-inline constexpr int DefaultButton2 = 256;
-inline constexpr int DefaultButton3 = 512;
-
-inline constexpr int IdOk = 1;
-inline constexpr int IdCancel = 2;
-inline constexpr int IdAbort = 3;
-inline constexpr int IdRetry = 4;
-inline constexpr int IdIgnore = 5;
-inline constexpr int IdYes = 6;
-inline constexpr int IdNo = 7;
-} // namespace mb
-
-// The caption shown when a box is given no caption at all.
-inline const QString ProgramName = QStringLiteral("KestrovaHome");
-
-// Message boxes, input boxes and file dialogs go through this interface, so that tests can
-// answer them from a script.
-class DialogService {
-public:
-    virtual ~DialogService() = default;
-    // Shows `text` as plain text. No caption (nullopt) shows the program's name; an empty caption
-    // stays empty. Returns the answer (mb::IdOk, mb::IdYes, ...).
-    virtual int messageBox(const QString& text, int style, const std::optional<QString>& caption) = 0;
-    // A line of text; nothing when cancelled.
-    virtual std::optional<QString> inputBox(const QString& prompt, const QString& caption,
-                                            const QString& defaultText) = 0;
-    // A file to open or save, or "" when cancelled. `filter` is a Qt file-dialog filter.
-    virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QString folderName(const QString& caption, const QString& folder) = 0;
-};
-
-DialogService& dialogs();
-// The caller keeps ownership; nullptr restores the real dialogs.
-void setDialogs(DialogService* service);
-
-// The familiar short form: MsgBox(text, style) shows the program's name as caption.
-int MsgBox(const QString& text, int style = mb::OkOnly);
-int MsgBox(const QString& text, int style, const QString& caption);
-
-// Real dialogs on screen, owned by the active window.
+// Real dialogs on screen, owned by the active window. The program installs them at start-up with
+// installWidgetDialogs(); the routines below the windows only know the interface.
 class WidgetDialogs : public DialogService {
 public:
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
@@ -74,37 +16,7 @@ public:
     QString folderName(const QString& caption, const QString& folder) override;
 };
 
-// Records every box and answers from a script; unscripted boxes get the default answer of their
-// button set (OK, or the default button of a question).
-class ScriptedDialogs : public DialogService {
-public:
-    struct Shown {
-        QString text;
-        int style = 0;
-        std::optional<QString> caption;
-        QString kind; // "message", "input", "open", "save", "folder"
-    };
-    QVector<Shown> shown;
-    QQueue<int> answers;
-    QQueue<std::optional<QString>> inputs;
-    QQueue<QString> files;
-
-    int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& caption,
-                                    const QString& defaultText) override;
-    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
-    QString folderName(const QString& caption, const QString& folder) override;
-
-    QStringList texts() const;
-    const Shown& last() const { return shown.last(); }
-};
-
-// Installs a scripted service for the lifetime of the object.
-class ScopedScriptedDialogs : public ScriptedDialogs {
-public:
-    ScopedScriptedDialogs() { setDialogs(this); }
-    ~ScopedScriptedDialogs() override { setDialogs(nullptr); }
-};
+// Makes the dialogs on screen the program's own service (see setProgramDialogs).
+void installWidgetDialogs();
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "RecordSave.h"
 
-#include "core/data/JetUtilities.h"
-#include "core/data/PersonRecord.h"
+#include "core/services/JetUtilities.h"
+#include "core/services/PersonRecord.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 
@@ -154,6 +154,14 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
     });
     CurrentPeopleID = person.PeopleID;
     return true;
+}
+
+void SaveBlankPerson(Connection& connection) {
+    PersonRecordData person;
+    person.PeopleID = BlankPeopleID;
+    ReadPersonalInfo(connection, person);
+    if (!UpdateDB(connection, person))
+        throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
 }
 
 void DeletePerson(Connection& connection, int peopleID) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/Globals.h"
+#include "core/services/Globals.h"
 #include "platform/database/Connection.h"
 
 #include <QDate>
@@ -71,6 +71,10 @@ void LoadMHForNewCase(platform::db::Connection& connection, int peopleID);
 // Returns true.
 bool UpdateDB(platform::db::Connection& connection, PersonRecordData& person,
               const UnfinishedEntryCheck& resolveWIP = {});
+
+// The save the database build is handed for the blank person 0: its fields as loaded from row 0,
+// then written back with its check-list answers, as for a new person.
+void SaveBlankPerson(platform::db::Connection& connection);
 
 // Removes a person the way the record window's Delete does: only People.Active becomes 0; the
 // person's detail rows, answers and notes stay. A person without a row raises NoCurrentRecord.

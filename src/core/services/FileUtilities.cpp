@@ -3,10 +3,10 @@
 #include "ErrorHandler.h"
 #include "Globals.h"
 
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,17 +16,6 @@
 using platform::passingOn;
 using platform::db::LockType;
 
-int PrefOpenPreviousCase = 1;
-int PrefConfirmQuickAdd = 1;
-int PrefPrefillLookup = 1;
-int PrefEnableShading = 1;
-int PrefEnableAlerts = 1;
-int PrefAudioAlert = 1;
-QString PrefAudioFile;
-QString PrefBackupPath;
-QString PrefPreviousDate = QStringLiteral("N/A");
-short PrefWarningDays = 2;
-
 namespace {
 
 const QString SelectPreference =

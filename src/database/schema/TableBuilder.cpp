@@ -1,9 +1,43 @@
 #include "TableBuilder.h"
 
-#include "core/data/JetUtilities.h"
+#include "platform/system/Error.h"
 
 #include <algorithm>
 #include <optional>
+
+using platform::db::Connection;
+
+namespace {
+
+BuildStepHook& stepHook() {
+    static BuildStepHook hook;
+    return hook;
+}
+
+// Whether the open file has the table; a closed connection has none.
+bool tableExists(Connection& connection, const QString& name) {
+    if (!connection.isOpen())
+        return false;
+    return platform::passingOn(QStringLiteral("DoesTableExist"),
+                               [&] { return connection.tableExists(name); });
+}
+
+void runBuilder(Connection& connection, const char* tableName) {
+    const schema::TableDef* table = schema::findTable(QString::fromLatin1(tableName));
+    Q_ASSERT(table);
+    schema::runBuilder(connection, *table, nullptr, nullptr);
+}
+
+} // namespace
+
+void SetBuildStepHook(BuildStepHook hook) {
+    stepHook() = std::move(hook);
+}
+
+void BuildStepStarts(const QString& step) {
+    if (const BuildStepHook& hook = stepHook())
+        hook(step);
+}
 
 namespace schema {
 
@@ -116,8 +150,7 @@ QSet<QString> existingIndexes(platform::db::Connection& connection) {
 
 bool buildTable(platform::db::Connection& connection, const TableDef& table, const QSet<QString>* known,
                 const QSet<QString>* knownIndexes) {
-    const bool exists =
-        known ? known->contains(table.name.toLower()) : DoesTableExist(table.name, connection);
+    const bool exists = known ? known->contains(table.name.toLower()) : tableExists(connection, table.name);
     if (exists) {
         // Widening makes the table again with all its indexes; else the missing ones are added.
         if (!widenTextColumns(connection, table))
@@ -162,6 +195,14 @@ int addMissingIndexes(platform::db::Connection& connection, const TableDef& tabl
         ++added;
     }
     return added;
+}
+
+void runBuilder(Connection& connection, const TableDef& table, const QSet<QString>* known,
+                const QSet<QString>* knownIndexes) {
+    platform::passingOn(table.builderName, [&] {
+        BuildStepStarts(table.builderName);
+        buildTable(connection, table, known, knownIndexes);
+    });
 }
 
 bool widenTextColumns(platform::db::Connection& connection, const TableDef& table) {
@@ -211,3 +252,88 @@ bool widenTextColumns(platform::db::Connection& connection, const TableDef& tabl
 }
 
 } // namespace schema
+
+void CreateDBVersion(Connection& connection) {
+    runBuilder(connection, "DBVersion");
+}
+void CreateUser(Connection& connection) {
+    runBuilder(connection, "User");
+}
+void CreatePeople(Connection& connection) {
+    runBuilder(connection, "People");
+}
+void CreateCodeTable(Connection& connection) {
+    runBuilder(connection, "CodeTable");
+}
+void CreateChild(Connection& connection) {
+    runBuilder(connection, "Child");
+}
+void CreateCaseAllergy(Connection& connection) {
+    runBuilder(connection, "CaseAllergy");
+}
+void CreateCaseImmunization(Connection& connection) {
+    runBuilder(connection, "CaseImmunization");
+}
+void CreateFamilyMedical(Connection& connection) {
+    runBuilder(connection, "FamilyMedical");
+}
+void CreateCaseInsurance(Connection& connection) {
+    runBuilder(connection, "CaseInsurance");
+}
+void CreateFamilyContact(Connection& connection) {
+    runBuilder(connection, "FamilyContact");
+}
+void CreateCasePhysician(Connection& connection) {
+    runBuilder(connection, "CasePhysician");
+}
+void CreateCaseOfficeVisit(Connection& connection) {
+    runBuilder(connection, "CaseOfficeVisit");
+}
+void CreateCaseHospital(Connection& connection) {
+    runBuilder(connection, "CaseHospital");
+}
+void CreateCaseMedication(Connection& connection) {
+    runBuilder(connection, "CaseMedication");
+}
+void CreateSpecialContact(Connection& connection) {
+    runBuilder(connection, "SpecialContact");
+}
+void CreateMedicalHistory(Connection& connection) {
+    runBuilder(connection, "MedicalHistory");
+}
+void CreateCaseEmployer(Connection& connection) {
+    runBuilder(connection, "CaseEmployer");
+}
+void CreateNote(Connection& connection) {
+    runBuilder(connection, "Note");
+}
+void CreateDocumentsAvailable(Connection& connection) {
+    runBuilder(connection, "DocumentsAvailable");
+}
+void CreateLogin(Connection& connection) {
+    runBuilder(connection, "Login");
+}
+void CreatePreference(Connection& connection) {
+    runBuilder(connection, "Preference");
+}
+void CreateCaseAssistiveItem(Connection& connection) {
+    runBuilder(connection, "CaseAssistiveItem");
+}
+void CreateCaseNote(Connection& connection) {
+    runBuilder(connection, "CaseNote");
+}
+void CreateGeneralContact(Connection& connection) {
+    runBuilder(connection, "GeneralContact");
+}
+void CreateAlert(Connection& connection) {
+    runBuilder(connection, "Alert");
+}
+void CreateToDoList(Connection& connection) {
+    runBuilder(connection, "ToDoList");
+}
+void CreateAttachment(Connection& connection) {
+    runBuilder(connection, "Attachment");
+}
+void CreateErrorLog(Connection& connection) {
+    runBuilder(connection, "ErrorLog");
+}

@@ -10,9 +10,6 @@
 
 using platform::Error;
 
-int RememberUserID = 1;
-QString RememberedUserID;
-
 void ReadRegistryPreferences() {
     platform::passingOn(QStringLiteral("ReadRegistryPreferences"), [] {
         CRegAPI& registry = SharedRegistry();

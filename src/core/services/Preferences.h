@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Session.h"
 #include "platform/database/Connection.h"
 
 #include <QString>
@@ -8,20 +9,9 @@
 // The ten settings of the Preference table, one row each with Application "KestrovaHome" and an
 // empty UserID: they belong to the database, not to a user. ReadPreferences loads them into the
 // values below at log-in (writing the default of a missing row); every part of the program reads
-// the value in memory.
+// the value in memory (PreferenceValues in Session.h).
 
 inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
-
-extern int PrefOpenPreviousCase; // "Open Previous Case": 1 opens the previous case at log-in
-extern int PrefConfirmQuickAdd;  // "Confirm Quick Add": 1 asks before a typed code is added
-extern int PrefPrefillLookup;    // "Prefill Lookup": stored and edited only
-extern int PrefEnableShading;    // "Enable Shading" of printed reports
-extern int PrefEnableAlerts;     // "Enable Alerts": 1 runs the alert timer
-extern int PrefAudioAlert;       // "Audio Alert": 1 plays the sound file with alerts
-extern QString PrefAudioFile;    // "Audio File"
-extern QString PrefBackupPath;   // "Path": the backup folder
-extern QString PrefPreviousDate; // "Previous Date": "MM/dd/yyyy" of the last backup, "N/A" before the first
-extern short PrefWarningDays;    // "Warning Days": days after a backup until the reminder; 0 never
 
 // The program folder's "Backup" folder: the backup folder until another is chosen.
 QString DefaultBackupFolder();

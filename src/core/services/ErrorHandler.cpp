@@ -6,8 +6,8 @@
 #include "MachineSettings.h"
 #include "NumberConversions.h"
 
-#include "database/Database.h"
-#include "platform/ui/DialogService.h"
+#include "database/schema/TableBuilder.h"
+#include "platform/system/DialogService.h"
 
 using platform::CrLf;
 using platform::Error;
@@ -122,16 +122,46 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
     }
 }
 
-void HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body) {
+namespace {
+
+// `title` nullptr stands for AppTitle as it is when the error comes.
+bool runTrapped(const QString& procedure, const QString* title, const std::function<void()>& body,
+                const std::function<void()>& beforeReport) {
     try {
         body();
+        return true;
     } catch (const Error& e) {
+        if (beforeReport)
+            beforeReport();
         if (e.number() == platform::ValidationError)
             platform::MsgBox(e.description(), mb::Information, AppTitle);
         else
-            ReportError(procedure, e, title, ErrorReportFlag, mb::Critical);
+            ReportError(procedure, e, title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
     } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title,
-                    ErrorReportFlag, mb::Critical);
+        if (beforeReport)
+            beforeReport();
+        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()),
+                    title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
     }
+    return false;
+}
+
+} // namespace
+
+bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body) {
+    return runTrapped(procedure, &title, body, {});
+}
+
+bool HandleErrors(const QString& procedure, const std::function<void()>& body) {
+    return runTrapped(procedure, nullptr, body, {});
+}
+
+bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport) {
+    return runTrapped(procedure, &title, body, beforeReport);
+}
+
+bool HandleErrors(const QString& procedure, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport) {
+    return runTrapped(procedure, nullptr, body, beforeReport);
 }

@@ -1,8 +1,8 @@
 #include "JetUtilities.h"
 
 #include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/DialogService.h"
 
 using platform::CrLf;
 using platform::Error;

@@ -13,19 +13,6 @@ void ResetSharedConnection() {
     SharedConnection().close();
 }
 
-QString CurrentUserID;
-int CurrentUserKey = 0;
-QString CurrentUserFirstName;
-QString CurrentUserLastName;
-int CurrentPeopleID = NewPeopleID;
-QString AppTitle;
-QString InstallFolder;
-QString DatabaseSelector;
-bool SkipPendingSaves = false;
-bool UserTableCreated = false;
-bool ErrorReportFlag = false;
-QString CommandLine;
-
 namespace {
 QString& programFolderOverride() {
     static QString folder;

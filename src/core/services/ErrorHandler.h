@@ -23,10 +23,21 @@ void ReportError(const QString& procedure, long number, const QString& descripti
 void ReportError(const QString& procedure, const platform::Error& error, const QString& title, bool flag,
                  int buttons);
 
-// Runs a window's event handler so that no error leaves it: an unfinished entry (ValidationError)
-// shows as a notice captioned AppTitle; any other error is reported under the handler's name with
-// `title` and the critical icon.
-void HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body);
+// The handler error trap: runs a window's event handler (or a step that must not stop the next one)
+// so that no error leaves it. An unfinished entry (ValidationError) shows as a notice captioned
+// AppTitle; any other error is reported under the handler's name with `title` and the critical
+// icon. Returns true when the body ran to its end, false when an error was trapped.
+bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body);
+// The same with AppTitle as the title, as most handlers pass it (read when the error comes, since
+// log-in sets it).
+bool HandleErrors(const QString& procedure, const std::function<void()>& body);
+// The same for a handler that may leave work open: `beforeReport` runs first when an error is
+// trapped (a rollback, say; it must not throw), so that the error's log row is not undone with the
+// work it describes.
+bool HandleErrors(const QString& procedure, const QString& title, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport);
+bool HandleErrors(const QString& procedure, const std::function<void()>& body,
+                  const std::function<void()>& beforeReport);
 
 // Appends the ErrorLog row for an error (creating the table when it is missing). Only while the
 // shared connection is open; a failure shows its own critical box and returns.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QString>
 
 // The two remembered-user values of the settings store: "Remember User ID" for the machine
@@ -9,12 +11,7 @@ inline const QString RegistryKeyPrefix = QStringLiteral("Software\\Orvanta\\");
 inline const QString RegistryAppName = QStringLiteral("KestrovaHome");
 inline const QString RegistrySection = QStringLiteral("General");
 
-// 1: fill in the last user's name at log-in.
-extern int RememberUserID;
-// The last logged-in name.
-extern QString RememberedUserID;
-
-// Reads both values into the globals above.
+// Reads both values into RememberUserID and RememberedUserID (Session.h).
 void ReadRegistryPreferences();
 // Stores both globals: RememberUserID as a number, RememberedUserID as a text.
 void WriteRegistryPreferences();

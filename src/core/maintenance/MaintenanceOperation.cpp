@@ -1,0 +1,46 @@
+#include "MaintenanceOperation.h"
+
+#include "ProgressRunner.h"
+#include "core/services/Globals.h"
+#include "platform/system/Error.h"
+#include "platform/system/ShellServices.h"
+
+using platform::CrLf;
+using platform::Error;
+namespace mb = platform::mb;
+
+const QString MaintenanceInUseMessage =
+    QStringLiteral("Database File In Use!") + CrLf +
+    QStringLiteral("Please make sure there are no other copies of") + CrLf +
+    QStringLiteral("Kestrova Home running or restart computer and try again.");
+
+namespace {
+
+// The messages of the errors the operations name: a refused copy or fix (its own text) and a
+// file in use. Anything else goes on to the handler's report.
+void showOperationError(const Error& e, const QString& inUseText, int inUseStyle) {
+    if (e.number() == platform::ValidationError)
+        platform::MsgBox(e.description(), mb::Information, AppTitle);
+    else if (e.number() == platform::fileerr::PermissionDenied)
+        platform::MsgBox(inUseText, inUseStyle, AppTitle);
+    else
+        throw e;
+}
+
+} // namespace
+
+bool RunMaintenanceOperation(QWidget* parent, const QString& title,
+                             const std::function<void(const MaintenanceProgress& progress)>& operation,
+                             const QString& inUseText, int inUseStyle) {
+    try {
+        RunWithProgress(parent, title, operation);
+        return true;
+    } catch (const Error& e) {
+        showOperationError(e, inUseText, inUseStyle);
+        return false;
+    }
+}
+
+QString SelectorOrActive(const QString& selector) {
+    return selector.isEmpty() ? QStringLiteral("Active") : selector;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DatabaseMaintenance.h"
+#include "platform/system/DialogService.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// What the maintenance windows share around their operations.
+
+// The message of a database file that is in use elsewhere.
+extern const QString MaintenanceInUseMessage;
+
+// Runs an operation under the progress window; false when it failed with an error the user has
+// been shown: a refused copy or fix (its own text) or a file in use (`inUseText`). Any other error
+// goes on to the handler's report.
+bool RunMaintenanceOperation(QWidget* parent, const QString& title,
+                             const std::function<void(const MaintenanceProgress& progress)>& operation,
+                             const QString& inUseText = MaintenanceInUseMessage,
+                             int inUseStyle = platform::mb::Information);
+
+// The database selector a window works on: "Active" when none is set.
+QString SelectorOrActive(const QString& selector);

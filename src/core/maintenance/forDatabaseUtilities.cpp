@@ -1,0 +1,259 @@
+#include "forDatabaseUtilities.h"
+#include "ui_forDatabaseUtilities.h"
+
+#include "MaintenanceErrors.h"
+#include "MaintenanceOperation.h"
+#include "ProgressRunner.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/MachineSettings.h"
+#include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
+#include "forBackup.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
+#include "platform/system/ShellServices.h"
+#include "platform/system/SystemServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using platform::CrLf;
+using platform::Error;
+namespace mb = platform::mb;
+
+namespace {
+
+// The fix archive `archiveName` on the desktop, or "" once the user was told that there is no
+// desktop or no such file (`missingText`).
+QString desktopFixArchive(const QString& archiveName, const QString& missingText) {
+    const QString desktop = GetDesktopFolder();
+    if (desktop.isEmpty()) {
+        platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"), mb::Information,
+                         AppTitle);
+        return {};
+    }
+    const QString archive = QDir(desktop).filePath(archiveName);
+    if (!DoesFileExist(archive, false)) {
+        platform::MsgBox(missingText, mb::Information, AppTitle);
+        return {};
+    }
+    return archive;
+}
+
+// After a fix was loaded: says so and offers to remove its archive from the desktop (`fileText`
+// names it, e.g. "Desktop DB Fix File?").
+void offerToRemoveFixArchive(const QString& archive, const QString& fileText) {
+    platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, AppTitle);
+    if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf + fileText,
+                         mb::YesNo | mb::Question, AppTitle) == mb::IdYes)
+        QFile::remove(archive);
+}
+
+// The program's own folder, where a program fix goes; with "interactive" it stays the folder of
+// the executable, while the database lives in the fixed folder.
+QString ProgramOwnFolder() {
+    if (CommandLine == QLatin1String("interactive"))
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    return WorkOutInstallFolder();
+}
+
+} // namespace
+
+forDatabaseUtilities::forDatabaseUtilities(QWidget* parent)
+    : QDialog(parent), ui(new Ui::forDatabaseUtilities) {
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("forDatabaseUtilities"));
+    connect(ui->butZipToDesktop, &QPushButton::clicked, this, &forDatabaseUtilities::butZipToDesktop_Click);
+    connect(ui->butLoadDBFix, &QPushButton::clicked, this, &forDatabaseUtilities::butLoadDBFix_Click);
+    connect(ui->butLoadMiscFix, &QPushButton::clicked, this, &forDatabaseUtilities::butLoadMiscFix_Click);
+    connect(ui->butCompressDB, &QPushButton::clicked, this, &forDatabaseUtilities::butCompressDB_Click);
+    connect(ui->butRestore, &QPushButton::clicked, this, &forDatabaseUtilities::butRestore_Click);
+    connect(ui->butBackup, &QPushButton::clicked, this, &forDatabaseUtilities::butBackup_Click);
+    connect(ui->butClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+forDatabaseUtilities::~forDatabaseUtilities() {
+    if (!m_unloaded)
+        Form_Unload();
+}
+
+void forDatabaseUtilities::Form_Load() {
+    HandleErrors(QStringLiteral("Form_Load"), [&] {
+        m_fileName = DatabaseFileNameFor(SelectorOrActive(fDB));
+        m_folder = MaintenanceDatabaseFolder();
+        RemoveMaintenanceLeftovers(databasePath(), PrefBackupPath, GetDesktopFolder());
+        platform::db::Connection& shared = SharedConnection();
+        if (shared.isOpen()) {
+            m_connectionPath = shared.path();
+            shared.close();
+        }
+    });
+}
+
+void forDatabaseUtilities::done(int result) {
+    // Closing reopens the shared connection: never on a file that an operation is still replacing.
+    if (MaintenanceOperationRunning())
+        return;
+    if (!m_unloaded)
+        Form_Unload();
+    QDialog::done(result);
+}
+
+void forDatabaseUtilities::Form_Unload() {
+    m_unloaded = true;
+    if (m_connectionPath.isEmpty())
+        return;
+    try {
+        // The same file as before; the database build is not run again.
+        SharedConnection().open(m_connectionPath, DatabaseKey());
+    } catch (const Error& e) {
+        platform::MsgBox(QStringLiteral("The database could not be opened again:") + CrLf + e.description() +
+                             CrLf + CrLf + QStringLiteral("Please close Kestrova Home and start it again."),
+                         mb::Critical, AppTitle);
+    }
+}
+
+QString forDatabaseUtilities::databasePath() const {
+    return QDir(m_folder).filePath(m_fileName);
+}
+
+void forDatabaseUtilities::butBackup_Click() {
+    HandleErrors(QStringLiteral("butBackup_Click"), [&] {
+        // Without the database's settings the backup folder is not known (and the copy would fail).
+        if (!LoadDBSettings(m_fileName, m_folder))
+            return;
+        ShowBackupWindow(this, m_fileName, m_folder);
+    });
+}
+
+void forDatabaseUtilities::butRestore_Click() {
+    HandleErrors(QStringLiteral("butRestore_Click"), [&] {
+        QString backupFolder;
+        QString previousDate;
+        try {
+            ReadDBSettings(m_fileName, m_folder);
+            backupFolder = BackupFolderFor(PrefBackupPath);
+            previousDate = PrefPreviousDate;
+        } catch (const Error&) {
+            // A database that cannot be read (what many a restore is for) has no settings to give:
+            // the backup folder is the one the settings of this computer know, and the backup's own
+            // date stands for the date of the last backup.
+            backupFolder = ReadRegistryBackupFolder();
+            const QFileInfo backupFile(QDir(backupFolder).filePath(BackupFileName(m_fileName)));
+            previousDate = backupFile.isFile()
+                               ? backupFile.lastModified().toString(QStringLiteral("MM/dd/yyyy"))
+                               : QStringLiteral("N/A");
+            platform::MsgBox(QStringLiteral("The database file ") + m_fileName +
+                                 QStringLiteral(" cannot be read, so its settings are not known.") + CrLf +
+                                 QStringLiteral("The backup is looked for in the folder ") +
+                                 QDir::toNativeSeparators(backupFolder) + QLatin1Char('.'),
+                             mb::Information, AppTitle);
+        }
+        if (!conv::isDate(previousDate)) {
+            const int answer =
+                platform::MsgBox(QStringLiteral("A backup has not yet been run on current database.") + CrLf +
+                                     QStringLiteral("Would you still like to continue the Restore?"),
+                                 mb::YesNo | mb::Information | mb::DefaultButton2, AppTitle);
+            if (answer == mb::IdNo)
+                return;
+        }
+        const int answer = platform::MsgBox(
+            QStringLiteral("WARNING - This will replace your current database with ") + CrLf +
+                QStringLiteral("the backup created on ") + previousDate + QStringLiteral(". Continue?"),
+            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
+        if (answer != mb::IdYes)
+            return;
+        const QString backup = QDir(backupFolder).filePath(BackupFileName(m_fileName));
+        try {
+            if (!RunMaintenanceOperation(this, QStringLiteral("Restoring Database File"),
+                                         [&](const MaintenanceProgress& progress) {
+                                             RestoreDatabaseFile(databasePath(), backup, DatabaseKey(),
+                                                                 progress);
+                                         }))
+                return;
+        } catch (const Error& e) {
+            if (e.number() != platform::fileerr::FileNotFound)
+                throw;
+            platform::MsgBox(QStringLiteral("Backup File Not Found - Restore Aborted"), mb::Critical,
+                             AppTitle);
+            return;
+        }
+        platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, AppTitle);
+    });
+}
+
+void forDatabaseUtilities::butZipToDesktop_Click() {
+    HandleErrors(QStringLiteral("butZipToDesktop_Click"), [&] {
+        const QString desktop = GetDesktopFolder();
+        if (desktop.isEmpty()) {
+            platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Zip Aborted"),
+                             mb::Information, AppTitle);
+            return;
+        }
+        if (!RunMaintenanceOperation(
+                this, QStringLiteral("Zip To Desktop"), [&](const MaintenanceProgress& progress) {
+                    ZipDatabaseFile(QDir(desktop).filePath(DesktopArchiveName(m_fileName)), databasePath(),
+                                    DatabaseKey(), progress);
+                }))
+            return;
+        platform::MsgBox(QStringLiteral("Zip To Desktop Completed"), mb::Information, AppTitle);
+    });
+}
+
+void forDatabaseUtilities::butLoadDBFix_Click() {
+    HandleErrors(QStringLiteral("butLoadDBFix_Click"), [&] {
+        const int answer =
+            platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
+                                 QStringLiteral("Do you want to continue?"),
+                             mb::YesNo | mb::Information, AppTitle);
+        if (answer == mb::IdNo)
+            return;
+        const QString archive =
+            desktopFixArchive(DatabaseFixArchiveName(m_fileName),
+                              QStringLiteral("The Databse does not appear have a Fix available"));
+        if (archive.isEmpty())
+            return;
+        if (!RunMaintenanceOperation(this, QStringLiteral("Load DB Fix"),
+                                     [&](const MaintenanceProgress& progress) {
+                                         LoadDatabaseFix(archive, databasePath(), DatabaseKey(), progress);
+                                     }))
+            return;
+        offerToRemoveFixArchive(archive, QStringLiteral("Desktop DB Fix File?"));
+    });
+}
+
+void forDatabaseUtilities::butLoadMiscFix_Click() {
+    HandleErrors(QStringLiteral("butLoadMiscFix_Click"), [&] {
+        const QString archive =
+            desktopFixArchive(MiscFixArchiveName, QStringLiteral("There is no Misc Fix file available"));
+        if (archive.isEmpty())
+            return;
+        if (!RunMaintenanceOperation(this, QStringLiteral("Load Misc Fix"),
+                                     [&](const MaintenanceProgress& progress) {
+                                         LoadMiscFix(archive, ProgramOwnFolder(), progress);
+                                     }))
+            return;
+        offerToRemoveFixArchive(archive, QStringLiteral("Desktop Misc Fix File?"));
+    });
+}
+
+void forDatabaseUtilities::butCompressDB_Click() {
+    HandleErrors(QStringLiteral("butCompressDB_Click"), [&] {
+        const int answer =
+            platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
+                                 QStringLiteral("prior to Compacting your Database. Continue?"),
+                             mb::YesNo | mb::Question, AppTitle);
+        if (answer == mb::IdNo)
+            return;
+        if (!RunMaintenanceOperation(this, QStringLiteral("Compress / Repair"),
+                                     [&](const MaintenanceProgress& progress) {
+                                         CompactDatabaseFile(databasePath(), DatabaseKey(), progress);
+                                     }))
+            return;
+        platform::MsgBox(QStringLiteral("Database Compression Complete"), mb::Information, AppTitle);
+    });
+}

@@ -1,0 +1,91 @@
+#include "DialogService.h"
+
+#include <QTextStream>
+
+namespace platform {
+
+int defaultAnswer(int style) {
+    const int buttons = style & 0x7;
+    const int defaultIndex = (style & 0x300) >> 8; // 0, 1 or 2
+    static const int sets[6][3] = {
+        {mb::IdOk, mb::IdOk, mb::IdOk},           {mb::IdOk, mb::IdCancel, mb::IdCancel},
+        {mb::IdAbort, mb::IdRetry, mb::IdIgnore}, {mb::IdYes, mb::IdNo, mb::IdCancel},
+        {mb::IdYes, mb::IdNo, mb::IdNo},          {mb::IdRetry, mb::IdCancel, mb::IdCancel},
+    };
+    return sets[buttons < 6 ? buttons : 0][defaultIndex];
+}
+
+namespace {
+
+// Without a screen: the box goes to the error output, so that nothing is lost silently.
+class ConsoleDialogs : public DialogService {
+public:
+    int messageBox(const QString& text, int style, const std::optional<QString>& caption) override {
+        QTextStream(stderr) << (caption ? *caption : ProgramName) << ": " << text << '\n';
+        return defaultAnswer(style);
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
+};
+
+ConsoleDialogs consoleDialogs;
+DialogService* programDialogs = &consoleDialogs;
+DialogService* current = nullptr;
+
+} // namespace
+
+DialogService& dialogs() {
+    return current ? *current : *programDialogs;
+}
+void setDialogs(DialogService* service) {
+    current = service;
+}
+void setProgramDialogs(DialogService* service) {
+    programDialogs = service ? service : &consoleDialogs;
+}
+
+int MsgBox(const QString& text, int style) {
+    return dialogs().messageBox(text, style, std::nullopt);
+}
+int MsgBox(const QString& text, int style, const QString& caption) {
+    return dialogs().messageBox(text, style, caption);
+}
+
+int ScriptedDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
+    shown.append({text, style, caption, QStringLiteral("message")});
+    return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& caption,
+                                                 const QString& defaultText) {
+    shown.append({prompt, 0, caption, QStringLiteral("input")});
+    return inputs.isEmpty() ? std::optional(defaultText) : inputs.dequeue();
+}
+
+QString ScriptedDialogs::openFileName(const QString& caption, const QString&, const QString&) {
+    shown.append({caption, 0, caption, QStringLiteral("open")});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedDialogs::saveFileName(const QString& caption, const QString&, const QString&) {
+    shown.append({caption, 0, caption, QStringLiteral("save")});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedDialogs::folderName(const QString& caption, const QString&) {
+    shown.append({caption, 0, caption, QStringLiteral("folder")});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList list;
+    for (const auto& s : shown)
+        list << s.text;
+    return list;
+}
+
+} // namespace platform
