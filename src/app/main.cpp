@@ -9,6 +9,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "records/RecordWindows.h"
+#include "records/sections/SectionSpecs.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
     windowOpeners().codeTables = ShowCodeTables;
     RegisterRecordWindows();
+    records::sections::RegisterRecordSections();
     RegisterToDoWindows();
     RegisterContactsWindows();
 }
