@@ -106,10 +106,13 @@ Round logInThroughTheWindow(bool pause) {
         QCoreApplication::processEvents();
         if (pause) {
             password->setText(Password.chopped(1));
-            QElapsedTimer settle;
-            settle.start();
-            // The key, the fetch and the check of the letters typed so far have ended by then.
-            runUntil([&] { return settle.elapsed() >= 1500; });
+            // The key, the fetch and the check of the letters typed so far end first, as a person
+            // typing gives them time to.
+            const int before = PasswordChecksMade().total;
+            runUntil([&] {
+                const PasswordCheckCount now = PasswordChecksMade();
+                return now.total > before && now.ended == now.total;
+            });
             sinceLastKey.start();
             password->setText(Password);
         } else {

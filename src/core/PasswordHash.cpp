@@ -11,6 +11,11 @@
 namespace {
 std::atomic<int> checks{0};
 std::atomic<int> checksOnWindowThread{0};
+std::atomic<int> checksEnded{0};
+
+struct CountEnd {
+    ~CountEnd() { ++checksEnded; }
+};
 
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -33,6 +38,7 @@ bool VerifyPassword(const QString& hash, const QString& password) {
     if (QCoreApplication* app = QCoreApplication::instance();
         app && QThread::currentThread() == app->thread())
         ++checksOnWindowThread;
+    const CountEnd counted;
     if (!sodiumReady())
         return false;
     const QByteArray stored = hash.toLatin1();
@@ -44,5 +50,5 @@ bool VerifyPassword(const QString& hash, const QString& password) {
 }
 
 PasswordCheckCount PasswordChecksMade() {
-    return {checks.load(), checksOnWindowThread.load()};
+    return {checks.load(), checksOnWindowThread.load(), checksEnded.load()};
 }

@@ -16,5 +16,6 @@ bool VerifyPassword(const QString& hash, const QString& password);
 struct PasswordCheckCount {
     int total = 0;
     int onWindowThread = 0;
+    int ended = 0; // checks that have ended; fewer than `total` while one runs
 };
 PasswordCheckCount PasswordChecksMade();
