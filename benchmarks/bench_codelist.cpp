@@ -71,10 +71,7 @@ int main(int argc, char** argv) {
     connection.open(path, Key);
     fillCodes(connection);
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = Key.toUtf8();
-    sqlite3_key(raw, key.constData(), int(key.size()));
+    sqlite3* raw = bench::openRaw(path, Key, true);
 
     CodeListBox ours(List);
     ours.setConnection(&connection);

@@ -109,10 +109,7 @@ int main(int argc, char** argv) {
     SharedConnection().open(path, Key);
     AppTitle = QStringLiteral("Kestrova Home");
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = Key.toUtf8();
-    sqlite3_key(raw, key.constData(), int(key.size()));
+    sqlite3* raw = bench::openRaw(path, Key, true);
 
     QTreeWidget plain;
     plain.setColumnCount(18);

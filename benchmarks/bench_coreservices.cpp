@@ -31,12 +31,7 @@ void check(sqlite3* db, int rc) {
 }
 
 sqlite3* rawOpen(const QString& path) {
-    sqlite3* db = nullptr;
-    check(db, sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr));
-    const QByteArray key = Key.toUtf8();
-    check(db, sqlite3_key(db, key.constData(), int(key.size())));
-    check(db, sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr));
-    return db;
+    return bench::openRaw(path, Key);
 }
 
 const char* const Names[] = {"Open Previous Case", "Confirm Quick Add", "Prefill Lookup", "Enable Shading",
@@ -104,32 +99,41 @@ int main(int argc, char* argv[]) {
     sqlite3* raw = rawOpen(path);
 
     bool ok = true;
-    const double oursRead = bench::bestOf(5, [&] {
-        for (int i = 0; i < Rounds; ++i)
-            ReadPreferences(shared);
-    });
-    const double rawRead = bench::bestOf(5, [&] {
+    // Ours and raw take turns in each round; each side reports its median round.
+    const auto rawRead = [&] {
         for (int i = 0; i < Rounds; ++i)
             rawReadPreferences(raw);
-    });
-    ok &= bench::report(QStringLiteral("read_preferences"), oursRead, rawRead, 3.0);
+    };
+    const bench::Comparison read = bench::alternate(
+        9,
+        [&] {
+            for (int i = 0; i < Rounds; ++i)
+                ReadPreferences(shared);
+        },
+        rawRead);
+    ok &= bench::report(QStringLiteral("read_preferences"), read.ours, read.raw, 3.0);
 
-    const double oursWrite = bench::bestOf(5, [&] {
-        for (int i = 0; i < Rounds; ++i)
-            WritePreferences(shared);
-    });
-    ok &= bench::report(QStringLiteral("write_unchanged_preferences"), oursWrite, rawRead, 3.0);
+    const bench::Comparison write = bench::alternate(
+        9,
+        [&] {
+            for (int i = 0; i < Rounds; ++i)
+                WritePreferences(shared);
+        },
+        rawRead);
+    ok &= bench::report(QStringLiteral("write_unchanged_preferences"), write.ours, write.raw, 3.0);
 
-    const double oursLog = bench::bestOf(5, [&] {
-        for (int i = 0; i < Rounds; ++i)
-            WriteErrorLog(QStringLiteral("butSave_Click"), 3022,
-                          QStringLiteral("Error In UpdateRecord\r\nThe changes were not successful."));
-    });
-    const double rawLog = bench::bestOf(5, [&] {
-        for (int i = 0; i < Rounds; ++i)
-            rawLogRow(raw);
-    });
-    ok &= bench::report(QStringLiteral("error_log_row"), oursLog, rawLog, 2.0);
+    const bench::Comparison log = bench::alternate(
+        9,
+        [&] {
+            for (int i = 0; i < Rounds; ++i)
+                WriteErrorLog(QStringLiteral("butSave_Click"), 3022,
+                              QStringLiteral("Error In UpdateRecord\r\nThe changes were not successful."));
+        },
+        [&] {
+            for (int i = 0; i < Rounds; ++i)
+                rawLogRow(raw);
+        });
+    ok &= bench::report(QStringLiteral("error_log_row"), log.ours, log.raw, 2.0);
     if (!dialogs.shown.isEmpty()) {
         QTextStream(stderr) << "a log row failed: " << dialogs.shown.first().text << "\n";
         ok = false;

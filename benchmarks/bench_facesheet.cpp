@@ -140,10 +140,7 @@ int main(int argc, char** argv) {
     };
     int rawLines = 0;
     const auto raw = [&] {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        const QByteArray k = key.toUtf8();
-        sqlite3_key(h, k.constData(), int(k.size()));
+        sqlite3* h = bench::openRaw(db, key, true);
         QPdfWriter writer(dir.filePath(QStringLiteral("raw.pdf")));
         writer.setResolution(720);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));

@@ -1,8 +1,8 @@
-// Backup and compaction of a large database (10,000 persons, 200,000 medication rows) against a
-// plain copy of the same file. Both maintenance operations copy the file and then prove the copy:
-// open it with the key (one key derivation) and read every page for the integrity check;
-// compaction also rewrites every row. A plain copy does none of that, so the ratios say what the
-// safety costs, not how fast copying is.
+// Backup and compaction of a large database (10,000 persons, 200,000 medication rows) against the
+// raw work they stand on, done with the engine's C API: for a backup, a copy of the file proven by
+// opening it with the key and a quick check; for a compaction, an export into a new keyed file
+// proven by a full check. What the comparison shows is our own overhead: the lock, the messages,
+// the row counts and the swap that keeps the old file.
 #include "common/BenchSupport.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "database/Database.h"
@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 using namespace platform::db;
+using platform::db::PageSize;
 
 namespace {
 const QString Key = QStringLiteral("bench-key");
@@ -30,18 +31,10 @@ void plainCopy(const QString& from, const QString& to) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 sqlite3* openRaw(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                    nullptr);
-    const QByteArray k = Key.toUtf8();
-    sqlite3_key(db, k.constData(), int(k.size()));
-    return db;
+    return bench::openRaw(path, Key);
 }
 
-void rawExec(sqlite3* db, const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        qFatal("%s: %s", sql, sqlite3_errmsg(db));
-}
+using bench::rawExec;
 
 // The least the engine must do for a proven copy: copy, open with the key, quick check.
 void rawVerifiedCopy(const QString& from, const QString& to) {
@@ -55,10 +48,15 @@ void rawVerifiedCopy(const QString& from, const QString& to) {
 // with the key, full check.
 void rawVerifiedExport(const QString& from, const QString& to) {
     QFile::remove(to);
+    QFile empty(to); // the handle may not create files, as the program's may not
+    if (!empty.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(to));
+    empty.close();
     sqlite3* db = openRaw(from);
     const QByteArray attach =
         "ATTACH DATABASE '" + QFile::encodeName(to) + "' AS c KEY '" + Key.toUtf8() + "'";
     rawExec(db, attach.constData());
+    rawExec(db, QByteArray("PRAGMA c.cipher_page_size = " + QByteArray::number(PageSize)).constData());
     rawExec(db, "SELECT sqlcipher_export('c')");
     rawExec(db, "DETACH DATABASE c");
     sqlite3_close(db);
@@ -122,40 +120,18 @@ int main(int argc, char** argv) {
         plainCopy(original, database);
     };
     bool ok = true;
-    constexpr int Runs = 5;
-    double raw = 0, ours = 0, engine = 0;
-    // Each side runs twice, alternating, so that neither profits from a warmer cache.
-    for (int round = 0; round < 2; ++round) {
-        raw = bench::bestOf(
-            Runs, [&] { plainCopy(database, copy); }, fresh);
-        engine = bench::bestOf(
-            Runs, [&] { rawVerifiedCopy(database, copy); }, fresh);
-        ours = bench::bestOf(
-            Runs, [&] { BackupDatabaseFile(database, backup, Key); }, fresh);
-    }
-    // Against a plain copy: the copy itself costs about what a plain copy costs; proving it costs
-    // one key derivation for the lock and one for the check (30-50 ms each) and a read of every
-    // page that decrypts it and checks its authentication code: together 40-55 times the in-kernel
-    // copy of a file in the page cache (0.3-0.45 s for this 35 MB file). 80 leaves room for a
-    // loaded machine; the comparison below is the one that shows our own overhead.
-    ok &= bench::report(QStringLiteral("backup vs plain copy"), ours, raw, 80.0);
-    // Against the same proof done with bare engine calls: what our lock, copy and messages add.
-    ok &= bench::report(QStringLiteral("backup vs raw verified copy"), ours, engine, 1.5);
+    constexpr int Rounds = 7;
+    // Ours and raw take turns in each round, each on a fresh copy of the original.
+    const bench::Comparison backupTimes = bench::alternate(
+        Rounds, [&] { BackupDatabaseFile(database, backup, Key); }, [&] { rawVerifiedCopy(database, copy); },
+        fresh, fresh);
+    ok &=
+        bench::report(QStringLiteral("backup vs raw verified copy"), backupTimes.ours, backupTimes.raw, 1.5);
 
-    for (int round = 0; round < 2; ++round) {
-        raw = bench::bestOf(
-            Runs, [&] { plainCopy(database, copy); }, fresh);
-        engine = bench::bestOf(
-            Runs, [&] { rawVerifiedExport(database, copy); }, fresh);
-        ours = bench::bestOf(
-            Runs, [&] { CompactDatabaseFile(database, Key); }, fresh);
-    }
-    // Against a plain copy: compaction decrypts, rewrites and encrypts every row and index entry,
-    // then runs the full check (every index entry against its row) on the new file: several
-    // passes over the data that a copy never looks into.
-    ok &= bench::report(QStringLiteral("compaction vs plain copy"), ours, raw, 250.0);
-    // Against the bare engine doing the same export and check: our extra is the lock, counting the
-    // rows of both files and the swap that keeps the old file.
-    ok &= bench::report(QStringLiteral("compaction vs raw verified export"), ours, engine, 1.5);
+    const bench::Comparison compaction = bench::alternate(
+        Rounds, [&] { CompactDatabaseFile(database, Key); }, [&] { rawVerifiedExport(database, copy); },
+        fresh, fresh);
+    ok &= bench::report(QStringLiteral("compaction vs raw verified export"), compaction.ours, compaction.raw,
+                        1.5);
     return ok ? 0 : 1;
 }

@@ -86,10 +86,7 @@ int main(int argc, char** argv) {
     };
     int rawPages = 0;
     const auto raw = [&] {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        const QByteArray k = Key.toUtf8();
-        sqlite3_key(h, k.constData(), int(k.size()));
+        sqlite3* h = bench::openRaw(db, Key, true);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, "SELECT LastName, FirstName, City FROM People ORDER BY ID", -1, &st, nullptr);
         QPdfWriter writer(dir.filePath(QStringLiteral("raw.pdf")));

@@ -29,11 +29,7 @@ constexpr int ReadRows = 100000;
 constexpr int InsertRows = 10000;
 
 sqlite3* openRaw(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray k = Key.toUtf8();
-    sqlite3_key(db, k.constData(), int(k.size()));
-    return db;
+    return bench::openRaw(path, Key);
 }
 
 QVariantList rowValues(int i) {
@@ -72,7 +68,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     // Reading: every column of every row into a value, the way windows read them.
     qint64 checksum = 0;
-    const double ours = bench::bestOf(5, [&] {
+    const auto oursRead = [&] {
         Recordset rs(c, QStringLiteral("SELECT * FROM Wide"));
         const int n = rs.fieldCount();
         while (!rs.eof()) {
@@ -80,9 +76,9 @@ int main(int argc, char** argv) {
                 checksum += rs.field(i).value().isNull() ? 0 : 1;
             rs.moveNext();
         }
-    });
+    };
     sqlite3* raw = openRaw(path);
-    const double rawRead = bench::bestOf(5, [&] {
+    const auto rawReadRows = [&] {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, "SELECT * FROM Wide", -1, &stmt, nullptr);
         const int n = sqlite3_column_count(stmt);
@@ -105,50 +101,49 @@ int main(int argc, char** argv) {
             }
         }
         sqlite3_finalize(stmt);
-    });
-    ok &= bench::report(QStringLiteral("read 100000 rows"), ours, rawRead, 1.5);
+    };
+    // Ours and raw take turns in each round.
+    const bench::Comparison read = bench::alternate(7, oursRead, rawReadRows);
+    ok &= bench::report(QStringLiteral("read 100000 rows"), read.ours, read.raw, 1.5);
 
     // Inserting: AddNew/field writes/Update against a raw prepared insert, both in one transaction.
     int batch = 0;
     auto clean = [&] { c.execute(QStringLiteral("DELETE FROM Wide WHERE ID > ?"), {ReadRows}); };
-    const double oursInsert = bench::bestOf(
-        3,
-        [&] {
-            c.beginTransaction();
-            Recordset rs(c, QStringLiteral("SELECT * FROM Wide WHERE ID = -1"), {}, LockType::Pessimistic);
-            static const char* names[] = {"PeopleID", "LastName", "FirstName", "City",
-                                          "Phone",    "Note",     "Qty"};
-            for (int i = 0; i < InsertRows; ++i) {
-                const QVariantList values = rowValues(i + batch);
-                rs.addNew();
-                for (int k = 0; k < values.size(); ++k)
-                    rs.field(QString::fromLatin1(names[k])).setValue(values[k]);
-                rs.update();
-            }
-            c.commit();
-        },
-        clean);
-    const double rawInsert = bench::bestOf(
-        3,
-        [&] {
-            sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(raw,
-                               "INSERT INTO Wide (PeopleID, LastName, FirstName, City, Phone, Note, Qty) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                               -1, &stmt, nullptr);
-            for (int i = 0; i < InsertRows; ++i) {
-                const QVariantList values = rowValues(i + batch);
-                for (int k = 0; k < values.size(); ++k)
-                    bindValue(stmt, k + 1, values[k]);
-                sqlite3_step(stmt);
-                sqlite3_reset(stmt);
-            }
-            sqlite3_finalize(stmt);
-            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-        },
-        [&] { sqlite3_exec(raw, "DELETE FROM Wide WHERE ID > 100000", nullptr, nullptr, nullptr); });
-    ok &= bench::report(QStringLiteral("insert 10000 rows"), oursInsert, rawInsert, 2.0);
+    const auto oursInsert = [&] {
+        c.beginTransaction();
+        Recordset rs(c, QStringLiteral("SELECT * FROM Wide WHERE ID = -1"), {}, LockType::Pessimistic);
+        static const char* names[] = {"PeopleID", "LastName", "FirstName", "City", "Phone", "Note", "Qty"};
+        for (int i = 0; i < InsertRows; ++i) {
+            const QVariantList values = rowValues(i + batch);
+            rs.addNew();
+            for (int k = 0; k < values.size(); ++k)
+                rs.field(QString::fromLatin1(names[k])).setValue(values[k]);
+            rs.update();
+        }
+        c.commit();
+    };
+    const auto rawInsert = [&] {
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO Wide (PeopleID, LastName, FirstName, City, Phone, Note, Qty) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                           -1, &stmt, nullptr);
+        for (int i = 0; i < InsertRows; ++i) {
+            const QVariantList values = rowValues(i + batch);
+            for (int k = 0; k < values.size(); ++k)
+                bindValue(stmt, k + 1, values[k]);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    // Each round inserts on both sides in turn, so that the disk's syncs fall on both alike.
+    const bench::Comparison insert = bench::alternate(9, oursInsert, rawInsert, clean, [&] {
+        sqlite3_exec(raw, "DELETE FROM Wide WHERE ID > 100000", nullptr, nullptr, nullptr);
+    });
+    ok &= bench::report(QStringLiteral("insert 10000 rows"), insert.ours, insert.raw, 2.0);
     sqlite3_close(raw);
     return ok && checksum > 0 ? 0 : 1;
 }

@@ -127,11 +127,7 @@ int main(int argc, char** argv) {
     CurrentUserID = QStringLiteral("Admin");
     const int id = Persons / 2;
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = Key.toUtf8();
-    sqlite3_key(raw, key.constData(), int(key.size()));
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = bench::openRaw(path, Key);
 
     // Ours and raw take turns in each round, so that both meet the same load of the machine. The
     // first comparison times the window's load and save, the window made before the clock starts;

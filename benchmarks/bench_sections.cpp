@@ -80,10 +80,7 @@ int main(int argc, char** argv) {
     const records::sections::SectionSpec& spec =
         *records::sections::findSectionSpec(QStringLiteral("Insurance"));
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = Key.toUtf8();
-    sqlite3_key(raw, key.constData(), int(key.size()));
+    sqlite3* raw = bench::openRaw(path, Key);
 
     QVector<double> ours, raws;
     for (int round = 0; round < Rounds; ++round) {

@@ -139,10 +139,9 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
         forLookup* dialog;
         ~CloseOnExit() { dialog->closeLookupConnection(); }
     } closeOnExit{this};
+    // The key derived when the caller's connection opened serves this one too: no new derivation.
+    // Each keystroke reads one page through the search column's index, so no large cache is kept.
     LookupConnection.openSameAs(ADOCon);
-    // Every keystroke reads the whole table again; decrypting its pages costs far more than
-    // searching them, so the dialog keeps them decrypted in memory (up to 32 MB) while it is open.
-    LookupConnection.execute(QStringLiteral("PRAGMA cache_size = -32768"));
 
     // A fresh start: nothing of an earlier call's list, search or choice stays.
     {

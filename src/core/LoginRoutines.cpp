@@ -16,6 +16,7 @@
 #include "records/data/RecordSave.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -28,12 +29,16 @@ namespace {
 
 // Whether a typed password is the stored one. An empty stored password matches only an empty one
 // (no such account is made by the program); a null one never matches.
-bool storedPasswordMatches(const QVariant& stored, const QString& password) {
+bool storedPasswordMatches(const QVariant& stored, const QString& password,
+                           const PasswordVerdict* known = nullptr) {
     if (stored.isNull())
         return false;
     const QString hash = stored.toString();
     if (hash.isEmpty())
         return password.isEmpty();
+    // The check is slow on purpose: one made already for this very hash and text stands.
+    if (known && known->hash == hash && known->typed == password)
+        return known->matches;
     return VerifyPassword(hash, password);
 }
 
@@ -84,7 +89,20 @@ bool DatabaseFileUnusable(const QString& fileName) {
     }
 }
 
-bool ValidateUser(Connection& connection, const QString& userID, const QString& password) {
+QFuture<void> PrepareDatabaseKey(const QString& fileName) {
+    // The settings are read here, on the window's thread; the worker holds its own copies.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = DatabaseFilePath(fileName), key = DatabaseKey()] {
+        platform::db::prepareKey(path, key);
+        promise->finish();
+    });
+    return future;
+}
+
+bool ValidateUser(Connection& connection, const QString& userID, const QString& password,
+                  const PasswordVerdict* known) {
     QVariant stored;
     int key = 0;
     QString firstName;
@@ -118,7 +136,7 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
         return !CurrentUserID.isEmpty();
     }
 
-    if (!storedPasswordMatches(stored, password))
+    if (!storedPasswordMatches(stored, password, known))
         return false;
     CurrentUserKey = key;
     CurrentUserFirstName = firstName;
@@ -130,11 +148,14 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
 
 bool LogInUser(Connection& connection, const QString& userID, const QString& computerName) {
     return platform::passingOn(QStringLiteral("LogInUser"), [&] {
-        // Any earlier row of this user on this computer has just gone: the row is always new.
-        LogOutUser(connection, userID, computerName);
-        connection.execute(
-            QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
-            {userID, computerName, platform::systemServices().now()});
+        // Any earlier row of this user on this computer has just gone: the row is always new. One
+        // transaction for both: one write to the disk, and never a moment without the row.
+        platform::db::inTransaction(connection, [&] {
+            LogOutUser(connection, userID, computerName);
+            connection.execute(
+                QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
+                {userID, computerName, platform::systemServices().now()});
+        });
         return true;
     });
 }
@@ -262,6 +283,7 @@ void StoredPasswordCheck::offer(const QString& typed) {
 void StoredPasswordCheck::start(const QString& typed) {
     m_busy = true;
     m_checking = typed;
+    m_checkingHash = m_hash;
     m_checkingGeneration = m_generation;
     // The worker holds its own copies; the window may close while it runs.
     auto promise = std::make_shared<QPromise<bool>>();
@@ -273,10 +295,34 @@ void StoredPasswordCheck::start(const QString& typed) {
     });
 }
 
+std::optional<PasswordVerdict> StoredPasswordCheck::verdict(const QString& typed) {
+    if (m_hash.isEmpty())
+        return std::nullopt;
+    const auto known = [&] { return m_last && m_last->hash == m_hash && m_last->typed == typed; };
+    if (!known()) {
+        offer(typed);
+        // Clicks and keys wait until the check is done; painting and timers go on.
+        QEventLoop loop;
+        // Connected after this object's own handler, which has recorded the check by then.
+        const QMetaObject::Connection ended =
+            connect(&m_watcher, &QFutureWatcher<bool>::finished, &loop, [&] {
+                if (known() || !m_busy)
+                    loop.quit();
+            });
+        while (!known() && m_busy)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(ended);
+        if (!known()) // the text was not checked after all (no hash any more)
+            return std::nullopt;
+    }
+    return m_last;
+}
+
 void StoredPasswordCheck::finished() {
     m_busy = false;
-    const bool current = m_checkingGeneration == m_generation && m_checking == m_latest;
     const bool match = m_watcher.future().resultCount() > 0 && m_watcher.result();
+    m_last = PasswordVerdict{m_checkingHash, m_checking, match};
+    const bool current = m_checkingGeneration == m_generation && m_checking == m_latest;
     if (current) {
         if (match)
             emit matched(m_checking);

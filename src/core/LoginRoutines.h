@@ -2,9 +2,12 @@
 
 #include "platform/database/Connection.h"
 
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // Opening the shared connection, checking a user, and the Login rows that record who is logged in
 // on which computer. User IDs and computer names always reach SQL as bound values; passwords are
@@ -22,10 +25,24 @@ bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const 
 // not a database of this program. Such a file is to be restored, never used as a new database.
 bool DatabaseFileUnusable(const QString& fileName = {});
 
+// Starts deriving the database file's key on a worker thread, so that the connects of the log-in
+// that follow need no derivation of their own (see platform::db::prepareKey).
+QFuture<void> PrepareDatabaseKey(const QString& fileName = {});
+
+// A password check already made: `typed` checked against the stored `hash`.
+struct PasswordVerdict {
+    QString hash;
+    QString typed;
+    bool matches = false;
+};
+
 // Checks an active user's password. On success fills the logged-in user's globals and returns
 // true. When [User] has no active user at all, the users window opens to create the first account
-// with this name and password; the result is then whether it was saved. Errors are not trapped.
-bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password);
+// with this name and password; the result is then whether it was saved. A `known` check of this
+// password against the hash stored for the user is taken as it is, instead of checking again.
+// Errors are not trapped.
+bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password,
+                  const PasswordVerdict* known = nullptr);
 
 // Records the user as logged in on this computer: one Login row per user and computer, stamped
 // with the time of the latest log-in. Returns true or raises.
@@ -74,6 +91,10 @@ public:
     bool hasStoredPassword() const { return !m_hash.isEmpty(); }
     // The text now in the password box.
     void offer(const QString& typed);
+    // The check of `typed` against the stored password: the one already made, or one made now on
+    // the worker while events other than the user's input go on (the window keeps painting).
+    // Nothing when no password is stored.
+    std::optional<PasswordVerdict> verdict(const QString& typed);
 
 signals:
     void matched(const QString& typed);
@@ -85,6 +106,8 @@ private:
     QString m_hash;
     QString m_latest;   // the latest text offered
     QString m_checking; // the text of the check under way
+    QString m_checkingHash;
+    std::optional<PasswordVerdict> m_last; // the last check that ended
     quint64 m_generation = 0;
     quint64 m_checkingGeneration = 0;
     bool m_busy = false;

@@ -2,9 +2,21 @@
 
 #include "platform/system/Error.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <sodium.h>
 
 namespace {
+std::atomic<int> checks{0};
+std::atomic<int> checksOnWindowThread{0};
+std::atomic<int> checksEnded{0};
+
+struct CountEnd {
+    ~CountEnd() { ++checksEnded; }
+};
+
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
@@ -22,6 +34,11 @@ QString HashPassword(const QString& password) {
 }
 
 bool VerifyPassword(const QString& hash, const QString& password) {
+    ++checks;
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread())
+        ++checksOnWindowThread;
+    const CountEnd counted;
     if (!sodiumReady())
         return false;
     const QByteArray stored = hash.toLatin1();
@@ -30,4 +47,8 @@ bool VerifyPassword(const QString& hash, const QString& password) {
     const QByteArray clear = password.toUtf8();
     return crypto_pwhash_str_verify(stored.constData(), clear.constData(),
                                     static_cast<unsigned long long>(clear.size())) == 0;
+}
+
+PasswordCheckCount PasswordChecksMade() {
+    return {checks.load(), checksOnWindowThread.load(), checksEnded.load()};
 }

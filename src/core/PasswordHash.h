@@ -10,3 +10,12 @@
 QString HashPassword(const QString& password);
 // True when `password` is the one `hash` was made from. A text that is no hash never matches.
 bool VerifyPassword(const QString& hash, const QString& password);
+
+// How many password checks this process has made, and how many of them on the window's thread
+// (the log-in keeps them off it: a check takes a tenth of a second or more, on purpose).
+struct PasswordCheckCount {
+    int total = 0;
+    int onWindowThread = 0;
+    int ended = 0; // checks that have ended; fewer than `total` while one runs
+};
+PasswordCheckCount PasswordChecksMade();

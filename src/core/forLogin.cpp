@@ -15,6 +15,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -38,6 +39,12 @@ forLogin::forLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->butDBUtilities, &QPushButton::clicked, this, &forLogin::butDBUtilities_Click);
     connect(ui->butHelp, &QPushButton::clicked, this, &forLogin::butHelp_Click);
     connect(ui->tbPassword, &QLineEdit::textChanged, this, &forLogin::tbPassword_Change);
+    connect(&m_keyReady, &QFutureWatcher<void>::finished, this, [this] {
+        if (m_nameLeftMeanwhile) {
+            m_nameLeftMeanwhile = false;
+            tbFirstName_LostFocus();
+        }
+    });
     connect(&m_storedPassword, &StoredPasswordCheck::matched, this, [this](const QString& typed) {
         // Only when the box still holds the text that matched, and no attempt is under way.
         if (!m_continuing && !m_inUtilities && isVisible() && ui->tbPassword->text() == typed)
@@ -51,6 +58,7 @@ void forLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_activated) {
         m_activated = true;
+        prepareKey();
         QTimer::singleShot(0, this, &forLogin::Form_Activate);
     }
 }
@@ -86,6 +94,11 @@ void forLogin::tbFirstName_LostFocus() {
         ui->tbFirstName->setText(name);
         if (name.isEmpty() || name == m_fetchedFor)
             return;
+        if (m_keyReady.isRunning()) {
+            // Done when the key is ready: then the connect costs the build and one read.
+            m_nameLeftMeanwhile = true;
+            return;
+        }
         if (ConnectToDBADO(SharedConnection(), false, QString())) {
             GetPWD();
             m_fetchedFor = name;
@@ -129,6 +142,7 @@ void forLogin::continueCore() {
             FocusControl(this, ui->tbPassword);
             return;
         }
+        waitForKey();
         Connection& connection = SharedConnection();
         if (!ConnectToDBADO(connection, false, QString())) {
             if (DatabaseFileUnusable()) {
@@ -153,7 +167,11 @@ void forLogin::continueCore() {
             m_fetchedFor = name;
         }
 
-        if (ValidateUser(connection, name, ui->tbPassword->text())) {
+        // The password is checked once per log-in, on the worker: the quick check's result when it
+        // ran for this text, else a check made now.
+        const QString typed = ui->tbPassword->text();
+        const std::optional<PasswordVerdict> verdict = m_storedPassword.verdict(typed);
+        if (ValidateUser(connection, name, typed, verdict ? &*verdict : nullptr)) {
             LogInUser(connection, CurrentUserID, GetComputerNameText());
             SetMainCaption();
             if (RememberUserID == 1) {
@@ -207,8 +225,23 @@ void forLogin::butDBUtilities_Click() {
             windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
     });
     m_inUtilities = false;
-    // The file may have been replaced: the stored password is fetched again.
+    // The file may have been replaced: the stored password is fetched again, and its key is new.
     m_fetchedFor.clear();
+    prepareKey();
+}
+
+void forLogin::prepareKey() {
+    if (!m_keyReady.isRunning())
+        m_keyReady.setFuture(PrepareDatabaseKey());
+}
+
+void forLogin::waitForKey() {
+    if (!m_keyReady.isRunning())
+        return;
+    QEventLoop loop;
+    connect(&m_keyReady, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    if (m_keyReady.isRunning())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void forLogin::butHelp_Click() {

@@ -3,6 +3,7 @@
 #include "LoginRoutines.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <memory>
 
 namespace Ui {
@@ -46,9 +47,16 @@ private:
     // After a failed attempt the connection is closed again.
     void dropConnection();
 
+    // Starts deriving the database key on a worker, so that no connect of the log-in derives it on
+    // the window's thread; waitForKey lets events other than the user's input go on meanwhile.
+    void prepareKey();
+    void waitForKey();
+
     std::unique_ptr<Ui::forLogin> ui;
     StoredPasswordCheck m_storedPassword;
-    QString m_fetchedFor; // the user name whose stored password is held
+    QFutureWatcher<void> m_keyReady;
+    bool m_nameLeftMeanwhile = false; // the name box was left while the key was being derived
+    QString m_fetchedFor;             // the user name whose stored password is held
     bool m_activated = false;
     bool m_continuing = false;
     bool m_inUtilities = false; // the database utilities window is open over this one

@@ -23,8 +23,9 @@ void UpdateDB(Connection& connection, const SaveBlankPerson& saveBlankPerson) {
     platform::passingOn(QStringLiteral("UpdateDB"), [&] {
         UpdateVersion1(connection);
         // Removed persons count too: only a database without any person gets the blank one. It is
-        // added after the commit, outside the build's transaction.
-        if (GetRecordCount(connection, QStringLiteral("People"), false) == 0)
+        // added after the commit, outside the build's transaction. One row tells, however many
+        // there are: the table is never counted.
+        if (!HasAnyRow(connection, QStringLiteral("People")))
             seedStep(connection, QStringLiteral("AddBlankPeopleRecord"),
                      [&](Connection& c) { AddBlankPeopleRecord(c, saveBlankPerson); });
     });
@@ -53,8 +54,9 @@ void CreateTables(Connection& connection) {
     platform::passingOn(QStringLiteral("CreateTables"), [&] {
         // The schema is read once for the whole build.
         const QSet<QString> known = schema::existingTables(connection);
+        const QSet<QString> knownIndexes = schema::existingIndexes(connection);
         for (const schema::TableDef& table : schema::tables())
-            schema::runBuilder(connection, table, &known);
+            schema::runBuilder(connection, table, &known, &knownIndexes);
     });
 }
 

@@ -186,6 +186,8 @@ private slots:
     void rowsChangedBetweenPagesNeitherRepeatNorHide();
     void aFailedPageIsReportedAndTheListKept();
     void entryPointsReturnTheChosenKey();
+    void keystrokesReadThroughTheSearchColumnsIndex_data();
+    void keystrokesReadThroughTheSearchColumnsIndex();
 
 private:
     testsupport::TempDatabase m_db;
@@ -814,6 +816,53 @@ void TestLookupDialog::entryPointsReturnTheChosenKey() {
 
     whenShown([](forLookup* d) { QTest::mouseClick(child<QPushButton>(d, "cmdCancel"), Qt::LeftButton); });
     QCOMPARE(LookupUserID(m_db.connection()), std::nullopt);
+}
+
+void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("index");
+    const QString people = QStringLiteral("ix_PeopleLastName");
+    const QString contacts = QStringLiteral("ix_GeneralContactCompany");
+    QTest::newRow("persons, list all") << LookupFile::People << QString() << people;
+    QTest::newRow("persons, one letter") << LookupFile::People << QStringLiteral("S") << people;
+    QTest::newRow("persons, three letters") << LookupFile::People << QStringLiteral("Smi") << people;
+    QTest::newRow("persons, apostrophe") << LookupFile::People << QStringLiteral("o'b") << people;
+    QTest::newRow("contacts, list all") << LookupFile::GeneralContact << QString() << contacts;
+    QTest::newRow("contacts, two letters") << LookupFile::GeneralContact << QStringLiteral("Ac") << contacts;
+}
+
+// A keystroke reads the first page through the index of the column searched, in its order: neither a
+// scan of the whole table nor a sort of its rows, however many there are.
+void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex() {
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, index);
+    forLookup dialog;
+    QStringList results;
+    BoundCondition statement;
+    whenShown([&](forLookup* d) {
+        if (!typed.isEmpty())
+            QTest::keyClicks(searchBox(d), typed);
+        statement = d->LastStatement();
+    });
+    dialog.Lookup(true, results, type, m_db.connection());
+    QVERIFY(!statement.sql.isEmpty());
+    QVariantList params = statement.params;
+    params << forLookup::FirstPageRows + 1;
+    platform::db::Statement plan(
+        m_db.connection(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql + QStringLiteral(" Limit ?"),
+        params);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.value(3).toString();
+    QVERIFY(!steps.isEmpty());
+    for (const QString& step : std::as_const(steps)) {
+        QVERIFY2(step.contains(index), qPrintable(steps.join(QLatin1String("; "))));
+        QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(steps.join(QLatin1String("; "))));
+    }
+    if (!typed.isEmpty()) // a search reads only the rows that start with the text
+        QVERIFY2(steps.first().startsWith(QLatin1String("SEARCH")), qPrintable(steps.first()));
 }
 
 QTEST_MAIN(TestLookupDialog)

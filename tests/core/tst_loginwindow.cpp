@@ -76,6 +76,8 @@ private slots:
     void rememberUserIDOffLeavesTheNameAlone();
     void exitLeavesNobodyLoggedIn();
     void helpOpensTheHowToFolderThenTheSetUpGuide();
+    void aLogInChecksThePasswordOnceOffTheWindowThread_data();
+    void aLogInChecksThePasswordOnceOffTheWindowThread();
 };
 
 void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
@@ -374,6 +376,50 @@ void TestLoginWindow::helpOpensTheHowToFolderThenTheSetUpGuide() {
     QVERIFY(program.boxes.shown.isEmpty());
     QCOMPARE(control<QPushButton>(&login, QStringLiteral("butHelp"))->toolTip(),
              QStringLiteral("See \"Initial Setup.pdf\""));
+}
+
+void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("continueAfterMs"); // -1: Continue is never clicked
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("right, the quick check logs in") << QStringLiteral("Pass1") << -1 << true;
+    QTest::newRow("right, Continue at once") << QStringLiteral("Pass1") << 0 << true;
+    QTest::newRow("wrong, Continue at once") << QStringLiteral("Wrong1") << 0 << false;
+    QTest::newRow("wrong, Continue after the check") << QStringLiteral("Wrong1") << 600 << false;
+}
+
+// However Continue comes, the password entered is checked once, on a worker, and the key of the
+// database is derived once, although the log-in connects twice.
+void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread() {
+    QFETCH(QString, password);
+    QFETCH(int, continueAfterMs);
+    QFETCH(bool, loggedIn);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    program.db().close();
+    platform::db::forgetDerivedKeys();
+    const int derivationsBefore = platform::db::keyDerivations();
+    const PasswordCheckCount checksBefore = PasswordChecksMade();
+
+    LoginWindow login;
+    login.typeName(QStringLiteral("ann"));
+    login.password->setText(password); // as pasted: one text to check
+    if (continueAfterMs >= 0) {
+        QTest::qWait(continueAfterMs);
+        login.clickContinue();
+    }
+    if (loggedIn) {
+        QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+        QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, 5000);
+        QVERIFY(CurrentUserID.isEmpty());
+    }
+    const PasswordCheckCount checks = PasswordChecksMade();
+    QCOMPARE(checks.total - checksBefore.total, 1);
+    QCOMPARE(checks.onWindowThread - checksBefore.onWindowThread, 0);
+    QCOMPARE(platform::db::keyDerivations() - derivationsBefore, 1);
 }
 
 QTEST_MAIN(TestLoginWindow)

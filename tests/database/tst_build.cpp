@@ -107,6 +107,11 @@ int countStatements(unsigned, void* counter, void*, void*) {
     return 0;
 }
 
+int collectStatements(unsigned, void* texts, void*, void* sql) {
+    static_cast<QStringList*>(texts)->append(QString::fromUtf8(static_cast<const char*>(sql)));
+    return 0;
+}
+
 } // namespace
 
 class TestBuild : public QObject {
@@ -125,6 +130,7 @@ private slots:
     void eachBuilderCreatesOnlyItsTable();
     void builderOnItsOwnLeavesNoHalfTable();
     void olderNarrowColumnsAreWidened();
+    void lookupIndexesAreAddedToOlderFiles();
 };
 
 void TestBuild::freshBuildRunsEveryStepInOrder() {
@@ -154,7 +160,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
     QCOMPARE(con.transactionLevel(), 0);
 
     QCOMPARE(sortedTables(con), definedTables());
-    QCOMPARE(con.indexNames().size(), 48);
+    QCOMPARE(con.indexNames().size(), 50);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
     QCOMPARE(con.scalar("SELECT Version FROM DBVersion").toInt(), 1);
     QVERIFY(!con.scalar("SELECT DateEntered FROM DBVersion").isNull());
@@ -167,18 +173,27 @@ void TestBuild::laterBuildsAddOnlyAVersionRow() {
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith')");
     const QStringList before = schemaSnapshot(con);
 
-    // On a complete database the table step reads the schema once, and the columns of People (whose
-    // older files may hold narrower columns), and runs nothing else.
+    // On a complete database the table step reads the schema's tables and indexes once each, and the
+    // columns of People (whose older files may hold narrower columns), and runs nothing else.
     int statements = 0;
     con.beginTransaction();
     sqlite3_trace_v2(con.handle(), SQLITE_TRACE_STMT, countStatements, &statements);
     CreateTables(con);
     sqlite3_trace_v2(con.handle(), 0, nullptr, nullptr);
     con.rollback();
-    QCOMPARE(statements, 2);
+    QCOMPARE(statements, 3);
 
-    for (int i = 0; i < 3; ++i)
-        UpdateDB(con, records::SaveBlankPerson);
+    // Whether People is empty is told by one row: no table is counted, however large.
+    QStringList texts;
+    sqlite3_trace_v2(con.handle(), SQLITE_TRACE_STMT, collectStatements, &texts);
+    UpdateDB(con, records::SaveBlankPerson);
+    sqlite3_trace_v2(con.handle(), 0, nullptr, nullptr);
+    QVERIFY(!texts.isEmpty());
+    for (const QString& sql : std::as_const(texts))
+        QVERIFY2(!sql.contains(QLatin1String("count("), Qt::CaseInsensitive), qPrintable(sql));
+    UpdateDB(con, records::SaveBlankPerson);
+    UpdateDB(con, records::SaveBlankPerson);
+
     QCOMPARE(schemaSnapshot(con), before);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 4);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion WHERE Version = 1").toInt(), 4);
@@ -219,8 +234,9 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
         QCOMPARE(con.columns(t.name).size(), t.columns.size());
         indexes += t.indexes.size();
     }
-    QCOMPARE(indexes, 45);
-    QCOMPARE(con.indexNames().size(), 46); // and MyPrefIndex
+    QCOMPARE(indexes, 46);
+    // and MyPrefIndex; People has no LastName column here, so its lookup index is not added.
+    QCOMPARE(con.indexNames().size(), 47);
 }
 
 void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
@@ -438,4 +454,38 @@ void TestBuild::olderNarrowColumnsAreWidened() {
     const QStringList widened = schemaSnapshot(con);
     UpdateDB(con, records::SaveBlankPerson);
     QCOMPARE(schemaSnapshot(con), widened);
+}
+
+// A file made before the lookup indexes: the build adds them to its People and GeneralContact
+// tables, keeps their rows and changes nothing else; the next build finds them there.
+void TestBuild::lookupIndexesAreAddedToOlderFiles() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    UpdateDB(con, records::SaveBlankPerson);
+    con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith'), ('Ann', 'Jones')");
+    con.execute("INSERT INTO GeneralContact (Company) VALUES ('Acme Care')");
+    con.execute("DROP INDEX ix_PeopleLastName");
+    con.execute("DROP INDEX ix_GeneralContactCompany");
+    QStringList others = schemaSnapshot(con);
+    UpdateDB(con, records::SaveBlankPerson);
+
+    QCOMPARE(con.indexNames("People"), definedIndexes(*schema::findTable("People")));
+    QCOMPARE(con.indexNames("GeneralContact"), definedIndexes(*schema::findTable("GeneralContact")));
+    QCOMPARE(con.indexNames().size(), 50);
+    QStringList after = schemaSnapshot(con);
+    const auto isLookupIndex = [](const QString& row) {
+        return row.contains("ix_PeopleLastName") || row.contains("ix_GeneralContactCompany");
+    };
+    QCOMPARE(after.size(), others.size() + 2);
+    after.erase(std::remove_if(after.begin(), after.end(), isLookupIndex), after.end());
+    QCOMPARE(after, others);
+    QCOMPARE(con.scalar("SELECT group_concat(LastName) FROM (SELECT LastName FROM People WHERE ID > 0 "
+                        "ORDER BY LastName)")
+                 .toString(),
+             QStringLiteral("Jones,Smith"));
+    QCOMPARE(con.scalar("SELECT Company FROM GeneralContact").toString(), QStringLiteral("Acme Care"));
+
+    const QStringList complete = schemaSnapshot(con);
+    UpdateDB(con, records::SaveBlankPerson);
+    QCOMPARE(schemaSnapshot(con), complete);
 }

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
+#include "platform/database/DatabaseFile.h"
 #include "platform/database/Recordset.h"
 
 #include <QFile>
 #include <QtTest>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace platform;
 using namespace platform::db;
@@ -43,7 +45,121 @@ private slots:
     void bindsValuesNeverSplicesThem();
     void describesDeclaredColumns();
     void followsAFileReplacedUnderIt();
+    void filesUseTheProgramsPageSize();
+    void aKeyIsDerivedOncePerFileAndPassphrase();
 };
+
+namespace {
+// Opens a file through the bare engine with its passphrase and a page size; the result of reading it.
+int rawRead(const QString& path, const QString& key, int pageSize) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray k = key.toUtf8();
+    if (rc == SQLITE_OK)
+        rc = sqlite3_key(db, k.constData(), int(k.size()));
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+} // namespace
+
+// Made, opened and exported, a file has 4 KB pages; one with the engine's older 1 KB default is
+// refused with the message of a wrong key, and changes nothing.
+void TestConnection::filesUseTheProgramsPageSize() {
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name VARCHAR(20))"));
+    c.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('kept')"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA page_size")).toInt(), PageSize);
+    QCOMPARE(PageSize, 4096);
+    c.close();
+    const QString exported = db.filePath(QStringLiteral("exported.mdb"));
+    exportDatabase(db.path(), TestKey, exported);
+    for (const QString& path : {db.path(), exported}) {
+        QCOMPARE(rawRead(path, TestKey, 4096), SQLITE_OK);
+        QCOMPARE(rawRead(path, TestKey, 1024) & 0xff, SQLITE_NOTADB);
+        Connection reopened;
+        reopened.open(path, TestKey);
+        QCOMPARE(reopened.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("kept"));
+        QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA page_size")).toInt(), 4096);
+    }
+
+    // A file of the older page size.
+    const QString older = db.filePath(QStringLiteral("older.mdb"));
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(older).constData(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                 SQLITE_OK);
+        const QByteArray k = TestKey.toUtf8();
+        sqlite3_key(raw, k.constData(), int(k.size()));
+        QCOMPARE(sqlite3_exec(raw, "PRAGMA cipher_page_size = 1024; CREATE TABLE T (Name TEXT);", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QByteArray before = [&] {
+        QFile f(older);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Connection refused;
+    QCOMPARE(expectError([&] { refused.open(older, TestKey); }).number(), dberr::NotValidPassword);
+    QVERIFY(!refused.isOpen());
+    QFile f(older);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+// The key derived for a file's salt and a passphrase serves every later open of that file; a wrong
+// passphrase, a file with a new salt and a fresh start each need their own derivation.
+void TestConnection::aKeyIsDerivedOncePerFileAndPassphrase() {
+    TempDatabase db;
+    db.connection().execute(QStringLiteral("CREATE TABLE T (Name TEXT)"));
+    db.connection().close();
+    forgetDerivedKeys();
+    const auto derivedBy = [](auto&& step) {
+        const int before = keyDerivations();
+        step();
+        return keyDerivations() - before;
+    };
+    Connection c;
+    QCOMPARE(derivedBy([&] { c.open(db.path(), TestKey); }), 1);
+    QCOMPARE(derivedBy([&] { c.open(db.path(), TestKey); }), 0);
+    Connection second;
+    QCOMPARE(derivedBy([&] { second.openSameAs(c); }), 0);
+    QCOMPARE(derivedBy([&] { second.openReadOnly(db.path(), TestKey); }), 0);
+    QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+    second.close();
+
+    // A wrong passphrase is still refused, and spoils nothing for the right one.
+    Connection wrong;
+    QVERIFY(derivedBy([&] {
+                QCOMPARE(expectError([&] { wrong.open(db.path(), QStringLiteral("wrong")); }).number(),
+                         dberr::NotValidPassword);
+            }) >= 1);
+    QVERIFY(!wrong.isOpen());
+    QCOMPARE(derivedBy([&] { wrong.open(db.path(), TestKey); }), 0);
+    wrong.close();
+
+    // Another file in its place has its own salt: its key is derived, and it opens.
+    c.close();
+    const QString other = db.filePath(QStringLiteral("other.mdb"));
+    QCOMPARE(derivedBy([&] { Connection::create(other, TestKey); }), 1);
+    QCOMPARE(derivedBy([&] { c.open(other, TestKey); }), 0); // made here: its key is known
+    c.close();
+    QVERIFY(QFile::remove(db.path()));
+    QVERIFY(QFile::rename(other, db.path()));
+    QCOMPARE(derivedBy([&] { c.open(db.path(), TestKey); }), 0);
+    QVERIFY(!c.tableExists(QStringLiteral("T")));
+    c.close();
+
+    forgetDerivedKeys();
+    QCOMPARE(derivedBy([&] { c.open(db.path(), TestKey); }), 1);
+}
 
 void TestConnection::readOnlyOpenReadsAndNeverWrites() {
     TempDatabase db;

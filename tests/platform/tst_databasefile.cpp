@@ -80,7 +80,7 @@ void TestDatabaseFile::verifyRefusesWhatIsNoGoodCopy_data() {
     QTest::newRow("truncated inside a page") << "odd" << dberr::Unrecognized;
     QTest::newRow("truncated to one page") << "page" << dberr::Unrecognized;
     QTest::newRow("empty file") << "empty" << dberr::Unrecognized;
-    QTest::newRow("page in the middle overwritten") << "scribble" << dberr::Unrecognized;
+    QTest::newRow("a page in use overwritten") << "scribble" << dberr::Unrecognized;
     QTest::newRow("keyed differently") << "key" << dberr::NotValidPassword;
     QTest::newRow("not a database") << "text" << dberr::NotValidPassword;
     QTest::newRow("missing") << "missing" << dberr::FileNotFound;
@@ -100,11 +100,11 @@ void TestDatabaseFile::verifyRefusesWhatIsNoGoodCopy() {
     else if (damage == QLatin1String("odd"))
         writeAll(copy, bytes.left(bytes.size() - 1500));
     else if (damage == QLatin1String("page"))
-        writeAll(copy, bytes.left(1024));
+        writeAll(copy, bytes.left(PageSize));
     else if (damage == QLatin1String("empty"))
         writeAll(copy, QByteArray());
-    else if (damage == QLatin1String("scribble"))
-        writeAll(copy, bytes.left(4096) + QByteArray(1024, 'z') + bytes.mid(5120));
+    else if (damage == QLatin1String("scribble")) // page 2: the root of the first table
+        writeAll(copy, bytes.left(PageSize) + QByteArray(1024, 'z') + bytes.mid(PageSize + 1024));
     else if (damage == QLatin1String("key")) {
         writeAll(copy, bytes);
         key = QStringLiteral("another-key");
@@ -118,7 +118,7 @@ void TestDatabaseFile::verifyRefusesWhatIsNoGoodCopy() {
             QCOMPARE(e.number(), -1L); // nothing raised
             continue;
         }
-        QCOMPARE(e.number(), number);
+        QVERIFY2(e.number() == number, qPrintable(e.description()));
         QVERIFY(!e.description().isEmpty());
         QVERIFY2(!e.description().contains(TestKey), "the key never shows in a message");
     }

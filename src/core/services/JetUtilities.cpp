@@ -72,6 +72,19 @@ int GetRecordCount(Connection& connection, const QString& tableName, bool active
     });
 }
 
+bool HasAnyRow(Connection& connection, const QString& tableName) {
+    return passingOn(QStringLiteral("HasAnyRow"), [&] {
+        const QString table = connection.canonicalTableName(tableName);
+        if (table.isEmpty())
+            throw Error(platform::dberr::ItemNotFound,
+                        QStringLiteral("The table '%1' does not exist.").arg(tableName));
+        return !connection
+                    .scalar(
+                        QStringLiteral("Select 1 From %1 Limit 1").arg(platform::db::quoteIdentifier(table)))
+                    .isNull();
+    });
+}
+
 QString CreateJETSelectFields(const QStringList& fieldNames) {
     if (fieldNames.isEmpty())
         throw Error(9, QStringLiteral("Error In CreateJETSelectFields") + CrLf +

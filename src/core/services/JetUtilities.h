@@ -30,6 +30,9 @@ struct BoundCondition {
 
 bool DoesTableExist(const QString& tableName, Connection& connection);
 int GetRecordCount(Connection& connection, const QString& tableName, bool activeOnly);
+// Whether the table holds any row at all: reads one row, whatever the table's size. Raises as
+// GetRecordCount does for a table the file does not have.
+bool HasAnyRow(Connection& connection, const QString& tableName);
 
 QString CreateJETSelectFields(const QStringList& fieldNames);
 // The condition as text, with the value written in as a literal: what the lookup shows and logs.

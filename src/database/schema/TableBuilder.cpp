@@ -3,6 +3,7 @@
 #include "platform/system/Error.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::db::Connection;
 
@@ -24,7 +25,7 @@ bool tableExists(Connection& connection, const QString& name) {
 void runBuilder(Connection& connection, const char* tableName) {
     const schema::TableDef* table = schema::findTable(QString::fromLatin1(tableName));
     Q_ASSERT(table);
-    schema::runBuilder(connection, *table, nullptr);
+    schema::runBuilder(connection, *table, nullptr, nullptr);
 }
 
 } // namespace
@@ -58,6 +59,16 @@ QString defaultSql(const ColumnDef& c) {
         throw platform::Error(platform::ProgramError,
                               QStringLiteral("The default of column '%1' is not understood.").arg(c.name));
     return QString::number(n);
+}
+
+QString indexStatement(const TableDef& table, const IndexDef& ix) {
+    QStringList cols;
+    for (const QString& col : ix.columns)
+        cols << platform::db::quoteIdentifier(col);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(ix.refusesDuplicates() ? QStringLiteral("UNIQUE ") : QString(),
+             platform::db::quoteIdentifier(storedIndexName(ix.name)),
+             platform::db::quoteIdentifier(table.name), cols.join(QLatin1String(", ")));
 }
 
 } // namespace
@@ -118,15 +129,8 @@ QStringList tableStatements(const TableDef& table) {
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE %1 (%2)")
                       .arg(platform::db::quoteIdentifier(table.name), parts.join(QLatin1String(", ")));
-    for (const IndexDef& ix : table.indexes) {
-        QStringList cols;
-        for (const QString& col : ix.columns)
-            cols << platform::db::quoteIdentifier(col);
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(ix.refusesDuplicates() ? QStringLiteral("UNIQUE ") : QString(),
-                               platform::db::quoteIdentifier(storedIndexName(ix.name)),
-                               platform::db::quoteIdentifier(table.name), cols.join(QLatin1String(", ")));
-    }
+    for (const IndexDef& ix : table.indexes)
+        statements << indexStatement(table, ix);
     return statements;
 }
 
@@ -137,10 +141,20 @@ QSet<QString> existingTables(platform::db::Connection& connection) {
     return names;
 }
 
-bool buildTable(platform::db::Connection& connection, const TableDef& table, const QSet<QString>* known) {
+QSet<QString> existingIndexes(platform::db::Connection& connection) {
+    QSet<QString> names;
+    for (const QString& name : connection.indexNames())
+        names.insert(name.toLower());
+    return names;
+}
+
+bool buildTable(platform::db::Connection& connection, const TableDef& table, const QSet<QString>* known,
+                const QSet<QString>* knownIndexes) {
     const bool exists = known ? known->contains(table.name.toLower()) : tableExists(connection, table.name);
     if (exists) {
-        widenTextColumns(connection, table);
+        // Widening makes the table again with all its indexes; else the missing ones are added.
+        if (!widenTextColumns(connection, table))
+            addMissingIndexes(connection, table, knownIndexes);
         return false;
     }
     // The table first, then its indexes, all or nothing: a table left without its indexes would
@@ -154,10 +168,40 @@ bool buildTable(platform::db::Connection& connection, const TableDef& table, con
     return true;
 }
 
-void runBuilder(Connection& connection, const TableDef& table, const QSet<QString>* known) {
+int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,
+                      const QSet<QString>* knownIndexes) {
+    std::optional<QSet<QString>> read;
+    int added = 0;
+    for (const IndexDef& ix : table.indexes) {
+        if (!ix.addedToExisting)
+            continue;
+        if (!knownIndexes) {
+            read = existingIndexes(connection);
+            knownIndexes = &*read;
+        }
+        if (knownIndexes->contains(storedIndexName(ix.name).toLower()))
+            continue;
+        // A table of another shape (without the column) is left as it is.
+        const QString name = connection.canonicalTableName(table.name);
+        const auto& columns = connection.columns(name);
+        const bool hasColumns = std::all_of(ix.columns.begin(), ix.columns.end(), [&](const QString& column) {
+            return std::any_of(columns.begin(), columns.end(), [&](const platform::db::ColumnInfo& c) {
+                return c.name.compare(column, Qt::CaseInsensitive) == 0;
+            });
+        });
+        if (!hasColumns)
+            continue;
+        connection.execute(indexStatement(table, ix));
+        ++added;
+    }
+    return added;
+}
+
+void runBuilder(Connection& connection, const TableDef& table, const QSet<QString>* known,
+                const QSet<QString>* knownIndexes) {
     platform::passingOn(table.builderName, [&] {
         BuildStepStarts(table.builderName);
-        buildTable(connection, table, known);
+        buildTable(connection, table, known, knownIndexes);
     });
 }
 

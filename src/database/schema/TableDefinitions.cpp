@@ -76,6 +76,14 @@ IndexDef index(const char* name, QStringList columns, bool primaryKey, bool uniq
     return {QString::fromLatin1(name), std::move(columns), primaryKey, unique, nullsDisallowed};
 }
 
+// The index of a lookup's search column. A secondary index also holds the row's ID, so it serves
+// the lookup's order (the column, then the ID) as well: a keystroke reads one page of it.
+IndexDef lookupIndex(const char* name, const char* column) {
+    IndexDef ix = index(name, {QString::fromLatin1(column)}, No, No, No);
+    ix.addedToExisting = true;
+    return ix;
+}
+
 TableDef table(const char* name, QVector<ColumnDef> columns, QVector<IndexDef> indexes = {}) {
     const QString n = QString::fromLatin1(name);
     return {n, QStringLiteral("Create") + n, std::move(columns), std::move(indexes)};
@@ -141,6 +149,7 @@ QVector<TableDef> makeTables() {
               },
               {
                   index("People", {"ID"}, PK, No, NoNulls),
+                  lookupIndex("PeopleLastName", "LastName"),
               }),
         // 4
         table("CodeTable",
@@ -526,6 +535,7 @@ QVector<TableDef> makeTables() {
               },
               {
                   index("GeneralContact", {"ID"}, PK, No, NoNulls),
+                  lookupIndex("GeneralContactCompany", "Company"),
               }),
         // 25
         table("Alert",

@@ -32,6 +32,9 @@ struct IndexDef {
     bool primaryKey = false;
     bool unique = false;
     bool nullsDisallowed = false;
+    // An index the lookups search and page by: the build also adds it to a table that exists
+    // without it (files made before it), where the table has its columns.
+    bool addedToExisting = false;
 
     // Whether a row with a null in a key column is refused: a primary key always refuses one.
     bool refusesNulls() const { return primaryKey || nullsDisallowed; }

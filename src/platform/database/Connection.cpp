@@ -3,9 +3,17 @@
 #include "Recordset.h"
 #include "platform/system/Conversions.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QUuid>
+#include <QWaitCondition>
 
+#include <atomic>
+#include <deque>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -25,7 +33,152 @@ bool startsWithWord(const QString& sql, QLatin1String word) {
            (i + word.size() >= sql.size() || !sql.at(i + word.size()).isLetterOrNumber());
 }
 
+// The engine's own derivation of a file key: PBKDF2-HMAC-SHA1 with 64,000 rounds over the 16 bytes
+// of salt at the start of the file, giving 32 bytes.
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+constexpr int KdfRounds = 64000;
+constexpr std::size_t MaxKeys = 8;
+
+std::atomic<int> derivations{0};
+
+void wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), std::size_t(bytes.size()));
+    bytes.clear();
+}
+
+// A ready key as the engine takes it: x'<key in hex>', with the salt in hex after it for a new file.
+QByteArray engineKeyText(const QByteArray& key, const QByteArray& salt = {}) {
+    return "x'" + key.toHex().toUpper() + salt.toHex().toUpper() + "'";
+}
+
+// The engine's key text for a passphrase and salt; "" when the derivation failed.
+QByteArray deriveKeyText(const QByteArray& passphrase, const QByteArray& salt,
+                         const QByteArray& newSalt = {}) {
+    ++derivations;
+    QByteArray key(KeyBytes, '\0');
+    const int ok =
+        PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                          KdfRounds, EVP_sha1(), KeyBytes, reinterpret_cast<unsigned char*>(key.data()));
+    QByteArray text = ok == 1 ? engineKeyText(key, newSalt) : QByteArray();
+    wipe(key);
+    return text;
+}
+
+QByteArray readSalt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray salt = file.read(SaltBytes);
+    return salt.size() == SaltBytes ? salt : QByteArray();
+}
+
+// The derived keys of this process, by salt and passphrase (through a digest of both).
+class DerivedKeys {
+public:
+    static DerivedKeys& instance() {
+        static DerivedKeys keys;
+        return keys;
+    }
+
+    // The key text for opening a file with this salt: derived now, or found ready, or awaited from
+    // another thread that is deriving it already.
+    QByteArray keyFor(const QByteArray& salt, const QByteArray& passphrase) {
+        bool mine = false;
+        const std::shared_ptr<Slot> slot = find(salt, passphrase, &mine);
+        if (mine) {
+            QByteArray key = deriveKeyText(passphrase, salt);
+            QMutexLocker lock(&slot->mutex);
+            slot->key = key;
+            slot->done = true;
+            slot->ready.wakeAll();
+            wipe(key);
+        }
+        QMutexLocker lock(&slot->mutex);
+        while (!slot->done)
+            slot->ready.wait(&slot->mutex);
+        return slot->key;
+    }
+
+    // The key text for making a new file with this salt, which is kept for its opens.
+    QByteArray keyForNewFile(const QByteArray& salt, const QByteArray& passphrase) {
+        QByteArray withSalt = deriveKeyText(passphrase, salt, salt);
+        if (withSalt.isEmpty())
+            return {};
+        bool mine = false;
+        const std::shared_ptr<Slot> slot = find(salt, passphrase, &mine);
+        QMutexLocker lock(&slot->mutex);
+        if (!slot->done) {
+            // The same key text without the salt: "x'" + 64 hex digits + "'".
+            slot->key = withSalt.left(2 + 2 * KeyBytes) + "'";
+            slot->done = true;
+            slot->ready.wakeAll();
+        }
+        return withSalt;
+    }
+
+    void forget() {
+        QMutexLocker lock(&m_mutex);
+        m_slots.clear();
+    }
+
+private:
+    struct Slot {
+        QByteArray id;
+        QMutex mutex;
+        QWaitCondition ready;
+        bool done = false;
+        QByteArray key;
+        ~Slot() { wipe(key); }
+    };
+
+    std::shared_ptr<Slot> find(const QByteArray& salt, const QByteArray& passphrase, bool* created) {
+        QByteArray material = salt + '\0' + passphrase;
+        const QByteArray id = QCryptographicHash::hash(material, QCryptographicHash::Sha256);
+        wipe(material);
+        QMutexLocker lock(&m_mutex);
+        for (const std::shared_ptr<Slot>& slot : m_slots) {
+            if (slot->id == id)
+                return slot;
+        }
+        auto slot = std::make_shared<Slot>();
+        slot->id = id;
+        m_slots.push_back(slot);
+        if (m_slots.size() > MaxKeys)
+            m_slots.pop_front();
+        *created = true;
+        return slot;
+    }
+
+    QMutex m_mutex;
+    std::deque<std::shared_ptr<Slot>> m_slots;
+};
+
+// Sets the page size of the program's files on a keyed handle, before its first read or write.
+int setPageSize(sqlite3* db, const char* schema = "main") {
+    const QByteArray sql =
+        QByteArray("PRAGMA ") + schema + ".cipher_page_size = " + QByteArray::number(PageSize);
+    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 } // namespace
+
+void prepareKey(const QString& path, const QString& passphrase) {
+    const QByteArray salt = readSalt(path);
+    const QByteArray pass = passphrase.toUtf8();
+    if (!salt.isEmpty() && !pass.isEmpty())
+        DerivedKeys::instance().keyFor(salt, pass);
+}
+
+void forgetDerivedKeys() {
+    DerivedKeys::instance().forget();
+}
+
+int keyDerivations() {
+    return derivations.load();
+}
 
 int ColumnInfo::attributes() const {
     int attrs = fldattr::MayDefer | fldattr::Updatable;
@@ -180,12 +333,39 @@ void Connection::openWithFlags(const QString& path, const QString& key, int flag
     }
     sqlite3_extended_result_codes(db, 1);
     const QByteArray keyBytes = key.toUtf8();
-    rc = sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, DefaultBusyTimeout);
-        // Reading the schema proves the key: a wrong key reads as a file that is no database.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // The key derived earlier for this file and passphrase, when there is one; else derived now.
+    QByteArray fileKey;
+    if (!keyBytes.isEmpty()) {
+        const QByteArray salt = readSalt(path);
+        if (!salt.isEmpty())
+            fileKey = DerivedKeys::instance().keyFor(salt, keyBytes);
     }
+    const auto keyWith = [&](const QByteArray& engineKey) {
+        int result = sqlite3_key(db, engineKey.constData(), int(engineKey.size()));
+        if (result == SQLITE_OK && !keyBytes.isEmpty())
+            result = setPageSize(db);
+        if (result == SQLITE_OK) {
+            sqlite3_busy_timeout(db, DefaultBusyTimeout);
+            // Reading the schema proves the key: a wrong key reads as a file that is no database.
+            result = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        return result;
+    };
+    if (fileKey.isEmpty() && !keyBytes.isEmpty())
+        ++derivations; // the engine derives it from the passphrase
+    rc = keyWith(fileKey.isEmpty() ? keyBytes : fileKey);
+    if ((rc & 0xff) == SQLITE_NOTADB && !fileKey.isEmpty()) {
+        // The file may have been replaced after its salt was read: the engine derives the key itself.
+        sqlite3_close(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            ++derivations;
+            rc = keyWith(keyBytes);
+        }
+    }
+    wipe(fileKey);
     if (rc != SQLITE_OK) {
         const int primary = rc & 0xff;
         QString message;
@@ -234,8 +414,20 @@ void Connection::create(const QString& path, const QString& key) {
     const QByteArray name = QFile::encodeName(path);
     int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const QByteArray keyBytes = key.toUtf8();
-    if (rc == SQLITE_OK)
-        rc = sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
+    // The salt is chosen here, so the key derived for it serves the opens that follow.
+    QByteArray fileKey;
+    if (!keyBytes.isEmpty()) {
+        QByteArray salt(SaltBytes, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), SaltBytes / 4);
+        fileKey = DerivedKeys::instance().keyForNewFile(salt, keyBytes);
+    }
+    if (rc == SQLITE_OK) {
+        const QByteArray& engineKey = fileKey.isEmpty() ? keyBytes : fileKey;
+        rc = sqlite3_key(db, engineKey.constData(), int(engineKey.size()));
+    }
+    wipe(fileKey);
+    if (rc == SQLITE_OK && !keyBytes.isEmpty())
+        rc = setPageSize(db);
     // A first write gives the file its (encrypted) header.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "CREATE TABLE kv_init(x); DROP TABLE kv_init;", nullptr, nullptr, nullptr);

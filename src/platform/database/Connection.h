@@ -60,6 +60,23 @@ std::pair<int, int> typeFromDeclared(const QString& declaredType);
 class Statement;
 class Recordset;
 
+// The size of a database page in every file of the program. The engine cannot read it from an
+// encrypted file before the key is set, so every open sets it, and create and export agree.
+inline constexpr int PageSize = 4096;
+
+// Opening a file with its passphrase costs a key derivation (tens of milliseconds, on purpose). The
+// key derived for a file's salt and a passphrase is kept in this process's memory, never in a file
+// or a log, and later opens of the same file hand it to the engine ready, without a derivation.
+// Derives the key of the file at `path` for `passphrase` now, on the calling thread, so that the
+// next open of that file needs none (a worker thread calls it ahead of an open on the window's
+// thread). An open on another thread meanwhile waits for it rather than deriving again. Does
+// nothing for a file it cannot read.
+void prepareKey(const QString& path, const QString& passphrase);
+// Forgets every derived key, as a fresh process would start.
+void forgetDerivedKeys();
+// How many key derivations this process has made so far.
+int keyDerivations();
+
 // An open database file. Values always reach SQL as bound parameters (positional "?").
 class Connection {
 public:

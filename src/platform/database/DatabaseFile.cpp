@@ -64,7 +64,11 @@ void verifyDatabaseFile(const QString& path, const QString& key, Check check,
     c.open(path, key);
     QString result;
     QMap<QString, qint64> counts;
+    bool cutShort = false;
     try {
+        // A copy cut short has lost its last pages, which may be free ones that no check reads.
+        const qint64 pages = c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        cutShort = info.size() % PageSize != 0 || info.size() < pages * PageSize;
         if (check == Check::Full) {
             // The full check looks pages up again and again: a larger cache saves decrypting them anew.
             c.execute(QStringLiteral("PRAGMA cache_size = -65536"));
@@ -73,10 +77,14 @@ void verifyDatabaseFile(const QString& path, const QString& key, Check check,
         if (result == QLatin1String("ok") && expectedRows)
             counts = tableRowCounts(c);
     } catch (const Error& e) {
-        if (isDamageError(e))
+        // The checks run fixed statements on a file that opened: a plain engine error here is a
+        // page that could not be read (one that fails its authentication reads so), a damaged copy.
+        if (isDamageError(e) || e.number() == dberr::Generic)
             throw damaged(path, e.description());
         throw;
     }
+    if (cutShort)
+        throw damaged(path, QStringLiteral("the file is shorter than its pages."));
     if (result != QLatin1String("ok"))
         throw damaged(path, result.section(QLatin1Char('\n'), 0, 2));
     if (expectedRows && counts != *expectedRows) {
@@ -226,6 +234,14 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
             attach.step();
         }
         attached = true;
+        // The new file gets the program's page size before anything is written to it.
+        c.check(sqlite3_exec(db,
+                             QStringLiteral("PRAGMA %1.cipher_page_size = %2")
+                                 .arg(CompactedAlias)
+                                 .arg(PageSize)
+                                 .toUtf8()
+                                 .constData(),
+                             nullptr, nullptr, nullptr));
         if (progress) {
             state.progress = &progress;
             state.target = targetPath;
