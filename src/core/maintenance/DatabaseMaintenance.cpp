@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <memory>
@@ -38,6 +37,7 @@ const QString KeepingStep = QStringLiteral("Keeping a safety copy...");
 const QString CompactingStep = QStringLiteral("Compacting the database...");
 const QString ExtractingStep = QStringLiteral("Extracting the fix file...");
 const QString ZippingStep = QStringLiteral("Zipping the database...");
+const QString InstallingStep = QStringLiteral("Installing the files...");
 
 files::Progress stepProgress(const MaintenanceProgress& progress, const QString& step) {
     if (!progress)
@@ -73,6 +73,11 @@ public:
     // Puts the file in the place of `target` in one step.
     void replace(const QString& target) {
         files::replaceFile(m_path, target);
+        m_kept = true;
+    }
+    // The same, leaving the flush of the folder to the caller (one for many files).
+    void replaceUnflushed(const QString& target) {
+        files::replaceFileUnflushed(m_path, target);
         m_kept = true;
     }
 
@@ -234,8 +239,8 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
 void requireSpace(const QString& folder, qint64 bytes, const QString& heading, const QString& outcome) {
     constexpr qint64 MinimumMargin = qint64(64) << 20;
     const qint64 margin = std::max(MinimumMargin, bytes / 10);
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && bytes + margin > storage.bytesAvailable())
+    const qint64 available = files::freeSpace(folder);
+    if (available >= 0 && bytes + margin > available)
         throw refusal(heading, QStringLiteral("There is not enough free disk space for it."), outcome);
 }
 
@@ -469,6 +474,22 @@ void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& back
     }
 }
 
+bool MaintenanceStop::request() {
+    int expected = Running;
+    return m_state.compare_exchange_strong(expected, Requested) || expected == Requested;
+}
+
+void MaintenanceStop::check() const {
+    if (requested())
+        throw Error(MaintenanceCancelled, QStringLiteral("Stopped before anything was changed."));
+}
+
+void MaintenanceStop::beginChanges() {
+    int expected = Running;
+    if (!m_state.compare_exchange_strong(expected, Changing) && expected == Requested)
+        check();
+}
+
 bool IsMiscFixFileAllowed(const QString& fileName) {
     // Documents, reports and sounds: files the program opens or plays, never ones it runs.
     static const QSet<QString> allowed = {
@@ -481,7 +502,7 @@ bool IsMiscFixFileAllowed(const QString& fileName) {
 }
 
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
-                        const MaintenanceProgress& progress) {
+                        const MaintenanceProgress& progress, MaintenanceStop* stop) {
     const QString heading =
         QStringLiteral("Load Aborted - the Misc Fix file %1 cannot be used:").arg(fileName(archivePath));
     const QString outcome = QStringLiteral("Nothing was installed.");
@@ -506,31 +527,54 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     }
     requireSpace(programFolder, total, heading, outcome);
 
-    // Everything is extracted first; only then do the files take their places.
+    const auto checkStop = [stop] {
+        if (stop)
+            stop->check();
+    };
+    // Everything is extracted into temporary files first; only then do the files take their
+    // places. A stop or a failure until then leaves the folder as it was.
     const QDir folder(programFolder);
     std::vector<std::unique_ptr<TemporaryFile>> extracted;
+    extracted.reserve(size_t(wanted.size()));
     qint64 done = 0;
     std::optional<platform::zip::Reader> reader;
     refusingUnreadable(heading, outcome, [&] { reader.emplace(archivePath); });
     for (const platform::zip::Entry& entry : std::as_const(wanted)) {
+        checkStop();
         auto file = std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)));
         refusingUnreadable(heading, outcome, [&] {
-            reader->extract(entry, file->path(), [&](qint64 part, qint64) {
-                if (progress)
-                    progress(ExtractingStep, done + part, total);
-            });
+            reader->extract(
+                entry, file->path(),
+                [&](qint64 part, qint64) {
+                    checkStop();
+                    if (progress)
+                        progress(ExtractingStep, done + part, total);
+                },
+                files::Flush::Later);
         });
         done += entry.size;
         extracted.push_back(std::move(file));
     }
+    reader.reset();
+    checkStop();
+    // One flush for all the files (one per file would cost more than writing them) before any of
+    // them takes its place: after a power cut each name holds the old file or the whole new one.
+    announce(progress, InstallingStep);
+    files::syncFileSystem(programFolder);
+    if (stop)
+        stop->beginChanges();
+
     QStringList installed;
+    installed.reserve(wanted.size());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         const QString name = platform::zip::baseName(wanted[i]);
-        extracted[size_t(i)]->replace(folder.filePath(name));
-        QFile::setPermissions(folder.filePath(name),
+        TemporaryFile& file = *extracted[size_t(i)];
+        QFile::setPermissions(file.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        file.replaceUnflushed(folder.filePath(name));
         installed.append(name);
     }
+    files::syncFolder(programFolder);
     return installed;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -87,8 +88,8 @@ void NewFile::write(const char* data, qint64 size) {
         throw errnoError(errno, QStringLiteral("Could not write"), m_path);
 }
 
-void NewFile::finish() {
-    if (::fsync(m_fd) != 0)
+void NewFile::finish(Flush flush) {
+    if (flush == Flush::Now && ::fsync(m_fd) != 0)
         throw errnoError(errno, QStringLiteral("Could not write"), m_path);
     const int rc = ::close(m_fd);
     m_fd = -1;
@@ -151,6 +152,11 @@ void replaceFile(const QString& from, const QString& to) {
     syncFolder(QFileInfo(to).absolutePath());
 }
 
+void replaceFileUnflushed(const QString& from, const QString& to) {
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        throw errnoError(errno, QStringLiteral("Could not replace"), to);
+}
+
 bool linkFile(const QString& source, const QString& target) {
     if (::link(native(source).constData(), native(target).constData()) == 0)
         return true;
@@ -175,6 +181,33 @@ void syncFolder(const QString& folder) {
     dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir.fd >= 0)
         ::fsync(dir.fd); // best effort: some file systems refuse to sync a folder
+}
+
+void syncFileSystem(const QString& folder) {
+    Fd dir;
+    dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not open"), folder);
+    if (::syncfs(dir.fd) != 0)
+        throw errnoError(errno, QStringLiteral("Could not write the files in"), folder);
+}
+
+namespace {
+std::function<qint64(const QString&)>& freeSpaceSource() {
+    static std::function<qint64(const QString&)> source;
+    return source;
+}
+} // namespace
+
+qint64 freeSpace(const QString& folder) {
+    if (freeSpaceSource())
+        return freeSpaceSource()(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+void setFreeSpaceSource(std::function<qint64(const QString& folder)> source) {
+    freeSpaceSource() = std::move(source);
 }
 
 QString freshTemporaryName(const QString& folder, const QString& base) {

@@ -10,6 +10,10 @@ namespace platform::files {
 // raise an error to stop the operation; the operation then cleans up what it started.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
+// When a finished file reaches the disk: at once (one flush per file), or later, with many files
+// at once by syncFileSystem (a flush per file would cost more than writing a small file).
+enum class Flush { Now, Later };
+
 // A new file being written: created only where no file is (never over one), readable by its owner
 // alone (health records), flushed to the disk by finish(). Removed again unless finished.
 class NewFile {
@@ -21,8 +25,8 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     void write(const char* data, qint64 size);
-    // Flushes and closes; the file stays.
-    void finish();
+    // Flushes (or leaves that to a later syncFileSystem) and closes; the file stays.
+    void finish(Flush flush = Flush::Now);
     int handle() const { return m_fd; }
     const QString& path() const { return m_path; }
 
@@ -41,6 +45,9 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
 // Puts `from` in the place of `to` in one step (a rename on the same file system), so `to` is at
 // every moment either the old file or the new one. Raises 75 on failure; `from` then stays.
 void replaceFile(const QString& from, const QString& to);
+// The same without flushing the folder: for many files put in place one after the other, followed
+// by one syncFolder.
+void replaceFileUnflushed(const QString& from, const QString& to);
 
 // Makes `target` a second name of `source` (a hard link) without opening the file. False when the
 // file system has no such links; raises 58 when the target exists, 53 when the source is missing.
@@ -56,6 +63,15 @@ void removeFileIfExists(const QString& path);
 
 // Flushes a folder's entries (renames, new files) to the disk.
 void syncFolder(const QString& folder);
+
+// Flushes everything written to the file system that holds `folder` (files finished with
+// Flush::Later) to the disk. Raises 75 when the file system reports a failed write.
+void syncFileSystem(const QString& folder);
+
+// Bytes free for this user on the file system that holds `folder`, or -1 when unknown.
+qint64 freeSpace(const QString& folder);
+// Replaces what freeSpace reports (tests fill a disk this way); nullptr goes back to the file system.
+void setFreeSpaceSource(std::function<qint64(const QString& folder)> source);
 
 // A name for a temporary file in `folder` that does not exist yet, starting with `base`.
 QString freshTemporaryName(const QString& folder, const QString& base);

@@ -117,7 +117,7 @@ QString baseName(const Entry& entry) {
 
 namespace {
 void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
-                 const QString& target, const files::Progress& progress) {
+                 const QString& target, const files::Progress& progress, files::Flush flush) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
     if (!in.zf)
@@ -160,7 +160,7 @@ void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const E
             PathFileAccess,
             QStringLiteral("\"%1\" in '%2' is incomplete.").arg(entry.name, QFileInfo(archive).fileName()));
     try {
-        out->finish();
+        out->finish(flush);
     } catch (const Error&) {
         throw Error(PathFileAccess, writeFailure);
     }
@@ -180,10 +180,11 @@ Reader::Reader(const QString& archive) : m_state(std::make_unique<State>()) {
 
 Reader::~Reader() = default;
 
-void Reader::extract(const Entry& entry, const QString& target, const files::Progress& progress) {
+void Reader::extract(const Entry& entry, const QString& target, const files::Progress& progress,
+                     files::Flush flush) {
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
-    extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress);
+    extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress, flush);
 }
 
 void extractEntry(const QString& archive, const Entry& entry, const QString& target,

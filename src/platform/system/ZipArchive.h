@@ -51,8 +51,9 @@ public:
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-    // As extractEntry.
-    void extract(const Entry& entry, const QString& target, const files::Progress& progress = {});
+    // As extractEntry; with Flush::Later the file is left for a syncFileSystem of many at once.
+    void extract(const Entry& entry, const QString& target, const files::Progress& progress = {},
+                 files::Flush flush = files::Flush::Now);
 
 private:
     struct State;
