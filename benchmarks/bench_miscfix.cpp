@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 #include <zip.h>
 
@@ -23,6 +25,11 @@ using bench::median;
 
 // An archive of `count` small reports in a folder of the archive, as a fix would hold them.
 void writeArchive(const QString& path, int count) {
+    // Each entry's compressor takes and gives back a few hundred KB; without this the allocator
+    // hands that back to the system every time, and writing 20,000 entries takes minutes on a
+    // virtual machine. Only the preparation is affected: the defaults are back before measuring.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    const auto restore = qScopeGuard([] { mallopt(M_TRIM_THRESHOLD, 128 << 10); });
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za)
@@ -116,7 +123,11 @@ int main(int argc, char** argv) {
     QTemporaryDir temporary;
     const QDir dir(temporary.path());
 
+    // "small" alone runs the 2,000 entries (a quick look while working on it).
+    const bool smallOnly = app.arguments().contains(QStringLiteral("small"));
     const Result small = run(dir, 2000, 7);
+    if (smallOnly)
+        return bench::report(QStringLiteral("miscfix_extract_2000"), small.ours, small.raw, 1.5) ? 0 : 1;
     const Result large = run(dir, 20000, 5);
     bool ok = bench::report(QStringLiteral("miscfix_extract_2000"), small.ours, small.raw, 1.5);
     ok &= bench::report(QStringLiteral("miscfix_extract_20000"), large.ours, large.raw, 1.5);

@@ -203,7 +203,7 @@ void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind_data() {
     QTest::newRow("after the first file") << 1;
     QTest::newRow("half way") << 6;
     QTest::newRow("after the last file") << 12;
-    QTest::newRow("while the files are flushed") << 13; // the "Installing" report
+    QTest::newRow("as the files are about to take their places") << 13; // "Installing the files..."
 }
 
 void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind() {

@@ -63,6 +63,9 @@ class TemporaryFile {
 public:
     explicit TemporaryFile(const QString& besidePath)
         : m_path(files::freshTemporaryName(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
+    // One of many, named by `names` without looking into the folder for each.
+    TemporaryFile(const QString& besidePath, files::TemporaryNames& names)
+        : m_path(names.next(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
     ~TemporaryFile() {
         if (!m_kept) {
             QFile::remove(m_path);
@@ -219,11 +222,8 @@ void requireFolder(const QString& folder, const QString& heading, const QString&
 
 // Entries of a fix archive, every one of them safe to extract; otherwise the whole archive is
 // refused with a message that starts with `heading`.
-QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QString& heading,
-                                          const QString& outcome) {
-    const QVector<platform::zip::Entry> list =
-        refusingUnreadable(heading, outcome, [&] { return platform::zip::entries(archivePath); });
-    for (const platform::zip::Entry& entry : std::as_const(list)) {
+void refuseUnsafe(const QVector<platform::zip::Entry>& list, const QString& heading, const QString& outcome) {
+    for (const platform::zip::Entry& entry : list) {
         const QString reason = platform::zip::refusalReason(entry);
         if (!reason.isEmpty())
             throw refusal(heading,
@@ -231,6 +231,13 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
                               reason + QLatin1Char('.'),
                           outcome);
     }
+}
+
+QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QString& heading,
+                                          const QString& outcome) {
+    const QVector<platform::zip::Entry> list =
+        refusingUnreadable(heading, outcome, [&] { return platform::zip::entries(archivePath); });
+    refuseUnsafe(list, heading, outcome);
     return list;
 }
 
@@ -506,11 +513,20 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     const QString heading =
         QStringLiteral("Load Aborted - the Misc Fix file %1 cannot be used:").arg(fileName(archivePath));
     const QString outcome = QStringLiteral("Nothing was installed.");
-    const QVector<platform::zip::Entry> list = safeEntries(archivePath, heading, outcome);
+    // The archive is opened once: its directory is read once, whatever the number of entries.
+    std::optional<platform::zip::Reader> reader;
+    QVector<platform::zip::Entry> list;
+    refusingUnreadable(heading, outcome, [&] {
+        reader.emplace(archivePath);
+        list = reader->entries();
+    });
+    refuseUnsafe(list, heading, outcome);
     QVector<platform::zip::Entry> wanted;
+    wanted.reserve(list.size());
     QSet<QString> names;
+    names.reserve(list.size());
     qint64 total = 0;
-    for (const platform::zip::Entry& entry : list) {
+    for (const platform::zip::Entry& entry : std::as_const(list)) {
         const QString name = platform::zip::baseName(entry);
         if (name.isEmpty())
             continue; // a folder entry
@@ -532,16 +548,21 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             stop->check();
     };
     // Everything is extracted into temporary files first; only then do the files take their
-    // places. A stop or a failure until then leaves the folder as it was.
+    // places. A stop or a failure until then leaves the folder as it was. The files are documents,
+    // reports and sounds the program reads, readable by all as an installation's files are. They
+    // are not flushed one by one (a flush costs more than writing a small file): a file that
+    // replaces another has its content written before the rename by the file system, and the
+    // archive stays on the desktop to be loaded again.
+    constexpr unsigned Readable = 0644;
     const QDir folder(programFolder);
+    files::TemporaryNames temporaryNames;
     std::vector<std::unique_ptr<TemporaryFile>> extracted;
     extracted.reserve(size_t(wanted.size()));
     qint64 done = 0;
-    std::optional<platform::zip::Reader> reader;
-    refusingUnreadable(heading, outcome, [&] { reader.emplace(archivePath); });
     for (const platform::zip::Entry& entry : std::as_const(wanted)) {
         checkStop();
-        auto file = std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)));
+        auto file =
+            std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)), temporaryNames);
         refusingUnreadable(heading, outcome, [&] {
             reader->extract(
                 entry, file->path(),
@@ -550,17 +571,14 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
                     if (progress)
                         progress(ExtractingStep, done + part, total);
                 },
-                files::Flush::Later);
+                files::Flush::Lazily, Readable);
         });
         done += entry.size;
         extracted.push_back(std::move(file));
     }
     reader.reset();
     checkStop();
-    // One flush for all the files (one per file would cost more than writing them) before any of
-    // them takes its place: after a power cut each name holds the old file or the whole new one.
     announce(progress, InstallingStep);
-    files::syncFileSystem(programFolder);
     if (stop)
         stop->beginChanges();
 
@@ -568,13 +586,9 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     installed.reserve(wanted.size());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         const QString name = platform::zip::baseName(wanted[i]);
-        TemporaryFile& file = *extracted[size_t(i)];
-        QFile::setPermissions(file.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        file.replaceUnflushed(folder.filePath(name));
+        extracted[size_t(i)]->replaceUnflushed(folder.filePath(name));
         installed.append(name);
     }
-    files::syncFolder(programFolder);
     return installed;
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QUuid>
@@ -70,8 +71,8 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 } // namespace
 
-NewFile::NewFile(const QString& path) : m_path(path) {
-    m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+NewFile::NewFile(const QString& path, unsigned mode) : m_path(path) {
+    m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (m_fd < 0)
         throw errnoError(errno, QStringLiteral("Could not create"), path);
 }
@@ -183,15 +184,6 @@ void syncFolder(const QString& folder) {
         ::fsync(dir.fd); // best effort: some file systems refuse to sync a folder
 }
 
-void syncFileSystem(const QString& folder) {
-    Fd dir;
-    dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd < 0)
-        throw errnoError(errno, QStringLiteral("Could not open"), folder);
-    if (::syncfs(dir.fd) != 0)
-        throw errnoError(errno, QStringLiteral("Could not write the files in"), folder);
-}
-
 namespace {
 std::function<qint64(const QString&)>& freeSpaceSource() {
     static std::function<qint64(const QString&)> source;
@@ -218,6 +210,16 @@ QString freshTemporaryName(const QString& folder, const QString& base) {
         if (!QFileInfo::exists(dir.filePath(name)))
             return dir.filePath(name);
     }
+}
+
+TemporaryNames::TemporaryNames() : m_next(QRandomGenerator::system()->generate64()) {}
+
+QString TemporaryNames::next(const QString& folder, const QString& base) {
+    // Twelve hexadecimal digits, as freshTemporaryName gives, so leftovers are found the same way.
+    const quint64 number = m_next++ & 0xffffffffffffULL;
+    return QDir(folder).filePath(base + QLatin1Char('.') +
+                                 QStringLiteral("%1").arg(number, 12, 16, QLatin1Char('0')) +
+                                 QStringLiteral(".tmp"));
 }
 
 bool sameFile(const QString& a, const QString& b) {

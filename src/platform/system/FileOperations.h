@@ -10,22 +10,24 @@ namespace platform::files {
 // raise an error to stop the operation; the operation then cleans up what it started.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
-// When a finished file reaches the disk: at once (one flush per file), or later, with many files
-// at once by syncFileSystem (a flush per file would cost more than writing a small file).
-enum class Flush { Now, Later };
+// Whether finishing a file waits until it is on the disk (Now), or leaves that to the system's own
+// writing back (Lazily): for many small files that can be written again, where a flush per file
+// would cost more than writing them.
+enum class Flush { Now, Lazily };
 
 // A new file being written: created only where no file is (never over one), readable by its owner
-// alone (health records), flushed to the disk by finish(). Removed again unless finished.
+// alone unless told otherwise (health records), flushed to the disk by finish(). Removed again
+// unless finished.
 class NewFile {
 public:
-    // Raises 58 when the file exists, 70 or 75 when it cannot be made.
-    explicit NewFile(const QString& path);
+    // Raises 58 when the file exists, 70 or 75 when it cannot be made. `mode`: its permissions.
+    explicit NewFile(const QString& path, unsigned mode = 0600);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
     void write(const char* data, qint64 size);
-    // Flushes (or leaves that to a later syncFileSystem) and closes; the file stays.
+    // Flushes (unless told Flush::Lazily) and closes; the file stays.
     void finish(Flush flush = Flush::Now);
     int handle() const { return m_fd; }
     const QString& path() const { return m_path; }
@@ -64,10 +66,6 @@ void removeFileIfExists(const QString& path);
 // Flushes a folder's entries (renames, new files) to the disk.
 void syncFolder(const QString& folder);
 
-// Flushes everything written to the file system that holds `folder` (files finished with
-// Flush::Later) to the disk. Raises 75 when the file system reports a failed write.
-void syncFileSystem(const QString& folder);
-
 // Bytes free for this user on the file system that holds `folder`, or -1 when unknown.
 qint64 freeSpace(const QString& folder);
 // Replaces what freeSpace reports (tests fill a disk this way); nullptr goes back to the file system.
@@ -75,6 +73,17 @@ void setFreeSpaceSource(std::function<qint64(const QString& folder)> source);
 
 // A name for a temporary file in `folder` that does not exist yet, starting with `base`.
 QString freshTemporaryName(const QString& folder, const QString& base);
+
+// Names for many temporary files in one folder, of the same shape, without looking into the folder
+// for each: a random start, counted up. A name taken meanwhile is refused by NewFile (58).
+class TemporaryNames {
+public:
+    TemporaryNames();
+    QString next(const QString& folder, const QString& base);
+
+private:
+    quint64 m_next;
+};
 
 // True when the two paths name one and the same file (two names of it, or the same name).
 bool sameFile(const QString& a, const QString& b);
