@@ -9,6 +9,8 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "records/RecordWindows.h"
+#include "records/sections/SectionSpecs.h"
+#include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>
@@ -22,7 +24,9 @@ void RegisterSubsystemWindows() {
     RegisterMaintenanceWindows();
     windowOpeners().codeTables = ShowCodeTables;
     RegisterRecordWindows();
+    records::sections::RegisterRecordSections();
     RegisterToDoWindows();
+    RegisterAlertWindows();
     RegisterContactsWindows();
 }
 

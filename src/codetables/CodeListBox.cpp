@@ -98,7 +98,8 @@ bool CodeListBox::runCheck(bool& asked) {
 
     QString newCode = text;
     QString description = text;
-    const bool added = CodeTables().QuickAddCode(db, m_systemType, newCode, description);
+    const bool added = m_adder ? m_adder(db, m_systemType, newCode, description)
+                               : CodeTables().QuickAddCode(db, m_systemType, newCode, description);
     CodeTables().LoadcombBox(db, this, m_systemType, false, text);
     if (added)
         emit codeAdded(newCode);

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QString>
+#include <functional>
 
 namespace platform::db {
 class Connection;
@@ -54,6 +55,14 @@ public:
     void setConnection(platform::db::Connection* connection) { m_connection = connection; }
     platform::db::Connection& connection() const;
 
+    // How a typed code the list lacks is added: by default the code-table service's quick add. A
+    // list whose codes carry answers of every person (the check-lists) adds through its own route.
+    // The adder gets the typed code and description, leaves the stored forms in them and returns
+    // whether the code is a live code of the list afterwards.
+    using CodeAdder = std::function<bool(platform::db::Connection& connection, const QString& systemType,
+                                         QString& code, QString& description)>;
+    void setCodeAdder(CodeAdder adder) { m_adder = std::move(adder); }
+
     // Fills the box with the live codes of its list and shows `text`. Failures are reported.
     void reload(const QString& text);
     // The same, keeping the text shown.
@@ -87,4 +96,5 @@ private:
     bool m_upperCase = true;
     bool m_cut = false;
     platform::db::Connection* m_connection = nullptr;
+    CodeAdder m_adder;
 };

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -118,6 +119,46 @@ QTreeWidgetItem* ListView::addRow(const QStringList& cells) {
     }
     insertTopLevelItem(low, item);
     return item;
+}
+
+void ListView::addRows(const QVector<QStringList>& rows) {
+    const bool sorted = m_sortColumn >= 0 && m_sortColumn < columnCount() && !m_orderedByOwner;
+    if (!sorted) {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows.size());
+        for (const QStringList& cells : rows)
+            items.append(new QTreeWidgetItem(cells));
+        addTopLevelItems(items);
+        return;
+    }
+    // The new rows are ordered on their texts before they become items (comparing the strings
+    // directly, not through the items' data), then merged behind the rows already there, which
+    // come first among equals as they would with one addRow per row.
+    const int column = m_sortColumn;
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    QVector<const QStringList*> order;
+    order.reserve(rows.size());
+    for (const QStringList& cells : rows)
+        order.append(&cells);
+    std::stable_sort(order.begin(), order.end(),
+                     [column, ascending](const QStringList* a, const QStringList* b) {
+                         const int c = a->value(column).compare(b->value(column), Qt::CaseInsensitive);
+                         return ascending ? c < 0 : c > 0;
+                     });
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList* cells : order)
+        items.append(new QTreeWidgetItem(*cells));
+    if (topLevelItemCount() == 0) {
+        addTopLevelItems(items);
+        return;
+    }
+    QList<QTreeWidgetItem*> kept = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> all;
+    all.reserve(kept.size() + items.size());
+    std::merge(kept.begin(), kept.end(), items.begin(), items.end(), std::back_inserter(all),
+               [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
+    addTopLevelItems(all);
 }
 
 QString ListView::cellText(int index, const QString& caption) const {

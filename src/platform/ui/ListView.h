@@ -61,6 +61,9 @@ public:
     // Adds a row with its cells in column order (missing cells stay empty). While the list is
     // sorted, the row takes its place in that order. Returns the row's item.
     QTreeWidgetItem* addRow(const QStringList& cells);
+    // Adds many rows at once, each taking its place in the sort as addRow would; faster than one
+    // addRow per row for a whole load.
+    void addRows(const QVector<QStringList>& rows);
     int rowCount() const { return topLevelItemCount(); }
     QTreeWidgetItem* row(int index) const { return topLevelItem(index); }
     // The cell of row `index` (0-based) under the column with this caption; "" when either is missing.

@@ -1,0 +1,435 @@
+#include "SectionController.h"
+
+#include "codetables/CodeListBox.h"
+#include "codetables/CodeTableService.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/PersonRecord.h"
+#include "platform/system/DialogService.h"
+#include "platform/system/Error.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MaskedEdit.h"
+#include "records/RecordWindowHost.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+
+using platform::Error;
+using platform::ListView;
+using platform::db::Connection;
+namespace mb = platform::mb;
+
+namespace records::sections {
+
+namespace {
+
+ListView::HeaderRule listRule(HeaderRule rule) {
+    switch (rule) {
+    case HeaderRule::DateCompanions:
+        return ListView::HeaderRule::DateCompanions;
+    case HeaderRule::NewColumnAscending:
+        return ListView::HeaderRule::NewColumnAscending;
+    case HeaderRule::KeepDirection:
+        break;
+    }
+    return ListView::HeaderRule::KeepDirection;
+}
+
+QString textOf(const QWidget* control) {
+    if (auto* masked = qobject_cast<const platform::MaskedEdit*>(control))
+        return masked->value();
+    if (auto* box = qobject_cast<const QLineEdit*>(control))
+        return box->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
+        return plain->toPlainText();
+    return {};
+}
+
+// ClearFields takes the records tab, and the personal sub-tab on tab 0.
+QPair<int, int> clearFieldsArguments(const RecordPlace& place) {
+    return place.isPersonal() ? qMakePair(int(TabPersonalInformation), place.subTab)
+                              : qMakePair(place.tab, 0);
+}
+
+QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) {
+    QWidget* w = nullptr;
+    switch (f.kind) {
+    case FieldKind::Text:
+    case FieldKind::RawText: {
+        auto* box = new QLineEdit(page);
+        const int size = f.maxLength > 0 ? f.maxLength : ColumnSize(spec, f.column);
+        if (size > 0)
+            box->setMaxLength(size);
+        w = box;
+        break;
+    }
+    case FieldKind::LongText: {
+        auto* box = new QPlainTextEdit(page);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setTabChangesFocus(true);
+        box->setMaximumHeight(80);
+        w = box;
+        break;
+    }
+    case FieldKind::CodeList: {
+        auto* box = new CodeListBox(f.codeList, page);
+        box->setCutToCodeSize(f.cutToCodeSize);
+        if (f.route == CodeRoute::CheckListCode) {
+            // A check-list code: every person gets a "No" answer for it.
+            box->setCodeAdder(
+                [](Connection& connection, const QString& systemType, QString& code, QString& description) {
+                    code = code.trimmed().toUpper();
+                    description = ToProperCase(description.trimmed());
+                    if (code.isEmpty())
+                        return false;
+                    AddMHCode(connection, systemType, code, description, QStringLiteral("N"));
+                    return true;
+                });
+        }
+        w = box;
+        break;
+    }
+    case FieldKind::Masked: {
+        auto* box = new platform::MaskedEdit(page);
+        box->setMask(f.mask);
+        w = box;
+        break;
+    }
+    case FieldKind::OptionalDate:
+    case FieldKind::DateTime: {
+        auto* picker = new platform::DatePicker(page);
+        picker->setCheckBoxShown(f.kind == FieldKind::OptionalDate);
+        if (f.kind == FieldKind::OptionalDate)
+            picker->setValue(QVariant());
+        w = picker;
+        break;
+    }
+    case FieldKind::YesCheck:
+        w = new QCheckBox(f.label, page);
+        break;
+    }
+    w->setObjectName(f.control);
+    if (f.selectAllOnFocus)
+        SelectTextOnFocus(w);
+    return w;
+}
+
+// The section's controls on its page: the list above, the entries in a grid of label and entry
+// pairs, the hidden row-ID box, and the three commands.
+void buildPage(const SectionSpec& spec, QWidget* page) {
+    auto* list = new ListView(page);
+    list->setObjectName(spec.listName());
+    page->layout()->addWidget(list);
+
+    auto* grid = new QGridLayout;
+    QWidget* previous = list;
+    for (const EntryField& f : spec.fields) {
+        QWidget* entry = makeEntry(spec, f, page);
+        const int gridColumn = f.gridColumn * 2;
+        if (f.kind != FieldKind::YesCheck && !f.label.isEmpty()) {
+            auto* label = new QLabel(f.label, page);
+            label->setBuddy(entry);
+            grid->addWidget(label, f.row, gridColumn);
+        }
+        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), f.span == 2 ? 3 : 1);
+        QWidget::setTabOrder(previous, entry);
+        previous = entry;
+    }
+    auto* entries = new QWidget(page);
+    entries->setLayout(grid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    page->layout()->addWidget(entries);
+
+    auto* hiddenLabel = new QLabel(QStringLiteral("Hidden Field"), page);
+    hiddenLabel->setVisible(false);
+    auto* hidden = new QLineEdit(page);
+    hidden->setObjectName(spec.hiddenName());
+    hidden->setVisible(false);
+
+    auto* commands = new QHBoxLayout;
+    for (const auto& [name, caption] :
+         {qMakePair(spec.addName(), spec.addCaption), qMakePair(spec.removeName(), QStringLiteral("&Remove")),
+          qMakePair(spec.modifyName(), QStringLiteral("&Modify"))}) {
+        auto* button = new QPushButton(caption, page);
+        button->setObjectName(name);
+        commands->addWidget(button);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    commands->addStretch();
+    static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
+}
+
+} // namespace
+
+SectionController::SectionController(RecordWindowHost& host, const SectionSpec& spec, QObject* parent)
+    : QObject(parent), m_host(host), m_spec(spec), m_names(spec.routineNames()) {}
+
+ListView* SectionController::list() const {
+    return m_host.window()->findChild<ListView*>(m_spec.listName());
+}
+
+QWidget* SectionController::control(const QString& name) const {
+    // An empty name would match any control.
+    return name.isEmpty() ? nullptr : m_host.window()->findChild<QWidget*>(name);
+}
+
+QAbstractButton* SectionController::button(const QString& name) const {
+    return m_host.window()->findChild<QAbstractButton*>(name);
+}
+
+void SectionController::setUp() {
+    platform::passingOn(m_names.setUp, [&] {
+        ListView* lv = list();
+        const Qt::SortOrder order = lv->sortedOrder();
+        lv->clearAll();
+        lv->setHeaderRule(listRule(m_spec.headerRule));
+        lv->setToolTip(m_spec.tip);
+        for (const ListColumn& c : ListColumns(m_spec))
+            lv->addColumn(c.caption, c.twips);
+        if (m_spec.sortColumn >= 0)
+            lv->sortRows(m_spec.sortColumn, order);
+        for (const EntryField& f : m_spec.fields) {
+            if (f.kind != FieldKind::CodeList)
+                continue;
+            if (auto* box = qobject_cast<CodeListBox*>(control(f.control))) {
+                if (f.dropDownWidth > 0)
+                    box->view()->setMinimumWidth(f.dropDownWidth);
+                box->setConnection(&m_host.connection());
+                box->reload(QString());
+            }
+        }
+        for (const EntryField& f : m_spec.fields) {
+            if (f.kind == FieldKind::OptionalDate)
+                if (auto* picker = qobject_cast<platform::DatePicker*>(control(f.control)))
+                    picker->setValue(QVariant());
+        }
+        m_setUp = true;
+    });
+}
+
+void SectionController::load(Connection& connection) {
+    platform::passingOn(m_names.load, [&] {
+        const bool rowsOnly = m_spec.load == LoadPolicy::EveryVisitRowsOnly && m_setUp;
+        if (rowsOnly)
+            list()->clear();
+        else
+            setUp();
+        QString condition;
+        QVariantList params;
+        if (m_spec.hooks.rowFilter)
+            condition = m_spec.hooks.rowFilter(*this, params);
+        const QVector<RowCells> rows = LoadRows(connection, m_spec, m_host.peopleID(), condition, params);
+        list()->addRows(rows);
+    });
+}
+
+void SectionController::showRow(const RowCells& cells) {
+    platform::passingOn(m_names.showRow, [&] {
+        ListView* lv = list();
+        const QString id = cells.value(0);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < lv->rowCount() && !item; ++i) {
+            if (lv->row(i)->text(0) == id)
+                item = lv->row(i);
+        }
+        if (!item) {
+            lv->addRow(cells);
+            return;
+        }
+        for (int i = 1; i < cells.size(); ++i)
+            item->setText(i, cells.at(i));
+    });
+}
+
+QVector<FieldValue> SectionController::values() const {
+    QVector<FieldValue> result;
+    for (const EntryField& f : m_spec.fields) {
+        QWidget* w = control(f.control);
+        QVariant value;
+        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
+            value = picker->value();
+        else if (auto* check = qobject_cast<QCheckBox*>(w))
+            value = check->isChecked();
+        else
+            value = textOf(w);
+        result.append({f.control, value});
+    }
+    return result;
+}
+
+void SectionController::putCell(const EntryField& f, const QString& cell) {
+    QWidget* w = control(f.control);
+    if (auto* masked = qobject_cast<platform::MaskedEdit*>(w))
+        masked->setValue(cell);
+    else if (auto* box = qobject_cast<QLineEdit*>(w))
+        box->setText(cell);
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->setCurrentText(cell);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlainText(cell);
+    else if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
+        const QDate date = QDate::fromString(cell, QStringLiteral("MM/dd/yyyy"));
+        picker->setValue(date.isValid() ? QVariant(date.startOfDay()) : QVariant());
+    } else if (auto* check = qobject_cast<QCheckBox*>(w))
+        // The list shows "Yes" for a ticked box; any cell holding a "y" ticks it again.
+        check->setChecked(cell.contains(QLatin1Char('y'), Qt::CaseInsensitive));
+}
+
+bool SectionController::modifying() const {
+    auto* hidden = qobject_cast<QLineEdit*>(control(m_spec.hiddenName()));
+    return hidden && !hidden->text().isEmpty();
+}
+
+bool SectionController::unfinished() const {
+    return AnyEntryFilled(m_host.window(), m_spec.wipControls)();
+}
+
+void SectionController::setModifyMode(bool on) {
+    SetControlsEnablePropertySub(list(), !on);
+    SetControlsEnablePropertySub(button(m_spec.removeName()), !on);
+    SetControlsEnablePropertySub(button(m_spec.modifyName()), !on);
+    button(m_spec.addName())->setText(on ? m_spec.updateCaption : m_spec.addCaption);
+}
+
+void SectionController::addClick() {
+    if (!CodeListBox::checkFocused())
+        return;
+    HandleErrors(m_names.addClick, AppTitle, [&] {
+        // A row is never written for a person that is not saved: the person's save comes first,
+        // and its failure stops the add.
+        if (!m_spec.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
+            m_host.SavePersonFirst();
+        save(m_host.connection());
+    });
+}
+
+void SectionController::save(Connection& connection) {
+    platform::passingOn(m_names.save, [&] {
+        const QVector<FieldValue> entered = values();
+        QString failed;
+        try {
+            CheckRequired(m_spec, entered, &failed);
+        } catch (const Error&) {
+            if (!failed.isEmpty())
+                FocusControl(m_host.window(), control(failed));
+            throw;
+        }
+        const int rowID = RowIDOf(qobject_cast<QLineEdit*>(control(m_spec.hiddenName()))->text());
+        int order = 0;
+        if (m_spec.ordered) {
+            ListView* lv = list();
+            if (rowID >= 0) {
+                QTreeWidgetItem* selected = lv->selectedRow();
+                order = selected ? lv->indexOfTopLevelItem(selected) : 0;
+            } else {
+                order = lv->rowCount();
+            }
+        }
+        SavedRow saved = SaveRow(connection, m_spec, m_host.peopleID(), rowID, order, entered);
+        if (m_spec.hooks.shownCells)
+            m_spec.hooks.shownCells(*this, saved.cells);
+        showRow(saved.cells);
+        const auto [tab, subTab] = clearFieldsArguments(m_spec.place);
+        m_host.ClearFields(tab, subTab);
+        setModifyMode(false);
+        FocusControl(m_host.window(), control(m_spec.firstField));
+    });
+}
+
+void SectionController::removeClick() {
+    if (!CodeListBox::checkFocused())
+        return;
+    HandleErrors(m_names.removeClick, AppTitle, [&] {
+        ListView* lv = list();
+        QTreeWidgetItem* selected = lv->selectedRow();
+        if (!selected) {
+            platform::MsgBox(m_spec.removeNothing, m_spec.removeNothingStyle, AppTitle);
+            return;
+        }
+        if (platform::MsgBox(m_spec.removeQuestion, m_spec.removeQuestionStyle, AppTitle) != mb::IdYes)
+            return;
+        RemoveRow(m_host.connection(), m_spec, RowIDOf(selected->text(0)));
+        delete lv->takeTopLevelItem(lv->indexOfTopLevelItem(selected));
+        // The list would move the selection to the next row; a second Remove must not find a row
+        // the user did not pick.
+        lv->setCurrentItem(nullptr);
+        lv->clearSelection();
+    });
+}
+
+void SectionController::edit() {
+    if (!CodeListBox::checkFocused())
+        return;
+    HandleErrors(m_names.edit, AppTitle, [&] {
+        ListView* lv = list();
+        QTreeWidgetItem* selected = lv->selectedRow();
+        if (!selected) {
+            platform::MsgBox(m_spec.editNothing, m_spec.editNothingStyle, AppTitle);
+            return;
+        }
+        qobject_cast<QLineEdit*>(control(m_spec.hiddenName()))->setText(selected->text(0));
+        for (const EntryField& f : m_spec.fields) {
+            const int column = lv->columnIndex(f.caption);
+            putCell(f, column < 0 ? QString() : selected->text(column));
+        }
+        setModifyMode(true);
+        if (m_spec.hooks.afterModify)
+            m_spec.hooks.afterModify(*this);
+    });
+}
+
+SectionController* InstallSection(RecordWindowHost& host, const SectionSpec& spec) {
+    QWidget* page = host.page(spec.place);
+    buildPage(spec, page);
+    auto* section = new SectionController(host, spec, page);
+
+    QObject::connect(section->button(spec.addName()), &QAbstractButton::clicked, section,
+                     &SectionController::addClick);
+    QObject::connect(section->button(spec.removeName()), &QAbstractButton::clicked, section,
+                     &SectionController::removeClick);
+    QObject::connect(section->button(spec.modifyName()), &QAbstractButton::clicked, section,
+                     &SectionController::edit);
+    QObject::connect(section->list(), &ListView::rowActivated, section, &SectionController::edit);
+    for (const EntryField& f : spec.fields) {
+        if (auto* box = qobject_cast<CodeListBox*>(section->control(f.control))) {
+            QObject::connect(box, &CodeListBox::codeAdded, section,
+                             [section, &spec, name = f.control](const QString& code) {
+                                 if (spec.hooks.afterQuickAdd)
+                                     spec.hooks.afterQuickAdd(*section, name, code);
+                             });
+        }
+    }
+
+    if (spec.hooks.onInstall)
+        spec.hooks.onInstall(*section);
+
+    TabLoader loader;
+    loader.place = spec.place;
+    loader.rule = spec.load == LoadPolicy::OncePerWindow ? LoadRule::OncePerWindow : LoadRule::EveryVisit;
+    loader.name = spec.routineNames().load;
+    loader.load = [section](Connection& connection) { section->load(connection); };
+    host.addTabLoader(std::move(loader));
+
+    // ClearFields empties the entries and enables the frame; the section is then in entry mode.
+    host.addClearFieldsStep(spec.place, [section] {
+        section->button(section->spec().addName())->setText(section->spec().addCaption);
+    });
+    if (spec.wipOrder > 0)
+        host.unfinishedEntries().add(spec.wipOrder, [section] { return section->unfinished(); });
+    return section;
+}
+
+} // namespace records::sections

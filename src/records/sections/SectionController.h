@@ -1,0 +1,72 @@
+#pragma once
+
+#include "SectionSpec.h"
+#include "SectionStore.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QWidget;
+
+namespace platform {
+class ListView;
+}
+
+namespace records {
+class RecordWindowHost;
+}
+
+namespace records::sections {
+
+// Runs one section's editing cycle on the record window: the list set-up and load, showing a row,
+// the Add/Update click with its save, Remove, Modify, the entry and modify modes and the
+// unfinished-entry test. The controls are found by their names on the section's page.
+class SectionController : public QObject {
+    Q_OBJECT
+
+public:
+    SectionController(RecordWindowHost& host, const SectionSpec& spec, QObject* parent = nullptr);
+
+    const SectionSpec& spec() const { return m_spec; }
+    RecordWindowHost& host() const { return m_host; }
+    platform::ListView* list() const;
+    QWidget* control(const QString& name) const;
+    QAbstractButton* button(const QString& name) const;
+
+    // The list's columns, tool tip, header rule and sort column, and the code-list boxes' lists.
+    void setUp();
+    // Loads the owner's rows, setting the list up first as the load policy says.
+    void load(platform::db::Connection& connection);
+    // Adds the row, or rewrites the row with the same ID.
+    void showRow(const RowCells& cells);
+
+    // The commands, as their clicks run them.
+    void addClick();
+    void removeClick();
+    void edit();
+
+    // Whether a row is being modified (the hidden row-ID box holds its ID).
+    bool modifying() const;
+    // Whether the section holds an entry neither added nor updated.
+    bool unfinished() const;
+    // The entry fields' values as the store takes them.
+    QVector<FieldValue> values() const;
+    // Puts a value into an entry field as the modify step does (a cell's text).
+    void putCell(const EntryField& field, const QString& cell);
+
+private:
+    void save(platform::db::Connection& connection);
+    void setModifyMode(bool modifying);
+
+    RecordWindowHost& m_host;
+    const SectionSpec& m_spec;
+    SectionNames m_names;
+    bool m_setUp = false;
+};
+
+// Builds the section's controls on its page and plugs it into the window: its loader, its
+// unfinished-entry test and its reset in ClearFields. Returns the controller (owned by the page).
+SectionController* InstallSection(RecordWindowHost& host, const SectionSpec& spec);
+
+} // namespace records::sections

@@ -1,0 +1,292 @@
+#include "SectionStore.h"
+
+#include "core/services/JetUtilities.h"
+#include "database/schema/TableDefinitions.h"
+#include "platform/database/Recordset.h"
+#include "platform/system/DisplayPatterns.h"
+#include "platform/system/Error.h"
+
+#include <limits>
+
+using platform::Error;
+using platform::db::Connection;
+using platform::db::LockType;
+using platform::db::Recordset;
+
+namespace records::sections {
+
+namespace {
+
+QString companionCaption(const QString& caption) {
+    QString c = caption;
+    c.remove(QLatin1Char(' '));
+    return c + QStringLiteral("Sort");
+}
+
+QDate dateOf(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    return value.toDateTime().date();
+}
+
+} // namespace
+
+QVector<ListColumn> ListColumns(const SectionSpec& spec) {
+    QVector<ListColumn> columns = spec.columns;
+    for (const ListColumn& c : spec.columns) {
+        if (c.format == CellFormat::Date)
+            columns.append({companionCaption(c.caption), 0, QString(), CellFormat::Text});
+    }
+    return columns;
+}
+
+namespace {
+
+// The cells of one row: `fields` gives, for each shown column, the position of its value (-1 for
+// none); `valueAt` reads the value at a position.
+template <typename ValueAt>
+RowCells cellsOf(const SectionSpec& spec, const QVector<int>& fields, int companionCount, ValueAt valueAt) {
+    const int shown = static_cast<int>(fields.size());
+    RowCells cells;
+    cells.reserve(shown + companionCount);
+    QStringList companions;
+    for (int i = 0; i < shown; ++i) {
+        const int index = fields.at(i);
+        if (index < 0) {
+            cells.append(QString());
+            continue;
+        }
+        const QVariant value = valueAt(index);
+        switch (spec.columns.at(i).format) {
+        case CellFormat::Text:
+            cells.append(NullToString(value));
+            break;
+        case CellFormat::Date: {
+            const QDate d = dateOf(value);
+            cells.append(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString());
+            companions.append(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
+            break;
+        }
+        case CellFormat::Phone:
+            cells.append(display::phone(NullToString(value)));
+            break;
+        case CellFormat::Zip:
+            cells.append(display::zipCode(NullToString(value)));
+            break;
+        }
+    }
+    cells.append(companions);
+    return cells;
+}
+
+int companionCount(const SectionSpec& spec) {
+    int count = 0;
+    for (const ListColumn& c : spec.columns)
+        count += c.format == CellFormat::Date ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+RowReader::RowReader(const SectionSpec& spec, Recordset& rows)
+    : m_spec(spec), m_rows(rows), m_companions(companionCount(spec)) {
+    m_fields.reserve(spec.columns.size());
+    for (const ListColumn& c : spec.columns) {
+        // Unknown sources raise here, once, as a look-up by name would on the first row.
+        int index = -1;
+        if (!c.source.isEmpty()) {
+            rows.field(c.source);
+            index = rows.fieldIndex(c.source);
+        }
+        m_fields.append(index);
+    }
+}
+
+RowCells RowReader::cells() const {
+    return cellsOf(m_spec, m_fields, m_companions, [this](int index) { return m_rows.field(index).value(); });
+}
+
+RowCells CellsOfRow(const SectionSpec& spec, Recordset& row) {
+    return RowReader(spec, row).cells();
+}
+
+QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int ownerID,
+                           const QString& extraCondition, const QVariantList& extraParams) {
+    // Only the columns the list shows are read, each once, and straight from the statement: the
+    // rows are wanted once, in order, so no recordset keeps them, and the stamps and the rest are
+    // not converted for nothing on every row.
+    QStringList sources;
+    QVector<int> fields;
+    for (const ListColumn& c : spec.columns) {
+        int index = -1;
+        if (!c.source.isEmpty()) {
+            index = static_cast<int>(sources.indexOf(c.source));
+            if (index < 0) {
+                index = static_cast<int>(sources.size());
+                sources.append(c.source);
+            }
+        }
+        fields.append(index);
+    }
+    QStringList quoted;
+    for (const QString& source : sources)
+        quoted.append(platform::db::quoteIdentifier(source));
+    QString sql = QStringLiteral("Select ") +
+                  (quoted.isEmpty() ? QStringLiteral("ID") : quoted.join(QStringLiteral(", "))) +
+                  QStringLiteral(" From ") + platform::db::quoteIdentifier(spec.table);
+    QVariantList params;
+    if (!spec.ownerColumn.isEmpty()) {
+        sql += QStringLiteral(" Where ") + platform::db::quoteIdentifier(spec.ownerColumn) +
+               QStringLiteral(" = ?");
+        params.append(ownerID);
+    }
+    if (!extraCondition.isEmpty()) {
+        sql += (spec.ownerColumn.isEmpty() ? QStringLiteral(" Where ") : QStringLiteral(" And ")) +
+               extraCondition;
+        params += extraParams;
+    }
+    platform::db::Statement rows(connection, sql, params);
+    const int companions = companionCount(spec);
+    QVector<RowCells> result;
+    while (rows.step())
+        result.append(cellsOf(spec, fields, companions, [&rows](int index) { return rows.value(index); }));
+    return result;
+}
+
+int RowIDOf(const QString& hiddenText) {
+    const QString text = hiddenText.trimmed();
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const qlonglong id = text.toLongLong(&ok);
+    if (!ok)
+        throw Error(platform::dberr::TypeMismatch, QStringLiteral("Type mismatch"));
+    if (id > std::numeric_limits<int>::max() || id < std::numeric_limits<int>::min())
+        throw Error(6, QStringLiteral("Overflow"));
+    return static_cast<int>(id);
+}
+
+int ColumnSize(const SectionSpec& spec, const QString& column) {
+    const schema::TableDef* table = schema::findTable(spec.table);
+    const schema::ColumnDef* def = table ? table->column(column) : nullptr;
+    return def ? def->size : 0;
+}
+
+namespace {
+
+const QVariant* valueOf(const QVector<FieldValue>& values, const QString& control) {
+    for (const FieldValue& v : values) {
+        if (v.control == control)
+            return &v.value;
+    }
+    return nullptr;
+}
+
+bool blank(const QVariant* value) {
+    return !value || value->toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, QString* failedControl) {
+    for (const EntryField& f : spec.fields) {
+        if (f.required.isEmpty())
+            continue;
+        if (!blank(valueOf(values, f.control)))
+            continue;
+        if (!f.eitherOf.isEmpty() && !blank(valueOf(values, f.eitherOf)))
+            continue;
+        if (failedControl)
+            *failedControl = f.control;
+        throw Error(platform::ValidationError, f.required);
+    }
+    if (spec.hooks.check)
+        spec.hooks.check(spec, values, failedControl);
+}
+
+SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, int rowID, int order,
+                 const QVector<FieldValue>& values, const QDateTime& now) {
+    CheckRequired(spec, values, nullptr);
+    const QString byID = QStringLiteral("Select * From ") + spec.table + QStringLiteral(" Where ID = ?");
+    SavedRow saved;
+    {
+        Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
+        try {
+            const bool added = rs.eof();
+            if (added) {
+                rs.addNew();
+                if (!spec.ownerColumn.isEmpty())
+                    rs[spec.ownerColumn] = ownerID;
+                rs[QStringLiteral("DateEntered")] = now;
+            } else {
+                rs[QStringLiteral("DateModified")] = now;
+            }
+            if (spec.ordered)
+                rs[QStringLiteral("Order")] = order;
+            for (const EntryField& f : spec.fields) {
+                const QVariant* v = valueOf(values, f.control);
+                const QVariant value = v ? *v : QVariant();
+                Field& field = rs[f.column];
+                switch (f.kind) {
+                case FieldKind::Text:
+                case FieldKind::LongText:
+                case FieldKind::CodeList:
+                case FieldKind::Masked:
+                    SetADOField(field, value.toString(), false);
+                    break;
+                case FieldKind::RawText:
+                    field = value.toString();
+                    break;
+                case FieldKind::OptionalDate:
+                case FieldKind::DateTime:
+                    field = value.isNull() ? QVariant() : QVariant(value.toDateTime());
+                    break;
+                case FieldKind::YesCheck:
+                    field = value.toBool() ? QVariant(QStringLiteral("Yes")) : QVariant();
+                    break;
+                }
+            }
+            if (spec.hooks.beforeUpdate)
+                spec.hooks.beforeUpdate(rs, added);
+            rs.update();
+            saved.id = rs.value(QStringLiteral("ID")).toInt();
+        } catch (...) {
+            CloseRecordset(rs); // cancels what is pending
+            throw;
+        }
+        rs.close();
+    }
+    if (spec.hooks.afterStore)
+        spec.hooks.afterStore(connection, spec, saved.id);
+    Recordset back(connection, byID, {saved.id}, LockType::ReadOnly);
+    if (back.eof())
+        throw Error(platform::dberr::NoCurrentRecord,
+                    QStringLiteral("The saved row could not be read back."));
+    saved.cells = CellsOfRow(spec, back);
+    return saved;
+}
+
+void RemoveRow(Connection& connection, const SectionSpec& spec, int rowID) {
+    switch (spec.remove) {
+    case RemovePolicy::Delete:
+        connection.execute(QStringLiteral("Delete From ") + spec.table + QStringLiteral(" Where ID = ?"),
+                           {rowID});
+        break;
+    case RemovePolicy::DeleteWithMirror:
+        platform::db::inTransaction(connection, [&] {
+            connection.execute(QStringLiteral("Delete From ") + spec.table + QStringLiteral(" Where ID = ?"),
+                               {rowID});
+            if (spec.hooks.removeMirror)
+                spec.hooks.removeMirror(connection, rowID);
+        });
+        break;
+    case RemovePolicy::SoftDelete:
+        connection.execute(
+            QStringLiteral("Update ") + spec.table + QStringLiteral(" Set Status = 0 Where ID = ?"), {rowID});
+        break;
+    }
+}
+
+} // namespace records::sections

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "SectionSpec.h"
+
+#include "platform/database/Connection.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVector>
+
+namespace platform::db {
+class Recordset;
+}
+
+// A section's rows in the database, without widgets: what the list shows of a row, the load, the
+// save with its stamps, and the remove. Every outside value is bound.
+namespace records::sections {
+
+// The cells of one list row, in the list's column order (column 0 is the row's ID).
+using RowCells = QStringList;
+
+// Reads list rows from a recordset: the columns are looked up once, then each row's cells are read
+// by position.
+class RowReader {
+public:
+    RowReader(const SectionSpec& spec, platform::db::Recordset& rows);
+    // The cells of the recordset's current row.
+    RowCells cells() const;
+
+private:
+    const SectionSpec& m_spec;
+    platform::db::Recordset& m_rows;
+    QVector<int> m_fields; // recordset field of each shown column; -1 for none
+    int m_companions = 0;
+};
+
+// The cells of the current row of a recordset: each shown column's value as text ("" for null),
+// dates as "mm/dd/yyyy" with their companions as "yyyymmdd", phones and zips through their patterns.
+RowCells CellsOfRow(const SectionSpec& spec, platform::db::Recordset& row);
+// The list captions with the hidden date companions appended, as the set-up adds them.
+QVector<ListColumn> ListColumns(const SectionSpec& spec);
+
+// The owner's rows ("Select * From table Where owner = ?"), with an extra condition and its values.
+QVector<RowCells> LoadRows(platform::db::Connection& connection, const SectionSpec& spec, int ownerID,
+                           const QString& extraCondition = {}, const QVariantList& extraParams = {});
+
+// The row ID of the hidden row-ID box: -1 for "", else the 32-bit number; anything else raises
+// error 6 (overflow) for a number too big, 13 (type mismatch) for no number.
+int RowIDOf(const QString& hiddenText);
+
+struct SavedRow {
+    int id = 0;
+    RowCells cells; // read back from the database
+};
+
+// Checks the required entries (ValidationError 9998 with the field's message; `failedControl`
+// names the field) and the section's own check, then stores the row: a new one (owner and DateEntered) when
+// `rowID` names none, else the row with DateModified; ordered tables take `order`. Texts go through the data
+// layer's field rules (trimmed, "" as the column allows, cut to the column's size). The stored row is read
+// back for the list. The beforeUpdate hook writes its columns into the row; the afterStore hook runs
+// after the row is stored, before the read-back.
+void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, QString* failedControl);
+SavedRow SaveRow(platform::db::Connection& connection, const SectionSpec& spec, int ownerID, int rowID,
+                 int order, const QVector<FieldValue>& values,
+                 const QDateTime& now = QDateTime::currentDateTime());
+
+// Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0).
+void RemoveRow(platform::db::Connection& connection, const SectionSpec& spec, int rowID);
+
+// The column's size from the table definitions (0 for a long text or an unknown column).
+int ColumnSize(const SectionSpec& spec, const QString& column);
+
+} // namespace records::sections
