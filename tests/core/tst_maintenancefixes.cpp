@@ -3,6 +3,7 @@
 #include "ZipFixtures.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
+#include "platform/system/FileOperations.h"
 #include "platform/system/ShellServices.h"
 
 #include <QDir>
@@ -25,7 +26,32 @@ private slots:
     void refusedDatabaseFixesChangeNothing();
     void miscFixInstallsOnlyDocumentsReportsAndSounds_data();
     void miscFixInstallsOnlyDocumentsReportsAndSounds();
+    void aStoppedMiscFixLeavesNothingBehind_data();
+    void aStoppedMiscFixLeavesNothingBehind();
+    void aStopComesTooLateOnceTheFilesTakeTheirPlaces();
+    void aMiscFixMustLeaveAMarginOfFreeSpace_data();
+    void aMiscFixMustLeaveAMarginOfFreeSpace();
 };
+
+namespace {
+// A program fix of `count` small reports, the last of which replaces the program's ToDo.rpt.
+struct MiscFixPlace : Place {
+    QString archive = QDir(desktop).filePath(MiscFixArchiveName);
+    QString oldReport = QDir(program).filePath(QStringLiteral("ToDo.rpt"));
+    qint64 total = 0;
+    explicit MiscFixPlace(int count) : Place(templateDatabase()) {
+        writeBytes(oldReport, "old report");
+        QVector<ZipFixtureEntry> entries;
+        for (int i = 1; i < count; ++i)
+            entries.append(
+                {QStringLiteral("Reports/Report%1.rpt").arg(i), QByteArray(300, char('a' + i % 26))});
+        entries.append({QStringLiteral("Reports/ToDo.rpt"), "new report"});
+        for (const ZipFixtureEntry& e : std::as_const(entries))
+            total += e.content.size();
+        writeZip(archive, entries);
+    }
+};
+} // namespace
 
 void TestMaintenanceFixes::databaseFixIsInstalledSafely() {
     Place place(templateDatabase());
@@ -170,6 +196,96 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds() {
         QVERIFY(!(QFile::permissions(target) & QFile::ExeOwner));
     }
     QVERIFY(!QDir(place.program).exists(QStringLiteral("RTF")));
+}
+
+void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind_data() {
+    QTest::addColumn<int>("stopAtReport"); // the report of progress at which the user stops it
+    QTest::newRow("after the first file") << 1;
+    QTest::newRow("half way") << 6;
+    QTest::newRow("after the last file") << 12;
+    QTest::newRow("as the files are about to take their places") << 13; // "Installing the files..."
+}
+
+void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind() {
+    QFETCH(int, stopAtReport);
+    MiscFixPlace place(12);
+    const QStringList before = filesIn(place.program);
+    MaintenanceStop stop;
+    int reports = 0;
+    const auto progress = [&](const QString&, qint64, qint64) {
+        if (++reports == stopAtReport)
+            QVERIFY(stop.request());
+    };
+
+    const Error e = expectError([&] { LoadMiscFix(place.archive, place.program, progress, &stop); });
+    QCOMPARE(e.number(), MaintenanceCancelled);
+    QCOMPARE(reports, stopAtReport); // it stopped at once
+    // No new file, no temporary file, and the report it would have replaced as it was.
+    QCOMPARE(filesIn(place.program), before);
+    QCOMPARE(bytesOf(place.oldReport), QByteArray("old report"));
+    QVERIFY(QFile::exists(place.archive));
+
+    // Run again without a stop, the same fix installs completely.
+    QCOMPARE(LoadMiscFix(place.archive, place.program).size(), 12);
+    QCOMPARE(bytesOf(place.oldReport), QByteArray("new report"));
+}
+
+void TestMaintenanceFixes::aStopComesTooLateOnceTheFilesTakeTheirPlaces() {
+    MaintenanceStop stop;
+    QVERIFY(!stop.requested());
+    stop.check(); // nothing asked: no error
+    stop.beginChanges();
+    QVERIFY(stop.changing());
+    QVERIFY(!stop.request());
+    stop.check();
+
+    // Asked before the changes begin, the stop wins.
+    MaintenanceStop early;
+    QVERIFY(early.request());
+    QVERIFY(early.request()); // asking twice is still asking
+    QCOMPARE(expectError([&] { early.beginChanges(); }).number(), MaintenanceCancelled);
+    QVERIFY(!early.changing());
+}
+
+void TestMaintenanceFixes::aMiscFixMustLeaveAMarginOfFreeSpace_data() {
+    constexpr qint64 Margin = qint64(64) << 20;     // at least 64 MB stay free
+    QTest::addColumn<qint64>("freeBeyondTheFiles"); // free space minus what the files take
+    QTest::addColumn<bool>("unknown");              // the file system does not say
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("a full disk") << -qint64(1) << false << false;
+    QTest::newRow("room for the files alone") << qint64(0) << false << false;
+    QTest::newRow("one byte short of the margin") << Margin - 1 << false << false;
+    QTest::newRow("the margin exactly") << Margin << false << true;
+    QTest::newRow("free space unknown") << qint64(0) << true << true;
+}
+
+void TestMaintenanceFixes::aMiscFixMustLeaveAMarginOfFreeSpace() {
+    QFETCH(qint64, freeBeyondTheFiles);
+    QFETCH(bool, unknown);
+    QFETCH(bool, installs);
+    MiscFixPlace place(5);
+    const QStringList before = filesIn(place.program);
+    QStringList asked;
+    files::setFreeSpaceSource([&](const QString& folder) {
+        asked.append(QDir(folder).absolutePath());
+        return unknown ? qint64(-1) : std::max<qint64>(0, place.total + freeBeyondTheFiles);
+    });
+    const auto restore = qScopeGuard([] { files::setFreeSpaceSource({}); });
+
+    if (installs) {
+        QCOMPARE(LoadMiscFix(place.archive, place.program).size(), 5);
+        QCOMPARE(bytesOf(place.oldReport), QByteArray("new report"));
+    } else {
+        const Error e = expectError([&] { LoadMiscFix(place.archive, place.program); });
+        QCOMPARE(e.number(), ValidationError);
+        QCOMPARE(e.description(),
+                 QStringLiteral("Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n"
+                                "There is not enough free disk space for it.\r\n\r\nNothing was installed."));
+        QCOMPARE(filesIn(place.program), before);
+        QCOMPARE(bytesOf(place.oldReport), QByteArray("old report"));
+    }
+    // The space asked about is where the files go.
+    QCOMPARE(asked, QStringList{QDir(place.program).absolutePath()});
 }
 
 QTEST_GUILESS_MAIN(TestMaintenanceFixes)

@@ -103,6 +103,7 @@ private slots:
     void databaseFix();
     void compressRepairKeepsTheCopyAndReopens();
     void theProgressWindowStaysUntilTheOperationEnds();
+    void miscFixCancelLeavesNothingBehind();
     void restoreOfADamagedDatabaseFromTheLogInWindow_data();
     void restoreOfADamagedDatabaseFromTheLogInWindow();
     void reminderRules_data();
@@ -488,6 +489,70 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
     SharedConnection().execute(
         QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'After')"));
     QCOMPARE(p.people(), people + 1);
+}
+
+void TestMaintenanceWindows::miscFixCancelLeavesNothingBehind() {
+    Program p;
+    const QString archive = QDir(p.desktop).filePath(QStringLiteral("KVPFix.zip"));
+    QVector<ZipFixtureEntry> entries;
+    for (int i = 1; i <= 20; ++i)
+        entries.append({QStringLiteral("Report%1.rpt").arg(i), QByteArray(500, 'r')});
+    entries.append({QStringLiteral("ToDo.rpt"), "new report"});
+    testsupport::writeZip(archive, entries);
+    QFile old(p.path(QStringLiteral("ToDo.rpt")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old report");
+    old.close();
+    const QStringList before = QDir(p.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+    // Held at the fifth file extracted until the user has pressed Cancel.
+    std::atomic<int> reports{0};
+    std::atomic<bool> release{false};
+    SetOperationProgressHook([&](const QString&, qint64, qint64) {
+        if (++reports != 5)
+            return;
+        while (!release)
+            QThread::msleep(5);
+    });
+    const auto unhook = qScopeGuard([&] {
+        release = true;
+        SetOperationProgressHook({});
+    });
+    struct Seen {
+        bool cancelShown = false, stopping = false, stayedUntilStopped = false;
+    } seen;
+    whenModal<QProgressDialog>([&](QProgressDialog* progress) {
+        QTRY_VERIFY(reports >= 5);
+        QPushButton* cancel = control<QPushButton>(progress, QStringLiteral("butCancel"));
+        if (!cancel)
+            return;
+        seen.cancelShown = cancel->isVisible() && cancel->isEnabled();
+        cancel->click();
+        QTest::qWait(60); // a poll of the progress window
+        seen.stopping = !cancel->isEnabled() && progress->labelText() == QStringLiteral("Stopping...");
+        seen.stayedUntilStopped = progress->isVisible();
+        release = true;
+    });
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadMiscFix")); });
+    QVERIFY(seen.cancelShown);
+    QVERIFY(seen.stopping);
+    QVERIFY(seen.stayedUntilStopped);
+    QCOMPARE(reports.load(), 5); // no file extracted after the stop
+    // Stopped at the user's word: no message, no new or temporary file, the old report as it was.
+    QCOMPARE(p.boxes.texts(), QStringList{});
+    QCOMPARE(QDir(p.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    QCOMPARE(bytesOf(p.path(QStringLiteral("ToDo.rpt"))), QByteArray("old report"));
+    QVERIFY(QFile::exists(archive));
+
+    // Not stopped: installed, and the archive kept when the user says No.
+    SetOperationProgressHook({});
+    answer(p.boxes, {mb::IdOk, mb::IdNo});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadMiscFix")); });
+    QCOMPARE(p.boxes.texts(),
+             (QStringList{"Load Completed", "Would you like to remove the\r\nDesktop Misc Fix File?"}));
+    QCOMPARE(bytesOf(p.path(QStringLiteral("ToDo.rpt"))), QByteArray("new report"));
+    QCOMPARE(bytesOf(p.path(QStringLiteral("Report20.rpt"))), QByteArray(500, 'r'));
+    QVERIFY(QFile::exists(archive));
 }
 
 void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow_data() {

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <memory>
@@ -38,6 +37,7 @@ const QString KeepingStep = QStringLiteral("Keeping a safety copy...");
 const QString CompactingStep = QStringLiteral("Compacting the database...");
 const QString ExtractingStep = QStringLiteral("Extracting the fix file...");
 const QString ZippingStep = QStringLiteral("Zipping the database...");
+const QString InstallingStep = QStringLiteral("Installing the files...");
 
 files::Progress stepProgress(const MaintenanceProgress& progress, const QString& step) {
     if (!progress)
@@ -63,6 +63,9 @@ class TemporaryFile {
 public:
     explicit TemporaryFile(const QString& besidePath)
         : m_path(files::freshTemporaryName(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
+    // One of many, named by `names` without looking into the folder for each.
+    TemporaryFile(const QString& besidePath, files::TemporaryNames& names)
+        : m_path(names.next(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
     ~TemporaryFile() {
         if (!m_kept) {
             QFile::remove(m_path);
@@ -73,6 +76,11 @@ public:
     // Puts the file in the place of `target` in one step.
     void replace(const QString& target) {
         files::replaceFile(m_path, target);
+        m_kept = true;
+    }
+    // The same, leaving the flush of the folder to the caller (one for many files).
+    void replaceUnflushed(const QString& target) {
+        files::replaceFileUnflushed(m_path, target);
         m_kept = true;
     }
 
@@ -214,11 +222,8 @@ void requireFolder(const QString& folder, const QString& heading, const QString&
 
 // Entries of a fix archive, every one of them safe to extract; otherwise the whole archive is
 // refused with a message that starts with `heading`.
-QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QString& heading,
-                                          const QString& outcome) {
-    const QVector<platform::zip::Entry> list =
-        refusingUnreadable(heading, outcome, [&] { return platform::zip::entries(archivePath); });
-    for (const platform::zip::Entry& entry : std::as_const(list)) {
+void refuseUnsafe(const QVector<platform::zip::Entry>& list, const QString& heading, const QString& outcome) {
+    for (const platform::zip::Entry& entry : list) {
         const QString reason = platform::zip::refusalReason(entry);
         if (!reason.isEmpty())
             throw refusal(heading,
@@ -226,6 +231,13 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
                               reason + QLatin1Char('.'),
                           outcome);
     }
+}
+
+QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QString& heading,
+                                          const QString& outcome) {
+    const QVector<platform::zip::Entry> list =
+        refusingUnreadable(heading, outcome, [&] { return platform::zip::entries(archivePath); });
+    refuseUnsafe(list, heading, outcome);
     return list;
 }
 
@@ -234,8 +246,8 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
 void requireSpace(const QString& folder, qint64 bytes, const QString& heading, const QString& outcome) {
     constexpr qint64 MinimumMargin = qint64(64) << 20;
     const qint64 margin = std::max(MinimumMargin, bytes / 10);
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && bytes + margin > storage.bytesAvailable())
+    const qint64 available = files::freeSpace(folder);
+    if (available >= 0 && bytes + margin > available)
         throw refusal(heading, QStringLiteral("There is not enough free disk space for it."), outcome);
 }
 
@@ -469,6 +481,22 @@ void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& back
     }
 }
 
+bool MaintenanceStop::request() {
+    int expected = Running;
+    return m_state.compare_exchange_strong(expected, Requested) || expected == Requested;
+}
+
+void MaintenanceStop::check() const {
+    if (requested())
+        throw Error(MaintenanceCancelled, QStringLiteral("Stopped before anything was changed."));
+}
+
+void MaintenanceStop::beginChanges() {
+    int expected = Running;
+    if (!m_state.compare_exchange_strong(expected, Changing) && expected == Requested)
+        check();
+}
+
 bool IsMiscFixFileAllowed(const QString& fileName) {
     // Documents, reports and sounds: files the program opens or plays, never ones it runs.
     static const QSet<QString> allowed = {
@@ -481,15 +509,24 @@ bool IsMiscFixFileAllowed(const QString& fileName) {
 }
 
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
-                        const MaintenanceProgress& progress) {
+                        const MaintenanceProgress& progress, MaintenanceStop* stop) {
     const QString heading =
         QStringLiteral("Load Aborted - the Misc Fix file %1 cannot be used:").arg(fileName(archivePath));
     const QString outcome = QStringLiteral("Nothing was installed.");
-    const QVector<platform::zip::Entry> list = safeEntries(archivePath, heading, outcome);
+    // The archive is opened once: its directory is read once, whatever the number of entries.
+    std::optional<platform::zip::Reader> reader;
+    QVector<platform::zip::Entry> list;
+    refusingUnreadable(heading, outcome, [&] {
+        reader.emplace(archivePath);
+        list = reader->entries();
+    });
+    refuseUnsafe(list, heading, outcome);
     QVector<platform::zip::Entry> wanted;
+    wanted.reserve(list.size());
     QSet<QString> names;
+    names.reserve(list.size());
     qint64 total = 0;
-    for (const platform::zip::Entry& entry : list) {
+    for (const platform::zip::Entry& entry : std::as_const(list)) {
         const QString name = platform::zip::baseName(entry);
         if (name.isEmpty())
             continue; // a folder entry
@@ -506,29 +543,50 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     }
     requireSpace(programFolder, total, heading, outcome);
 
-    // Everything is extracted first; only then do the files take their places.
+    const auto checkStop = [stop] {
+        if (stop)
+            stop->check();
+    };
+    // Everything is extracted into temporary files first; only then do the files take their
+    // places. A stop or a failure until then leaves the folder as it was. The files are documents,
+    // reports and sounds the program reads, readable by all as an installation's files are. They
+    // are not flushed one by one (a flush costs more than writing a small file): a file that
+    // replaces another has its content written before the rename by the file system, and the
+    // archive stays on the desktop to be loaded again.
+    constexpr unsigned Readable = 0644;
     const QDir folder(programFolder);
+    files::TemporaryNames temporaryNames;
     std::vector<std::unique_ptr<TemporaryFile>> extracted;
+    extracted.reserve(size_t(wanted.size()));
     qint64 done = 0;
-    std::optional<platform::zip::Reader> reader;
-    refusingUnreadable(heading, outcome, [&] { reader.emplace(archivePath); });
     for (const platform::zip::Entry& entry : std::as_const(wanted)) {
-        auto file = std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)));
+        checkStop();
+        auto file =
+            std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)), temporaryNames);
         refusingUnreadable(heading, outcome, [&] {
-            reader->extract(entry, file->path(), [&](qint64 part, qint64) {
-                if (progress)
-                    progress(ExtractingStep, done + part, total);
-            });
+            reader->extract(
+                entry, file->path(),
+                [&](qint64 part, qint64) {
+                    checkStop();
+                    if (progress)
+                        progress(ExtractingStep, done + part, total);
+                },
+                files::Flush::Lazily, Readable);
         });
         done += entry.size;
         extracted.push_back(std::move(file));
     }
+    reader.reset();
+    checkStop();
+    announce(progress, InstallingStep);
+    if (stop)
+        stop->beginChanges();
+
     QStringList installed;
+    installed.reserve(wanted.size());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         const QString name = platform::zip::baseName(wanted[i]);
-        extracted[size_t(i)]->replace(folder.filePath(name));
-        QFile::setPermissions(folder.filePath(name),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        extracted[size_t(i)]->replaceUnflushed(folder.filePath(name));
         installed.append(name);
     }
     return installed;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 // Database maintenance without windows: the file names, and the operations of the database
@@ -16,7 +17,11 @@
 //   70 (permission denied)  another program has the database open or is writing to it;
 //   ValidationError (9998)  a copy, backup or fix file was refused; the description is the whole
 //                           message for the user and says that the database was not changed.
+//   MaintenanceCancelled    the user stopped the operation before it changed anything; nothing
+//                           is left behind and nothing needs saying.
 // Anything else is unexpected and goes to ReportError.
+
+inline constexpr long MaintenanceCancelled = 9997;
 
 // --- File names -------------------------------------------------------------------------------
 
@@ -43,6 +48,27 @@ QString MaintenanceDatabaseFolder();
 // Told which step runs and how far it has come (`done` of `total`; total 0 when unknown). Called
 // on the thread that runs the operation.
 using MaintenanceProgress = std::function<void(const QString& step, qint64 done, qint64 total)>;
+
+// The user's request to stop an operation, made on one thread and honoured by the operation on
+// another. It is honoured only while the operation has changed nothing: once the operation's files
+// start taking their places it runs to its end, and a request comes too late.
+class MaintenanceStop {
+public:
+    // Asks the operation to stop; false when it is already putting its files in place.
+    bool request();
+    bool requested() const { return m_state.load() == Requested; }
+    // True once the operation has begun to put its files in place: a request comes too late.
+    bool changing() const { return m_state.load() == Changing; }
+    // Raises MaintenanceCancelled when a stop was asked.
+    void check() const;
+    // Called by the operation before it changes anything; raises MaintenanceCancelled when a stop
+    // was asked first, and otherwise refuses every later request.
+    void beginChanges();
+
+private:
+    enum State { Running, Requested, Changing };
+    std::atomic<int> m_state{Running};
+};
 
 // Copies the database into the backup: into a temporary file in the backup folder first, which
 // must open with `key` and pass the integrity check before it takes the backup's name. The backup
@@ -93,9 +119,12 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
 bool IsMiscFixFileAllowed(const QString& fileName);
 // Installs the files of a program fix into `programFolder`, without their stored folders,
 // replacing files of the same name. Refused whole (nothing installed) when an entry is unsafe (as
-// above), is no document, report or sound, or two entries share a name. Returns the names installed.
+// above), is no document, report or sound, two entries share a name, or the files would leave less
+// than a margin of free disk space. Every file is extracted into a temporary file first; only when
+// all are there do they take their places. A stop asked through `stop` before that removes the
+// temporary files and raises MaintenanceCancelled. Returns the names installed.
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
-                        const MaintenanceProgress& progress = {});
+                        const MaintenanceProgress& progress = {}, MaintenanceStop* stop = nullptr);
 
 // --- Settings of the database file --------------------------------------------------------------
 

@@ -19,6 +19,8 @@ namespace {
 // The messages of the errors the operations name: a refused copy or fix (its own text) and a
 // file in use. Anything else goes on to the handler's report.
 void showOperationError(const Error& e, const QString& inUseText, int inUseStyle) {
+    if (e.number() == MaintenanceCancelled)
+        return; // the user's own choice; nothing was changed
     if (e.number() == platform::ValidationError)
         platform::MsgBox(e.description(), mb::Information, AppTitle);
     else if (e.number() == platform::fileerr::PermissionDenied)
@@ -34,6 +36,19 @@ bool RunMaintenanceOperation(QWidget* parent, const QString& title,
                              const QString& inUseText, int inUseStyle) {
     try {
         RunWithProgress(parent, title, operation);
+        return true;
+    } catch (const Error& e) {
+        showOperationError(e, inUseText, inUseStyle);
+        return false;
+    }
+}
+
+bool RunStoppableMaintenanceOperation(
+    QWidget* parent, const QString& title,
+    const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& operation,
+    const QString& inUseText, int inUseStyle) {
+    try {
+        RunStoppableWithProgress(parent, title, operation);
         return true;
     } catch (const Error& e) {
         showOperationError(e, inUseText, inUseStyle);

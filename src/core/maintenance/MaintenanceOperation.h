@@ -21,5 +21,12 @@ bool RunMaintenanceOperation(QWidget* parent, const QString& title,
                              const QString& inUseText = MaintenanceInUseMessage,
                              int inUseStyle = platform::mb::Information);
 
+// The same for an operation the user may stop (its progress window has a Cancel button); false
+// also when the user stopped it, which needs no message: nothing was changed.
+bool RunStoppableMaintenanceOperation(
+    QWidget* parent, const QString& title,
+    const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& operation,
+    const QString& inUseText = MaintenanceInUseMessage, int inUseStyle = platform::mb::Information);
+
 // The database selector a window works on: "Active" when none is set.
 QString SelectorOrActive(const QString& selector);

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -32,7 +33,11 @@ MaintenanceProgress& progressHook() {
 class OperationProgressDialog : public QProgressDialog {
 public:
     explicit OperationProgressDialog(QWidget* parent)
-        : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
+        : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+        // Cancel asks the operation to stop; the window stays until it has (see finish()).
+        // QProgressDialog makes this connection by name, so only a disconnect by name undoes it.
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    }
     void finish() {
         m_finished = true;
         close();
@@ -64,8 +69,12 @@ void SetOperationProgressHook(MaintenanceProgress hook) {
     progressHook() = std::move(hook);
 }
 
-void RunWithProgress(QWidget* parent, const QString& title,
-                     const std::function<void(const MaintenanceProgress& progress)>& work) {
+namespace {
+void runWithProgress(
+    QWidget* parent, const QString& title,
+    const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& work,
+    bool stoppable) {
+    MaintenanceStop stop;
     auto reported = std::make_shared<Reported>();
     std::exception_ptr failure;
     ++runningOperations;
@@ -76,7 +85,20 @@ void RunWithProgress(QWidget* parent, const QString& title,
     OperationProgressDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("dlgProgress"));
     dialog.setWindowTitle(title);
-    dialog.setCancelButton(nullptr); // the steps are short and each ends in a safe state
+    QPushButton* cancel = nullptr;
+    if (stoppable) {
+        cancel = new QPushButton(QStringLiteral("&Cancel"));
+        cancel->setObjectName(QStringLiteral("butCancel"));
+        dialog.setCancelButton(cancel);
+        QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+            if (stop.request()) {
+                cancel->setEnabled(false);
+                dialog.setLabelText(QStringLiteral("Stopping..."));
+            }
+        });
+    } else {
+        dialog.setCancelButton(nullptr); // the steps are short and each ends in a safe state
+    }
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setWindowModality(Qt::WindowModal);
@@ -89,14 +111,16 @@ void RunWithProgress(QWidget* parent, const QString& title,
 
     QThread* worker = QThread::create([&, hook = progressHook()] {
         try {
-            work([reported, &hook](const QString& step, qint64 done, qint64 total) {
-                if (hook)
-                    hook(step, done, total);
-                QMutexLocker lock(&reported->mutex);
-                reported->step = step;
-                reported->done = done;
-                reported->total = total;
-            });
+            work(
+                [reported, &hook](const QString& step, qint64 done, qint64 total) {
+                    if (hook)
+                        hook(step, done, total);
+                    QMutexLocker lock(&reported->mutex);
+                    reported->step = step;
+                    reported->done = done;
+                    reported->total = total;
+                },
+                stop);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -114,6 +138,10 @@ void RunWithProgress(QWidget* parent, const QString& title,
             done = reported->done;
             total = reported->total;
         }
+        if (cancel && stop.changing())
+            cancel->setEnabled(false); // the files are taking their places: too late to stop
+        if (stop.requested())
+            return; // "Stopping..." stays until the operation has ended
         if (!step.isEmpty())
             dialog.setLabelText(step);
         if (total > 0) {
@@ -130,7 +158,21 @@ void RunWithProgress(QWidget* parent, const QString& title,
     worker->wait();
     delete worker;
     poll.stop();
+    QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);
     dialog.finish();
     if (failure)
         std::rethrow_exception(failure);
+}
+} // namespace
+
+void RunWithProgress(QWidget* parent, const QString& title,
+                     const std::function<void(const MaintenanceProgress& progress)>& work) {
+    runWithProgress(
+        parent, title, [&](const MaintenanceProgress& progress, MaintenanceStop&) { work(progress); }, false);
+}
+
+void RunStoppableWithProgress(
+    QWidget* parent, const QString& title,
+    const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& work) {
+    runWithProgress(parent, title, work, true);
 }

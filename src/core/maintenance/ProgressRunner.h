@@ -15,6 +15,13 @@ class QWidget;
 void RunWithProgress(QWidget* parent, const QString& title,
                      const std::function<void(const MaintenanceProgress& progress)>& work);
 
+// The same for an operation the user may stop: the progress window has a Cancel button (object
+// name "butCancel") that asks the operation through `stop`. The button goes once the operation
+// begins to put its files in place; the window itself still stays until the operation has ended.
+void RunStoppableWithProgress(
+    QWidget* parent, const QString& title,
+    const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& work);
+
 // True while an operation runs under RunWithProgress. Windows that would close or reopen the shared
 // connection, or close under the operation, wait until it has ended.
 bool MaintenanceOperationRunning();

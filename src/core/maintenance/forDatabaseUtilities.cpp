@@ -232,10 +232,11 @@ void forDatabaseUtilities::butLoadMiscFix_Click() {
             desktopFixArchive(MiscFixArchiveName, QStringLiteral("There is no Misc Fix file available"));
         if (archive.isEmpty())
             return;
-        if (!RunMaintenanceOperation(this, QStringLiteral("Load Misc Fix"),
-                                     [&](const MaintenanceProgress& progress) {
-                                         LoadMiscFix(archive, ProgramOwnFolder(), progress);
-                                     }))
+        if (!RunStoppableMaintenanceOperation(
+                this, QStringLiteral("Load Misc Fix"),
+                [&](const MaintenanceProgress& progress, MaintenanceStop& stop) {
+                    LoadMiscFix(archive, ProgramOwnFolder(), progress, &stop);
+                }))
             return;
         offerToRemoveFixArchive(archive, QStringLiteral("Desktop Misc Fix File?"));
     });

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -69,8 +71,8 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 } // namespace
 
-NewFile::NewFile(const QString& path) : m_path(path) {
-    m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+NewFile::NewFile(const QString& path, unsigned mode) : m_path(path) {
+    m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (m_fd < 0)
         throw errnoError(errno, QStringLiteral("Could not create"), path);
 }
@@ -87,8 +89,8 @@ void NewFile::write(const char* data, qint64 size) {
         throw errnoError(errno, QStringLiteral("Could not write"), m_path);
 }
 
-void NewFile::finish() {
-    if (::fsync(m_fd) != 0)
+void NewFile::finish(Flush flush) {
+    if (flush == Flush::Now && ::fsync(m_fd) != 0)
         throw errnoError(errno, QStringLiteral("Could not write"), m_path);
     const int rc = ::close(m_fd);
     m_fd = -1;
@@ -151,6 +153,11 @@ void replaceFile(const QString& from, const QString& to) {
     syncFolder(QFileInfo(to).absolutePath());
 }
 
+void replaceFileUnflushed(const QString& from, const QString& to) {
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        throw errnoError(errno, QStringLiteral("Could not replace"), to);
+}
+
 bool linkFile(const QString& source, const QString& target) {
     if (::link(native(source).constData(), native(target).constData()) == 0)
         return true;
@@ -177,6 +184,24 @@ void syncFolder(const QString& folder) {
         ::fsync(dir.fd); // best effort: some file systems refuse to sync a folder
 }
 
+namespace {
+std::function<qint64(const QString&)>& freeSpaceSource() {
+    static std::function<qint64(const QString&)> source;
+    return source;
+}
+} // namespace
+
+qint64 freeSpace(const QString& folder) {
+    if (freeSpaceSource())
+        return freeSpaceSource()(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+void setFreeSpaceSource(std::function<qint64(const QString& folder)> source) {
+    freeSpaceSource() = std::move(source);
+}
+
 QString freshTemporaryName(const QString& folder, const QString& base) {
     const QDir dir(folder);
     for (;;) {
@@ -185,6 +210,16 @@ QString freshTemporaryName(const QString& folder, const QString& base) {
         if (!QFileInfo::exists(dir.filePath(name)))
             return dir.filePath(name);
     }
+}
+
+TemporaryNames::TemporaryNames() : m_next(QRandomGenerator::system()->generate64()) {}
+
+QString TemporaryNames::next(const QString& folder, const QString& base) {
+    // Twelve hexadecimal digits, as freshTemporaryName gives, so leftovers are found the same way.
+    const quint64 number = m_next++ & 0xffffffffffffULL;
+    return QDir(folder).filePath(base + QLatin1Char('.') +
+                                 QStringLiteral("%1").arg(number, 12, 16, QLatin1Char('0')) +
+                                 QStringLiteral(".tmp"));
 }
 
 bool sameFile(const QString& a, const QString& b) {

@@ -10,19 +10,25 @@ namespace platform::files {
 // raise an error to stop the operation; the operation then cleans up what it started.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
+// Whether finishing a file waits until it is on the disk (Now), or leaves that to the system's own
+// writing back (Lazily): for many small files that can be written again, where a flush per file
+// would cost more than writing them.
+enum class Flush { Now, Lazily };
+
 // A new file being written: created only where no file is (never over one), readable by its owner
-// alone (health records), flushed to the disk by finish(). Removed again unless finished.
+// alone unless told otherwise (health records), flushed to the disk by finish(). Removed again
+// unless finished.
 class NewFile {
 public:
-    // Raises 58 when the file exists, 70 or 75 when it cannot be made.
-    explicit NewFile(const QString& path);
+    // Raises 58 when the file exists, 70 or 75 when it cannot be made. `mode`: its permissions.
+    explicit NewFile(const QString& path, unsigned mode = 0600);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
     void write(const char* data, qint64 size);
-    // Flushes and closes; the file stays.
-    void finish();
+    // Flushes (unless told Flush::Lazily) and closes; the file stays.
+    void finish(Flush flush = Flush::Now);
     int handle() const { return m_fd; }
     const QString& path() const { return m_path; }
 
@@ -41,6 +47,9 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
 // Puts `from` in the place of `to` in one step (a rename on the same file system), so `to` is at
 // every moment either the old file or the new one. Raises 75 on failure; `from` then stays.
 void replaceFile(const QString& from, const QString& to);
+// The same without flushing the folder: for many files put in place one after the other, followed
+// by one syncFolder.
+void replaceFileUnflushed(const QString& from, const QString& to);
 
 // Makes `target` a second name of `source` (a hard link) without opening the file. False when the
 // file system has no such links; raises 58 when the target exists, 53 when the source is missing.
@@ -57,8 +66,24 @@ void removeFileIfExists(const QString& path);
 // Flushes a folder's entries (renames, new files) to the disk.
 void syncFolder(const QString& folder);
 
+// Bytes free for this user on the file system that holds `folder`, or -1 when unknown.
+qint64 freeSpace(const QString& folder);
+// Replaces what freeSpace reports (tests fill a disk this way); nullptr goes back to the file system.
+void setFreeSpaceSource(std::function<qint64(const QString& folder)> source);
+
 // A name for a temporary file in `folder` that does not exist yet, starting with `base`.
 QString freshTemporaryName(const QString& folder, const QString& base);
+
+// Names for many temporary files in one folder, of the same shape, without looking into the folder
+// for each: a random start, counted up. A name taken meanwhile is refused by NewFile (58).
+class TemporaryNames {
+public:
+    TemporaryNames();
+    QString next(const QString& folder, const QString& base);
+
+private:
+    quint64 m_next;
+};
 
 // True when the two paths name one and the same file (two names of it, or the same name).
 bool sameFile(const QString& a, const QString& b);

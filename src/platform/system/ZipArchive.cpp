@@ -61,9 +61,8 @@ QString openErrorText(int code) {
     return text;
 }
 
-QVector<Entry> entries(const QString& archive) {
-    Archive a;
-    openArchive(archive, a);
+namespace {
+QVector<Entry> listEntries(const Archive& a, const QString& archive) {
     QVector<Entry> list;
     const zip_int64_t count = zip_get_num_entries(a.za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -89,6 +88,13 @@ QVector<Entry> entries(const QString& archive) {
         list.append(e);
     }
     return list;
+}
+} // namespace
+
+QVector<Entry> entries(const QString& archive) {
+    Archive a;
+    openArchive(archive, a);
+    return listEntries(a, archive);
 }
 
 QString refusalReason(const Entry& entry) {
@@ -117,7 +123,7 @@ QString baseName(const Entry& entry) {
 
 namespace {
 void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
-                 const QString& target, const files::Progress& progress) {
+                 const QString& target, const files::Progress& progress, files::Flush flush, unsigned mode) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
     if (!in.zf)
@@ -127,7 +133,7 @@ void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const E
     // The new file is removed again unless it is finished.
     std::optional<files::NewFile> out;
     try {
-        out.emplace(target);
+        out.emplace(target, mode);
     } catch (const Error& e) {
         throw Error(e.number() == fileerr::FileAlreadyExists ? fileerr::FileAlreadyExists : PathFileAccess,
                     QStringLiteral("Could not create '%1'.").arg(target));
@@ -160,7 +166,7 @@ void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const E
             PathFileAccess,
             QStringLiteral("\"%1\" in '%2' is incomplete.").arg(entry.name, QFileInfo(archive).fileName()));
     try {
-        out->finish();
+        out->finish(flush);
     } catch (const Error&) {
         throw Error(PathFileAccess, writeFailure);
     }
@@ -180,10 +186,15 @@ Reader::Reader(const QString& archive) : m_state(std::make_unique<State>()) {
 
 Reader::~Reader() = default;
 
-void Reader::extract(const Entry& entry, const QString& target, const files::Progress& progress) {
+QVector<Entry> Reader::entries() const {
+    return listEntries(m_state->archive, m_state->path);
+}
+
+void Reader::extract(const Entry& entry, const QString& target, const files::Progress& progress,
+                     files::Flush flush, unsigned mode) {
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
-    extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress);
+    extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress, flush, mode);
 }
 
 void extractEntry(const QString& archive, const Entry& entry, const QString& target,

@@ -51,8 +51,11 @@ public:
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-    // As extractEntry.
-    void extract(const Entry& entry, const QString& target, const files::Progress& progress = {});
+    // The entries, as entries() gives them, read from the directory opened already.
+    QVector<Entry> entries() const;
+    // As extractEntry; `flush` and `mode` as for files::NewFile.
+    void extract(const Entry& entry, const QString& target, const files::Progress& progress = {},
+                 files::Flush flush = files::Flush::Now, unsigned mode = 0600);
 
 private:
     struct State;

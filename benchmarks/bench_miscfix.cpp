@@ -1,0 +1,138 @@
+// Installing a program fix of many small files against the same extraction done with bare calls
+// of the zip library. Ours reads the directory once, checks every name, extracts each entry into a
+// temporary file, flushes them all to the disk at once and then renames them into place; the bare
+// extraction writes each entry straight under its name and never flushes. Run for 2,000 and 20,000
+// entries: the ratio says what the safety costs, and the time of the large fix against the small
+// one says whether the work grows in line with the entries.
+#include "common/BenchSupport.h"
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "platform/system/SystemServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <malloc.h>
+#include <vector>
+#include <zip.h>
+
+namespace {
+
+using bench::median;
+
+// An archive of `count` small reports in a folder of the archive, as a fix would hold them.
+void writeArchive(const QString& path, int count) {
+    // Each entry's compressor takes and gives back a few hundred KB; without this the allocator
+    // hands that back to the system every time, and writing 20,000 entries takes minutes on a
+    // virtual machine. Only the preparation is affected: the defaults are back before measuring.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    const auto restore = qScopeGuard([] { mallopt(M_TRIM_THRESHOLD, 128 << 10); });
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za)
+        qFatal("cannot create %s", qPrintable(path));
+    std::vector<QByteArray> contents; // zip_close reads them, so they live until then
+    contents.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        contents.push_back(QStringLiteral("Report %1\r\n").arg(i).toUtf8().repeated(20 + i % 30));
+        zip_source_t* src =
+            zip_source_buffer(za, contents.back().constData(), zip_uint64_t(contents.back().size()), 0);
+        const QByteArray name =
+            QStringLiteral("Reports/Report%1.rpt").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+        if (!src || zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8) < 0)
+            qFatal("cannot add %s", name.constData());
+    }
+    if (zip_close(za) != 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The bare extraction: every entry's content under its name without folders, in `folder`.
+int rawExtract(const QString& archive, const QString& folder) {
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        qFatal("cannot open %s", qPrintable(archive));
+    std::vector<char> buffer(1 << 20);
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    int written = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name =
+            QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0)).section(QLatin1Char('/'), -1);
+        zip_file_t* in = zip_fopen_index(za, zip_uint64_t(i), 0);
+        FILE* out = std::fopen(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), "wb");
+        if (!in || !out)
+            qFatal("cannot extract %s", qPrintable(name));
+        zip_int64_t n = 0;
+        while ((n = zip_fread(in, buffer.data(), buffer.size())) > 0)
+            std::fwrite(buffer.data(), 1, size_t(n), out);
+        std::fclose(out);
+        zip_fclose(in);
+        ++written;
+    }
+    zip_close(za);
+    return written;
+}
+
+void emptyFolder(const QString& folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+struct Result {
+    double ours = 0;
+    double raw = 0;
+};
+
+Result run(const QDir& dir, int entries, int rounds) {
+    const QString archive = dir.filePath(QStringLiteral("KVPFix-%1.zip").arg(entries));
+    writeArchive(archive, entries);
+    const QString oursFolder = dir.filePath(QStringLiteral("ours"));
+    const QString rawFolder = dir.filePath(QStringLiteral("raw"));
+    std::vector<double> oursMs;
+    std::vector<double> rawMs;
+    for (int round = 0; round < rounds + 1; ++round) {
+        // Ours and raw take turns, so that both meet the same load of the machine; each starts on
+        // an empty folder.
+        int installed = 0;
+        int written = 0;
+        const double o = bench::bestOf(
+            1, [&] { installed = int(LoadMiscFix(archive, oursFolder).size()); },
+            [&] { emptyFolder(oursFolder); });
+        const double r = bench::bestOf(
+            1, [&] { written = rawExtract(archive, rawFolder); }, [&] { emptyFolder(rawFolder); });
+        if (installed != entries || written != entries)
+            qFatal("installed %d and wrote %d files, expected %d", installed, written, entries);
+        if (round == 0)
+            continue; // the first round warms the caches of both
+        oursMs.push_back(o);
+        rawMs.push_back(r);
+    }
+    emptyFolder(oursFolder);
+    emptyFolder(rawFolder);
+    return {median(oursMs), median(rawMs)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::prepareProcess();
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QDir dir(temporary.path());
+
+    // "small" alone runs the 2,000 entries (a quick look while working on it).
+    const bool smallOnly = app.arguments().contains(QStringLiteral("small"));
+    const Result small = run(dir, 2000, 7);
+    if (smallOnly)
+        return bench::report(QStringLiteral("miscfix_extract_2000"), small.ours, small.raw, 1.5) ? 0 : 1;
+    const Result large = run(dir, 20000, 5);
+    bool ok = bench::report(QStringLiteral("miscfix_extract_2000"), small.ours, small.raw, 1.5);
+    ok &= bench::report(QStringLiteral("miscfix_extract_20000"), large.ours, large.raw, 1.5);
+    // Linear work: ten times the entries take about ten times as long. Here "ours" is the large
+    // fix and "raw" the small one, both ours.
+    ok &= bench::report(QStringLiteral("miscfix_20000_vs_2000_entries"), large.ours, small.ours, 12.0);
+    return ok ? 0 : 1;
+}
