@@ -224,6 +224,8 @@ void TestSections::descriptionsMatchTheTables() {
                 QVERIFY2(table->column(c.source), qPrintable(s.word + ": " + c.source));
         }
         for (const sec::EntryField& f : s.fields) {
+            if (f.column.isEmpty())
+                continue; // a control that edits no column
             const schema::ColumnDef* column = table->column(f.column);
             QVERIFY2(column, qPrintable(s.word + ": " + f.column));
             QVERIFY2(captions.contains(f.caption.toLower()), qPrintable(s.word + ": " + f.caption));

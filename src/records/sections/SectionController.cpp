@@ -69,13 +69,14 @@ QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) 
     case FieldKind::Text:
     case FieldKind::RawText: {
         auto* box = new QLineEdit(page);
-        const int size = f.maxLength > 0 ? f.maxLength : ColumnSize(spec, f.column);
+        const int size = f.maxLength != 0 ? f.maxLength : ColumnSize(spec, f.column);
         if (size > 0)
             box->setMaxLength(size);
         w = box;
         break;
     }
-    case FieldKind::LongText: {
+    case FieldKind::LongText:
+    case FieldKind::RawLongText: {
         auto* box = new QPlainTextEdit(page);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
@@ -121,6 +122,8 @@ QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) 
         break;
     }
     w->setObjectName(f.control);
+    if (!f.tip.isEmpty())
+        w->setToolTip(f.tip);
     if (f.selectAllOnFocus)
         SelectTextOnFocus(w);
     return w;

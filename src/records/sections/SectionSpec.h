@@ -38,6 +38,7 @@ enum class FieldKind {
     Text,         // one-line box; trimmed, "" stored as the column allows, cut to the column's size
     RawText,      // one-line box written as typed
     LongText,     // several lines with a scroll bar; trimmed like Text
+    RawLongText,  // several lines with a scroll bar, written as typed
     CodeList,     // a code-list box of a CodeTable list; trimmed like Text
     Masked,       // a masked box: its digits only, written like Text
     OptionalDate, // a date picker with a check box: its date, null while it shows none
@@ -52,10 +53,10 @@ enum class CodeRoute { QuickAdd, CheckListCode };
 struct EntryField {
     QString control; // object name of the entry control
     QString label;   // its label on the page ("" for none)
-    QString column;  // the table column it edits
+    QString column;  // the table column it edits; "" for a control that edits none
     QString caption; // the list column that shows it (for the modify step)
     FieldKind kind = FieldKind::Text;
-    int maxLength = 0; // 0: the column's size from the table definitions
+    int maxLength = 0; // 0: the column's size from the table definitions; -1: no limit
     QString required;  // message when it is left blank; "" when optional
     QString eitherOf;  // a second control that satisfies the same check when filled
     bool selectAllOnFocus = false;
@@ -70,6 +71,7 @@ struct EntryField {
     bool cutToCodeSize = false;
     int dropDownWidth = 0; // pixels; 0 leaves it
     QString mask;          // masked boxes
+    QString tip;           // the control's tool tip ("" for none)
 };
 
 // When the section's loader runs.

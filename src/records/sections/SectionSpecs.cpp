@@ -2,6 +2,7 @@
 
 #include "SectionController.h"
 #include "records/RecordWindowHost.h"
+#include "specs/CareSectionSpecs.h"
 
 namespace records::sections {
 
@@ -100,7 +101,17 @@ SectionSpec insurance() {
 } // namespace
 
 const QVector<SectionSpec>& SectionSpecs() {
-    static const QVector<SectionSpec> specs = {insurance()};
+    // One section a line, so that sections added side by side merge cleanly.
+    // clang-format off
+    static const QVector<SectionSpec> specs = {
+        insurance(),
+        familyMedicalSection(),
+        familyContactsSection(),
+        physiciansSection(),
+        officeVisitsSection(),
+        hospitalStaysSection(),
+    };
+    // clang-format on
     return specs;
 }
 

@@ -226,6 +226,8 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
             if (spec.ordered)
                 rs[QStringLiteral("Order")] = order;
             for (const EntryField& f : spec.fields) {
+                if (f.column.isEmpty())
+                    continue; // a control that edits no column of its own
                 const QVariant* v = valueOf(values, f.control);
                 const QVariant value = v ? *v : QVariant();
                 Field& field = rs[f.column];
@@ -237,6 +239,7 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
                     SetADOField(field, value.toString(), false);
                     break;
                 case FieldKind::RawText:
+                case FieldKind::RawLongText:
                     field = value.toString();
                     break;
                 case FieldKind::OptionalDate:
