@@ -499,6 +499,20 @@ void TestHealthSections::notesStampsSoftDeleteAndRestore() {
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseNote")), 1);
     w.c<QCheckBox>(QStringLiteral("cbCaseNoteDeletedOnly"))->click();
     QCOMPARE(w.column(lv, QStringLiteral("Modified By")), QStringList({"Bob"}));
+
+    // Until a header is clicked the list keeps to the Id, compared as text: 10 comes before 2.
+    for (int i = 0; i < 10; ++i)
+        insertNote(person, QStringLiteral("GENERAL"), QStringLiteral("more"), 1);
+    w.mainTab(records::TabInsurance);
+    w.mainTab(records::TabNotes);
+    QStringList ids;
+    for (int i = 0; i < w.list(lv)->rowCount(); ++i)
+        ids << w.list(lv)->row(i)->text(0);
+    QCOMPARE(ids.size(), 11);
+    QStringList textOrder = ids;
+    textOrder.sort();
+    QCOMPARE(ids, textOrder);
+    QCOMPARE(ids.at(1), QStringLiteral("10"));
 }
 
 QTEST_MAIN(TestHealthSections)

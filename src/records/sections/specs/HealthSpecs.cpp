@@ -324,7 +324,7 @@ SectionSpec caseNoteSection() {
         {S("Modified By"), 1300, S("ModifiedUserID")},
         {S("Date Modified"), 1800, S("DateModified")},
     };
-    s.sortColumn = -1; // stays on the hidden Id, compared as text
+    s.sortColumn = 0; // the hidden Id, compared as text, until a header is clicked
     s.headerRule = HeaderRule::NewColumnAscending;
     EntryField category = codeBox(S("combCaseNoteCategory"), S("Note Category:"), S("Category"),
                                   S("Category"), S("CaseNoteCategory"), CodeRoute::QuickAdd, 0, 0);
