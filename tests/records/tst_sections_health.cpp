@@ -227,7 +227,7 @@ void TestHealthSections::mirrorFollowsSavesAndRemoves() {
     QCOMPARE(answer(person, list, QStringLiteral("OTHER")), 0);
     QCOMPARE(number(QStringLiteral("Select Count(*) From Case%1 Where %1Code = 'OTHER'").arg(word)), 1);
 
-    // Modify the remaining OTHER row to FLU/PENICILLIN-like code B: B Yes, OTHER as it was.
+    // Modifying the remaining OTHER row to TETANUS: TETANUS Yes, OTHER left as it was.
     const int otherRow = w.list(lv)->cellText(0, word) == QStringLiteral("OTHER") ? 0 : 1;
     w.select(lv, otherRow);
     w.click(QStringLiteral("comlv") + word + QStringLiteral("Modify"));
