@@ -5,6 +5,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/PersonRecord.h"
+#include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
@@ -220,16 +221,26 @@ void SectionController::setUp() {
                     picker->setValue(QVariant());
         }
         m_setUp = true;
+        if (m_spec.hooks.afterSetUp)
+            m_spec.hooks.afterSetUp(*this);
     });
 }
 
 void SectionController::load(Connection& connection) {
     platform::passingOn(m_names.load, [&] {
         const bool rowsOnly = m_spec.load == LoadPolicy::EveryVisitRowsOnly && m_setUp;
-        if (rowsOnly)
+        if (rowsOnly) {
             list()->clear();
-        else
+        } else if (m_setUp) {
+            // A set-up again at a later visit empties the code boxes and dates; what the user is
+            // typing or modifying is put back, so a visit of another tab loses nothing.
+            const QVector<FieldValue> entry = values();
             setUp();
+            for (const FieldValue& v : entry)
+                putValue(v);
+        } else {
+            setUp();
+        }
         QString condition;
         QVariantList params;
         if (m_spec.hooks.rowFilter)
@@ -285,10 +296,26 @@ void SectionController::putCell(const EntryField& f, const QString& cell) {
         plain->setPlainText(cell);
     else if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
         const QDate date = QDate::fromString(cell, QStringLiteral("MM/dd/yyyy"));
-        picker->setValue(date.isValid() ? QVariant(date.startOfDay()) : QVariant());
+        if (date.isValid()) {
+            picker->setValue(date.startOfDay());
+        } else if (const auto shown = conv::toDateTime(cell)) {
+            picker->setValue(*shown); // a general date keeps its time of day
+        } else {
+            picker->setValue(QVariant());
+        }
     } else if (auto* check = qobject_cast<QCheckBox*>(w))
         // The list shows "Yes" for a ticked box; any cell holding a "y" ticks it again.
         check->setChecked(cell.contains(QLatin1Char('y'), Qt::CaseInsensitive));
+}
+
+void SectionController::putValue(const FieldValue& v) {
+    QWidget* w = control(v.control);
+    if (auto* picker = qobject_cast<platform::DatePicker*>(w))
+        picker->setValue(v.value);
+    else if (auto* check = qobject_cast<QCheckBox*>(w))
+        check->setChecked(v.value.toBool());
+    else if (const EntryField* f = m_spec.field(v.control))
+        putCell(*f, v.value.toString());
 }
 
 bool SectionController::modifying() const {

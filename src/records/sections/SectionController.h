@@ -54,6 +54,8 @@ public:
     QVector<FieldValue> values() const;
     // Puts a value into an entry field as the modify step does (a cell's text).
     void putCell(const EntryField& field, const QString& cell);
+    // Puts back a value that values() gave.
+    void putValue(const FieldValue& value);
 
 private:
     void save(platform::db::Connection& connection);

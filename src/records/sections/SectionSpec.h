@@ -72,6 +72,7 @@ struct EntryField {
     int dropDownWidth = 0; // pixels; 0 leaves it
     QString mask;          // masked boxes
     QString tip;           // the control's tool tip ("" for none)
+    bool asTyped = false;  // a LongText written as typed, blanks kept (not trimmed)
 };
 
 // When the section's loader runs.
@@ -122,13 +123,17 @@ struct SectionHooks {
     // Writes further columns into the row being stored, before it is updated (the user who entered
     // or changed it, a status). `added` tells a new row from a changed one.
     std::function<void(platform::db::Recordset& row, bool added)> beforeUpdate;
+    // After the list set-up, at every set-up (a filter box of the section's own filled).
+    std::function<void(SectionController&)> afterSetUp;
     // Changes the cells of the saved row before the list shows them (a cell shown as typed).
     std::function<void(SectionController&, QStringList& cells)> shownCells;
     // An extra condition of the load ("Status = ?", joined with And), appending its bound values.
     std::function<QString(SectionController&, QVariantList& params)> rowFilter;
-    // After the row was stored (inside the save, before the list row is shown).
+    // After the row was stored (inside the save, before the list row is shown). The row and what
+    // this hook writes are one transaction: a failure here leaves neither.
     std::function<void(platform::db::Connection&, const SectionSpec&, int rowID)> afterStore;
-    // The rows that leave with a removed row (DeleteWithMirror), run in the same transaction.
+    // The rows that leave with a removed row (DeleteWithMirror), run in the same transaction, just
+    // before the row is deleted (so the hook can still read it).
     std::function<void(platform::db::Connection&, int rowID)> removeMirror;
     // After the modify step filled the entry fields.
     std::function<void(SectionController&)> afterModify;

@@ -3,6 +3,7 @@
 #include "SectionController.h"
 #include "records/RecordWindowHost.h"
 #include "specs/CareSectionSpecs.h"
+#include "specs/HealthSpecs.h"
 
 namespace records::sections {
 
@@ -110,6 +111,10 @@ const QVector<SectionSpec>& SectionSpecs() {
         physiciansSection(),
         officeVisitsSection(),
         hospitalStaysSection(),
+        allergySection(),
+        immunizationSection(),
+        assistiveItemSection(),
+        caseNoteSection(),
     };
     // clang-format on
     return specs;

@@ -211,7 +211,7 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
     CheckRequired(spec, values, nullptr);
     const QString byID = QStringLiteral("Select * From ") + spec.table + QStringLiteral(" Where ID = ?");
     SavedRow saved;
-    {
+    auto store = [&] {
         Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
         try {
             const bool added = rs.eof();
@@ -232,8 +232,14 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
                 const QVariant value = v ? *v : QVariant();
                 Field& field = rs[f.column];
                 switch (f.kind) {
-                case FieldKind::Text:
                 case FieldKind::LongText:
+                    if (f.asTyped) {
+                        field = value.toString();
+                        break;
+                    }
+                    SetADOField(field, value.toString(), false);
+                    break;
+                case FieldKind::Text:
                 case FieldKind::CodeList:
                 case FieldKind::Masked:
                     SetADOField(field, value.toString(), false);
@@ -260,9 +266,16 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
             throw;
         }
         rs.close();
+    };
+    if (spec.hooks.afterStore) {
+        // The row and what goes with it are stored together or not at all.
+        platform::db::inTransaction(connection, [&] {
+            store();
+            spec.hooks.afterStore(connection, spec, saved.id);
+        });
+    } else {
+        store();
     }
-    if (spec.hooks.afterStore)
-        spec.hooks.afterStore(connection, spec, saved.id);
     Recordset back(connection, byID, {saved.id}, LockType::ReadOnly);
     if (back.eof())
         throw Error(platform::dberr::NoCurrentRecord,
@@ -279,10 +292,11 @@ void RemoveRow(Connection& connection, const SectionSpec& spec, int rowID) {
         break;
     case RemovePolicy::DeleteWithMirror:
         platform::db::inTransaction(connection, [&] {
-            connection.execute(QStringLiteral("Delete From ") + spec.table + QStringLiteral(" Where ID = ?"),
-                               {rowID});
+            // The mirror first: it may read the row it follows.
             if (spec.hooks.removeMirror)
                 spec.hooks.removeMirror(connection, rowID);
+            connection.execute(QStringLiteral("Delete From ") + spec.table + QStringLiteral(" Where ID = ?"),
+                               {rowID});
         });
         break;
     case RemovePolicy::SoftDelete:

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "records/sections/SectionSpec.h"
+
+// The descriptions of the allergies, immunizations, conditions / assistive items and notes
+// sections, with the few hooks they add to the common cycle.
+namespace records::sections {
+
+SectionSpec allergySection();
+SectionSpec immunizationSection();
+SectionSpec assistiveItemSection();
+SectionSpec caseNoteSection();
+
+// The notes section's filter: "<ALL>" lists every category.
+inline constexpr const char* AllCategories = "<ALL>";
+
+// The one click handler of the assistive items' button array: 0 adds or updates, 1 removes, any
+// other index modifies.
+void AssistiveItemClick(SectionController& section, int index);
+
+} // namespace records::sections
