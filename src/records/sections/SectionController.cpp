@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using platform::Error;
@@ -121,6 +122,8 @@ QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) 
         break;
     }
     w->setObjectName(f.control);
+    if (!f.tip.isEmpty())
+        w->setToolTip(f.tip);
     if (f.selectAllOnFocus)
         SelectTextOnFocus(w);
     return w;
@@ -150,7 +153,18 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
     auto* entries = new QWidget(page);
     entries->setLayout(grid);
     grid->setContentsMargins(0, 0, 0, 0);
-    page->layout()->addWidget(entries);
+    QBoxLayout* commands = nullptr;
+    if (spec.commands == CommandPlacement::StackedRight) {
+        // The entries and, at their right, the commands one under the other.
+        auto* beside = new QHBoxLayout;
+        beside->addWidget(entries, 1);
+        commands = new QVBoxLayout;
+        beside->addLayout(commands);
+        static_cast<QBoxLayout*>(page->layout())->addLayout(beside);
+    } else {
+        page->layout()->addWidget(entries);
+        commands = new QHBoxLayout;
+    }
 
     auto* hiddenLabel = new QLabel(QStringLiteral("Hidden Field"), page);
     hiddenLabel->setVisible(false);
@@ -158,7 +172,6 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
     hidden->setObjectName(spec.hiddenName());
     hidden->setVisible(false);
 
-    auto* commands = new QHBoxLayout;
     for (const auto& [name, caption] :
          {qMakePair(spec.addName(), spec.addCaption), qMakePair(spec.removeName(), QStringLiteral("&Remove")),
           qMakePair(spec.modifyName(), QStringLiteral("&Modify"))}) {
@@ -169,7 +182,8 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
         previous = button;
     }
     commands->addStretch();
-    static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
+    if (spec.commands == CommandPlacement::RowBelow)
+        static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
 }
 
 } // namespace

@@ -70,6 +70,7 @@ struct EntryField {
     bool cutToCodeSize = false;
     int dropDownWidth = 0; // pixels; 0 leaves it
     QString mask;          // masked boxes
+    QString tip;           // the control's tool tip ("" for none)
 };
 
 // When the section's loader runs.
@@ -86,6 +87,10 @@ enum class RemovePolicy {
 };
 
 enum class HeaderRule { KeepDirection, DateCompanions, NewColumnAscending };
+
+// Where the Add, Remove and Modify commands stand: in a row under the entries, or stacked at the
+// right of the entries.
+enum class CommandPlacement { RowBelow, StackedRight };
 
 // The names under which the section's routines report, as the error boxes and the log show them.
 struct SectionNames {
@@ -158,6 +163,7 @@ struct SectionSpec {
     QStringList wipControls;
     LoadPolicy load = LoadPolicy::OncePerWindow;
     RemovePolicy remove = RemovePolicy::Delete;
+    CommandPlacement commands = CommandPlacement::RowBelow;
     QString addCaption = QStringLiteral("&Add"); // the Add command's captions
     QString updateCaption = QStringLiteral("&Update");
     SectionNames names; // filled from the word where left empty
