@@ -2,6 +2,7 @@
 
 #include "SectionController.h"
 #include "records/RecordWindowHost.h"
+#include "specs/PersonDetailSpecs.h"
 
 namespace records::sections {
 
@@ -100,7 +101,9 @@ SectionSpec insurance() {
 } // namespace
 
 const QVector<SectionSpec>& SectionSpecs() {
-    static const QVector<SectionSpec> specs = {insurance()};
+    static const QVector<SectionSpec> specs = {
+        insurance(), medicationsSection(), specialContactsSection(), employersSection(), childrenSection(),
+    };
     return specs;
 }
 
