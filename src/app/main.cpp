@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "records/RecordWindows.h"
 #include "records/sections/SectionSpecs.h"
+#include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void RegisterSubsystemWindows() {
     RegisterRecordWindows();
     records::sections::RegisterRecordSections();
     RegisterToDoWindows();
+    RegisterAlertWindows();
     RegisterContactsWindows();
 }
 

@@ -23,6 +23,17 @@ struct ToDo {
     int alertMinutes = 0;
 };
 
+// A live, open to-do of a person on a day.
+inline ToDo toDo(int peopleID, const QDate& date, const QTime& start = QTime(9, 0),
+                 const QString& description = QString()) {
+    ToDo t;
+    t.peopleID = peopleID;
+    t.date = date;
+    t.start = start;
+    t.description = description;
+    return t;
+}
+
 class Tasks {
 public:
     Tasks() {
@@ -47,10 +58,14 @@ public:
         return int(db().lastInsertRowId());
     }
 
-    void addAlert(int toDoID, const QDateTime& next, const QVariant& pending = QVariant()) {
+    // Returns the alert's ID. `userID` null addresses it to everybody.
+    int addAlert(int toDoID, const QDateTime& next, const QVariant& pending = QVariant(),
+                 const QVariant& userID = QVariant()) {
         db().execute(
-            QStringLiteral("Insert Into Alert (ToDoListID, NextAlert, PendingUserID) Values (?, ?, ?)"),
-            {toDoID, next, pending});
+            QStringLiteral(
+                "Insert Into Alert (ToDoListID, NextAlert, PendingUserID, UserID) Values (?, ?, ?, ?)"),
+            {toDoID, next, pending, userID});
+        return int(db().lastInsertRowId());
     }
 
     // One column of one row, or a null value.

@@ -182,7 +182,7 @@ void Connection::openWithFlags(const QString& path, const QString& key, int flag
     const QByteArray keyBytes = key.toUtf8();
     rc = sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, DefaultBusyTimeout);
         // Reading the schema proves the key: a wrong key reads as a file that is no database.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
@@ -213,6 +213,7 @@ void Connection::openWithFlags(const QString& path, const QString& key, int flag
     m_path = path;
     m_key = keyBytes;
     m_level = 0;
+    m_busyTimeout = DefaultBusyTimeout;
     m_schema.clear();
 }
 
@@ -245,6 +246,12 @@ void Connection::create(const QString& path, const QString& key) {
         throw Error(dberr::Generic,
                     QStringLiteral("The database '%1' could not be created: %2").arg(path, message));
     }
+}
+
+void Connection::setBusyTimeout(int milliseconds) {
+    requireOpen();
+    sqlite3_busy_timeout(m_db, milliseconds);
+    m_busyTimeout = milliseconds;
 }
 
 void Connection::close() {

@@ -89,6 +89,10 @@ public:
     // on the connection (no transaction, no statement stepping, no open reader). True when it did.
     bool followReplacedFile();
     int state() const { return isOpen() ? 1 : 0; } // 1 open, 0 closed
+    // How long a statement waits for a lock held by another connection before it fails as busy
+    // (FileInUse); 5000 ms from opening. Only while open.
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
     const QString& path() const { return m_path; }
 
     // Runs one statement; returns the number of rows it changed.
@@ -139,10 +143,32 @@ private:
     QString m_path;
     QByteArray m_key; // kept only while open, for openSameAs
     int m_level = 0;
+    int m_busyTimeout = DefaultBusyTimeout;
+    static constexpr int DefaultBusyTimeout = 5000;
     QHash<QString, QVector<ColumnInfo>> m_schema;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     QVector<Recordset*> m_readers;
     int m_openRecordsets = 0; // their rows name rows of the open file: it is not swapped under them
+};
+
+// Waits at most `milliseconds` for locks while it lives, then the connection waits as before: for
+// work that had better give up at once than hold up the window, and try again later.
+class ScopedBusyTimeout {
+public:
+    ScopedBusyTimeout(Connection& connection, int milliseconds)
+        : m_connection(connection), m_before(connection.busyTimeout()) {
+        m_connection.setBusyTimeout(milliseconds);
+    }
+    ~ScopedBusyTimeout() {
+        if (m_connection.isOpen())
+            m_connection.setBusyTimeout(m_before);
+    }
+    ScopedBusyTimeout(const ScopedBusyTimeout&) = delete;
+    ScopedBusyTimeout& operator=(const ScopedBusyTimeout&) = delete;
+
+private:
+    Connection& m_connection;
+    int m_before;
 };
 
 // Runs `body` in a transaction of its own (a savepoint inside an open one): committed when the

@@ -1,0 +1,391 @@
+#include "forAlerts.h"
+
+#include "ui_forAlerts.h"
+
+#include "core/MainRoutines.h"
+#include "core/WinUtilities.h"
+#include "core/WindowOpeners.h"
+#include "core/forMDIMain.h"
+#include "core/services/AlertTimer.h"
+#include "core/services/ErrorHandler.h"
+#include "core/services/Globals.h"
+#include "core/services/NumberConversions.h"
+#include "core/services/Preferences.h"
+#include "platform/sound/SoundService.h"
+#include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/ListView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QPointer>
+#include <QSet>
+
+#include <cmath>
+
+using platform::Error;
+using platform::LeaveCheck;
+using platform::ListView;
+namespace mb = platform::mb;
+
+namespace {
+
+struct Column {
+    const char* caption;
+    int twips;
+};
+// The list's columns in order; "ID" is hidden by its zero width.
+const Column Columns[] = {
+    {"Date & Time", 2000}, {"Type", 1200},       {"Duration", 900},      {"Description", 2000},
+    {"With", 2000},        {"Entered By", 1200}, {"Date Entered", 1200}, {"ID", 0},
+};
+
+// What a row remembers of the alert as it was claimed: postpone and clear act only on that alert.
+constexpr int HeldByRole = Qt::UserRole;
+constexpr int NextAlertRole = Qt::UserRole + 1;
+
+// The most minutes the box can hold (8 digits); a number beyond, as "9e99", is cut to it.
+constexpr double MaxPostponeMinutes = 99999999;
+
+QPointer<forAlerts> alertWindow;
+
+// The failure last reported by a poll: the same one is not reported again every minute.
+QString lastPollFailure;
+
+void reportPollFailure(const Error& e) {
+    const QString key = QString::number(e.number()) + QLatin1Char(' ') + e.description();
+    if (key == lastPollFailure)
+        return;
+    lastPollFailure = key;
+    ReportError(QStringLiteral("CheckAlerts"), e, AppTitle, ErrorReportFlag, mb::Critical);
+}
+
+// A sound file that cannot be played is named once in a run, not at every alert and every minute.
+void soundFailed(const QString& file, const QString& reason) {
+    static QSet<QString> told;
+    if (told.contains(file))
+        return;
+    told.insert(file);
+    // After the poll or the load that asked for the sound has finished its work.
+    QTimer::singleShot(0, qApp, [file, reason] {
+        platform::MsgBox(QStringLiteral("The alert sound \"") + file +
+                             QStringLiteral("\" could not be played.") + platform::CrLf + reason,
+                         mb::Exclamation, AppTitle);
+    });
+}
+
+// The hidden polling: a timer that runs one poll a minute while it is loaded.
+class AlertPolling : public QObject {
+public:
+    AlertPolling() {
+        Timer1.setInterval(AlertPollInterval);
+        connect(&Timer1, &QTimer::timeout, this, [] {
+            HandleErrors(QStringLiteral("CheckAlerts"), AppTitle, [] { CheckAlerts(SharedConnection()); });
+        });
+        Timer1.start();
+    }
+    QTimer Timer1;
+};
+
+AlertPolling* polling = nullptr;
+
+} // namespace
+
+forAlerts::forAlerts(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::forAlerts>()) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    ListView* list = ui->lvToDo;
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->header()->setSectionsMovable(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHeaderRule(ListView::HeaderRule::KeepDirection);
+    // A selection that stays visible while another control has the focus.
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(palette);
+
+    SelectTextOnFocus(ui->tbMinutes);
+    LeaveCheck::watch(ui->tbMinutes, [this](bool& asked) {
+        const bool ok = minutesAccepted();
+        asked = !ok;
+        return ok;
+    });
+
+    connect(ui->butPostPone, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("butPostPone_Click"), [this] { butPostPone_Click(); }); });
+    connect(ui->butPostPoneAll, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("butPostPoneAll_Click"), [this] { butPostPoneAll_Click(); }); });
+    connect(ui->butClear, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("butClear_Click"), [this] { butClear_Click(); }); });
+    connect(ui->butGoTo, &QPushButton::clicked, this,
+            [this] { trapped(QStringLiteral("butGoTo_Click"), [this] { butGoTo_Click(); }); });
+
+    Timer1.setInterval(AlertPollInterval);
+    connect(&Timer1, &QTimer::timeout, this,
+            [this] { trapped(QStringLiteral("Timer1_Timer"), [this] { Timer1_Timer(); }); });
+
+    Form_Load();
+}
+
+forAlerts::~forAlerts() = default;
+
+void forAlerts::trapped(const QString& procedure, const std::function<void()>& body) {
+    HandleErrors(procedure, AppTitle, body);
+}
+
+platform::ListView* forAlerts::list() const {
+    return ui->lvToDo;
+}
+
+void forAlerts::Form_Load() {
+    trapped(QStringLiteral("Form_Load"), [this] {
+        resize(7335 * logicalDpiX() / 1440, 2640 * logicalDpiY() / 1440);
+        SetTopMost(this, true);
+        SetUplvToDo();
+        Timer1.start();
+        PlayAlertSound();
+    });
+}
+
+void forAlerts::SetUplvToDo() {
+    platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
+        ListView* list = ui->lvToDo;
+        list->clearAll();
+        for (const Column& c : Columns)
+            list->addColumn(QString::fromLatin1(c.caption), c.twips);
+        // Until a header is clicked, in the order of the first column's text.
+        list->sortRows(0, Qt::AscendingOrder);
+    });
+}
+
+void forAlerts::PlayAlertSound() {
+    if (PrefAudioAlert == 0)
+        return;
+    const QString file = PrefAudioFile;
+    platform::sound().play(file, [file](const QString& reason) { soundFailed(file, reason); });
+}
+
+void forAlerts::Timer1_Timer() {
+    PlayAlertSound();
+}
+
+void forAlerts::AddAlerts(const QVector<tasks::AlertRow>& rows) {
+    ListView* list = ui->lvToDo;
+    bool refreshed = false;
+    for (const tasks::AlertRow& row : rows) {
+        QStringList cells(list->columnCount());
+        auto put = [&](const char* caption, const QString& text) {
+            const int i = GetLVColIndex(list, QString::fromLatin1(caption));
+            if (i >= 0)
+                cells[i] = text;
+        };
+        put("Date & Time", tasks::AlertDateTimeText(row.toDoDate, row.start));
+        put("Type", row.type);
+        put("Duration", row.duration.isNull() ? QString() : QString::number(row.duration.toLongLong()));
+        put("Description", row.description);
+        put("With", row.withName);
+        put("Entered By", row.enteredBy);
+        const auto entered = conv::toDateTime(row.dateEntered);
+        put("Date Entered", entered ? conv::formatDate(*entered, QStringLiteral("MM/dd/yyyy")) : QString());
+        put("ID", QString::number(row.alertID));
+
+        QTreeWidgetItem* item = nullptr;
+        const int listed = list->findRow(QStringLiteral("ID"), QString::number(row.alertID));
+        if (listed >= 0) {
+            item = list->row(listed);
+            for (int i = 0; i < cells.size(); ++i)
+                item->setText(i, cells.at(i));
+            refreshed = true;
+        } else {
+            item = list->addRow(cells);
+        }
+        item->setData(0, HeldByRole, row.heldBy);
+        item->setData(0, NextAlertRole, row.nextAlert);
+    }
+    if (refreshed)
+        list->sortRows(list->sortedColumn(), list->sortedOrder());
+    // The date and time are read at a glance: their column grows to show them whole.
+    const int first = GetLVColIndex(list, QStringLiteral("Date & Time"));
+    if (first >= 0) {
+        const int set = list->columnWidth(first);
+        list->resizeColumnToContents(first);
+        if (list->columnWidth(first) < set)
+            list->setColumnWidth(first, set);
+    }
+}
+
+tasks::AlertRow forAlerts::listedRow(int index) const {
+    const ListView* list = ui->lvToDo;
+    tasks::AlertRow row;
+    row.alertID = ToLong(GetLVData(list, index + 1, QStringLiteral("ID")));
+    row.heldBy = list->row(index)->data(0, HeldByRole).toString();
+    row.nextAlert = list->row(index)->data(0, NextAlertRole).toDateTime();
+    return row;
+}
+
+bool forAlerts::minutesAccepted() {
+    try {
+        MinuteField(ui->tbMinutes);
+    } catch (const Error&) {
+        // The box keeps what was typed; the number check below judges it.
+    }
+    const double minutes = LeadingNumber(ui->tbMinutes->text());
+    if (std::isfinite(minutes) && minutes >= 1)
+        return true;
+    platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information, AppTitle);
+    return false;
+}
+
+void forAlerts::butPostPone_Click() {
+    if (!LeaveCheck::checkFocused())
+        return;
+    if (ui->lvToDo->selectedItems().isEmpty()) {
+        platform::MsgBox(QStringLiteral("Please select an alert to postpone"), mb::Information, AppTitle);
+        return;
+    }
+    PostponeAlert(false, false);
+}
+
+void forAlerts::butPostPoneAll_Click() {
+    if (!LeaveCheck::checkFocused())
+        return;
+    PostponeAlert(true, false);
+}
+
+void forAlerts::butClear_Click() {
+    if (!LeaveCheck::checkFocused())
+        return;
+    PostponeAlert(false, true);
+}
+
+void forAlerts::PostponeAlert(bool all, bool clear) {
+    QDateTime next;
+    if (!clear) {
+        // The box is checked as the focus leaves it; checked again here for a command that never
+        // took the focus from it (a second check of good minutes changes nothing).
+        if (!minutesAccepted())
+            return;
+        const double minutes = std::min(LeadingNumber(ui->tbMinutes->text()), MaxPostponeMinutes);
+        next = platform::systemServices().now().addSecs(std::llround(minutes * 60));
+    }
+    ListView* list = ui->lvToDo;
+    try {
+        for (int i = list->rowCount() - 1; i >= 0; --i) {
+            QTreeWidgetItem* item = list->row(i);
+            if (!all && !item->isSelected())
+                continue;
+            const tasks::AlertRow row = listedRow(i);
+            // A row whose alert changed or went underneath (cleared elsewhere, saved anew in the
+            // editor) is left as it now is and leaves the list all the same.
+            if (clear)
+                tasks::ClearListedAlert(SharedConnection(), row);
+            else
+                tasks::PostponeListedAlert(SharedConnection(), row, next);
+            delete item;
+        }
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("PostponeAlert"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    }
+    if (list->rowCount() == 0)
+        close();
+}
+
+void forAlerts::butGoTo_Click() {
+    ListView* list = ui->lvToDo;
+    QTreeWidgetItem* item = list->currentItem();
+    if (!item) {
+        platform::MsgBox(QStringLiteral("Please select a ToDo in the list to go to"), mb::Information,
+                         AppTitle);
+        return;
+    }
+    const tasks::AlertRow row = listedRow(list->indexOfTopLevelItem(item));
+    const auto toDo = tasks::ToDoOfAlert(SharedConnection(), row.alertID);
+    if (!toDo) {
+        // The alert or its to-do went meanwhile: nothing to go to, nothing left to show.
+        delete item;
+        if (list->rowCount() == 0)
+            close();
+        return;
+    }
+    CurrentPeopleID = toDo->peopleID;
+    if (forMDIMain* main = MDIMain()) {
+        QDateTime day(toDo->date, QTime(0, 0));
+        main->ButtonToDo(true, false, day);
+    }
+}
+
+void forAlerts::closeEvent(QCloseEvent* event) {
+    Timer1.stop();
+    ReleaseAlertHolds(CurrentUserID);
+    event->accept();
+}
+
+void CheckAlerts(platform::db::Connection& connection) {
+    if (!connection.isOpen() || CurrentUserID.isEmpty())
+        return;
+    // While a modal window is open the alert window could not be used: nothing is claimed, and the
+    // first poll after it closed lists what is due then.
+    if (QApplication::activeModalWidget())
+        return;
+    const tasks::AlertClaim claim =
+        tasks::ClaimDueAlerts(connection, CurrentUserID, platform::systemServices().now());
+    if (!claim.rows.isEmpty()) {
+        if (!alertWindow)
+            alertWindow = new forAlerts;
+        alertWindow->AddAlerts(claim.rows);
+        alertWindow->show();
+        alertWindow->raise();
+    }
+    if (claim.error)
+        reportPollFailure(*claim.error);
+    else if (!claim.busy)
+        lastPollFailure.clear();
+}
+
+forAlerts* LoadedAlertWindow() {
+    return alertWindow.data();
+}
+
+void UnloadAlertWindow() {
+    if (alertWindow)
+        alertWindow->close();
+}
+
+void LoadAlertPolling() {
+    if (!polling)
+        polling = new AlertPolling;
+}
+
+void UnloadAlertPolling() {
+    delete polling;
+    polling = nullptr;
+}
+
+QTimer* AlertPollingTimer() {
+    return polling ? &polling->Timer1 : nullptr;
+}
+
+void ReleaseAlertHolds(const QString& userID) {
+    if (!SharedConnection().isOpen())
+        return;
+    try {
+        tasks::ClearAlertHolds(SharedConnection(), userID);
+    } catch (const Error& e) {
+        ReportError(QStringLiteral("ClearAlertHolds"), e, QString(), ErrorReportFlag, mb::Critical);
+    }
+}
+
+void RegisterAlertWindows() {
+    SetAlertTimerHandlers(LoadAlertPolling, UnloadAlertPolling);
+    windowOpeners().unloadAlerts = UnloadAlertWindow;
+    windowOpeners().clearAlertHolds = ReleaseAlertHolds;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "AlertData.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace platform {
+class ListView;
+}
+namespace Ui {
+class forAlerts;
+}
+
+// The alert window: the alerts that came due for the logged-in user, held on this screen while
+// they are listed, with their sound once a minute. One window at a time, kept above the others;
+// the polling shows it and adds to it. Closing it, for whatever reason, frees the user's holds.
+class forAlerts : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit forAlerts(QWidget* parent = nullptr);
+    ~forAlerts() override;
+
+    // Lists claimed alerts; an alert listed already has its row brought up to date instead.
+    void AddAlerts(const QVector<tasks::AlertRow>& rows);
+
+    // The commands and routines, public so that tests drive them as the events do.
+    void butPostPone_Click();
+    void butPostPoneAll_Click();
+    void butClear_Click();
+    void butGoTo_Click();
+    void PostponeAlert(bool all, bool clear);
+    // The minute timer: the sound again.
+    void Timer1_Timer();
+    platform::ListView* list() const;
+    QTimer& soundTimer() { return Timer1; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void SetUplvToDo();
+    void PlayAlertSound();
+    // The leave check of the minutes box: rewritten as minutes, and at least 1.
+    bool minutesAccepted();
+    tasks::AlertRow listedRow(int index) const;
+    void trapped(const QString& procedure, const std::function<void()>& body);
+
+    std::unique_ptr<Ui::forAlerts> ui;
+    QTimer Timer1;
+};
+
+// One poll: claims the alerts due now for CurrentUserID and lists them in the alert window, which
+// it shows when there are any. Quiet while the connection is closed, while a modal window is open
+// (the window could not be used) and while the file is busy; the next poll tries again. Another
+// failure is reported once, not at every poll, until a poll succeeds again.
+void CheckAlerts(platform::db::Connection& connection);
+
+// The alert window while it is loaded, else nullptr.
+forAlerts* LoadedAlertWindow();
+// Closes the alert window when it is loaded (which frees the holds).
+void UnloadAlertWindow();
+
+// The polling: loading starts it, the first poll one full period later; loading it again changes
+// nothing; unloading stops it.
+void LoadAlertPolling();
+void UnloadAlertPolling();
+// The polling's timer while it is loaded, else nullptr.
+QTimer* AlertPollingTimer();
+inline constexpr int AlertPollInterval = 60000;
+
+// Frees every alert held for the user, reporting a failure under "ClearAlertHolds".
+void ReleaseAlertHolds(const QString& userID);
+
+// Registers the polling, the alert window and the release of holds with the main window.
+void RegisterAlertWindows();

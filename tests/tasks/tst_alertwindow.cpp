@@ -1,0 +1,525 @@
+// The alert window and the polling: what a poll shows, the sound, postpone, postpone all, clear and
+// go-to, the release of holds, and polls that must stay quiet.
+#include "TaskFixture.h"
+
+#include "core/WindowOpeners.h"
+#include "core/forMDIMain.h"
+#include "core/services/AlertTimer.h"
+#include "platform/sound/SoundService.h"
+#include "platform/ui/ListView.h"
+#include "tasks/forAlerts.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace taskfixture;
+using testsupport::control;
+namespace mb = platform::mb;
+
+namespace {
+
+const QDateTime Now(jan(15), QTime(10, 30));
+
+// Plays nothing; records what it was asked to play, and fails as told.
+class FakeSound : public platform::SoundService {
+public:
+    FakeSound() { platform::setSound(this); }
+    ~FakeSound() override { platform::setSound(nullptr); }
+    void play(const QString& file, Failed failed) override {
+        played << file;
+        if (!failReason.isEmpty() && failed)
+            failed(failReason);
+    }
+    QStringList played;
+    QString failReason;
+};
+
+// A logged-in screen with the sound on, and what the alert window shows of it.
+struct Screen {
+    Screen() {
+        PrefAudioAlert = 1;
+        PrefAudioFile = t.pf.path(QStringLiteral("AudioAlert.wav"));
+        ErrorReportFlag = true;
+    }
+    ~Screen() {
+        UnloadAlertPolling();
+        if (forAlerts* w = LoadedAlertWindow()) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->close();
+            delete w;
+        }
+    }
+    int due(int peopleID, QTime start, const QString& description = {}, const QVariant& user = {}) {
+        const int id = t.add(toDo(peopleID, jan(15), start, description));
+        return t.addAlert(id, QDateTime(jan(15), start).addSecs(-15 * 60), QVariant(), user);
+    }
+    void poll() { CheckAlerts(SharedConnection()); }
+    forAlerts* window() { return LoadedAlertWindow(); }
+    platform::ListView* list() { return window()->list(); }
+    QStringList column(const char* caption) {
+        QStringList cells;
+        for (int i = 0; i < list()->rowCount(); ++i)
+            cells << list()->cellText(i, QString::fromLatin1(caption));
+        return cells;
+    }
+    void select(const QStringList& alertIDs) {
+        list()->clearSelection();
+        for (const QString& id : alertIDs) {
+            QTreeWidgetItem* item = list()->row(list()->findRow(QStringLiteral("ID"), id));
+            item->setSelected(true);
+            list()->setCurrentItem(item, 0, QItemSelectionModel::Select);
+        }
+    }
+    template <typename T> T* c(const char* name) { return control<T>(window(), QString::fromLatin1(name)); }
+    QVariant heldBy(int alert) {
+        return t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alert});
+    }
+    QVariant next(int alert) {
+        return t.value(QStringLiteral("Select NextAlert From Alert Where ID = ?"), {alert});
+    }
+    // Lets a closed window go.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    Tasks t;
+    FakeSound sound;
+};
+
+QString id(int alert) {
+    return QString::number(alert);
+}
+
+} // namespace
+
+class AlertWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pollShowsDueAlertsOnTopWithSound();
+    void laterPollsAddOnlyNewAlerts();
+    void relistedAlertIsRefreshedNotDoubled();
+    void pollFindingNothingShowsNothing();
+    void pollStaysQuiet_data();
+    void pollStaysQuiet();
+    void otherPollFailureIsReportedOnce();
+    void postponeSelected();
+    void postponeMinutesAsTyped_data();
+    void postponeMinutesAsTyped();
+    void postponeAllEmptiesAndClosesTheWindow();
+    void clearRemovesSelectedAndClosesWhenEmpty();
+    void rowsChangedUnderneathLeaveQuietly();
+    void goToOpensTheToDoListOnItsDay();
+    void closingReleasesTheUsersHolds();
+    void soundFileThatCannotPlayIsToldOnce();
+    void noSoundWhenAudioIsOff();
+    void pollingLoadsOnceAndStops();
+    void registeredWithTheMainWindow();
+};
+
+void AlertWindowTest::pollShowsDueAlertsOnTopWithSound() {
+    Screen s;
+    const int bob = s.due(2, QTime(10, 0), QStringLiteral("Call Bob"));
+    const int ann = s.due(1, QTime(9, 0), QStringLiteral("Ann's pills"));
+    s.poll();
+
+    forAlerts* w = s.window();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Alerts"));
+    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(s.column("ID"), (QStringList{id(ann), id(bob)}));
+    QCOMPARE(s.column("Date & Time"),
+             (QStringList{QStringLiteral("01/15/2026 09:00 am"), QStringLiteral("01/15/2026 10:00 am")}));
+    QCOMPARE(s.column("With"), (QStringList{QStringLiteral("Ann Smith"), QStringLiteral("Bob Jones")}));
+    QCOMPARE(s.column("Description"),
+             (QStringList{QStringLiteral("Ann's pills"), QStringLiteral("Call Bob")}));
+    QCOMPARE(s.column("Type"), (QStringList{QStringLiteral("TODO"), QStringLiteral("TODO")}));
+    QCOMPARE(s.column("Entered By"), (QStringList{QStringLiteral("ALICE"), QStringLiteral("ALICE")}));
+    QVERIFY(s.list()->isColumnHidden(s.list()->columnIndex(QStringLiteral("ID"))) ||
+            s.list()->columnWidth(s.list()->columnIndex(QStringLiteral("ID"))) == 0);
+    QCOMPARE(s.list()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(s.c<QLineEdit>("tbMinutes")->text(), QStringLiteral("5"));
+    QCOMPARE(s.heldBy(ann).toString(), QStringLiteral("ALICE"));
+    QCOMPARE(s.heldBy(bob).toString(), QStringLiteral("ALICE"));
+    QCOMPARE(s.sound.played, QStringList{PrefAudioFile});
+
+    // The sound again each minute while the window is loaded.
+    QCOMPARE(w->soundTimer().interval(), 60000);
+    QVERIFY(w->soundTimer().isActive());
+    w->Timer1_Timer();
+    QCOMPARE(s.sound.played.size(), 2);
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+}
+
+void AlertWindowTest::laterPollsAddOnlyNewAlerts() {
+    Screen s;
+    const int first = s.due(1, QTime(9, 0));
+    s.poll();
+    forAlerts* w = s.window();
+    s.poll();
+    QCOMPARE(s.window(), w);
+    QCOMPARE(s.column("ID"), QStringList{id(first)});
+
+    // Rows sort as text: 01:00 pm comes before 09:00 am and 11:00 am.
+    const int afternoon = s.due(1, QTime(13, 0));
+    const int morning = s.due(2, QTime(11, 0));
+    s.t.pf.system.fixedNow = QDateTime(jan(15), QTime(13, 0));
+    s.poll();
+    QCOMPARE(s.window(), w);
+    QCOMPARE(s.column("ID"), (QStringList{id(afternoon), id(first), id(morning)}));
+    // The window was loaded once: one sound, from its loading.
+    QCOMPARE(s.sound.played.size(), 1);
+}
+
+void AlertWindowTest::relistedAlertIsRefreshedNotDoubled() {
+    // The same user starts the program on another computer: the holds are released there, and
+    // this screen claims its listed alert again, now with the to-do as edited meanwhile.
+    Screen s;
+    const int alert = s.due(1, QTime(9, 0), QStringLiteral("Before"));
+    s.poll();
+    s.t.pf.db().execute(QStringLiteral("Update Alert Set PendingUserID = Null"));
+    s.t.pf.db().execute(QStringLiteral("Update ToDoList Set Description = 'After'"));
+    s.poll();
+    QCOMPARE(s.column("ID"), QStringList{id(alert)});
+    QCOMPARE(s.column("Description"), QStringList{QStringLiteral("After")});
+    QCOMPARE(s.heldBy(alert).toString(), QStringLiteral("ALICE"));
+}
+
+void AlertWindowTest::pollFindingNothingShowsNothing() {
+    Screen s;
+    s.t.addAlert(s.t.add(toDo(1, jan(15), QTime(11, 0))), QDateTime(jan(15), QTime(10, 45)));
+    s.poll();
+    QVERIFY(!s.window());
+    QVERIFY(s.sound.played.isEmpty());
+}
+
+void AlertWindowTest::pollStaysQuiet_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("connection closed") << QStringLiteral("closed");
+    QTest::newRow("modal window open") << QStringLiteral("modal");
+    QTest::newRow("file busy on another computer") << QStringLiteral("busy");
+}
+
+void AlertWindowTest::pollStaysQuiet() {
+    QFETCH(QString, situation);
+    Screen s;
+    const int alert = s.due(1, QTime(9, 0));
+    platform::db::Connection& there = s.t.pf.db();
+
+    if (situation == QLatin1String("closed")) {
+        SharedConnection().close();
+        s.poll();
+        SharedConnection().open(s.t.pf.databasePath(), DatabaseKey());
+    } else if (situation == QLatin1String("modal")) {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            s.poll();
+            dialog.reject();
+        });
+        dialog.exec();
+    } else {
+        there.executeScript(QStringLiteral("Begin Exclusive"));
+        s.poll();
+        s.poll();
+        there.executeScript(QStringLiteral("Commit"));
+    }
+    // Nothing listed, nothing held, no box: the next poll lists it.
+    QVERIFY(!s.window());
+    QVERIFY(s.heldBy(alert).isNull());
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+    s.poll();
+    QVERIFY(s.window());
+    QCOMPARE(s.column("ID"), QStringList{id(alert)});
+}
+
+void AlertWindowTest::otherPollFailureIsReportedOnce() {
+    Screen s;
+    s.due(1, QTime(9, 0));
+    s.t.db().execute(QStringLiteral("Alter Table Alert Rename To AlertGone"));
+    s.poll();
+    s.poll();
+    s.poll();
+    QCOMPARE(s.t.pf.boxes.shown.size(), 1);
+    QVERIFY(s.t.pf.boxes.last().text.contains(QStringLiteral("In CheckAlerts")));
+    QCOMPARE(s.t.pf.boxes.last().style, mb::Critical);
+
+    // A good poll in between: a new failure is told again.
+    s.t.db().execute(QStringLiteral("Alter Table AlertGone Rename To Alert"));
+    s.poll();
+    QVERIFY(s.window());
+    s.t.db().execute(QStringLiteral("Alter Table Alert Rename To AlertGone"));
+    s.poll();
+    QCOMPARE(s.t.pf.boxes.shown.size(), 2);
+    s.t.db().execute(QStringLiteral("Alter Table AlertGone Rename To Alert"));
+}
+
+void AlertWindowTest::postponeSelected() {
+    Screen s;
+    const int first = s.due(1, QTime(9, 0));
+    const int second = s.due(2, QTime(10, 0));
+    s.poll();
+    s.t.pf.system.fixedNow = QDateTime(jan(15), QTime(10, 32, 30));
+
+    // No selection: asked to pick one.
+    s.list()->clearSelection();
+    s.list()->setCurrentItem(nullptr);
+    QTest::mouseClick(s.c<QPushButton>("butPostPone"), Qt::LeftButton);
+    QCOMPARE(s.t.pf.boxes.texts(), QStringList{QStringLiteral("Please select an alert to postpone")});
+    QCOMPARE(s.t.pf.boxes.last().style, mb::Information);
+
+    s.select({id(second)});
+    QTest::mouseClick(s.c<QPushButton>("butPostPone"), Qt::LeftButton);
+    QCOMPARE(s.column("ID"), QStringList{id(first)});
+    QCOMPARE(s.next(second).toDateTime(), QDateTime(jan(15), QTime(10, 37, 30)));
+    QVERIFY(s.heldBy(second).isNull());
+    QCOMPARE(s.heldBy(first).toString(), QStringLiteral("ALICE"));
+    QVERIFY(s.window()->isVisible());
+}
+
+void AlertWindowTest::postponeMinutesAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("minutes"); // 0: refused
+    QTest::newRow("plain") << QStringLiteral("15") << 15;
+    QTest::newRow("hours") << QStringLiteral("2h") << 120;
+    QTest::newRow("a day") << QStringLiteral("1d") << 1440;
+    QTest::newRow("zero") << QStringLiteral("0") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("no number") << QStringLiteral("soon") << 0;
+    QTest::newRow("negative") << QStringLiteral("-5") << 0;
+}
+
+void AlertWindowTest::postponeMinutesAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(int, minutes);
+    Screen s;
+    const int alert = s.due(1, QTime(9, 0));
+    s.poll();
+    const QVariant before = s.next(alert);
+    s.window()->activateWindow();
+    auto* box = s.c<QLineEdit>("tbMinutes");
+    box->setFocus();
+    box->setText(typed);
+    s.select({id(alert)});
+    // Pressing the button: the box's leave check comes first.
+    QTest::mouseClick(s.c<QPushButton>("butPostPone"), Qt::LeftButton);
+    if (minutes == 0) {
+        QCOMPARE(s.t.pf.boxes.texts(), QStringList{QStringLiteral("Postpone minutes must be at least 1")});
+        QCOMPARE(s.next(alert), before);
+        QCOMPARE(s.heldBy(alert).toString(), QStringLiteral("ALICE"));
+        QCOMPARE(s.list()->rowCount(), 1);
+    } else {
+        QVERIFY(s.t.pf.boxes.shown.isEmpty());
+        QCOMPARE(box->text(), QString::number(minutes));
+        QCOMPARE(s.next(alert).toDateTime(), Now.addSecs(60 * minutes));
+        QVERIFY(s.heldBy(alert).isNull());
+    }
+}
+
+void AlertWindowTest::postponeAllEmptiesAndClosesTheWindow() {
+    Screen s;
+    const int a = s.due(1, QTime(9, 0));
+    const int b = s.due(2, QTime(9, 30));
+    s.poll();
+    s.list()->clearSelection();
+    QTest::mouseClick(s.c<QPushButton>("butPostPoneAll"), Qt::LeftButton);
+    Screen::settle();
+    QVERIFY(!s.window());
+    for (const int alert : {a, b}) {
+        QCOMPARE(s.next(alert).toDateTime(), Now.addSecs(300));
+        QVERIFY(s.heldBy(alert).isNull());
+    }
+    // Back at the first poll five minutes on, in a new window with the sound.
+    s.t.pf.system.fixedNow = Now.addSecs(300);
+    s.poll();
+    QCOMPARE(s.column("ID"), (QStringList{id(a), id(b)}));
+    QCOMPARE(s.sound.played.size(), 2);
+}
+
+void AlertWindowTest::clearRemovesSelectedAndClosesWhenEmpty() {
+    Screen s;
+    const int a = s.due(1, QTime(9, 0));
+    const int b = s.due(2, QTime(9, 30));
+    const int c = s.due(1, QTime(9, 45));
+    s.poll();
+
+    // Nothing selected: nothing happens.
+    s.list()->clearSelection();
+    QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);
+    QCOMPARE(s.list()->rowCount(), 3);
+
+    s.select({id(a), id(c)});
+    QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);
+    QCOMPARE(s.column("ID"), QStringList{id(b)});
+    QCOMPARE(s.t.value(QStringLiteral("Select Count(*) From Alert")).toInt(), 1);
+
+    s.select({id(b)});
+    QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);
+    Screen::settle();
+    QVERIFY(!s.window());
+    QCOMPARE(s.t.value(QStringLiteral("Select Count(*) From Alert")).toInt(), 0);
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+}
+
+void AlertWindowTest::rowsChangedUnderneathLeaveQuietly() {
+    Screen s;
+    const int cleared = s.due(1, QTime(9, 0));
+    const int edited = s.due(2, QTime(9, 30));
+    const int kept = s.due(1, QTime(9, 45));
+    s.poll();
+    // On another computer: one alert is gone, one saved anew in the editor (its hold kept).
+    s.t.pf.db().execute(QStringLiteral("Delete From Alert Where ID = ?"), {cleared});
+    s.t.pf.db().execute(QStringLiteral("Update Alert Set NextAlert = ? Where ID = ?"),
+                        {QDateTime(jan(16), QTime(8, 0)), edited});
+
+    QTest::mouseClick(s.c<QPushButton>("butPostPoneAll"), Qt::LeftButton);
+    Screen::settle();
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+    QVERIFY(!s.window());
+    QCOMPARE(s.next(edited).toDateTime(), QDateTime(jan(16), QTime(8, 0)));
+    QCOMPARE(s.next(kept).toDateTime(), Now.addSecs(300));
+    // Closing the window released the hold the editor kept.
+    QVERIFY(s.heldBy(edited).isNull());
+}
+
+void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
+    Screen s;
+    forMDIMain main;
+    QStringList opened;
+    windowOpeners().toDoList = [&](int peopleID, const QDateTime& date) -> QWidget* {
+        opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
+        return new QWidget;
+    };
+    const int bob = s.t.addAlert(s.t.add(toDo(2, jan(20), QTime(9, 0))), QDateTime(jan(15), QTime(9, 0)));
+    const int blank = s.t.addAlert(s.t.add(toDo(0, jan(16), QTime(9, 0))), QDateTime(jan(15), QTime(9, 5)));
+    const int gone = s.t.addAlert(s.t.add(toDo(1, jan(17), QTime(9, 0))), QDateTime(jan(15), QTime(9, 10)));
+    s.poll();
+    QCOMPARE(s.list()->rowCount(), 3);
+
+    s.list()->setCurrentItem(nullptr);
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCOMPARE(s.t.pf.boxes.texts(), QStringList{QStringLiteral("Please select a ToDo in the list to go to")});
+
+    s.select({id(bob)});
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCOMPARE(opened, QStringList{QStringLiteral("2 2026-01-20")});
+    QCOMPARE(CurrentPeopleID, 2);
+    // The alert stays listed and held.
+    QCOMPARE(s.list()->rowCount(), 3);
+    QCOMPARE(s.heldBy(bob).toString(), QStringLiteral("ALICE"));
+
+    // A to-do without a person: the main window says there is no previous record.
+    s.select({id(blank)});
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(s.t.pf.boxes.last().text.startsWith(QStringLiteral("No previous record found.")));
+
+    // Its alert cleared elsewhere: the row leaves, nothing opens.
+    s.t.pf.db().execute(QStringLiteral("Delete From Alert Where ID = ?"), {gone});
+    const int boxes = s.t.pf.boxes.shown.size();
+    s.select({id(gone)});
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(s.t.pf.boxes.shown.size(), boxes);
+    QCOMPARE(s.column("ID"), (QStringList{id(blank), id(bob)}));
+}
+
+void AlertWindowTest::closingReleasesTheUsersHolds() {
+    Screen s;
+    const int mine = s.due(1, QTime(9, 0));
+    const int bobs = s.t.addAlert(s.t.add(toDo(1, jan(15))), Now.addSecs(-60), QStringLiteral("BOB"));
+    s.poll();
+    QCOMPARE(s.heldBy(mine).toString(), QStringLiteral("ALICE"));
+    UnloadAlertWindow();
+    Screen::settle();
+    QVERIFY(!s.window());
+    QVERIFY(s.heldBy(mine).isNull());
+    QCOMPARE(s.heldBy(bobs).toString(), QStringLiteral("BOB"));
+    // Still due: listed again at the next poll, with the sound.
+    s.poll();
+    QCOMPARE(s.column("ID"), QStringList{id(mine)});
+    QCOMPARE(s.sound.played.size(), 2);
+}
+
+void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
+    Screen s;
+    PrefAudioFile = s.t.pf.path(QStringLiteral("missing.wav"));
+    s.sound.failReason = QStringLiteral("The file does not exist.");
+    s.due(1, QTime(9, 0));
+    s.poll();
+    // The poll lists its alerts first; the notice follows.
+    QVERIFY(s.window());
+    QCOMPARE(s.list()->rowCount(), 1);
+    QTRY_COMPARE(s.t.pf.boxes.shown.size(), 1);
+    QVERIFY(s.t.pf.boxes.last().text.contains(PrefAudioFile));
+    QVERIFY(s.t.pf.boxes.last().text.contains(QStringLiteral("The file does not exist.")));
+    QCOMPARE(s.t.pf.boxes.last().style, mb::Exclamation);
+
+    // Not again at every minute, nor when the window comes back.
+    s.window()->Timer1_Timer();
+    UnloadAlertWindow();
+    Screen::settle();
+    s.poll();
+    QTest::qWait(20);
+    QCOMPARE(s.sound.played.size(), 3);
+    QCOMPARE(s.t.pf.boxes.shown.size(), 1);
+}
+
+void AlertWindowTest::noSoundWhenAudioIsOff() {
+    Screen s;
+    PrefAudioAlert = 0;
+    s.due(1, QTime(9, 0));
+    s.poll();
+    QVERIFY(s.window());
+    s.window()->Timer1_Timer();
+    QVERIFY(s.sound.played.isEmpty());
+}
+
+void AlertWindowTest::pollingLoadsOnceAndStops() {
+    Screen s;
+    QVERIFY(!AlertPollingTimer());
+    LoadAlertPolling();
+    QTimer* timer = AlertPollingTimer();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 60000);
+    LoadAlertPolling();
+    QCOMPARE(AlertPollingTimer(), timer);
+
+    // A tick is one poll.
+    const int alert = s.due(1, QTime(9, 0));
+    timer->setInterval(1);
+    QTRY_VERIFY(s.window());
+    QCOMPARE(s.heldBy(alert).toString(), QStringLiteral("ALICE"));
+
+    UnloadAlertPolling();
+    QVERIFY(!AlertPollingTimer());
+    UnloadAlertPolling();
+}
+
+void AlertWindowTest::registeredWithTheMainWindow() {
+    Screen s;
+    RegisterAlertWindows();
+    const int alert = s.due(1, QTime(9, 0));
+    LoadAlertTimer();
+    QVERIFY(AlertPollingTimer());
+    s.poll();
+    QVERIFY(windowOpeners().clearAlertHolds);
+    windowOpeners().clearAlertHolds(QStringLiteral("ALICE"));
+    QVERIFY(s.heldBy(alert).isNull());
+    s.poll(); // listed already: refreshed, held again
+    QVERIFY(windowOpeners().unloadAlerts);
+    windowOpeners().unloadAlerts();
+    Screen::settle();
+    QVERIFY(!s.window());
+    QVERIFY(s.heldBy(alert).isNull());
+    UnloadAlertTimer();
+    QVERIFY(!AlertPollingTimer());
+    SetAlertTimerHandlers({}, {});
+}
+
+QTEST_MAIN(AlertWindowTest)
+#include "tst_alertwindow.moc"
