@@ -472,6 +472,9 @@ void TestPersonDetailSections::medicationCommandsStandAtTheRight() {
         QCOMPARE(modify.left(), add.left());
         QVERIFY(add.bottom() < remove.top() && remove.bottom() < modify.top());
     }
+    // The contact's note reaches under the phone, across the row above it.
+    QCOMPARE(place(QStringLiteral("tbSpecialNote")).right(),
+             place(QStringLiteral("mebSpecialPhone")).right());
     w.show(RecordPlace::personal(records::SubTabEmployers));
     QCoreApplication::processEvents();
     const QRect add = place(QStringLiteral("comlvEmployerAdd"));

@@ -146,7 +146,7 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
             label->setBuddy(entry);
             grid->addWidget(label, f.row, gridColumn);
         }
-        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), f.span == 2 ? 3 : 1);
+        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), std::max(1, f.span) * 2 - 1);
         QWidget::setTabOrder(previous, entry);
         previous = entry;
     }

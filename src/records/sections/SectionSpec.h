@@ -59,10 +59,11 @@ struct EntryField {
     QString required;  // message when it is left blank; "" when optional
     QString eitherOf;  // a second control that satisfies the same check when filled
     bool selectAllOnFocus = false;
-    // Place on the page: row and column of a two-column grid; span 2 for the whole width.
+    // Place on the page: row and column of a grid of label and entry pairs (two columns mostly);
+    // span 2 for the whole width of a two-column page, 3 of a three-column one.
     int row = 0;
     int gridColumn = 0;
-    int span = 1;    // grid columns of entries taken (2: the whole width)
+    int span = 1;    // grid columns of entries taken (the entry also covers the labels between)
     int rowSpan = 1; // rows taken (a note box reaching down beside other entries)
     // Code-list boxes: the CodeTable list, how a new code is added, and the 30-character cut.
     QString codeList;

@@ -135,7 +135,8 @@ SectionSpec specialContactsSection() {
         required(selectingAll(entry(S("tbSpecialName"), S("Name:"), S("Name"), S("Name"), 0, 1)),
                  S("Please enter the Special Contact Name")),
         phone,
-        selectingAll(note(S("tbSpecialNote"), 1, 0, 2)),
+        // Under the whole row.
+        selectingAll(note(S("tbSpecialNote"), 1, 0, 3)),
     };
     s.firstField = S("combSpecialCategory");
     s.commands = CommandPlacement::StackedRight;
