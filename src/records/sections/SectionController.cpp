@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using platform::Error;
@@ -147,14 +148,25 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
             label->setBuddy(entry);
             grid->addWidget(label, f.row, gridColumn);
         }
-        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), f.span == 2 ? 3 : 1);
+        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), std::max(1, f.span) * 2 - 1);
         QWidget::setTabOrder(previous, entry);
         previous = entry;
     }
     auto* entries = new QWidget(page);
     entries->setLayout(grid);
     grid->setContentsMargins(0, 0, 0, 0);
-    page->layout()->addWidget(entries);
+    QBoxLayout* commands = nullptr;
+    if (spec.commands == CommandPlacement::StackedRight) {
+        // The entries and, at their right, the commands one under the other.
+        auto* beside = new QHBoxLayout;
+        beside->addWidget(entries, 1);
+        commands = new QVBoxLayout;
+        beside->addLayout(commands);
+        static_cast<QBoxLayout*>(page->layout())->addLayout(beside);
+    } else {
+        page->layout()->addWidget(entries);
+        commands = new QHBoxLayout;
+    }
 
     auto* hiddenLabel = new QLabel(QStringLiteral("Hidden Field"), page);
     hiddenLabel->setVisible(false);
@@ -162,7 +174,6 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
     hidden->setObjectName(spec.hiddenName());
     hidden->setVisible(false);
 
-    auto* commands = new QHBoxLayout;
     for (const auto& [name, caption] :
          {qMakePair(spec.addName(), spec.addCaption), qMakePair(spec.removeName(), QStringLiteral("&Remove")),
           qMakePair(spec.modifyName(), QStringLiteral("&Modify"))}) {
@@ -173,7 +184,8 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
         previous = button;
     }
     commands->addStretch();
-    static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
+    if (spec.commands == CommandPlacement::RowBelow)
+        static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
 }
 
 } // namespace

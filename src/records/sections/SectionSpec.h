@@ -60,10 +60,11 @@ struct EntryField {
     QString required;  // message when it is left blank; "" when optional
     QString eitherOf;  // a second control that satisfies the same check when filled
     bool selectAllOnFocus = false;
-    // Place on the page: row and column of a two-column grid; span 2 for the whole width.
+    // Place on the page: row and column of a grid of label and entry pairs (two columns mostly);
+    // span 2 for the whole width of a two-column page, 3 of a three-column one.
     int row = 0;
     int gridColumn = 0;
-    int span = 1;    // grid columns of entries taken (2: the whole width)
+    int span = 1;    // grid columns of entries taken (the entry also covers the labels between)
     int rowSpan = 1; // rows taken (a note box reaching down beside other entries)
     // Code-list boxes: the CodeTable list, how a new code is added, and the 30-character cut.
     QString codeList;
@@ -89,6 +90,10 @@ enum class RemovePolicy {
 };
 
 enum class HeaderRule { KeepDirection, DateCompanions, NewColumnAscending };
+
+// Where the Add, Remove and Modify commands stand: in a row under the entries, or stacked at the
+// right of the entries.
+enum class CommandPlacement { RowBelow, StackedRight };
 
 // The names under which the section's routines report, as the error boxes and the log show them.
 struct SectionNames {
@@ -165,6 +170,7 @@ struct SectionSpec {
     QStringList wipControls;
     LoadPolicy load = LoadPolicy::OncePerWindow;
     RemovePolicy remove = RemovePolicy::Delete;
+    CommandPlacement commands = CommandPlacement::RowBelow;
     QString addCaption = QStringLiteral("&Add"); // the Add command's captions
     QString updateCaption = QStringLiteral("&Update");
     SectionNames names; // filled from the word where left empty

@@ -4,6 +4,7 @@
 #include "records/RecordWindowHost.h"
 #include "specs/CareSectionSpecs.h"
 #include "specs/HealthSpecs.h"
+#include "specs/PersonDetailSpecs.h"
 
 namespace records::sections {
 
@@ -111,6 +112,10 @@ const QVector<SectionSpec>& SectionSpecs() {
         physiciansSection(),
         officeVisitsSection(),
         hospitalStaysSection(),
+        medicationsSection(),
+        specialContactsSection(),
+        employersSection(),
+        childrenSection(),
         allergySection(),
         immunizationSection(),
         assistiveItemSection(),
