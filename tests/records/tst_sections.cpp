@@ -1,7 +1,7 @@
 // The detail sections: their descriptions against the tables, the store without a display, the
 // editing cycle on a small description written here, and the insurance section as a person uses it.
 
-#include "../core/ProgramFolderFixture.h"
+#include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
 #include "core/services/Globals.h"
@@ -36,61 +36,12 @@ namespace sec = records::sections;
 
 namespace {
 
-Connection& db() {
-    return SharedConnection();
-}
-
-int number(const QString& sql, const QVariantList& params = {}) {
-    return static_cast<int>(db().scalar(sql, params).toLongLong());
-}
-
-QVariant value(const QString& sql, const QVariantList& params = {}) {
-    return db().scalar(sql, params);
-}
-
-struct LoggedIn {
-    ProgramFolder program;
-    LoggedIn() {
-        program.installCompleteDatabase();
-        SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-    }
-    ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-    }
-    platform::ScriptedDialogs& boxes() { return program.boxes; }
-};
-
-int addPerson(const QString& first, const QString& last) {
-    db().execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Zed', ?, ?)"),
-                 {first, last});
-    return number(QStringLiteral("Select Max(ID) From People"));
-}
-
-struct Window {
-    QPointer<forRecords> w;
-    explicit Window(int peopleID, int tab) {
-        w = new forRecords;
-        w->setFPeopleID(peopleID);
-        w->Form_Load();
-        w->show();
-        w->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(tab);
-    }
-    ~Window() { delete w.data(); }
-    forRecords* operator->() const { return w.data(); }
-    template <typename T = QWidget> T* c(const QString& name) const { return control<T>(w.data(), name); }
-    QLineEdit* box(const QString& name) const { return c<QLineEdit>(name); }
-    ListView* list(const QString& name) const { return c<ListView>(name); }
-    void click(const QString& name) const { c<QPushButton>(name)->click(); }
-    void select(const QString& listName, int row) const {
-        ListView* lv = list(listName);
-        lv->setCurrentItem(lv->row(row));
-    }
-};
+using sectiontest::addPerson;
+using sectiontest::db;
+using sectiontest::LoggedIn;
+using sectiontest::number;
+using sectiontest::value;
+using Window = sectiontest::RecordWindow;
 
 // A small section written for the tests: office visits with two optional dates, a required
 // practice or physician, and names of its own.

@@ -3,7 +3,7 @@
 // specialty box's cut, optional dates and their sort, the family history's check boxes, "Other",
 // "Lived To" and note), and the order of their unfinished-entry tests.
 
-#include "../core/ProgramFolderFixture.h"
+#include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
 #include "core/services/Globals.h"
@@ -34,89 +34,17 @@ namespace sec = records::sections;
 
 namespace {
 
-Connection& db() {
-    return SharedConnection();
-}
+using sectiontest::addPerson;
+using sectiontest::db;
+using sectiontest::number;
+using sectiontest::value;
+using Window = sectiontest::RecordWindow;
 
-int number(const QString& sql, const QVariantList& params = {}) {
-    return static_cast<int>(db().scalar(sql, params).toLongLong());
-}
-
-QVariant value(const QString& sql, const QVariantList& params = {}) {
-    return db().scalar(sql, params);
-}
-
-// A logged-in program with the sections named installed into every record window.
-struct LoggedIn {
-    ProgramFolder program;
-    explicit LoggedIn(const QStringList& words) {
-        program.installCompleteDatabase();
-        SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = 0;
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-        for (const QString& word : words) {
-            const sec::SectionSpec* spec = sec::findSectionSpec(word);
-            if (!spec)
-                qFatal("no section %s", qPrintable(word));
-            records::RecordSections().append(
-                [spec](records::RecordWindowHost& host) { sec::InstallSection(host, *spec); });
-        }
-    }
-    ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-        PrefConfirmQuickAdd = 0;
-    }
-    platform::ScriptedDialogs& boxes() { return program.boxes; }
-    // The texts of the boxes shown since the last call.
-    QStringList shown() {
-        const QStringList texts = boxes().texts();
-        boxes().shown.clear();
-        return texts;
-    }
-};
-
-int addPerson() {
-    db().execute(
-        QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Zed', 'Ada', 'Moss')"));
-    return number(QStringLiteral("Select Max(ID) From People"));
-}
-
-struct Window {
-    QPointer<forRecords> w;
-    Window(int peopleID, int tab, int subTab = 0) {
-        w = new forRecords;
-        w->setFPeopleID(peopleID);
-        w->Form_Load();
-        w->show();
-        w->findChild<QTabWidget*>(QStringLiteral("sstPersonal"))->setCurrentIndex(subTab);
-        w->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(tab);
-    }
-    ~Window() { delete w.data(); }
-    forRecords* operator->() const { return w.data(); }
-    template <typename T = QWidget> T* c(const QString& name) const { return control<T>(w.data(), name); }
-    QLineEdit* box(const QString& name) const { return c<QLineEdit>(name); }
-    ListView* list(const QString& name) const { return c<ListView>(name); }
-    void type(const QString& name, const QString& text) const { box(name)->setText(text); }
-    void click(const QString& name) const { c<QPushButton>(name)->click(); }
-    void select(const QString& listName, int row) const {
-        ListView* lv = list(listName);
-        lv->setCurrentItem(lv->row(row));
-    }
-    QStringList column(const QString& listName, const QString& caption) const {
-        ListView* lv = list(listName);
-        QStringList cells;
-        for (int i = 0; i < lv->rowCount(); ++i)
-            cells << lv->cellText(i, caption);
-        return cells;
-    }
-    QString unfinished() const {
-        const records::UnfinishedEntry* entry = w->unfinishedEntries().firstUnfinished();
-        return entry ? entry->message : QString();
-    }
+// A logged-in program with the sections named installed into every record window, adding codes
+// without the quick-add question.
+struct LoggedIn : sectiontest::LoggedIn {
+    explicit LoggedIn(const QStringList& words)
+        : sectiontest::LoggedIn(sectiontest::Sections::named(words), 0) {}
 };
 
 QDateTime at(int y, int m, int d) {

@@ -2,7 +2,7 @@
 // section cycle (the check-list mirror, the entry kept across a visit, the button array, the notes'
 // view and soft delete).
 
-#include "../core/ProgramFolderFixture.h"
+#include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
 #include "core/services/Globals.h"
@@ -36,48 +36,22 @@ namespace sec = records::sections;
 
 namespace {
 
-Connection& db() {
-    return SharedConnection();
-}
-
-QVariant value(const QString& sql, const QVariantList& params = {}) {
-    return db().scalar(sql, params);
-}
-
-int number(const QString& sql, const QVariantList& params = {}) {
-    return static_cast<int>(value(sql, params).toLongLong());
-}
+using sectiontest::db;
+using sectiontest::number;
+using sectiontest::value;
 
 // A logged-in program with the sections of this file installed into every record window.
-struct LoggedIn {
-    ProgramFolder program;
-    LoggedIn() {
-        program.installCompleteDatabase();
-        SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = 0;
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-        for (const char* word : {"Allergy", "Immunization", "AssistiveItem", "CaseNote"}) {
-            const sec::SectionSpec* spec = sec::findSectionSpec(QString::fromLatin1(word));
-            Q_ASSERT(spec);
-            records::RecordSections().append(
-                [spec](records::RecordWindowHost& host) { sec::InstallSection(host, *spec); });
-        }
-    }
-    ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-    }
-    platform::ScriptedDialogs& boxes() { return program.boxes; }
+struct LoggedIn : sectiontest::LoggedIn {
+    LoggedIn()
+        : sectiontest::LoggedIn(
+              sectiontest::Sections::named({QStringLiteral("Allergy"), QStringLiteral("Immunization"),
+                                            QStringLiteral("AssistiveItem"), QStringLiteral("CaseNote")}),
+              0) {}
 };
 
 // A person with an answer (Unknown) for every allergy and immunization code, as a saved person has.
 int addPerson(const QString& first) {
-    db().execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Zed', ?, 'Moss')"),
-                 {first});
-    const int id = number(QStringLiteral("Select Max(ID) From People"));
+    const int id = sectiontest::addPerson(first, QStringLiteral("Moss"));
     db().execute(
         QStringLiteral("Insert Into MedicalHistory (PeopleID, CodeTableID, Response) Select ?, ID, 2 "
                        "From CodeTable Where SystemType In ('MHAllergy', 'MHImmunization')"),
@@ -92,33 +66,11 @@ int answer(int person, const QString& list, const QString& code) {
         {person, list, code});
 }
 
-struct Window {
-    QPointer<forRecords> w;
-    Window(int peopleID, int tab) {
-        w = new forRecords;
-        w->setFPeopleID(peopleID);
-        w->Form_Load();
-        w->show();
-        mainTab(tab);
-    }
-    ~Window() { delete w.data(); }
-    forRecords* operator->() const { return w.data(); }
-    void mainTab(int tab) const { c<QTabWidget>(QStringLiteral("sstRecords"))->setCurrentIndex(tab); }
-    void personalTab(int tab) const { c<QTabWidget>(QStringLiteral("sstPersonal"))->setCurrentIndex(tab); }
-    template <typename T = QWidget> T* c(const QString& name) const { return control<T>(w.data(), name); }
-    ListView* list(const QString& name) const { return c<ListView>(name); }
-    QComboBox* combo(const QString& name) const { return c<QComboBox>(name); }
-    QPlainTextEdit* note(const QString& name) const { return c<QPlainTextEdit>(name); }
-    void click(const QString& name) const { c<QAbstractButton>(name)->click(); }
-    void select(const QString& listName, int row) const {
-        ListView* lv = list(listName);
-        lv->setCurrentItem(lv->row(row));
-    }
+struct Window : sectiontest::RecordWindow {
+    using RecordWindow::RecordWindow;
+    // The cells of one column, sorted.
     QStringList column(const QString& listName, const QString& caption) const {
-        QStringList cells;
-        ListView* lv = list(listName);
-        for (int i = 0; i < lv->rowCount(); ++i)
-            cells << lv->cellText(i, caption);
+        QStringList cells = RecordWindow::column(listName, caption);
         cells.sort();
         return cells;
     }

@@ -2,7 +2,7 @@
 // common cycle (optional dates, row order, the category box and phone pattern, the personal
 // sub-tabs and their one load), and the notes of all four through modify and save.
 
-#include "../core/ProgramFolderFixture.h"
+#include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
 #include "core/services/Globals.h"
@@ -35,86 +35,15 @@ namespace sec = records::sections;
 
 namespace {
 
-Connection& db() {
-    return SharedConnection();
-}
+using sectiontest::addPerson;
+using sectiontest::db;
+using sectiontest::number;
+using sectiontest::value;
+using Window = sectiontest::RecordWindow;
 
-int number(const QString& sql, const QVariantList& params = {}) {
-    return static_cast<int>(db().scalar(sql, params).toLongLong());
-}
-
-QVariant value(const QString& sql, const QVariantList& params = {}) {
-    return db().scalar(sql, params);
-}
-
-struct LoggedIn {
-    ProgramFolder program;
-    LoggedIn() {
-        program.installCompleteDatabase();
-        SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-        sec::RegisterRecordSections();
-    }
-    ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-        PrefConfirmQuickAdd = 1;
-    }
-    platform::ScriptedDialogs& boxes() { return program.boxes; }
-    // No box was shown since the last call; the texts of those that were otherwise.
-    bool quiet() {
-        const bool none = boxes().shown.isEmpty();
-        if (!none)
-            qWarning() << boxes().texts();
-        boxes().shown.clear();
-        return none;
-    }
-};
-
-int addPerson(const QString& first, const QString& last) {
-    db().execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Zed', ?, ?)"),
-                 {first, last});
-    return number(QStringLiteral("Select Max(ID) From People"));
-}
-
-// A record window on a place: a records tab, or a personal sub-tab.
-struct Window {
-    QPointer<forRecords> w;
-    Window(int peopleID, RecordPlace place) {
-        w = new forRecords;
-        w->setFPeopleID(peopleID);
-        w->Form_Load();
-        w->show();
-        show(place);
-    }
-    ~Window() { delete w.data(); }
-    void show(RecordPlace place) const {
-        if (place.isPersonal())
-            c<QTabWidget>(QStringLiteral("sstPersonal"))->setCurrentIndex(place.subTab);
-        c<QTabWidget>(QStringLiteral("sstRecords"))->setCurrentIndex(place.tab);
-    }
-    forRecords* operator->() const { return w.data(); }
-    template <typename T = QWidget> T* c(const QString& name) const { return control<T>(w.data(), name); }
-    QLineEdit* box(const QString& name) const { return c<QLineEdit>(name); }
-    QPlainTextEdit* note(const QString& name) const { return c<QPlainTextEdit>(name); }
-    platform::DatePicker* picker(const QString& name) const { return c<platform::DatePicker>(name); }
-    ListView* list(const QString& name) const { return c<ListView>(name); }
-    void click(const QString& name) const { c<QPushButton>(name)->click(); }
-    void modify(const QString& word, int row) const {
-        ListView* lv = list(QStringLiteral("lv") + word);
-        lv->setCurrentItem(lv->row(row));
-        click(QStringLiteral("comlv") + word + QStringLiteral("Modify"));
-    }
-    QStringList column(const QString& listName, const QString& caption) const {
-        ListView* lv = list(listName);
-        QStringList cells;
-        for (int i = 0; i < lv->rowCount(); ++i)
-            cells << lv->cellText(i, caption);
-        return cells;
-    }
+// A logged-in program with every section installed.
+struct LoggedIn : sectiontest::LoggedIn {
+    LoggedIn() : sectiontest::LoggedIn(sectiontest::Sections::every()) {}
 };
 
 const sec::SectionSpec& spec(const char* word) {
