@@ -73,7 +73,6 @@ struct EntryField {
     int dropDownWidth = 0; // pixels; 0 leaves it
     QString mask;          // masked boxes
     QString tip;           // the control's tool tip ("" for none)
-    bool asTyped = false;  // a LongText written as typed, blanks kept (not trimmed)
 };
 
 // When the section's loader runs.

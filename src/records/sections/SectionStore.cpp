@@ -233,12 +233,6 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
                 Field& field = rs[f.column];
                 switch (f.kind) {
                 case FieldKind::LongText:
-                    if (f.asTyped) {
-                        field = value.toString();
-                        break;
-                    }
-                    SetADOField(field, value.toString(), false);
-                    break;
                 case FieldKind::Text:
                 case FieldKind::CodeList:
                 case FieldKind::Masked:

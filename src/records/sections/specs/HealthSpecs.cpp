@@ -334,7 +334,7 @@ SectionSpec caseNoteSection() {
     EntryField date = field(S("dtpCaseNoteDate"), S("Note Date: "), S("NoteDate"), S("Note Date"),
                             FieldKind::DateTime, 0, 1);
     EntryField note = noteBox(S("tbCaseNote"), 1, false);
-    note.asTyped = true;
+    note.kind = FieldKind::RawLongText; // the note's blanks are kept
     note.required = S("Please enter the Note");
     s.fields = {category, date, note};
     s.firstField = S("combCaseNoteCategory");
