@@ -110,11 +110,7 @@ int main(int argc, char** argv) {
     AppTitle = QStringLiteral("Kestrova Home");
     const int person = preparePerson(SharedConnection());
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = Key.toUtf8();
-    sqlite3_key(raw, key.constData(), int(key.size()));
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = bench::openRaw(path, Key);
 
     // A shown record window on the check-list tab; both categories shown once, so that their boxes
     // exist before the clock starts.
