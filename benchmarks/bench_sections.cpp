@@ -10,7 +10,7 @@
 #include "records/data/RecordSave.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
-#include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"
 
 #include <QApplication>
@@ -26,9 +26,10 @@ constexpr int Rounds = 15;
 
 // The section's query on the columns it shows, each column's text (null as "") into the list, as
 // one batch.
-void rawLoad(sqlite3* db, int person, const records::sections::SectionSpec& spec, platform::ListView* list) {
+void rawLoad(sqlite3* db, int person, const records::sections::SectionDescription& desc,
+             platform::ListView* list) {
     QStringList sources;
-    for (const records::sections::ListColumn& c : spec.columns)
+    for (const records::sections::ListColumn& c : desc.columns)
         sources << c.source;
     const QByteArray sql =
         ("Select " + sources.join(QStringLiteral(", ")) + " From CaseInsurance Where PeopleID = ?").toUtf8();
@@ -77,8 +78,8 @@ int main(int argc, char** argv) {
             {person, QStringLiteral("Company %1").arg((i * 7919) % Rows), QStringLiteral("P-%1").arg(i),
              QStringLiteral("Renews in May.\r\nCall the agent first (%1).").arg(i)});
     SharedConnection().commit();
-    const records::sections::SectionSpec& spec =
-        *records::sections::findSectionSpec(QStringLiteral("Insurance"));
+    const records::sections::SectionDescription& desc =
+        *records::sections::findSectionDescription(QStringLiteral("Insurance"));
 
     sqlite3* raw = bench::openRaw(path, Key);
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         // Ours: a new window's section loads its list, as at the first visit of its tab.
         auto* window = new forRecords;
         window->setFPeopleID(person);
-        records::sections::SectionController* section = records::sections::InstallSection(*window, spec);
+        records::sections::SectionController* section = records::sections::InstallSection(*window, desc);
         ours << bench::bestOf(1, [&] { section->load(SharedConnection()); });
         if (section->list()->rowCount() != Rows)
             qFatal("the section did not load its rows");
@@ -95,10 +96,10 @@ int main(int argc, char** argv) {
 
         // Raw: the same list widget with the section's columns and sort, filled straight from sqlite3.
         auto* plain = new platform::ListView;
-        for (const records::sections::ListColumn& c : records::sections::ListColumns(spec))
+        for (const records::sections::ListColumn& c : records::sections::ListColumns(desc))
             plain->addColumn(c.caption, c.twips);
-        plain->sortRows(spec.sortColumn, Qt::AscendingOrder);
-        raws << bench::bestOf(1, [&] { rawLoad(raw, person, spec, plain); });
+        plain->sortRows(desc.sortColumn, Qt::AscendingOrder);
+        raws << bench::bestOf(1, [&] { rawLoad(raw, person, desc, plain); });
         if (plain->rowCount() != Rows)
             qFatal("the raw load found %d rows", plain->rowCount());
         delete plain;

@@ -12,7 +12,7 @@
 #include "printing/ReportDriver.h"
 #include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
-#include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
 #include "tasks/ToDoPrinting.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"

@@ -13,7 +13,7 @@
 #include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
-#include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -68,11 +68,12 @@ struct LoggedIn {
         if (sections.all)
             records::sections::RegisterRecordSections();
         for (const QString& word : sections.words) {
-            const records::sections::SectionSpec* spec = records::sections::findSectionSpec(word);
-            if (!spec)
+            const records::sections::SectionDescription* desc =
+                records::sections::findSectionDescription(word);
+            if (!desc)
                 qFatal("no section %s", qPrintable(word));
             records::RecordSections().append(
-                [spec](records::RecordWindowHost& host) { records::sections::InstallSection(host, *spec); });
+                [desc](records::RecordWindowHost& host) { records::sections::InstallSection(host, *desc); });
         }
     }
     ~LoggedIn() {

@@ -14,7 +14,7 @@
 #include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
-#include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"
 #include "support/TestSupport.h"
 
@@ -45,8 +45,8 @@ using Window = sectiontest::RecordWindow;
 
 // A small section written for the tests: office visits with two optional dates, a required
 // practice or physician, and names of its own.
-sec::SectionSpec visitSpec() {
-    sec::SectionSpec s;
+sec::SectionDescription visitDescription() {
+    sec::SectionDescription s;
     s.word = QStringLiteral("Trial");
     s.table = QStringLiteral("CaseOfficeVisit");
     s.place = RecordPlace::records(records::TabOfficeVisits);
@@ -90,8 +90,8 @@ sec::SectionSpec visitSpec() {
 }
 
 // An ordered section with a check-list code box, written for the tests: assistive items.
-sec::SectionSpec itemSpec() {
-    sec::SectionSpec s;
+sec::SectionDescription itemDescription() {
+    sec::SectionDescription s;
     s.word = QStringLiteral("Item");
     s.table = QStringLiteral("CaseAssistiveItem");
     s.place = RecordPlace::personal(records::SubTabConditions);
@@ -126,8 +126,8 @@ sec::SectionSpec itemSpec() {
     return s;
 }
 
-const sec::SectionSpec& insurance() {
-    return *sec::findSectionSpec(QStringLiteral("Insurance"));
+const sec::SectionDescription& insurance() {
+    return *sec::findSectionDescription(QStringLiteral("Insurance"));
 }
 
 QVector<sec::FieldValue> insuranceValues(const QString& company, const QString& agent = {},
@@ -162,9 +162,9 @@ private slots:
 };
 
 void TestSections::descriptionsMatchTheTables() {
-    QVector<sec::SectionSpec> specs = sec::SectionSpecs();
-    specs.append(visitSpec());
-    for (const sec::SectionSpec& s : specs) {
+    QVector<sec::SectionDescription> descs = sec::SectionDescriptions();
+    descs.append(visitDescription());
+    for (const sec::SectionDescription& s : descs) {
         const schema::TableDef* table = schema::findTable(s.table);
         QVERIFY2(table, qPrintable(s.table));
         QSet<QString> captions;
@@ -298,7 +298,7 @@ void TestSections::storeChecksRequiredEntries() {
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance")), 0);
 
     // Either of two entries satisfies the check; neither fails on the first.
-    const sec::SectionSpec visit = visitSpec();
+    const sec::SectionDescription visit = visitDescription();
     struct Case {
         QString practice, physician;
         bool passes;
@@ -321,26 +321,26 @@ void TestSections::storeChecksRequiredEntries() {
 void TestSections::removePolicies() {
     LoggedIn env;
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
-    sec::SectionSpec spec = insurance();
-    const int a = sec::SaveRow(db(), spec, person, -1, 0, insuranceValues(QStringLiteral("A"))).id;
-    const int b = sec::SaveRow(db(), spec, person, -1, 0, insuranceValues(QStringLiteral("B"))).id;
-    sec::RemoveRow(db(), spec, a);
+    sec::SectionDescription desc = insurance();
+    const int a = sec::SaveRow(db(), desc, person, -1, 0, insuranceValues(QStringLiteral("A"))).id;
+    const int b = sec::SaveRow(db(), desc, person, -1, 0, insuranceValues(QStringLiteral("B"))).id;
+    sec::RemoveRow(db(), desc, a);
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where ID = ?"), {a}), 0);
-    sec::RemoveRow(db(), spec, a); // gone already: nothing happens
+    sec::RemoveRow(db(), desc, a); // gone already: nothing happens
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance")), 1);
 
     // The mirror goes with the row in one transaction: a failing mirror keeps the row.
-    spec.remove = sec::RemovePolicy::DeleteWithMirror;
+    desc.remove = sec::RemovePolicy::DeleteWithMirror;
     QVector<int> mirrored;
-    spec.hooks.removeMirror = [&](Connection&, int id) {
+    desc.hooks.removeMirror = [&](Connection&, int id) {
         mirrored.append(id);
         throw platform::Error(3021, QStringLiteral("mirror failed"));
     };
-    expectError([&] { sec::RemoveRow(db(), spec, b); });
+    expectError([&] { sec::RemoveRow(db(), desc, b); });
     QCOMPARE(mirrored, QVector<int>({b}));
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where ID = ?"), {b}), 1);
-    spec.hooks.removeMirror = [&](Connection&, int id) { mirrored.append(id); };
-    sec::RemoveRow(db(), spec, b);
+    desc.hooks.removeMirror = [&](Connection&, int id) { mirrored.append(id); };
+    sec::RemoveRow(db(), desc, b);
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where ID = ?"), {b}), 0);
 
     // Soft delete: Status 0, the row stays.
@@ -348,7 +348,7 @@ void TestSections::removePolicies() {
                                 "Values (?, 'GENERAL', '2024-01-02 00:00:00', 'n', 'Ann')"),
                  {person});
     const int note = number(QStringLiteral("Select Max(ID) From CaseNote"));
-    sec::SectionSpec notes;
+    sec::SectionDescription notes;
     notes.table = QStringLiteral("CaseNote");
     notes.remove = sec::RemovePolicy::SoftDelete;
     sec::RemoveRow(db(), notes, note);
@@ -357,16 +357,16 @@ void TestSections::removePolicies() {
 
 void TestSections::cycleOnADescription() {
     LoggedIn env;
-    const sec::SectionSpec spec = visitSpec();
+    const sec::SectionDescription desc = visitDescription();
     records::RecordSections().append(
-        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+        [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
     ListView* list = w.list(QStringLiteral("lvTrial"));
     QCOMPARE(list->columnCount(), 6); // the date's companion at the end
     QCOMPARE(list->columnCaption(5), QStringLiteral("VisitDateSort"));
     QVERIFY(list->isColumnHidden(0) && list->isColumnHidden(5));
-    QCOMPARE(list->toolTip(), spec.tip);
+    QCOMPARE(list->toolTip(), desc.tip);
 
     // Required: blanks only give the message, focus on the first of the pair, nothing stored.
     w.box(QStringLiteral("tbTrialPractice"))->setText(QStringLiteral("  "));
@@ -443,7 +443,7 @@ void TestSections::cycleOnADescription() {
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseOfficeVisit")), 0);
 
     // Clear Fields ends a modification.
-    sec::SaveRow(db(), spec, person, -1, 0, {{QStringLiteral("tbTrialPractice"), QStringLiteral("P")}});
+    sec::SaveRow(db(), desc, person, -1, 0, {{QStringLiteral("tbTrialPractice"), QStringLiteral("P")}});
     Window again(person, records::TabOfficeVisits);
     again.select(QStringLiteral("lvTrial"), 0);
     again.click(QStringLiteral("comlvTrialModify"));
@@ -455,13 +455,13 @@ void TestSections::cycleOnADescription() {
 
 void TestSections::headerRulesAndDates() {
     LoggedIn env;
-    const sec::SectionSpec spec = visitSpec();
+    const sec::SectionDescription desc = visitDescription();
     records::RecordSections().append(
-        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+        [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     auto add = [&](const QString& practice, const QDate& date) {
         sec::SaveRow(
-            db(), spec, person, -1, 0,
+            db(), desc, person, -1, 0,
             {{QStringLiteral("tbTrialPractice"), practice},
              {QStringLiteral("dtpTrialVisit"), date.isValid() ? QVariant(date.startOfDay()) : QVariant()}});
     };
@@ -488,12 +488,12 @@ void TestSections::headerRulesAndDates() {
 
 void TestSections::failuresNameTheirRoutines() {
     LoggedIn env;
-    sec::SectionSpec spec = visitSpec();
-    spec.hooks.afterStore = [](Connection&, const sec::SectionSpec&, int) {
+    sec::SectionDescription desc = visitDescription();
+    desc.hooks.afterStore = [](Connection&, const sec::SectionDescription&, int) {
         throw platform::Error(3021, QStringLiteral("Either BOF or EOF is True"));
     };
     records::RecordSections().append(
-        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+        [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
     w.box(QStringLiteral("tbTrialPractice"))->setText(QStringLiteral("Clinic"));
@@ -656,9 +656,9 @@ void TestSections::insuranceSortRules() {
 
 void TestSections::orderedSectionWithCheckListCodes() {
     LoggedIn env;
-    const sec::SectionSpec spec = itemSpec();
+    const sec::SectionDescription desc = itemDescription();
     records::RecordSections().append(
-        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+        [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     const int other = addPerson(QStringLiteral("Bo"), QStringLiteral("Lind"));
     Window w(person, records::TabPersonalInformation);
@@ -713,13 +713,14 @@ void TestSections::orderedSectionWithCheckListCodes() {
 
 void TestSections::hooksOfASection() {
     LoggedIn env;
-    sec::SectionSpec spec = visitSpec();
+    sec::SectionDescription desc = visitDescription();
     QStringList calls;
-    spec.hooks.onInstall = [&](sec::SectionController& section) {
+    desc.hooks.onInstall = [&](sec::SectionController& section) {
         calls << QStringLiteral("install:") + section.list()->objectName();
     };
     // The section's own check runs after the required entries passed, and names its control.
-    spec.hooks.check = [&](const sec::SectionSpec&, const QVector<sec::FieldValue>& values, QString* failed) {
+    desc.hooks.check = [&](const sec::SectionDescription&, const QVector<sec::FieldValue>& values,
+                           QString* failed) {
         for (const sec::FieldValue& v : values) {
             if (v.control == QStringLiteral("tbTrialPhysician") &&
                 v.value.toString() == QStringLiteral("x")) {
@@ -728,15 +729,15 @@ void TestSections::hooksOfASection() {
             }
         }
     };
-    spec.hooks.beforeUpdate = [&](platform::db::Recordset& row, bool added) {
+    desc.hooks.beforeUpdate = [&](platform::db::Recordset& row, bool added) {
         calls << (added ? QStringLiteral("new") : QStringLiteral("changed"));
         row[QStringLiteral("Physician")] = QStringLiteral("stamped");
     };
-    spec.hooks.shownCells = [&](sec::SectionController&, QStringList& cells) {
+    desc.hooks.shownCells = [&](sec::SectionController&, QStringList& cells) {
         cells[4] = QStringLiteral("as typed");
     };
     records::RecordSections().append(
-        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+        [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
     QCOMPARE(calls, QStringList({"install:lvTrial"}));
@@ -764,12 +765,12 @@ void TestSections::hooksOfASection() {
 // into the entries is stored again unchanged.
 void TestSections::entryKindsRoundTrip() {
     LoggedIn env;
-    sec::SectionSpec spec;
-    spec.word = QStringLiteral("Kin");
-    spec.table = QStringLiteral("FamilyContact");
-    spec.place = RecordPlace::records(records::TabFamilyContacts);
-    spec.ordered = true;
-    spec.columns = {
+    sec::SectionDescription desc;
+    desc.word = QStringLiteral("Kin");
+    desc.table = QStringLiteral("FamilyContact");
+    desc.place = RecordPlace::records(records::TabFamilyContacts);
+    desc.ordered = true;
+    desc.columns = {
         {QStringLiteral("ID"), 0, QStringLiteral("ID")},
         {QStringLiteral("Order"), 0, QStringLiteral("Order")},
         {QStringLiteral("Relationship"), 1400, QStringLiteral("Relationship")},
@@ -786,15 +787,15 @@ void TestSections::entryKindsRoundTrip() {
         f.mask = QString::fromLatin1(mask);
         return f;
     };
-    spec.fields = {field("tbKinRelationship", "Relationship", sec::FieldKind::Text),
+    desc.fields = {field("tbKinRelationship", "Relationship", sec::FieldKind::Text),
                    field("tbKinName", "Name", sec::FieldKind::Text),
                    field("mebKinHome", "Home", sec::FieldKind::Masked, "(999) 999-9999;_"),
                    field("mebKinZip", "Zip", sec::FieldKind::Masked, "99999-9999;_")};
-    spec.fields[0].required = QStringLiteral("Please enter the Relationship");
-    spec.firstField = QStringLiteral("tbKinRelationship");
-    spec.removeNothing = spec.removeQuestion = spec.editNothing = QStringLiteral("-");
+    desc.fields[0].required = QStringLiteral("Please enter the Relationship");
+    desc.firstField = QStringLiteral("tbKinRelationship");
+    desc.removeNothing = desc.removeQuestion = desc.editNothing = QStringLiteral("-");
     records::RecordSections().append(
-        [&spec](records::RecordWindowHost& host) { sec::InstallSection(host, spec); });
+        [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabFamilyContacts);
     ListView* list = w.list(QStringLiteral("lvKin"));
@@ -831,7 +832,7 @@ void TestSections::entryKindsRoundTrip() {
     }
 
     // A Yes check box: "Yes" or null, and a cell holding a "y" ticks it again.
-    sec::SectionSpec conditions;
+    sec::SectionDescription conditions;
     conditions.word = QStringLiteral("Cond");
     conditions.table = QStringLiteral("FamilyMedical");
     conditions.ordered = true;

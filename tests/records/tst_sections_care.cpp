@@ -14,8 +14,8 @@
 #include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
-#include "records/sections/SectionSpecs.h"
-#include "records/sections/specs/CareSectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
+#include "records/sections/descriptions/CareSections.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -145,13 +145,13 @@ void TestCareSections::plainSectionsChecks() {
     LoggedIn env({word});
     const int person = addPerson();
     Window w(person, tab);
-    const sec::SectionSpec& spec = *sec::findSectionSpec(word);
+    const sec::SectionDescription& desc = *sec::findSectionDescription(word);
     const QString count = QStringLiteral("Select Count(*) From ") + table;
 
     w.type(focus, QStringLiteral("   "));
     if (!other.isEmpty())
         w.type(other, QStringLiteral("kept"));
-    w.click(spec.addName());
+    w.click(desc.addName());
     QCOMPARE(env.shown(), QStringList({message}));
     QCOMPARE(w->focusWidget(), w.box(focus));
     QCOMPARE(number(count), 0);
@@ -162,7 +162,7 @@ void TestCareSections::plainSectionsChecks() {
         // The second entry alone passes.
         w.type(focus, QString());
         w.type(second, QStringLiteral("Dr Ray"));
-        w.click(spec.addName());
+        w.click(desc.addName());
         QCOMPARE(env.shown(), QStringList());
         QCOMPARE(number(count), 1);
         if (!nullColumn.isEmpty())
@@ -176,7 +176,7 @@ void TestCareSections::plainSectionsChecks() {
         }
         // After the save the entries are empty and the focus is on the first entry.
         QCOMPARE(w.box(second)->text(), QString());
-        QCOMPARE(w->focusWidget(), w.c<QWidget>(spec.firstField));
+        QCOMPARE(w->focusWidget(), w.c<QWidget>(desc.firstField));
     }
 }
 
@@ -216,8 +216,8 @@ void TestCareSections::optionalDatesAndTheirSort() {
     LoggedIn env({word});
     const int person = addPerson();
     Window w(person, tab);
-    const sec::SectionSpec& spec = *sec::findSectionSpec(word);
-    ListView* list = w.list(spec.listName());
+    const sec::SectionDescription& desc = *sec::findSectionDescription(word);
+    ListView* list = w.list(desc.listName());
     auto picker = [&](int i) { return w.c<platform::DatePicker>(pickers.at(i)); };
     auto companion = [&](int i) { return QString(captions.at(i)).remove(QLatin1Char(' ')) + "Sort"; };
     QVERIFY(picker(0)->value().isNull());
@@ -225,7 +225,7 @@ void TestCareSections::optionalDatesAndTheirSort() {
 
     // Neither date: both stored null, every date cell and companion empty.
     w.type(required, QStringLiteral("none"));
-    w.click(spec.addName());
+    w.click(desc.addName());
     QCOMPARE(env.shown(), QStringList());
     for (int i = 0; i < 2; ++i) {
         QVERIFY(value(QStringLiteral("Select ") + columns.at(i) + QStringLiteral(" From ") + table).isNull());
@@ -238,25 +238,25 @@ void TestCareSections::optionalDatesAndTheirSort() {
          {std::pair{"late", at(2020, 2, 15)}, std::pair{"early", at(2019, 12, 1)}}) {
         w.type(required, QString::fromLatin1(name));
         picker(0)->setValue(date);
-        w.click(spec.addName());
+        w.click(desc.addName());
         QCOMPARE(env.shown(), QStringList());
         QVERIFY(picker(0)->value().isNull()); // the save leaves the pickers without a date
     }
     const QString firstCaption = list->headerItem()->text(1);
-    QCOMPARE(w.column(spec.listName(), captions.at(0)).contains(QStringLiteral("02/15/2020")), true);
+    QCOMPARE(w.column(desc.listName(), captions.at(0)).contains(QStringLiteral("02/15/2020")), true);
     list->headerClicked(list->columnIndex(captions.at(0)));
-    QCOMPARE(w.column(spec.listName(), firstCaption), QStringList({"none", "early", "late"}));
-    QCOMPARE(w.column(spec.listName(), companion(0)), QStringList({"", "20191201", "20200215"}));
+    QCOMPARE(w.column(desc.listName(), firstCaption), QStringList({"none", "early", "late"}));
+    QCOMPARE(w.column(desc.listName(), companion(0)), QStringList({"", "20191201", "20200215"}));
 
     // Modify of a row with the first date only: that picker ticked with the date, the other without
     // one even after it showed a date; Update keeps the second date null.
     picker(1)->setValue(at(2021, 5, 5));
-    w.select(spec.listName(), 2);
-    w.click(spec.modifyName());
+    w.select(desc.listName(), 2);
+    w.click(desc.modifyName());
     QCOMPARE(picker(0)->value().toDateTime().date(), QDate(2020, 2, 15));
     QVERIFY(picker(1)->value().isNull());
-    QCOMPARE(w.c<QPushButton>(spec.addName())->text(), QStringLiteral("&Update"));
-    w.click(spec.addName());
+    QCOMPARE(w.c<QPushButton>(desc.addName())->text(), QStringLiteral("&Update"));
+    w.click(desc.addName());
     QCOMPARE(env.shown(), QStringList());
     const QString ofLate = QStringLiteral(" From ") + table + QStringLiteral(" Where ") + requiredColumn +
                            QStringLiteral(" = 'late'");
@@ -268,9 +268,9 @@ void TestCareSections::optionalDatesAndTheirSort() {
     w.type(required, QStringLiteral("reversed"));
     picker(0)->setValue(at(2020, 3, 10));
     picker(1)->setValue(at(2020, 3, 1));
-    w.click(spec.addName());
+    w.click(desc.addName());
     QCOMPARE(env.shown(), QStringList());
-    QCOMPARE(w.column(spec.listName(), captions.at(1)).contains(QStringLiteral("03/01/2020")), true);
+    QCOMPARE(w.column(desc.listName(), captions.at(1)).contains(QStringLiteral("03/01/2020")), true);
 }
 
 // The specialty box: cut to 30 and upper-cased when left, a built-in code passes without a question,

@@ -13,9 +13,9 @@
 #include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
-#include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"
-#include "records/sections/specs/HealthSpecs.h"
+#include "records/sections/descriptions/HealthSections.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -194,23 +194,23 @@ void TestHealthSections::mirrorFollowsSavesAndRemoves() {
 void TestHealthSections::mirrorIsAllOrNothing() {
     LoggedIn env;
     const int person = addPerson(QStringLiteral("Ada"));
-    const sec::SectionSpec* spec = sec::findSectionSpec(QStringLiteral("Allergy"));
+    const sec::SectionDescription* desc = sec::findSectionDescription(QStringLiteral("Allergy"));
     const QVector<sec::FieldValue> values = {{QStringLiteral("combAllergy"), QStringLiteral("SULFA")},
                                              {QStringLiteral("combAllergyType"), QStringLiteral("MILD")},
                                              {QStringLiteral("tbAllergyNote"), QString()}};
-    const int kept = sec::SaveRow(db(), *spec, person, -1, 0, values).id;
+    const int kept = sec::SaveRow(db(), *desc, person, -1, 0, values).id;
     QCOMPARE(answer(person, QStringLiteral("MHAllergy"), QStringLiteral("SULFA")), 1);
     breakAnswers();
 
     // The store: neither a new row nor a change of the existing one.
-    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *spec, person, -1, 1, values));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *desc, person, -1, 1, values));
     QVector<sec::FieldValue> changed = values;
     changed[1].value = QStringLiteral("SEVERE");
-    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *spec, person, kept, 0, changed));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *desc, person, kept, 0, changed));
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseAllergy")), 1);
     QCOMPARE(value(QStringLiteral("Select AllergyType From CaseAllergy")).toString(), QStringLiteral("MILD"));
     // The remove: the row and its Yes stay.
-    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::RemoveRow(db(), *spec, kept));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::RemoveRow(db(), *desc, kept));
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseAllergy")), 1);
     QCOMPARE(answer(person, QStringLiteral("MHAllergy"), QStringLiteral("SULFA")), 1);
 

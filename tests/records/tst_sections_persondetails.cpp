@@ -14,7 +14,7 @@
 #include "platform/ui/MaskedEdit.h"
 #include "records/RecordPrinting.h"
 #include "records/forRecords.h"
-#include "records/sections/SectionSpecs.h"
+#include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"
 #include "support/TestSupport.h"
 
@@ -46,8 +46,8 @@ struct LoggedIn : sectiontest::LoggedIn {
     LoggedIn() : sectiontest::LoggedIn(sectiontest::Sections::every()) {}
 };
 
-const sec::SectionSpec& spec(const char* word) {
-    return *sec::findSectionSpec(QString::fromLatin1(word));
+const sec::SectionDescription& desc(const char* word) {
+    return *sec::findSectionDescription(QString::fromLatin1(word));
 }
 
 QDateTime day(int y, int m, int d) {
@@ -620,7 +620,7 @@ void TestPersonDetailSections::employersOnTheirSubTab() {
     QCOMPARE(list->rowCount(), 2);
 
     // Another window adds a row: this window does not reload it when its tabs are visited again.
-    sec::SaveRow(db(), spec("Employer"), person, -1, 0,
+    sec::SaveRow(db(), desc("Employer"), person, -1, 0,
                  {{QStringLiteral("tbEmployerCompany"), QStringLiteral("Corner Shop")}});
     w.show(RecordPlace::records(records::TabInsurance));
     w.show(RecordPlace::personal(records::SubTabChildren));
@@ -645,7 +645,7 @@ void TestPersonDetailSections::childrenOrderAndBirthDates() {
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     for (int i = 0; i < 11; ++i) {
         const QVariant born = i == 5 ? QVariant() : QVariant(day(1990 + i, 1 + i, 1));
-        sec::SaveRow(db(), spec("Child"), person, -1, i,
+        sec::SaveRow(db(), desc("Child"), person, -1, i,
                      {{QStringLiteral("tbChildName"), QStringLiteral("Kid %1").arg(i)},
                       {QStringLiteral("dtpChildBirthDate"), born}});
     }

@@ -65,13 +65,13 @@ QPair<int, int> clearFieldsArguments(const RecordPlace& place) {
                               : qMakePair(place.tab, 0);
 }
 
-QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) {
+QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget* page) {
     QWidget* w = nullptr;
     switch (f.kind) {
     case FieldKind::Text:
     case FieldKind::RawText: {
         auto* box = new QLineEdit(page);
-        const int size = f.maxLength != 0 ? f.maxLength : ColumnSize(spec, f.column);
+        const int size = f.maxLength != 0 ? f.maxLength : ColumnSize(desc, f.column);
         if (size > 0)
             box->setMaxLength(size);
         w = box;
@@ -133,15 +133,15 @@ QWidget* makeEntry(const SectionSpec& spec, const EntryField& f, QWidget* page) 
 
 // The section's controls on its page: the list above, the entries in a grid of label and entry
 // pairs, the hidden row-ID box, and the three commands.
-void buildPage(const SectionSpec& spec, QWidget* page) {
+void buildPage(const SectionDescription& desc, QWidget* page) {
     auto* list = new ListView(page);
-    list->setObjectName(spec.listName());
+    list->setObjectName(desc.listName());
     page->layout()->addWidget(list);
 
     auto* grid = new QGridLayout;
     QWidget* previous = list;
-    for (const EntryField& f : spec.fields) {
-        QWidget* entry = makeEntry(spec, f, page);
+    for (const EntryField& f : desc.fields) {
+        QWidget* entry = makeEntry(desc, f, page);
         const int gridColumn = f.gridColumn * 2;
         if (f.kind != FieldKind::YesCheck && !f.label.isEmpty()) {
             auto* label = new QLabel(f.label, page);
@@ -156,7 +156,7 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
     entries->setLayout(grid);
     grid->setContentsMargins(0, 0, 0, 0);
     QBoxLayout* commands = nullptr;
-    if (spec.commands == CommandPlacement::StackedRight) {
+    if (desc.commands == CommandPlacement::StackedRight) {
         // The entries and, at their right, the commands one under the other.
         auto* beside = new QHBoxLayout;
         beside->addWidget(entries, 1);
@@ -171,12 +171,12 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
     auto* hiddenLabel = new QLabel(QStringLiteral("Hidden Field"), page);
     hiddenLabel->setVisible(false);
     auto* hidden = new QLineEdit(page);
-    hidden->setObjectName(spec.hiddenName());
+    hidden->setObjectName(desc.hiddenName());
     hidden->setVisible(false);
 
     for (const auto& [name, caption] :
-         {qMakePair(spec.addName(), spec.addCaption), qMakePair(spec.removeName(), QStringLiteral("&Remove")),
-          qMakePair(spec.modifyName(), QStringLiteral("&Modify"))}) {
+         {qMakePair(desc.addName(), desc.addCaption), qMakePair(desc.removeName(), QStringLiteral("&Remove")),
+          qMakePair(desc.modifyName(), QStringLiteral("&Modify"))}) {
         auto* button = new QPushButton(caption, page);
         button->setObjectName(name);
         commands->addWidget(button);
@@ -184,17 +184,17 @@ void buildPage(const SectionSpec& spec, QWidget* page) {
         previous = button;
     }
     commands->addStretch();
-    if (spec.commands == CommandPlacement::RowBelow)
+    if (desc.commands == CommandPlacement::RowBelow)
         static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
 }
 
 } // namespace
 
-SectionController::SectionController(RecordWindowHost& host, const SectionSpec& spec, QObject* parent)
-    : QObject(parent), m_host(host), m_spec(spec), m_names(spec.routineNames()) {}
+SectionController::SectionController(RecordWindowHost& host, const SectionDescription& desc, QObject* parent)
+    : QObject(parent), m_host(host), m_desc(desc), m_names(desc.routineNames()) {}
 
 ListView* SectionController::list() const {
-    return m_host.window()->findChild<ListView*>(m_spec.listName());
+    return m_host.window()->findChild<ListView*>(m_desc.listName());
 }
 
 QWidget* SectionController::control(const QString& name) const {
@@ -211,13 +211,13 @@ void SectionController::setUp() {
         ListView* lv = list();
         const Qt::SortOrder order = lv->sortedOrder();
         lv->clearAll();
-        lv->setHeaderRule(listRule(m_spec.headerRule));
-        lv->setToolTip(m_spec.tip);
-        for (const ListColumn& c : ListColumns(m_spec))
+        lv->setHeaderRule(listRule(m_desc.headerRule));
+        lv->setToolTip(m_desc.tip);
+        for (const ListColumn& c : ListColumns(m_desc))
             lv->addColumn(c.caption, c.twips);
-        if (m_spec.sortColumn >= 0)
-            lv->sortRows(m_spec.sortColumn, order);
-        for (const EntryField& f : m_spec.fields) {
+        if (m_desc.sortColumn >= 0)
+            lv->sortRows(m_desc.sortColumn, order);
+        for (const EntryField& f : m_desc.fields) {
             if (f.kind != FieldKind::CodeList)
                 continue;
             if (auto* box = qobject_cast<CodeListBox*>(control(f.control))) {
@@ -227,20 +227,20 @@ void SectionController::setUp() {
                 box->reload(QString());
             }
         }
-        for (const EntryField& f : m_spec.fields) {
+        for (const EntryField& f : m_desc.fields) {
             if (f.kind == FieldKind::OptionalDate)
                 if (auto* picker = qobject_cast<platform::DatePicker*>(control(f.control)))
                     picker->setValue(QVariant());
         }
         m_setUp = true;
-        if (m_spec.hooks.afterSetUp)
-            m_spec.hooks.afterSetUp(*this);
+        if (m_desc.hooks.afterSetUp)
+            m_desc.hooks.afterSetUp(*this);
     });
 }
 
 void SectionController::load(Connection& connection) {
     platform::passingOn(m_names.load, [&] {
-        const bool rowsOnly = m_spec.load == LoadPolicy::EveryVisitRowsOnly && m_setUp;
+        const bool rowsOnly = m_desc.load == LoadPolicy::EveryVisitRowsOnly && m_setUp;
         if (rowsOnly) {
             list()->clear();
         } else if (m_setUp) {
@@ -255,9 +255,9 @@ void SectionController::load(Connection& connection) {
         }
         QString condition;
         QVariantList params;
-        if (m_spec.hooks.rowFilter)
-            condition = m_spec.hooks.rowFilter(*this, params);
-        const QVector<RowCells> rows = LoadRows(connection, m_spec, m_host.peopleID(), condition, params);
+        if (m_desc.hooks.rowFilter)
+            condition = m_desc.hooks.rowFilter(*this, params);
+        const QVector<RowCells> rows = LoadRows(connection, m_desc, m_host.peopleID(), condition, params);
         list()->addRows(rows);
     });
 }
@@ -282,7 +282,7 @@ void SectionController::showRow(const RowCells& cells) {
 
 QVector<FieldValue> SectionController::values() const {
     QVector<FieldValue> result;
-    for (const EntryField& f : m_spec.fields) {
+    for (const EntryField& f : m_desc.fields) {
         QWidget* w = control(f.control);
         QVariant value;
         if (auto* picker = qobject_cast<platform::DatePicker*>(w))
@@ -326,24 +326,24 @@ void SectionController::putValue(const FieldValue& v) {
         picker->setValue(v.value);
     else if (auto* check = qobject_cast<QCheckBox*>(w))
         check->setChecked(v.value.toBool());
-    else if (const EntryField* f = m_spec.field(v.control))
+    else if (const EntryField* f = m_desc.field(v.control))
         putCell(*f, v.value.toString());
 }
 
 bool SectionController::modifying() const {
-    auto* hidden = qobject_cast<QLineEdit*>(control(m_spec.hiddenName()));
+    auto* hidden = qobject_cast<QLineEdit*>(control(m_desc.hiddenName()));
     return hidden && !hidden->text().isEmpty();
 }
 
 bool SectionController::unfinished() const {
-    return AnyEntryFilled(m_host.window(), m_spec.wipControls)();
+    return AnyEntryFilled(m_host.window(), m_desc.wipControls)();
 }
 
 void SectionController::setModifyMode(bool on) {
     SetControlsEnablePropertySub(list(), !on);
-    SetControlsEnablePropertySub(button(m_spec.removeName()), !on);
-    SetControlsEnablePropertySub(button(m_spec.modifyName()), !on);
-    button(m_spec.addName())->setText(on ? m_spec.updateCaption : m_spec.addCaption);
+    SetControlsEnablePropertySub(button(m_desc.removeName()), !on);
+    SetControlsEnablePropertySub(button(m_desc.modifyName()), !on);
+    button(m_desc.addName())->setText(on ? m_desc.updateCaption : m_desc.addCaption);
 }
 
 void SectionController::addClick() {
@@ -352,7 +352,7 @@ void SectionController::addClick() {
     HandleErrors(m_names.addClick, AppTitle, [&] {
         // A row is never written for a person that is not saved: the person's save comes first,
         // and its failure stops the add.
-        if (!m_spec.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
+        if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
             m_host.SavePersonFirst();
         save(m_host.connection());
     });
@@ -363,15 +363,15 @@ void SectionController::save(Connection& connection) {
         const QVector<FieldValue> entered = values();
         QString failed;
         try {
-            CheckRequired(m_spec, entered, &failed);
+            CheckRequired(m_desc, entered, &failed);
         } catch (const Error&) {
             if (!failed.isEmpty())
                 FocusControl(m_host.window(), control(failed));
             throw;
         }
-        const int rowID = RowIDOf(qobject_cast<QLineEdit*>(control(m_spec.hiddenName()))->text());
+        const int rowID = RowIDOf(qobject_cast<QLineEdit*>(control(m_desc.hiddenName()))->text());
         int order = 0;
-        if (m_spec.ordered) {
+        if (m_desc.ordered) {
             ListView* lv = list();
             if (rowID >= 0) {
                 QTreeWidgetItem* selected = lv->selectedRow();
@@ -380,14 +380,14 @@ void SectionController::save(Connection& connection) {
                 order = lv->rowCount();
             }
         }
-        SavedRow saved = SaveRow(connection, m_spec, m_host.peopleID(), rowID, order, entered);
-        if (m_spec.hooks.shownCells)
-            m_spec.hooks.shownCells(*this, saved.cells);
+        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered);
+        if (m_desc.hooks.shownCells)
+            m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);
-        const auto [tab, subTab] = clearFieldsArguments(m_spec.place);
+        const auto [tab, subTab] = clearFieldsArguments(m_desc.place);
         m_host.ClearFields(tab, subTab);
         setModifyMode(false);
-        FocusControl(m_host.window(), control(m_spec.firstField));
+        FocusControl(m_host.window(), control(m_desc.firstField));
     });
 }
 
@@ -398,12 +398,12 @@ void SectionController::removeClick() {
         ListView* lv = list();
         QTreeWidgetItem* selected = lv->selectedRow();
         if (!selected) {
-            platform::MsgBox(m_spec.removeNothing, m_spec.removeNothingStyle, AppTitle);
+            platform::MsgBox(m_desc.removeNothing, m_desc.removeNothingStyle, AppTitle);
             return;
         }
-        if (platform::MsgBox(m_spec.removeQuestion, m_spec.removeQuestionStyle, AppTitle) != mb::IdYes)
+        if (platform::MsgBox(m_desc.removeQuestion, m_desc.removeQuestionStyle, AppTitle) != mb::IdYes)
             return;
-        RemoveRow(m_host.connection(), m_spec, RowIDOf(selected->text(0)));
+        RemoveRow(m_host.connection(), m_desc, RowIDOf(selected->text(0)));
         delete lv->takeTopLevelItem(lv->indexOfTopLevelItem(selected));
         // The list would move the selection to the next row; a second Remove must not find a row
         // the user did not pick.
@@ -419,58 +419,58 @@ void SectionController::edit() {
         ListView* lv = list();
         QTreeWidgetItem* selected = lv->selectedRow();
         if (!selected) {
-            platform::MsgBox(m_spec.editNothing, m_spec.editNothingStyle, AppTitle);
+            platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, AppTitle);
             return;
         }
-        qobject_cast<QLineEdit*>(control(m_spec.hiddenName()))->setText(selected->text(0));
-        for (const EntryField& f : m_spec.fields) {
+        qobject_cast<QLineEdit*>(control(m_desc.hiddenName()))->setText(selected->text(0));
+        for (const EntryField& f : m_desc.fields) {
             const int column = lv->columnIndex(f.caption);
             putCell(f, column < 0 ? QString() : selected->text(column));
         }
         setModifyMode(true);
-        if (m_spec.hooks.afterModify)
-            m_spec.hooks.afterModify(*this);
+        if (m_desc.hooks.afterModify)
+            m_desc.hooks.afterModify(*this);
     });
 }
 
-SectionController* InstallSection(RecordWindowHost& host, const SectionSpec& spec) {
-    QWidget* page = host.page(spec.place);
-    buildPage(spec, page);
-    auto* section = new SectionController(host, spec, page);
+SectionController* InstallSection(RecordWindowHost& host, const SectionDescription& desc) {
+    QWidget* page = host.page(desc.place);
+    buildPage(desc, page);
+    auto* section = new SectionController(host, desc, page);
 
-    QObject::connect(section->button(spec.addName()), &QAbstractButton::clicked, section,
+    QObject::connect(section->button(desc.addName()), &QAbstractButton::clicked, section,
                      &SectionController::addClick);
-    QObject::connect(section->button(spec.removeName()), &QAbstractButton::clicked, section,
+    QObject::connect(section->button(desc.removeName()), &QAbstractButton::clicked, section,
                      &SectionController::removeClick);
-    QObject::connect(section->button(spec.modifyName()), &QAbstractButton::clicked, section,
+    QObject::connect(section->button(desc.modifyName()), &QAbstractButton::clicked, section,
                      &SectionController::edit);
     QObject::connect(section->list(), &ListView::rowActivated, section, &SectionController::edit);
-    for (const EntryField& f : spec.fields) {
+    for (const EntryField& f : desc.fields) {
         if (auto* box = qobject_cast<CodeListBox*>(section->control(f.control))) {
             QObject::connect(box, &CodeListBox::codeAdded, section,
-                             [section, &spec, name = f.control](const QString& code) {
-                                 if (spec.hooks.afterQuickAdd)
-                                     spec.hooks.afterQuickAdd(*section, name, code);
+                             [section, &desc, name = f.control](const QString& code) {
+                                 if (desc.hooks.afterQuickAdd)
+                                     desc.hooks.afterQuickAdd(*section, name, code);
                              });
         }
     }
 
-    if (spec.hooks.onInstall)
-        spec.hooks.onInstall(*section);
+    if (desc.hooks.onInstall)
+        desc.hooks.onInstall(*section);
 
     TabLoader loader;
-    loader.place = spec.place;
-    loader.rule = spec.load == LoadPolicy::OncePerWindow ? LoadRule::OncePerWindow : LoadRule::EveryVisit;
-    loader.name = spec.routineNames().load;
+    loader.place = desc.place;
+    loader.rule = desc.load == LoadPolicy::OncePerWindow ? LoadRule::OncePerWindow : LoadRule::EveryVisit;
+    loader.name = desc.routineNames().load;
     loader.load = [section](Connection& connection) { section->load(connection); };
     host.addTabLoader(std::move(loader));
 
     // ClearFields empties the entries and enables the frame; the section is then in entry mode.
-    host.addClearFieldsStep(spec.place, [section] {
-        section->button(section->spec().addName())->setText(section->spec().addCaption);
+    host.addClearFieldsStep(desc.place, [section] {
+        section->button(section->desc().addName())->setText(section->desc().addCaption);
     });
-    if (spec.wipOrder > 0)
-        host.unfinishedEntries().add(spec.wipOrder, [section] { return section->unfinished(); });
+    if (desc.wipOrder > 0)
+        host.unfinishedEntries().add(desc.wipOrder, [section] { return section->unfinished(); });
     return section;
 }
 

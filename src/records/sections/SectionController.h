@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SectionSpec.h"
+#include "SectionDescription.h"
 #include "SectionStore.h"
 
 #include <QObject>
@@ -26,9 +26,9 @@ class SectionController : public QObject {
     Q_OBJECT
 
 public:
-    SectionController(RecordWindowHost& host, const SectionSpec& spec, QObject* parent = nullptr);
+    SectionController(RecordWindowHost& host, const SectionDescription& desc, QObject* parent = nullptr);
 
-    const SectionSpec& spec() const { return m_spec; }
+    const SectionDescription& desc() const { return m_desc; }
     RecordWindowHost& host() const { return m_host; }
     platform::ListView* list() const;
     QWidget* control(const QString& name) const;
@@ -62,13 +62,13 @@ private:
     void setModifyMode(bool modifying);
 
     RecordWindowHost& m_host;
-    const SectionSpec& m_spec;
+    const SectionDescription& m_desc;
     SectionNames m_names;
     bool m_setUp = false;
 };
 
 // Builds the section's controls on its page and plugs it into the window: its loader, its
 // unfinished-entry test and its reset in ClearFields. Returns the controller (owned by the page).
-SectionController* InstallSection(RecordWindowHost& host, const SectionSpec& spec);
+SectionController* InstallSection(RecordWindowHost& host, const SectionDescription& desc);
 
 } // namespace records::sections

@@ -33,9 +33,9 @@ QDate dateOf(const QVariant& value) {
 
 } // namespace
 
-QVector<ListColumn> ListColumns(const SectionSpec& spec) {
-    QVector<ListColumn> columns = spec.columns;
-    for (const ListColumn& c : spec.columns) {
+QVector<ListColumn> ListColumns(const SectionDescription& desc) {
+    QVector<ListColumn> columns = desc.columns;
+    for (const ListColumn& c : desc.columns) {
         if (c.format == CellFormat::Date)
             columns.append({companionCaption(c.caption), 0, QString(), CellFormat::Text});
     }
@@ -47,7 +47,8 @@ namespace {
 // The cells of one row: `fields` gives, for each shown column, the position of its value (-1 for
 // none); `valueAt` reads the value at a position.
 template <typename ValueAt>
-RowCells cellsOf(const SectionSpec& spec, const QVector<int>& fields, int companionCount, ValueAt valueAt) {
+RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int companionCount,
+                 ValueAt valueAt) {
     const int shown = static_cast<int>(fields.size());
     RowCells cells;
     cells.reserve(shown + companionCount);
@@ -59,7 +60,7 @@ RowCells cellsOf(const SectionSpec& spec, const QVector<int>& fields, int compan
             continue;
         }
         const QVariant value = valueAt(index);
-        switch (spec.columns.at(i).format) {
+        switch (desc.columns.at(i).format) {
         case CellFormat::Text:
             cells.append(NullToString(value));
             break;
@@ -81,19 +82,19 @@ RowCells cellsOf(const SectionSpec& spec, const QVector<int>& fields, int compan
     return cells;
 }
 
-int companionCount(const SectionSpec& spec) {
+int companionCount(const SectionDescription& desc) {
     int count = 0;
-    for (const ListColumn& c : spec.columns)
+    for (const ListColumn& c : desc.columns)
         count += c.format == CellFormat::Date ? 1 : 0;
     return count;
 }
 
 } // namespace
 
-RowReader::RowReader(const SectionSpec& spec, Recordset& rows)
-    : m_spec(spec), m_rows(rows), m_companions(companionCount(spec)) {
-    m_fields.reserve(spec.columns.size());
-    for (const ListColumn& c : spec.columns) {
+RowReader::RowReader(const SectionDescription& desc, Recordset& rows)
+    : m_desc(desc), m_rows(rows), m_companions(companionCount(desc)) {
+    m_fields.reserve(desc.columns.size());
+    for (const ListColumn& c : desc.columns) {
         // Unknown sources raise here, once, as a look-up by name would on the first row.
         int index = -1;
         if (!c.source.isEmpty()) {
@@ -105,21 +106,21 @@ RowReader::RowReader(const SectionSpec& spec, Recordset& rows)
 }
 
 RowCells RowReader::cells() const {
-    return cellsOf(m_spec, m_fields, m_companions, [this](int index) { return m_rows.field(index).value(); });
+    return cellsOf(m_desc, m_fields, m_companions, [this](int index) { return m_rows.field(index).value(); });
 }
 
-RowCells CellsOfRow(const SectionSpec& spec, Recordset& row) {
-    return RowReader(spec, row).cells();
+RowCells CellsOfRow(const SectionDescription& desc, Recordset& row) {
+    return RowReader(desc, row).cells();
 }
 
-QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int ownerID,
+QVector<RowCells> LoadRows(Connection& connection, const SectionDescription& desc, int ownerID,
                            const QString& extraCondition, const QVariantList& extraParams) {
     // Only the columns the list shows are read, each once, and straight from the statement: the
     // rows are wanted once, in order, so no recordset keeps them, and the stamps and the rest are
     // not converted for nothing on every row.
     QStringList sources;
     QVector<int> fields;
-    for (const ListColumn& c : spec.columns) {
+    for (const ListColumn& c : desc.columns) {
         int index = -1;
         if (!c.source.isEmpty()) {
             index = static_cast<int>(sources.indexOf(c.source));
@@ -135,23 +136,23 @@ QVector<RowCells> LoadRows(Connection& connection, const SectionSpec& spec, int 
         quoted.append(platform::db::quoteIdentifier(source));
     QString sql = QStringLiteral("Select ") +
                   (quoted.isEmpty() ? QStringLiteral("ID") : quoted.join(QStringLiteral(", "))) +
-                  QStringLiteral(" From ") + platform::db::quoteIdentifier(spec.table);
+                  QStringLiteral(" From ") + platform::db::quoteIdentifier(desc.table);
     QVariantList params;
-    if (!spec.ownerColumn.isEmpty()) {
-        sql += QStringLiteral(" Where ") + platform::db::quoteIdentifier(spec.ownerColumn) +
+    if (!desc.ownerColumn.isEmpty()) {
+        sql += QStringLiteral(" Where ") + platform::db::quoteIdentifier(desc.ownerColumn) +
                QStringLiteral(" = ?");
         params.append(ownerID);
     }
     if (!extraCondition.isEmpty()) {
-        sql += (spec.ownerColumn.isEmpty() ? QStringLiteral(" Where ") : QStringLiteral(" And ")) +
+        sql += (desc.ownerColumn.isEmpty() ? QStringLiteral(" Where ") : QStringLiteral(" And ")) +
                extraCondition;
         params += extraParams;
     }
     platform::db::Statement rows(connection, sql, params);
-    const int companions = companionCount(spec);
+    const int companions = companionCount(desc);
     QVector<RowCells> result;
     while (rows.step())
-        result.append(cellsOf(spec, fields, companions, [&rows](int index) { return rows.value(index); }));
+        result.append(cellsOf(desc, fields, companions, [&rows](int index) { return rows.value(index); }));
     return result;
 }
 
@@ -168,8 +169,8 @@ int RowIDOf(const QString& hiddenText) {
     return static_cast<int>(id);
 }
 
-int ColumnSize(const SectionSpec& spec, const QString& column) {
-    const schema::TableDef* table = schema::findTable(spec.table);
+int ColumnSize(const SectionDescription& desc, const QString& column) {
+    const schema::TableDef* table = schema::findTable(desc.table);
     const schema::ColumnDef* def = table ? table->column(column) : nullptr;
     return def ? def->size : 0;
 }
@@ -190,8 +191,9 @@ bool blank(const QVariant* value) {
 
 } // namespace
 
-void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, QString* failedControl) {
-    for (const EntryField& f : spec.fields) {
+void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values,
+                   QString* failedControl) {
+    for (const EntryField& f : desc.fields) {
         if (f.required.isEmpty())
             continue;
         if (!blank(valueOf(values, f.control)))
@@ -202,14 +204,14 @@ void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, Q
             *failedControl = f.control;
         throw Error(platform::ValidationError, f.required);
     }
-    if (spec.hooks.check)
-        spec.hooks.check(spec, values, failedControl);
+    if (desc.hooks.check)
+        desc.hooks.check(desc, values, failedControl);
 }
 
-SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, int rowID, int order,
+SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
                  const QVector<FieldValue>& values, const QDateTime& now) {
-    CheckRequired(spec, values, nullptr);
-    const QString byID = QStringLiteral("Select * From ") + spec.table + QStringLiteral(" Where ID = ?");
+    CheckRequired(desc, values, nullptr);
+    const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
     SavedRow saved;
     auto store = [&] {
         Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
@@ -217,15 +219,15 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
             const bool added = rs.eof();
             if (added) {
                 rs.addNew();
-                if (!spec.ownerColumn.isEmpty())
-                    rs[spec.ownerColumn] = ownerID;
+                if (!desc.ownerColumn.isEmpty())
+                    rs[desc.ownerColumn] = ownerID;
                 rs[QStringLiteral("DateEntered")] = now;
             } else {
                 rs[QStringLiteral("DateModified")] = now;
             }
-            if (spec.ordered)
+            if (desc.ordered)
                 rs[QStringLiteral("Order")] = order;
-            for (const EntryField& f : spec.fields) {
+            for (const EntryField& f : desc.fields) {
                 if (f.column.isEmpty())
                     continue; // a control that edits no column of its own
                 const QVariant* v = valueOf(values, f.control);
@@ -251,8 +253,8 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
                     break;
                 }
             }
-            if (spec.hooks.beforeUpdate)
-                spec.hooks.beforeUpdate(rs, added);
+            if (desc.hooks.beforeUpdate)
+                desc.hooks.beforeUpdate(rs, added);
             rs.update();
             saved.id = rs.value(QStringLiteral("ID")).toInt();
         } catch (...) {
@@ -261,11 +263,11 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
         }
         rs.close();
     };
-    if (spec.hooks.afterStore) {
+    if (desc.hooks.afterStore) {
         // The row and what goes with it are stored together or not at all.
         platform::db::inTransaction(connection, [&] {
             store();
-            spec.hooks.afterStore(connection, spec, saved.id);
+            desc.hooks.afterStore(connection, desc, saved.id);
         });
     } else {
         store();
@@ -274,28 +276,28 @@ SavedRow SaveRow(Connection& connection, const SectionSpec& spec, int ownerID, i
     if (back.eof())
         throw Error(platform::dberr::NoCurrentRecord,
                     QStringLiteral("The saved row could not be read back."));
-    saved.cells = CellsOfRow(spec, back);
+    saved.cells = CellsOfRow(desc, back);
     return saved;
 }
 
-void RemoveRow(Connection& connection, const SectionSpec& spec, int rowID) {
-    switch (spec.remove) {
+void RemoveRow(Connection& connection, const SectionDescription& desc, int rowID) {
+    switch (desc.remove) {
     case RemovePolicy::Delete:
-        connection.execute(QStringLiteral("Delete From ") + spec.table + QStringLiteral(" Where ID = ?"),
+        connection.execute(QStringLiteral("Delete From ") + desc.table + QStringLiteral(" Where ID = ?"),
                            {rowID});
         break;
     case RemovePolicy::DeleteWithMirror:
         platform::db::inTransaction(connection, [&] {
             // The mirror first: it may read the row it follows.
-            if (spec.hooks.removeMirror)
-                spec.hooks.removeMirror(connection, rowID);
-            connection.execute(QStringLiteral("Delete From ") + spec.table + QStringLiteral(" Where ID = ?"),
+            if (desc.hooks.removeMirror)
+                desc.hooks.removeMirror(connection, rowID);
+            connection.execute(QStringLiteral("Delete From ") + desc.table + QStringLiteral(" Where ID = ?"),
                                {rowID});
         });
         break;
     case RemovePolicy::SoftDelete:
         connection.execute(
-            QStringLiteral("Update ") + spec.table + QStringLiteral(" Set Status = 0 Where ID = ?"), {rowID});
+            QStringLiteral("Update ") + desc.table + QStringLiteral(" Set Status = 0 Where ID = ?"), {rowID});
         break;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SectionSpec.h"
+#include "SectionDescription.h"
 
 #include "platform/database/Connection.h"
 
@@ -23,12 +23,12 @@ using RowCells = QStringList;
 // by position.
 class RowReader {
 public:
-    RowReader(const SectionSpec& spec, platform::db::Recordset& rows);
+    RowReader(const SectionDescription& desc, platform::db::Recordset& rows);
     // The cells of the recordset's current row.
     RowCells cells() const;
 
 private:
-    const SectionSpec& m_spec;
+    const SectionDescription& m_desc;
     platform::db::Recordset& m_rows;
     QVector<int> m_fields; // recordset field of each shown column; -1 for none
     int m_companions = 0;
@@ -36,12 +36,12 @@ private:
 
 // The cells of the current row of a recordset: each shown column's value as text ("" for null),
 // dates as "mm/dd/yyyy" with their companions as "yyyymmdd", phones and zips through their patterns.
-RowCells CellsOfRow(const SectionSpec& spec, platform::db::Recordset& row);
+RowCells CellsOfRow(const SectionDescription& desc, platform::db::Recordset& row);
 // The list captions with the hidden date companions appended, as the set-up adds them.
-QVector<ListColumn> ListColumns(const SectionSpec& spec);
+QVector<ListColumn> ListColumns(const SectionDescription& desc);
 
 // The owner's rows ("Select * From table Where owner = ?"), with an extra condition and its values.
-QVector<RowCells> LoadRows(platform::db::Connection& connection, const SectionSpec& spec, int ownerID,
+QVector<RowCells> LoadRows(platform::db::Connection& connection, const SectionDescription& desc, int ownerID,
                            const QString& extraCondition = {}, const QVariantList& extraParams = {});
 
 // The row ID of the hidden row-ID box: -1 for "", else the 32-bit number; anything else raises
@@ -59,15 +59,15 @@ struct SavedRow {
 // layer's field rules (trimmed, "" as the column allows, cut to the column's size). The stored row is read
 // back for the list. The beforeUpdate hook writes its columns into the row; the afterStore hook runs
 // after the row is stored, before the read-back.
-void CheckRequired(const SectionSpec& spec, const QVector<FieldValue>& values, QString* failedControl);
-SavedRow SaveRow(platform::db::Connection& connection, const SectionSpec& spec, int ownerID, int rowID,
+void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values, QString* failedControl);
+SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
                  const QDateTime& now = QDateTime::currentDateTime());
 
 // Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0).
-void RemoveRow(platform::db::Connection& connection, const SectionSpec& spec, int rowID);
+void RemoveRow(platform::db::Connection& connection, const SectionDescription& desc, int rowID);
 
 // The column's size from the table definitions (0 for a long text or an unknown column).
-int ColumnSize(const SectionSpec& spec, const QString& column);
+int ColumnSize(const SectionDescription& desc, const QString& column);
 
 } // namespace records::sections

@@ -1,4 +1,4 @@
-#include "CareSectionSpecs.h"
+#include "CareSections.h"
 
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
@@ -82,8 +82,8 @@ bool ticked(const QVector<FieldValue>& values, const QString& control) {
 
 } // namespace
 
-SectionSpec familyContactsSection() {
-    SectionSpec s;
+SectionDescription familyContactsSection() {
+    SectionDescription s;
     s.word = S("Family");
     s.table = S("FamilyContact");
     s.place = RecordPlace::records(TabFamilyContacts);
@@ -142,8 +142,8 @@ SectionSpec familyContactsSection() {
     return s;
 }
 
-SectionSpec physiciansSection() {
-    SectionSpec s;
+SectionDescription physiciansSection() {
+    SectionDescription s;
     s.word = S("Physician");
     s.table = S("CasePhysician");
     s.place = RecordPlace::records(TabPhysicians);
@@ -188,8 +188,8 @@ SectionSpec physiciansSection() {
     return s;
 }
 
-SectionSpec officeVisitsSection() {
-    SectionSpec s;
+SectionDescription officeVisitsSection() {
+    SectionDescription s;
     s.word = S("OV");
     s.table = S("CaseOfficeVisit");
     s.place = RecordPlace::records(TabOfficeVisits);
@@ -223,8 +223,8 @@ SectionSpec officeVisitsSection() {
     return s;
 }
 
-SectionSpec hospitalStaysSection() {
-    SectionSpec s;
+SectionDescription hospitalStaysSection() {
+    SectionDescription s;
     s.word = S("Hospital");
     s.table = S("CaseHospital");
     s.place = RecordPlace::records(TabHospitalizations);
@@ -290,8 +290,8 @@ QString LivedToNumber(const QString& text) {
     return QString::number(value == 0 ? 0.0 : value, 'g', 15).toUpper();
 }
 
-SectionSpec familyMedicalSection() {
-    SectionSpec s;
+SectionDescription familyMedicalSection() {
+    SectionDescription s;
     s.word = S("FamilyMedical");
     s.table = S("FamilyMedical");
     s.place = RecordPlace::personal(SubTabFamilyMedicalHistory);
@@ -381,7 +381,7 @@ SectionSpec familyMedicalSection() {
                 livedTo->setText(number);
         });
     };
-    s.hooks.check = [](const SectionSpec&, const QVector<FieldValue>& values, QString* failed) {
+    s.hooks.check = [](const SectionDescription&, const QVector<FieldValue>& values, QString* failed) {
         if (ticked(values, S("cbFamilyMedicalOther")) &&
             textOfValue(values, S("tbFamilyMedicalOther")).trimmed().isEmpty()) {
             if (failed)

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "records/sections/SectionSpec.h"
+#include "records/sections/SectionDescription.h"
 
 // The descriptions of the allergies, immunizations, conditions / assistive items and notes
 // sections, with the few hooks they add to the common cycle.
 namespace records::sections {
 
-SectionSpec allergySection();
-SectionSpec immunizationSection();
-SectionSpec assistiveItemSection();
-SectionSpec caseNoteSection();
+SectionDescription allergySection();
+SectionDescription immunizationSection();
+SectionDescription assistiveItemSection();
+SectionDescription caseNoteSection();
 
 // The notes section's filter: "<ALL>" lists every category.
 inline constexpr const char* AllCategories = "<ALL>";

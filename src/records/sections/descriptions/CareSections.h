@@ -1,16 +1,16 @@
 #pragma once
 
-#include "records/sections/SectionSpec.h"
+#include "records/sections/SectionDescription.h"
 
 // The descriptions of the family contacts, physicians, office visits, hospital stays and family
 // medical history sections.
 namespace records::sections {
 
-SectionSpec familyContactsSection();
-SectionSpec physiciansSection();
-SectionSpec officeVisitsSection();
-SectionSpec hospitalStaysSection();
-SectionSpec familyMedicalSection();
+SectionDescription familyContactsSection();
+SectionDescription physiciansSection();
+SectionDescription officeVisitsSection();
+SectionDescription hospitalStaysSection();
+SectionDescription familyMedicalSection();
 
 // What a "Lived To" box holds once it is left: the number its text begins with, as decimal text with
 // at most 15 significant digits and no trailing zeros ("0" for a text that begins with no number).

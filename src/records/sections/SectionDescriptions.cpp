@@ -1,14 +1,14 @@
-#include "SectionSpecs.h"
+#include "SectionDescriptions.h"
 
 #include "SectionController.h"
+#include "descriptions/CareSections.h"
+#include "descriptions/HealthSections.h"
+#include "descriptions/PersonDetailSections.h"
 #include "records/RecordWindowHost.h"
-#include "specs/CareSectionSpecs.h"
-#include "specs/HealthSpecs.h"
-#include "specs/PersonDetailSpecs.h"
 
 namespace records::sections {
 
-SectionNames SectionSpec::routineNames() const {
+SectionNames SectionDescription::routineNames() const {
     SectionNames n = names;
     auto fill = [](QString& name, const QString& value) {
         if (name.isEmpty())
@@ -24,7 +24,7 @@ SectionNames SectionSpec::routineNames() const {
     return n;
 }
 
-const EntryField* SectionSpec::field(const QString& control) const {
+const EntryField* SectionDescription::field(const QString& control) const {
     for (const EntryField& f : fields) {
         if (f.control == control)
             return &f;
@@ -36,8 +36,8 @@ namespace {
 
 using S = QString;
 
-SectionSpec insurance() {
-    SectionSpec s;
+SectionDescription insurance() {
+    SectionDescription s;
     s.word = S("Insurance");
     s.table = S("CaseInsurance");
     s.place = RecordPlace::records(TabInsurance);
@@ -102,10 +102,10 @@ SectionSpec insurance() {
 
 } // namespace
 
-const QVector<SectionSpec>& SectionSpecs() {
+const QVector<SectionDescription>& SectionDescriptions() {
     // One section a line, so that sections added side by side merge cleanly.
     // clang-format off
-    static const QVector<SectionSpec> specs = {
+    static const QVector<SectionDescription> descs = {
         insurance(),
         familyMedicalSection(),
         familyContactsSection(),
@@ -122,11 +122,11 @@ const QVector<SectionSpec>& SectionSpecs() {
         caseNoteSection(),
     };
     // clang-format on
-    return specs;
+    return descs;
 }
 
-const SectionSpec* findSectionSpec(const QString& word) {
-    for (const SectionSpec& s : SectionSpecs()) {
+const SectionDescription* findSectionDescription(const QString& word) {
+    for (const SectionDescription& s : SectionDescriptions()) {
         if (s.word == word)
             return &s;
     }
@@ -134,8 +134,8 @@ const SectionSpec* findSectionSpec(const QString& word) {
 }
 
 void RegisterRecordSections() {
-    for (const SectionSpec& spec : SectionSpecs()) {
-        RecordSections().append([&spec](RecordWindowHost& host) { InstallSection(host, spec); });
+    for (const SectionDescription& desc : SectionDescriptions()) {
+        RecordSections().append([&desc](RecordWindowHost& host) { InstallSection(host, desc); });
     }
 }
 

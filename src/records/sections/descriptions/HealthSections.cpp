@@ -1,4 +1,4 @@
-#include "HealthSpecs.h"
+#include "HealthSections.h"
 
 #include "codetables/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
@@ -78,10 +78,11 @@ void setAnswerOfRow(Connection& connection, const QString& table, const QString&
 
 // Saving a row answers its check-list question Yes, removing it answers No; both in the
 // transaction of the save or the remove.
-void mirrorIntoCheckList(SectionSpec& s, const QString& codeColumn, const QString& checkList) {
+void mirrorIntoCheckList(SectionDescription& s, const QString& codeColumn, const QString& checkList) {
     s.remove = RemovePolicy::DeleteWithMirror;
     const QString table = s.table;
-    s.hooks.afterStore = [table, codeColumn, checkList](Connection& connection, const SectionSpec&, int id) {
+    s.hooks.afterStore = [table, codeColumn, checkList](Connection& connection, const SectionDescription&,
+                                                        int id) {
         setAnswerOfRow(connection, table, codeColumn, checkList, id, MHResponseYes);
     };
     s.hooks.removeMirror = [table, codeColumn, checkList](Connection& connection, int id) {
@@ -120,7 +121,7 @@ void refreshNotes(SectionController& section) {
 }
 
 void buildNoteFilter(SectionController& section) {
-    QWidget* page = section.host().page(section.spec().place);
+    QWidget* page = section.host().page(section.desc().place);
     auto* frame = new QGroupBox(QStringLiteral("Note Filter"), page);
     auto* row = new QHBoxLayout(frame);
     auto* box = new QComboBox(frame); // a drop-down list: no typing
@@ -145,7 +146,7 @@ void buildNoteFilter(SectionController& section) {
         check->setProperty(ChosenView, on);
         refreshNotes(section);
     });
-    section.host().addClearFieldsStep(section.spec().place,
+    section.host().addClearFieldsStep(section.desc().place,
                                       [check] { check->setChecked(check->property(ChosenView).toBool()); });
 }
 
@@ -178,8 +179,8 @@ QString noteView(SectionController& section, QVariantList& params) {
 
 } // namespace
 
-SectionSpec allergySection() {
-    SectionSpec s;
+SectionDescription allergySection() {
+    SectionDescription s;
     s.word = S("Allergy");
     s.table = S("CaseAllergy");
     s.place = RecordPlace::personal(SubTabAllergies);
@@ -211,8 +212,8 @@ SectionSpec allergySection() {
     return s;
 }
 
-SectionSpec immunizationSection() {
-    SectionSpec s;
+SectionDescription immunizationSection() {
+    SectionDescription s;
     s.word = S("Immunization");
     s.table = S("CaseImmunization");
     s.place = RecordPlace::personal(SubTabImmunizations);
@@ -264,8 +265,8 @@ void AssistiveItemClick(SectionController& section, int index) {
     }
 }
 
-SectionSpec assistiveItemSection() {
-    SectionSpec s;
+SectionDescription assistiveItemSection() {
+    SectionDescription s;
     s.word = S("AssistiveItem");
     s.table = S("CaseAssistiveItem");
     s.place = RecordPlace::personal(SubTabConditions);
@@ -296,8 +297,8 @@ SectionSpec assistiveItemSection() {
     s.names.addClick = S("butlvAssistiveItem_Click");
     s.names.removeClick = S("RemovelvAssistiveItem");
     s.hooks.onInstall = [](SectionController& section) {
-        const SectionSpec& spec = section.spec();
-        const QStringList buttons = {spec.addName(), spec.removeName(), spec.modifyName()};
+        const SectionDescription& desc = section.desc();
+        const QStringList buttons = {desc.addName(), desc.removeName(), desc.modifyName()};
         for (int index = 0; index < buttons.size(); ++index) {
             QAbstractButton* button = section.button(buttons.at(index));
             QObject::disconnect(button, &QAbstractButton::clicked, &section, nullptr);
@@ -308,8 +309,8 @@ SectionSpec assistiveItemSection() {
     return s;
 }
 
-SectionSpec caseNoteSection() {
-    SectionSpec s;
+SectionDescription caseNoteSection() {
+    SectionDescription s;
     s.word = S("CaseNote");
     s.table = S("CaseNote");
     s.place = RecordPlace::records(TabNotes);

@@ -105,7 +105,7 @@ struct SectionNames {
     QString edit;        // "Editlv" + word
 };
 
-struct SectionSpec;
+struct SectionDescription;
 class SectionController;
 
 // One entry field's value as the entry area holds it: text (masked boxes: their digits), a date
@@ -123,7 +123,7 @@ struct SectionHooks {
     std::function<void(SectionController&)> onInstall;
     // A check of the section's own, after the required entries passed: throw
     // platform::Error(ValidationError, message) and name the control to focus in `failedControl`.
-    std::function<void(const SectionSpec&, const QVector<FieldValue>&, QString* failedControl)> check;
+    std::function<void(const SectionDescription&, const QVector<FieldValue>&, QString* failedControl)> check;
     // Writes further columns into the row being stored, before it is updated (the user who entered
     // or changed it, a status). `added` tells a new row from a changed one.
     std::function<void(platform::db::Recordset& row, bool added)> beforeUpdate;
@@ -135,7 +135,7 @@ struct SectionHooks {
     std::function<QString(SectionController&, QVariantList& params)> rowFilter;
     // After the row was stored (inside the save, before the list row is shown). The row and what
     // this hook writes are one transaction: a failure here leaves neither.
-    std::function<void(platform::db::Connection&, const SectionSpec&, int rowID)> afterStore;
+    std::function<void(platform::db::Connection&, const SectionDescription&, int rowID)> afterStore;
     // The rows that leave with a removed row (DeleteWithMirror), run in the same transaction, just
     // before the row is deleted (so the hook can still read it).
     std::function<void(platform::db::Connection&, int rowID)> removeMirror;
@@ -145,7 +145,7 @@ struct SectionHooks {
     std::function<void(SectionController&, const QString& control, const QString& code)> afterQuickAdd;
 };
 
-struct SectionSpec {
+struct SectionDescription {
     QString word;                                     // "Insurance": the word in every name of the section
     QString table;                                    // "CaseInsurance"
     QString ownerColumn = QStringLiteral("PeopleID"); // "" for a table not owned by a person

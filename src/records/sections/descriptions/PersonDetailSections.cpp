@@ -1,4 +1,4 @@
-#include "PersonDetailSpecs.h"
+#include "PersonDetailSections.h"
 
 #include "platform/system/DisplayPatterns.h"
 #include "records/data/UnfinishedEntries.h"
@@ -46,9 +46,9 @@ EntryField note(S control, int row, int gridColumn, int span, int rowSpan = 1) {
 }
 
 // The list position of a caption; -1 when the list has none.
-int columnOf(const SectionSpec& spec, const QString& caption) {
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        if (spec.columns.at(i).caption == caption)
+int columnOf(const SectionDescription& desc, const QString& caption) {
+    for (int i = 0; i < desc.columns.size(); ++i) {
+        if (desc.columns.at(i).caption == caption)
             return i;
     }
     return -1;
@@ -56,8 +56,8 @@ int columnOf(const SectionSpec& spec, const QString& caption) {
 
 } // namespace
 
-SectionSpec medicationsSection() {
-    SectionSpec s;
+SectionDescription medicationsSection() {
+    SectionDescription s;
     s.word = S("Medication");
     s.table = S("CaseMedication");
     s.place = RecordPlace::records(TabMedications);
@@ -105,8 +105,8 @@ SectionSpec medicationsSection() {
     return s;
 }
 
-SectionSpec specialContactsSection() {
-    SectionSpec s;
+SectionDescription specialContactsSection() {
+    SectionDescription s;
     s.word = S("Special");
     s.table = S("SpecialContact");
     s.place = RecordPlace::records(TabSpecialContacts);
@@ -148,7 +148,7 @@ SectionSpec specialContactsSection() {
     // The saved row shows the note as it was typed (blanks around it and all); the stored note is
     // trimmed, and a new window shows that.
     s.hooks.shownCells = [](SectionController& section, QStringList& cells) {
-        const int column = columnOf(section.spec(), S("Note"));
+        const int column = columnOf(section.desc(), S("Note"));
         if (auto* box = qobject_cast<QPlainTextEdit*>(section.control(S("tbSpecialNote")));
             box && column >= 0)
             cells[column] = box->toPlainText();
@@ -156,8 +156,8 @@ SectionSpec specialContactsSection() {
     return s;
 }
 
-SectionSpec employersSection() {
-    SectionSpec s;
+SectionDescription employersSection() {
+    SectionDescription s;
     s.word = S("Employer");
     s.table = S("CaseEmployer");
     s.place = RecordPlace::personal(SubTabEmployers);
@@ -197,8 +197,8 @@ SectionSpec employersSection() {
     return s;
 }
 
-SectionSpec childrenSection() {
-    SectionSpec s;
+SectionDescription childrenSection() {
+    SectionDescription s;
     s.word = S("Child");
     s.table = S("Child");
     s.place = RecordPlace::personal(SubTabChildren);
