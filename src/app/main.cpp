@@ -8,6 +8,7 @@
 #include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FontConfigurationReader.h"
 #include "printing/PrintingWindows.h"
 #include "printing/ReportDriver.h"
 #include "records/RecordPrinting.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -46,9 +48,11 @@ void RegisterSubsystemWindows() {
 
 int main(int argc, char* argv[]) {
     platform::prepareProcess();
+    const platform::FontConfigurationReader fonts; // meanwhile: the log-in window shows text
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KestrovaHome"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
+    // From the picture itself: an icon named by its file would read the file again to learn its sizes.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/KestrovaHome.png"))));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
 
@@ -58,7 +62,7 @@ int main(int argc, char* argv[]) {
 
     RegisterSubsystemWindows();
 
-    forMDIMain main;
+    forMDIMain main(nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
     if (!main.MDIForm_Load())
         return 0;
