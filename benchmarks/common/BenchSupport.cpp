@@ -161,6 +161,9 @@ void rawBind(sqlite3_stmt* statement, int index, const QVariant& value) {
 }
 
 void settle() {
+    // A window shown or changed asks to be painted once the window system has taken its change in:
+    // the first pass takes that in, the second paints.
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
 
