@@ -120,61 +120,43 @@ QString lastNameFor(QRandomGenerator& rng) {
 // then adds to the existing table as it does to any older file (a sorted build, much faster than
 // keeping them up to date row by row).
 QString peopleFile(int persons) {
-    const QString folder = QDir::temp().filePath(QStringLiteral("kestrova-bench"));
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("people-named-%1-p%2.mdb").arg(persons).arg(platform::db::PageSize));
     const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
-    if (QFile::exists(path)) {
-        try {
-            Connection c;
-            c.open(path, Key);
-            if (c.scalar(QStringLiteral("SELECT max(ID) FROM People")).toInt() == persons) {
-                CreatePeople(c); // indexes declared since the file was made are added
-                return path;
+    return bench::keptFile(
+        QStringLiteral("people-named-%1-p%2.mdb").arg(persons).arg(platform::db::PageSize), Key,
+        [&](Connection& c) {
+            if (c.scalar(QStringLiteral("SELECT max(ID) FROM People")).toInt() != persons)
+                return false;
+            CreatePeople(c); // indexes declared since the file was made are added
+            return true;
+        },
+        [&](Connection& c) {
+            CreatePeople(c);
+            for (const schema::IndexDef& ix : people->indexes) {
+                if (ix.addedToExisting)
+                    c.execute(QStringLiteral("DROP INDEX ") +
+                              platform::db::quoteIdentifier(schema::storedIndexName(ix.name)));
             }
-        } catch (const platform::Error&) {
-        }
-        QFile::remove(path);
-    }
-    QTextStream(stdout) << "making " << path << " ...\n";
-    QTextStream(stdout).flush();
-    const QString temporary = path + QStringLiteral(".new");
-    QFile::remove(temporary);
-    Connection::create(temporary, Key);
-    {
-        Connection c;
-        c.open(temporary, Key);
-        c.execute(QStringLiteral("PRAGMA cache_size = -262144"));
-        CreatePeople(c);
-        for (const schema::IndexDef& ix : people->indexes) {
-            if (ix.addedToExisting)
-                c.execute(QStringLiteral("DROP INDEX ") +
-                          platform::db::quoteIdentifier(schema::storedIndexName(ix.name)));
-        }
-        const NameTable& t = names();
-        QRandomGenerator rng(2908);
-        c.beginTransaction();
-        platform::db::Statement insert(
-            c,
-            QStringLiteral("INSERT INTO People (UserID, FirstName, MiddleName, LastName, Address, City, "
-                           "Phone, BirthDate, SS, Active) VALUES ('Admin', ?, ?, ?, ?, 'Springfield', ?, ?, "
-                           "?, ?)"));
-        for (int i = 1; i <= persons; ++i) {
-            const QString middle = rng.bounded(3) == 0 ? QString() : t.middle.at(int(rng.bounded(26)));
-            insert.bind({t.first.at(int(rng.bounded(t.first.size()))), middle, lastNameFor(rng),
-                         QStringLiteral("%1 Main Street").arg(1 + rng.bounded(9999)),
-                         QString::number(5550000000LL + rng.bounded(10000000)),
-                         QDateTime(QDate(1920, 1, 1).addDays(rng.bounded(36500)), QTime(0, 0)),
-                         QString::number(100000000 + i), rng.bounded(10) == 0 ? 0 : 1});
-            insert.step();
-            insert.reset();
-        }
-        c.commit();
-        CreatePeople(c); // the lookup's indexes, on the filled table
-    }
-    QFile::rename(temporary, path);
-    return path;
+            const NameTable& t = names();
+            QRandomGenerator rng(2908);
+            c.beginTransaction();
+            platform::db::Statement insert(
+                c,
+                QStringLiteral("INSERT INTO People (UserID, FirstName, MiddleName, LastName, Address, City, "
+                               "Phone, BirthDate, SS, Active) VALUES ('Admin', ?, ?, ?, ?, 'Springfield', "
+                               "?, ?, ?, ?)"));
+            for (int i = 1; i <= persons; ++i) {
+                const QString middle = rng.bounded(3) == 0 ? QString() : t.middle.at(int(rng.bounded(26)));
+                insert.bind({t.first.at(int(rng.bounded(t.first.size()))), middle, lastNameFor(rng),
+                             QStringLiteral("%1 Main Street").arg(1 + rng.bounded(9999)),
+                             QString::number(5550000000LL + rng.bounded(10000000)),
+                             QDateTime(QDate(1920, 1, 1).addDays(rng.bounded(36500)), QTime(0, 0)),
+                             QString::number(100000000 + i), rng.bounded(10) == 0 ? 0 : 1});
+                insert.step();
+                insert.reset();
+            }
+            c.commit();
+            CreatePeople(c); // the lookup's indexes, on the filled table
+        });
 }
 
 // The dialog's work done plainly: a window of the same kind (a list, a search box, a check box and
@@ -385,19 +367,11 @@ SizeResult measureSize(int persons) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::quietWindowSystemNotes();
+    const bench::WindowApplication app(argc, argv);
     bool ok = true;
     double smallest = 0;
     double largest = 0;
-    QList<int> sizes{10000, 100000, 1000000};
-    if (argc > 1) { // sizes to run on their own, for a look at one of them
-        sizes.clear();
-        for (int i = 1; i < argc; ++i)
-            sizes << QString::fromLatin1(argv[i]).toInt();
-    }
+    const QList<int> sizes = bench::sizesToRun(argc, argv, {10000, 100000, 1000000});
     for (int persons : sizes) {
         const SizeResult r = measureSize(persons);
         ok &= r.ok;

@@ -204,6 +204,13 @@ int main(int argc, char** argv) {
         std::unique_ptr<QWidget> copy;
         int oursRound = 0;
         int rawRound = 0;
+        // Neither side's window of the round before stays on the screen.
+        const auto clearScreen = [&] {
+            delete window;
+            window = nullptr;
+            copy.reset();
+            bench::settle();
+        };
         const auto make = [&] {
             window = new forRecords;
             window->setFPeopleID(id);
@@ -232,19 +239,12 @@ int main(int argc, char** argv) {
                     copy.reset();
             },
             [&] {
-                // Neither side's window of the round before stays on the screen.
-                delete window;
-                window = nullptr;
-                copy.reset();
-                bench::settle();
+                clearScreen();
                 if (!withWidgets)
                     make();
             },
             [&] {
-                delete window;
-                window = nullptr;
-                copy.reset();
-                bench::settle();
+                clearScreen();
                 if (!withWidgets)
                     copy = bench::plainCopy(*prototypeCopy);
             });

@@ -48,71 +48,56 @@ int yearsOf(int toDos) {
 
 // The file of `toDos` to-dos, made once.
 QString toDoFile(int toDos) {
-    const QString folder = QDir::temp().filePath(QStringLiteral("kestrova-bench"));
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("todos-entered-%1-p%2.mdb").arg(toDos).arg(platform::db::PageSize));
-    if (QFile::exists(path)) {
-        try {
-            platform::db::Connection c;
-            c.open(path, Key);
-            if (c.scalar(QStringLiteral("Select Count(*) From ToDoList")).toInt() == toDos)
-                return path;
-        } catch (const platform::Error&) {
-        }
-        QFile::remove(path);
-    }
-    QTextStream(stdout) << "making " << path << " ...\n";
-    QTextStream(stdout).flush();
-    const QString temporary = path + QStringLiteral(".new");
-    QFile::remove(temporary);
-    platform::db::Connection::create(temporary, Key);
-    {
-        platform::db::Connection c;
-        c.open(temporary, Key);
-        c.execute(QStringLiteral("PRAGMA cache_size = -131072"));
-        UpdateDB(c, records::SaveBlankPerson);
-        const int persons = std::max(1, toDos / ToDosPerPerson);
-        const int days = yearsOf(toDos) * 365;
-        static const char* const types[] = {"TODO", "CALL", "VISIT", "MEDS", "APPT"};
-        static const char* const what[] = {"Call about the refill", "Home visit",    "Blood pressure check",
-                                           "Bring the forms",       "Physiotherapy", "Review the care plan"};
-        QRandomGenerator rng(4711);
-        c.beginTransaction();
-        for (int p = 1; p <= persons; ++p)
-            c.execute(QStringLiteral(
-                          "Insert Into People (ID, UserID, FirstName, LastName) Values (?, 'BENCH', ?, ?)"),
-                      {p, QStringLiteral("First%1").arg(p), QStringLiteral("Last%1").arg(p)});
-        // The to-dos are entered as the years go by: each a few weeks ahead of its day at most, so
-        // that the rows of a day lie near each other in the file, as they do in a file in use.
-        QVector<QDate> dates;
-        dates.reserve(toDos);
-        for (int i = 0; i < toDos; ++i) {
-            QDate day = FirstDay.addDays(rng.bounded(days));
-            if (day.dayOfWeek() > 5 && rng.bounded(4) != 0) // few at weekends
-                day = day.addDays(8 - day.dayOfWeek());
-            dates << day;
-        }
-        std::sort(dates.begin(), dates.end(), [&](const QDate& a, const QDate& b) { return a < b; });
-        for (int i = 0; i + 1 < toDos; ++i) { // entered up to three weeks ahead
-            const int j = std::min(toDos - 1, i + int(rng.bounded(toDos / days * 21 + 1)));
-            if (dates.at(j) <= dates.at(i).addDays(21))
-                std::swap(dates[i], dates[j]);
-        }
-        for (const QDate& day : std::as_const(dates)) {
-            const bool closed = rng.bounded(5) == 0;
-            c.execute(
-                QStringLiteral("Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
-                               "Description, DateClosed, Active) Values ('BENCH', ?, ?, ?, 30, ?, ?, ?, ?)"),
-                {1 + int(rng.bounded(persons)), QDateTime(day, QTime(0, 0)),
-                 QDateTime(conv::zeroDate(), QTime(8 + int(rng.bounded(10)), 15 * int(rng.bounded(4)))),
-                 QLatin1String(types[rng.bounded(5)]), QLatin1String(what[rng.bounded(6)]),
-                 closed ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant(), rng.bounded(50) == 0 ? 0 : 1});
-        }
-        c.commit();
-    }
-    QFile::rename(temporary, path);
-    return path;
+    return bench::keptFile(
+        QStringLiteral("todos-entered-%1-p%2.mdb").arg(toDos).arg(platform::db::PageSize), Key,
+        [&](platform::db::Connection& c) {
+            return c.scalar(QStringLiteral("Select Count(*) From ToDoList")).toInt() == toDos;
+        },
+        [&](platform::db::Connection& c) {
+            UpdateDB(c, records::SaveBlankPerson);
+            const int persons = std::max(1, toDos / ToDosPerPerson);
+            const int days = yearsOf(toDos) * 365;
+            static const char* const types[] = {"TODO", "CALL", "VISIT", "MEDS", "APPT"};
+            static const char* const what[] = {"Call about the refill", "Home visit",
+                                               "Blood pressure check",  "Bring the forms",
+                                               "Physiotherapy",         "Review the care plan"};
+            QRandomGenerator rng(4711);
+            c.beginTransaction();
+            for (int p = 1; p <= persons; ++p)
+                c.execute(
+                    QStringLiteral(
+                        "Insert Into People (ID, UserID, FirstName, LastName) Values (?, 'BENCH', ?, ?)"),
+                    {p, QStringLiteral("First%1").arg(p), QStringLiteral("Last%1").arg(p)});
+            // The to-dos are entered as the years go by: each a few weeks ahead of its day at most, so
+            // that the rows of a day lie near each other in the file, as they do in a file in use.
+            QVector<QDate> dates;
+            dates.reserve(toDos);
+            for (int i = 0; i < toDos; ++i) {
+                QDate day = FirstDay.addDays(rng.bounded(days));
+                if (day.dayOfWeek() > 5 && rng.bounded(4) != 0) // few at weekends
+                    day = day.addDays(8 - day.dayOfWeek());
+                dates << day;
+            }
+            std::sort(dates.begin(), dates.end(), [&](const QDate& a, const QDate& b) { return a < b; });
+            for (int i = 0; i + 1 < toDos; ++i) { // entered up to three weeks ahead
+                const int j = std::min(toDos - 1, i + int(rng.bounded(toDos / days * 21 + 1)));
+                if (dates.at(j) <= dates.at(i).addDays(21))
+                    std::swap(dates[i], dates[j]);
+            }
+            for (const QDate& day : std::as_const(dates)) {
+                const bool closed = rng.bounded(5) == 0;
+                c.execute(
+                    QStringLiteral(
+                        "Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
+                        "Description, DateClosed, Active) Values ('BENCH', ?, ?, ?, 30, ?, ?, ?, ?)"),
+                    {1 + int(rng.bounded(persons)), QDateTime(day, QTime(0, 0)),
+                     QDateTime(conv::zeroDate(), QTime(8 + int(rng.bounded(10)), 15 * int(rng.bounded(4)))),
+                     QLatin1String(types[rng.bounded(5)]), QLatin1String(what[rng.bounded(6)]),
+                     closed ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant(),
+                     rng.bounded(50) == 0 ? 0 : 1});
+            }
+            c.commit();
+        });
 }
 
 QString column(sqlite3_stmt* s, int i) {
@@ -293,18 +278,10 @@ double measureSize(int toDos, bool& ok) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::quietWindowSystemNotes();
+    const bench::WindowApplication app(argc, argv);
     CurrentUserID = QStringLiteral("BENCH");
     AppTitle = QStringLiteral("Kestrova Home");
-    QList<int> sizes{5000, 50000, 500000};
-    if (argc > 1) { // sizes to run on their own, for a look at one of them
-        sizes.clear();
-        for (int i = 1; i < argc; ++i)
-            sizes << QString::fromLatin1(argv[i]).toInt();
-    }
+    const QList<int> sizes = bench::sizesToRun(argc, argv, {5000, 50000, 500000});
     bool ok = true;
     double smallest = 0;
     double largest = 0;

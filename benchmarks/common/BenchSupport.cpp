@@ -2,8 +2,10 @@
 
 #include "platform/database/Connection.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <cstdlib>
@@ -160,6 +162,44 @@ void rawBind(sqlite3_stmt* statement, int index, const QVariant& value) {
     }
 }
 
+QString keptFile(const QString& name, const QString& key,
+                 const std::function<bool(platform::db::Connection&)>& usable,
+                 const std::function<void(platform::db::Connection&)>& fill) {
+    const QString folder = QDir::temp().filePath(QStringLiteral("kestrova-bench"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    if (QFile::exists(path)) {
+        try {
+            platform::db::Connection c;
+            c.open(path, key);
+            if (usable(c))
+                return path;
+        } catch (const platform::Error&) {
+        }
+        QFile::remove(path);
+    }
+    QTextStream(stdout) << "making " << path << " ...\n";
+    QTextStream(stdout).flush();
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary);
+    platform::db::Connection::create(temporary, key);
+    {
+        platform::db::Connection c;
+        c.open(temporary, key);
+        c.execute(QStringLiteral("PRAGMA cache_size = -262144"));
+        fill(c);
+    }
+    QFile::rename(temporary, path);
+    return path;
+}
+
+QList<int> sizesToRun(int argc, char** argv, const QList<int>& all) {
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    return sizes.isEmpty() ? all : sizes;
+}
+
 void settle() {
     // A window shown or changed asks to be painted once the window system has taken its change in:
     // the first pass takes that in, the second paints.
@@ -170,6 +210,15 @@ void settle() {
 namespace {
 QtMessageHandler previousHandler = nullptr;
 }
+
+WindowApplication::WindowApplication(int& argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_application = std::make_unique<QApplication>(argc, argv);
+    quietWindowSystemNotes();
+}
+
+WindowApplication::~WindowApplication() = default;
 
 void quietWindowSystemNotes() {
     previousHandler =

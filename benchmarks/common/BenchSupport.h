@@ -1,13 +1,19 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+class QApplication;
+namespace platform::db {
+class Connection;
+}
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -72,10 +78,33 @@ private:
 // Binds a value as the program binds it (dates as their stored text).
 void rawBind(sqlite3_stmt* statement, int index, const QVariant& value);
 
+// A database file kept in the temporary folder (kestrova-bench/) from run to run, since making it
+// takes a while: the file `name` there, kept when `usable` finds it as wanted on a connection
+// (it may bring it up to date too), else made anew: a new file keyed with `key` that `fill` fills
+// on an open connection.
+QString keptFile(const QString& name, const QString& key,
+                 const std::function<bool(platform::db::Connection&)>& usable,
+                 const std::function<void(platform::db::Connection&)>& fill);
+
+// The sizes a benchmark runs at: those given on its command line (to look at one of them on its
+// own), else `all`.
+QList<int> sizesToRun(int argc, char** argv, const QList<int>& all);
+
 // Lets the window system deliver what is pending: shown windows are painted.
 void settle();
 // Drops the offscreen window system's note that it cannot pass size hints on, printed for every
 // dialog shown, which would bury the results.
 void quietWindowSystemNotes();
+
+// The application of a benchmark with windows: on the offscreen window system unless another is
+// chosen (QT_QPA_PLATFORM), without its notes.
+class WindowApplication {
+public:
+    WindowApplication(int& argc, char** argv);
+    ~WindowApplication();
+
+private:
+    std::unique_ptr<QApplication> m_application;
+};
 
 } // namespace bench
