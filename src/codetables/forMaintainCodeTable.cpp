@@ -13,6 +13,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "platform/ui/Twips.h"
 
 #include <QHeaderView>
 #include <functional>
@@ -36,7 +37,7 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(QSize(twipsToPixels(6720), twipsToPixels(4440)).expandedTo(minimumSizeHint()));
+    setFixedSize(platform::twipsToPixels(this, 6720, 4440).expandedTo(minimumSizeHint()));
     SelectTextOnFocus(ui->txtCodeValue);
     SelectTextOnFocus(ui->txtDescription);
 
@@ -86,10 +87,6 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
 }
 
 forMaintainCodeTable::~forMaintainCodeTable() = default;
-
-int forMaintainCodeTable::twipsToPixels(int twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
 
 platform::db::Connection& forMaintainCodeTable::connection() const {
     return CodeTables().fADOCon ? *CodeTables().fADOCon : SharedConnection();

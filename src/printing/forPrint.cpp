@@ -8,6 +8,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
+#include "platform/ui/Twips.h"
 
 #include <QMdiSubWindow>
 #include <QShowEvent>
@@ -37,9 +38,8 @@ forPrint::forPrint(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     ui->setupUi(this);
     setObjectName(QStringLiteral("forPrint"));
     // Both lists show all their items at once, in as many columns as they need.
-    const auto pixels = [this](int twips) { return qRound(twips * logicalDpiX() / 1440.0); };
     for (QListWidget* list : {ui->lisListings, ui->lisFormal})
-        list->setFixedSize(pixels(6975), pixels(2085));
+        list->setFixedSize(platform::twipsToPixels(list, 6975, 2085));
 
     connect(ui->sstPrint, &QTabWidget::currentChanged, this, [this](int) {
         const int left = m_openTab;

@@ -18,6 +18,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -148,7 +149,7 @@ platform::ListView* forAlerts::list() const {
 
 void forAlerts::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        resize(7335 * logicalDpiX() / 1440, 2640 * logicalDpiY() / 1440);
+        resize(platform::twipsToPixels(this, 7335, 2640));
         SetTopMost(this, true);
         SetUplvToDo();
         Timer1.start();

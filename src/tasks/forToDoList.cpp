@@ -12,6 +12,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -138,9 +139,7 @@ tasks::ToDoFilter forToDoList::filter() const {
 void forToDoList::Form_Load() {
     m_loaded = true;
     trapped(QStringLiteral("Form_Load"), [this] {
-        const int dpiX = logicalDpiX();
-        const int dpiY = logicalDpiY();
-        resize(11415 * dpiX / 1440, 6345 * dpiY / 1440);
+        resize(platform::twipsToPixels(this, 11415, 6345));
         ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
         SetCaption();
         SetUplvToDo();

@@ -4,7 +4,9 @@
 
 #include "platform/database/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Twips.h"
 #include "support/TestSupport.h"
+#include "support/TextRoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -209,8 +211,11 @@ void TestLookupDialog::personListAllShowsActivePersonsByLastName() {
         QStringList headers;
         for (int i = 0; i < l->columnCount(); ++i) {
             headers << l->headerItem()->text(i);
+            // The widths in twips, widened where the caption or a phone would be cut.
             const int twips = QVector<int>{500, 1000, 1200, 1500, 1200, 1200, 1400, 800}.at(i);
-            QCOMPARE(l->columnWidth(i), qRound(twips * d->logicalDpiX() / 1440.0));
+            QVERIFY(l->columnWidth(i) >= platform::twipsToPixels(l, twips));
+            QVERIFY(testsupport::textWidth(l->header(), l->headerItem()->text(i)) <=
+                    testsupport::headerTextRoom(l->header(), i));
         }
         QCOMPARE(headers, QStringList({"ID", "First Name", "Middle Name", "Last Name", "Birth Date", "SS #",
                                        "Phone", "Active"}));
