@@ -103,7 +103,21 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column, order); });
     });
 
-    LoadSearchTypes();
+    try {
+        LoadSearchTypes();
+    } catch (const Error& e) {
+        ReportLookupLoadFailure(e);
+    }
+}
+
+void ReportLookupLoadFailure(const Error& e) {
+    if (e.number() == platform::ProgramError) {
+        platform::MsgBox(QString::number(e.number()) + CrLf + e.description(), platform::mb::Critical);
+        return;
+    }
+    platform::MsgBox(QStringLiteral("Error ") + QString::number(e.number()) + CrLf +
+                         QStringLiteral("Unable To Display Lookup.") + CrLf + e.description(),
+                     platform::mb::OkOnly);
 }
 
 forLookup::~forLookup() {

@@ -223,7 +223,7 @@ void forAttachments::buildControls() {
     connect(comBrowse, &QToolButton::clicked, this, [this] { comBrowse_Click(); });
     connect(butClearFields, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
-    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(butClose, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
     // "Date" and "Date Attached" sort through their hidden keys.
     disconnect(lvAttachments->header(), &QHeaderView::sectionClicked, lvAttachments,
                &platform::ListView::headerClicked);
@@ -238,7 +238,6 @@ bool forAttachments::isEditing() const {
 
 void forAttachments::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        move(0, 0);
         contacts::fixSize(this, 11415, 5460);
         platform::db::Connection& connection = SharedConnection();
         trapped(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });

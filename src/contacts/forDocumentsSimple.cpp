@@ -9,6 +9,7 @@
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ControlUtilities.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -143,7 +144,7 @@ void forDocumentsSimple::buildControls() {
             [this] { LoadDocument(chosenTitle()); });
     connect(comAccessDocument, &QPushButton::clicked, this, [this] { LoadDocument(chosenTitle()); });
     connect(comDisclaimer, &QPushButton::clicked, this, [this] { comDisclaimer_Click(); });
-    connect(comExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(comExit, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
 }
 
 QString forDocumentsSimple::chosenTitle() const {
@@ -153,7 +154,6 @@ QString forDocumentsSimple::chosenTitle() const {
 
 void forDocumentsSimple::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        move(0, 0);
         contacts::fixSize(this, 11415, 6345);
         platform::passingOn(QStringLiteral("SetUplabInfo"), [this] { SetUplabInfo(); });
         platform::passingOn(QStringLiteral("SetUplisDocumentCategory"),

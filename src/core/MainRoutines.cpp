@@ -11,6 +11,8 @@
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -132,6 +134,17 @@ bool PrepareProgramFolder(const QString& folder) {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return missing;
+}
+
+bool EarlierUseFound(const QString& folder) {
+    if (RegistryHoldsEarlierLogIn())
+        return true;
+    const QString backup = BackupFileName(DatabaseFileName);
+    for (const QString& backups : {ReadRegistryBackupFolder(), folder + BackupFolderName}) {
+        if (QFileInfo::exists(QDir(backups).filePath(backup)))
+            return true;
+    }
+    return false;
 }
 
 QString NewDatabaseMessage(const QString& path) {

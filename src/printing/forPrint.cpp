@@ -9,6 +9,7 @@
 #include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/ControlUtilities.h"
 
 #include <QMdiSubWindow>
 #include <QShowEvent>
@@ -96,11 +97,11 @@ void forPrint::showEvent(QShowEvent* event) {
     if (m_placed)
         return;
     m_placed = true;
-    // In the main window's workspace: at its top left, a fixed size, no maximise button.
+    // In the main window's workspace (which puts it at its top left): a fixed size, no maximise
+    // button.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->move(0, 0);
         sub->adjustSize();
         sub->setFixedSize(sub->size());
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
@@ -174,8 +175,5 @@ void forPrint::printSelected(const QString& procedure, QListWidget* list, short 
 }
 
 void forPrint::comClose_Click() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
 }

@@ -234,8 +234,11 @@ QWidget* forRecords::page(RecordPlace place) {
 void forRecords::Form_Load() {
     const bool loaded = HandleErrors(QStringLiteral("Form_Load"), [&] {
         if (m_person.PeopleID != BlankPeopleID) {
-            resize(platform::twipsToPixels(this, WindowWidthTwips, WindowHeightTwips)
-                       .expandedTo(minimumSizeHint()));
+            // No narrower than it opens: the pages are laid out for that width (the check-list's
+            // wrapped texts would otherwise ask for more height than the window has).
+            const QSize size = platform::twipsToPixels(this, WindowWidthTwips, WindowHeightTwips);
+            setMinimumWidth(size.width());
+            resize(size.expandedTo(minimumSizeHint()));
             ResetDTPControls(this);
         } else {
             // The blank person's window only saves: it never reaches the screen.
@@ -273,10 +276,6 @@ void forRecords::showEvent(QShowEvent* event) {
         return;
     m_placed = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (m_inUse) {
-            sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()));
-            sub->move(0, 0);
-        }
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates, Qt::WindowStates now) {
                     if (now & Qt::WindowActive)
@@ -609,11 +608,7 @@ void forRecords::comPrint_Click() {
 
 void forRecords::UnloadFromCode() {
     m_unloadFromCode = true;
-    // The window may sit in the main window's workspace: closing its frame closes it too.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
     m_unloadFromCode = false;
 }
 

@@ -362,10 +362,7 @@ void forToDoList::printReport(int dest, const QString& procedure) {
 }
 
 void forToDoList::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
 }
 
 QWidget* OpenToDoList(int peopleID, const QDateTime& date) {

@@ -187,6 +187,7 @@ private slots:
     void rowsChangedBetweenPagesNeitherRepeatNorHide_data();
     void rowsChangedBetweenPagesNeitherRepeatNorHide();
     void aFailedPageIsReportedAndTheListKept();
+    void aFailedLoadIsToldInItsBox();
     void entryPointsReturnTheChosenKey();
     void keystrokesReadThroughTheSearchColumnsIndex_data();
     void keystrokesReadThroughTheSearchColumnsIndex();
@@ -622,6 +623,20 @@ void TestLookupDialog::showMoreLoadsFurtherPages() {
         QCOMPARE(ids.size(), total);
     });
     dialog.Lookup(true, results, LookupFile::People, c);
+}
+
+void TestLookupDialog::aFailedLoadIsToldInItsBox() {
+    // Any error: three lines, the middle one saying the lookup cannot show; OK only, no icon.
+    ReportLookupLoadFailure(platform::Error(3021, QStringLiteral("No current record.")));
+    QCOMPARE(m_dialogs.last().text,
+             QStringLiteral("Error 3021\r\nUnable To Display Lookup.\r\nNo current record."));
+    QCOMPARE(m_dialogs.last().style, 0);
+    QVERIFY(!m_dialogs.last().caption.has_value());
+    // A fault the program found itself: its number and description, with the critical icon.
+    ReportLookupLoadFailure(platform::Error(platform::ProgramError, QStringLiteral("New Search Type")));
+    QCOMPARE(m_dialogs.last().text, QStringLiteral("9999\r\nNew Search Type"));
+    QCOMPARE(m_dialogs.last().style, int(platform::mb::Critical));
+    QVERIFY(!m_dialogs.last().caption.has_value());
 }
 
 void TestLookupDialog::aFailedPageIsReportedAndTheListKept() {

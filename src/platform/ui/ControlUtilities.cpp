@@ -456,6 +456,12 @@ void ResetTabsTo0(QWidget* window) {
     });
 }
 
+bool CloseWindowFrame(QWidget* window) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub->close();
+    return window->close();
+}
+
 void FocusControl(QWidget* window, QWidget* control) {
     try {
         if (window) {

@@ -100,3 +100,7 @@ void ResetDTPControls(QWidget* window);
 void ResetTabsTo0(QWidget* window);
 // Restores the window when it is minimised and gives the control the focus; never fails.
 void FocusControl(QWidget* window, QWidget* control);
+// Closes a window as its close box does: in the main window's workspace its frame closes, so the
+// window leaves the workspace and the Window menu; elsewhere the window itself. The window may
+// refuse (an unfinished entry): false then.
+bool CloseWindowFrame(QWidget* window);

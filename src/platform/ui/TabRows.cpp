@@ -94,27 +94,21 @@ QVector<QPair<int, int>> TabRows::rowsFor(int width) const {
     return even;
 }
 
-int TabRows::heightForWidth(int width) const {
-    return std::max<qsizetype>(1, rowsFor(width).size()) * tabHeight();
-}
-
 QSize TabRows::sizeHint() const {
-    int width = 0;
-    for (int i = 0; i < (m_tabs ? m_tabs->count() : 0); ++i)
-        width += tabSize(i).width();
-    return {width, heightForWidth(width)};
+    return minimumSizeHint();
 }
 
 QSize TabRows::minimumSizeHint() const {
     int width = 0;
     for (int i = 0; i < (m_tabs ? m_tabs->count() : 0); ++i)
         width = std::max(width, tabSize(i).width());
-    return {width, tabHeight()};
+    return {width, m_rowCount * tabHeight()};
 }
 
 void TabRows::relayout() {
     m_rects.clear();
-    const QVector<QPair<int, int>> rows = rowsFor(width());
+    // Until it is shown the bar has no width of its own yet: it takes no more rows than needed.
+    const QVector<QPair<int, int>> rows = rowsFor(isVisible() ? width() : QWIDGETSIZE_MAX);
     const int height = tabHeight();
     for (int row = 0; row < rows.size(); ++row) {
         const auto [first, last] = rows.at(row);

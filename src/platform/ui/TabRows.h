@@ -26,10 +26,10 @@ public:
     QRect tabRect(int index) const;
     int rowCount() const { return m_rowCount; }
 
+    // As wide as the widest tab: the rows follow the width the window gives, and the height
+    // follows the rows.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
