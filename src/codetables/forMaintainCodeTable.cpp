@@ -126,7 +126,7 @@ void forMaintainCodeTable::SetuplstItems() {
     list->clearAll();
     list->addColumn(QStringLiteral("Code"), 1500);
     list->addColumn(QStringLiteral("Description"), 2500);
-    list->addColumn(QStringLiteral("Status"), 900);
+    list->addColumn(QStringLiteral("Status"), 900, QStringLiteral("Inactive"));
     // The codes show in code order at first.
     list->sortRows(0, Qt::AscendingOrder);
 }
@@ -169,6 +169,9 @@ void forMaintainCodeTable::AddTolstItems(const QString& code, const QString& des
                                          const QVariant& active) {
     const bool live = active.toInt() == 1;
     ui->lstItems->addRow({code, description, live ? QStringLiteral("Active") : QStringLiteral("Inactive")});
+    // A code or description shows whole: its column widens for it (the list scrolls sideways).
+    ui->lstItems->widenToShow(0, code);
+    ui->lstItems->widenToShow(1, description);
 }
 
 void forMaintainCodeTable::SetFields() {

@@ -41,18 +41,23 @@ namespace mb = platform::mb;
 
 namespace {
 
-// The list's columns, in order: caption and width in twips.
-const std::pair<const char*, int> Columns[] = {
-    {"ID", 0},
-    {"Category", 1500},
-    {"Name", 1500},
-    {"Date", 1200},
-    {"Type", 800},
-    {"Date Attached", 1800},
-    {"File Location", 10000},
-    {"Note", 2000},
-    {"DateAttachedSort", 0},
-    {"DateFileSort", 0},
+// The list's columns, in order: caption, width in twips and, for dates, the widest text shown.
+struct Column {
+    const char* caption;
+    int twips;
+    const char* widest;
+};
+const Column Columns[] = {
+    {"ID", 0, ""},
+    {"Category", 1500, ""},
+    {"Name", 1500, ""},
+    {"Date", 1200, "00/00/0000"},
+    {"Type", 800, ""},
+    {"Date Attached", 1800, "00/00/0000 00:00:00"},
+    {"File Location", 10000, ""},
+    {"Note", 2000, ""},
+    {"DateAttachedSort", 0, ""},
+    {"DateFileSort", 0, ""},
 };
 
 // The most characters a file location may have (the column's size).
@@ -266,8 +271,8 @@ void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->header()->setSectionsMovable(false);
-        for (const auto& [caption, twips] : Columns)
-            list->addColumn(QLatin1String(caption), twips);
+        for (const Column& c : Columns)
+            list->addColumn(QLatin1String(c.caption), c.twips, QLatin1String(c.widest));
         list->sortRows(list->columnIndex(QStringLiteral("DateAttachedSort")), Qt::DescendingOrder);
         combCategory->setCurrentText(QString());
         SetComboDropWidth(combCategory, 130);

@@ -38,11 +38,18 @@ namespace {
 struct Column {
     const char* caption;
     int twips;
+    const char* widest; // the widest text of a column of dates; "" for others
 };
 // The list's columns in order; "ID" is hidden by its zero width.
 const Column Columns[] = {
-    {"Date & Time", 2000}, {"Type", 1200},       {"Duration", 900},      {"Description", 2000},
-    {"With", 2000},        {"Entered By", 1200}, {"Date Entered", 1200}, {"ID", 0},
+    {"Date & Time", 2000, "00/00/0000 00:00 pm"},
+    {"Type", 1200, ""},
+    {"Duration", 900, ""},
+    {"Description", 2000, ""},
+    {"With", 2000, ""},
+    {"Entered By", 1200, ""},
+    {"Date Entered", 1200, "00/00/0000"},
+    {"ID", 0, ""},
 };
 
 // What a row remembers of the alert as it was claimed: postpone and clear act only on that alert.
@@ -162,7 +169,7 @@ void forAlerts::SetUplvToDo() {
         ListView* list = ui->lvToDo;
         list->clearAll();
         for (const Column& c : Columns)
-            list->addColumn(QString::fromLatin1(c.caption), c.twips);
+            list->addColumn(QString::fromLatin1(c.caption), c.twips, QString::fromLatin1(c.widest));
         // Until a header is clicked, in the order of the first column's text.
         list->sortRows(0, Qt::AscendingOrder);
     });

@@ -34,12 +34,22 @@ const QString ToDoMimeType = QStringLiteral("application/x-kestrovahome-todo");
 struct Column {
     const char* caption;
     int twips;
+    const char* widest; // the widest text of a column of dates or times; "" for others
 };
 // The list's columns in order; "For" only while every person's to-dos are listed.
 const Column Columns[] = {
-    {"Date", 1100},        {"Time", 900},          {"Type", 1200}, {"Duration", 900},
-    {"Description", 2000}, {"For", 1200},          {"Alert", 800}, {"Date Completed", 1500},
-    {"Entered By", 1200},  {"Date Entered", 1200}, {"ID", 0},      {"PeopleID", 0},
+    {"Date", 1100, "00/00/0000"},
+    {"Time", 900, "00:00 pm"},
+    {"Type", 1200, ""},
+    {"Duration", 900, ""},
+    {"Description", 2000, ""},
+    {"For", 1200, ""},
+    {"Alert", 800, ""},
+    {"Date Completed", 1500, "00/00/0000"},
+    {"Entered By", 1200, ""},
+    {"Date Entered", 1200, "00/00/0000"},
+    {"ID", 0, ""},
+    {"PeopleID", 0, ""},
 };
 
 QString numberText(const QVariant& value) {
@@ -168,7 +178,7 @@ void forToDoList::SetUplvToDo() {
             const QString caption = QString::fromLatin1(c.caption);
             if (caption == QLatin1String("For") && !ui->cbShowForAll->isChecked())
                 continue;
-            list->addColumn(caption, c.twips);
+            list->addColumn(caption, c.twips, QString::fromLatin1(c.widest));
         }
     });
 }

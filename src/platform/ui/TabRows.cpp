@@ -155,6 +155,7 @@ bool TabRows::event(QEvent* event) {
     case QEvent::HoverLeave:
         update();
         break;
+    case QEvent::Show:
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::Polish:

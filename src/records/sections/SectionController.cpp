@@ -317,6 +317,10 @@ void SectionController::setUp() {
                     box->view()->setMinimumWidth(f.dropDownWidth);
                 box->setConnection(&m_host.connection());
                 box->reload(QString());
+                // The list's column of these codes holds the longest of them.
+                const int column = lv->columnIndex(f.caption);
+                for (int i = 0; i < box->count(); ++i)
+                    lv->widenToShow(column, box->itemText(i));
             }
         }
         for (const EntryField& f : m_desc.fields) {
