@@ -41,6 +41,8 @@ forPrint::forPrint(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     // Both lists show all their items at once, in as many columns as they need.
     for (QListWidget* list : {ui->lisListings, ui->lisFormal})
         list->setFixedSize(platform::twipsToPixels(list, 6975, 2085));
+    // A fixed client area, the same whichever tab it opens on.
+    setFixedSize(platform::twipsToPixels(this, 7440, 4305).expandedTo(minimumSizeHint()));
 
     connect(ui->sstPrint, &QTabWidget::currentChanged, this, [this](int) {
         const int left = m_openTab;
@@ -102,15 +104,12 @@ void forPrint::showEvent(QShowEvent* event) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->adjustSize();
         sub->setFixedSize(sub->size());
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates before, Qt::WindowStates now) {
                     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
                         Form_Activate();
                 });
-    } else {
-        setFixedSize(sizeHint());
     }
 }
 

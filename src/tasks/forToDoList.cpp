@@ -61,6 +61,8 @@ QString numberText(const QVariant& value) {
 forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forToDoList>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its size, so that the workspace opens its frame around it.
+    resize(platform::twipsToPixels(this, 11415, 6345));
     ui->dtpFrom->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     ui->dtpTo->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
 
@@ -149,7 +151,6 @@ tasks::ToDoFilter forToDoList::filter() const {
 void forToDoList::Form_Load() {
     m_loaded = true;
     trapped(QStringLiteral("Form_Load"), [this] {
-        resize(platform::twipsToPixels(this, 11415, 6345));
         ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
         SetCaption();
         SetUplvToDo();

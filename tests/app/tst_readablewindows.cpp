@@ -22,6 +22,7 @@
 #include "core/services/Preferences.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabRows.h"
+#include "platform/ui/Twips.h"
 #include "printing/forPrint.h"
 #include "printing/forPrintCaseNotes.h"
 #include "printing/forPrintErrorLog.h"
@@ -551,18 +552,20 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
 void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     // Each child window closed by its own command leaves the workspace and the Window menu; opened
     // again and again, one frame at a time.
+    // Each opens at its size in twips (no smaller than its content needs).
     struct Child {
         QString tag;
         QString menu;
         QString closeCommand;
+        QSize twips;
     };
     const QVector<Child> children = {
-        {QStringLiteral("Contacts"), QString(), QStringLiteral("butClose")},
-        {QStringLiteral("Attachments"), QStringLiteral("Previous"), QStringLiteral("butClose")},
-        {QStringLiteral("Documents"), QString(), QStringLiteral("comExit")},
-        {QStringLiteral("ToDo"), QStringLiteral("Previous"), QStringLiteral("comExit")},
-        {QStringLiteral("Print"), QStringLiteral("Previous"), QStringLiteral("comClose")},
-        {QStringLiteral("Access"), QStringLiteral("Previous"), QStringLiteral("comExit")},
+        {QStringLiteral("Contacts"), QString(), QStringLiteral("butClose"), {11415, 6405}},
+        {QStringLiteral("Attachments"), QStringLiteral("Previous"), QStringLiteral("butClose"), {11415, 5460}},
+        {QStringLiteral("Documents"), QString(), QStringLiteral("comExit"), {11415, 6345}},
+        {QStringLiteral("ToDo"), QStringLiteral("Previous"), QStringLiteral("comExit"), {11415, 6345}},
+        {QStringLiteral("Print"), QStringLiteral("Previous"), QStringLiteral("comClose"), {7440, 4305}},
+        {QStringLiteral("Access"), QStringLiteral("Previous"), QStringLiteral("comExit"), {11295, 6360}},
     };
     Program program;
     forMDIMain main;
@@ -581,7 +584,13 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
             QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
             QMdiSubWindow* frame = main.mdiArea()->subWindowList().first();
             QCOMPARE(frame->pos(), QPoint(0, 0));
-            const QString title = frame->widget()->windowTitle();
+            QWidget* window = frame->widget();
+            const QSize measures = platform::twipsToPixels(window, child.twips.width(), child.twips.height());
+            const QSize wanted = measures.expandedTo(window->minimumSizeHint());
+            QVERIFY2(window->width() >= measures.width() && window->height() >= measures.height() &&
+                         qAbs(window->width() - wanted.width()) <= 8 && qAbs(window->height() - wanted.height()) <= 8,
+                     qPrintable(child.tag));
+            const QString title = window->windowTitle();
             emit windowMenu->aboutToShow();
             QStringList entries;
             for (QAction* action : windowMenu->actions())

@@ -214,6 +214,10 @@ void TabRows::paintEvent(QPaintEvent*) {
         }
         if (underMouse() && option.rect.contains(mouse))
             option.state |= QStyle::State_MouseOver;
+        // A style draws the current tab reaching down to the pages: it must not cover the row
+        // below it.
+        const bool bottomRow = option.rect.bottom() >= height() - 1;
+        painter.setClipRect(option.rect.adjusted(-2, -2, 2, bottomRow ? 2 : 0));
         painter.drawControl(QStyle::CE_TabBarTab, option);
     }
 }
