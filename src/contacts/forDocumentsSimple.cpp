@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using contacts::trapped;
 using platform::CrLf;
@@ -154,6 +156,7 @@ QString forDocumentsSimple::chosenTitle() const {
 
 void forDocumentsSimple::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
+        platform::passingOn(QStringLiteral("FitDocumentTitles"), [this] { FitDocumentTitles(); });
         contacts::fixSize(this, 11415, 6345);
         platform::passingOn(QStringLiteral("SetUplabInfo"), [this] { SetUplabInfo(); });
         platform::passingOn(QStringLiteral("SetUplisDocumentCategory"),
@@ -192,6 +195,20 @@ void forDocumentsSimple::SetUplisDocumentCategory() {
                              true, QString());
     if (lisDocumentCategory->count() > 0)
         lisDocumentCategory->setCurrentRow(0);
+}
+
+void forDocumentsSimple::FitDocumentTitles() {
+    Recordset rows(SharedConnection(), QStringLiteral("Select Document From DocumentsAvailable"));
+    int widest = 0;
+    for (; !rows.eof(); rows.moveNext())
+        widest = std::max(widest, lisAvailableDocuments->fontMetrics().horizontalAdvance(
+                                      NullToString(rows.value(QStringLiteral("Document")))));
+    CloseRecordset(rows);
+    const QStyle* style = lisAvailableDocuments->style();
+    const int itemMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lisAvailableDocuments) + 1;
+    lisAvailableDocuments->setMinimumWidth(widest + 2 * itemMargin + 2 * lisAvailableDocuments->frameWidth() +
+                                           style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                              lisAvailableDocuments));
 }
 
 void forDocumentsSimple::LoadlisAvailableDocuments(const QString& category) {

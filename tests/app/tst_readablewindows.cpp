@@ -47,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
@@ -204,9 +205,12 @@ struct Inspector {
         } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
             checkTree(tree, where);
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            // An item shows whole when it fits its place and the list's view, not scrolled away.
+            const int scrolled = list->horizontalScrollBar()->value();
             for (int i = 0; i < list->count(); ++i) {
-                const QRect item = list->visualItemRect(list->item(i));
-                fits(where, list, list->item(i)->text(), cellTextRoom(list, item.width()));
+                const QRect item = list->visualItemRect(list->item(i)).translated(scrolled, 0);
+                const int room = std::min(item.width(), list->viewport()->width() - item.left());
+                fits(where, list, list->item(i)->text(), cellTextRoom(list, room));
             }
         } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
             const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
