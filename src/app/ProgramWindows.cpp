@@ -32,4 +32,3 @@ void RegisterSubsystemWindows() {
         PrintReport(static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle, notesOption);
     };
 }
-

@@ -13,7 +13,8 @@ void trapped(const QString& procedure, const std::function<void()>& body) {
 }
 
 void fixSize(QWidget* window, int widthTwips, int heightTwips) {
-    window->setFixedSize(platform::twipsToPixels(window, widthTwips, heightTwips).expandedTo(window->minimumSizeHint()));
+    window->setFixedSize(
+        platform::twipsToPixels(window, widthTwips, heightTwips).expandedTo(window->minimumSizeHint()));
 }
 
 } // namespace contacts

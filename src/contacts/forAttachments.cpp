@@ -41,13 +41,8 @@ namespace mb = platform::mb;
 
 namespace {
 
-// The list's columns, in order: caption, width in twips and, for dates, the widest text shown.
-struct Column {
-    const char* caption;
-    int twips;
-    const char* widest;
-};
-const Column Columns[] = {
+// The list's columns, in order.
+const platform::ListView::Column Columns[] = {
     {"ID", 0, ""},
     {"Category", 1500, ""},
     {"Name", 1500, ""},
@@ -271,8 +266,8 @@ void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->header()->setSectionsMovable(false);
-        for (const Column& c : Columns)
-            list->addColumn(QLatin1String(c.caption), c.twips, QLatin1String(c.widest));
+        for (const platform::ListView::Column& c : Columns)
+            list->addColumn(c);
         list->sortRows(list->columnIndex(QStringLiteral("DateAttachedSort")), Qt::DescendingOrder);
         combCategory->setCurrentText(QString());
         SetComboDropWidth(combCategory, 130);

@@ -264,7 +264,8 @@ void forContacts::SetUplvGeneralContacts() {
     list->header()->setSectionsMovable(true);
     for (const Column& column : Columns)
         list->addColumn(QLatin1String(column.caption), column.twips,
-                        column.show == Column::Phone ? display::phone(QStringLiteral("0000000000")) : QString());
+                        column.show == Column::Phone ? display::phone(QStringLiteral("0000000000"))
+                                                     : QString());
     list->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
     list->sortRows(list->columnIndex(QStringLiteral("Type")), Qt::AscendingOrder);
 }

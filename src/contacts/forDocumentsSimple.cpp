@@ -8,8 +8,8 @@
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -205,10 +205,11 @@ void forDocumentsSimple::FitDocumentTitles() {
                                       NullToString(rows.value(QStringLiteral("Document")))));
     CloseRecordset(rows);
     const QStyle* style = lisAvailableDocuments->style();
-    const int itemMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lisAvailableDocuments) + 1;
-    lisAvailableDocuments->setMinimumWidth(widest + 2 * itemMargin + 2 * lisAvailableDocuments->frameWidth() +
-                                           style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                                              lisAvailableDocuments));
+    const int itemMargin =
+        style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lisAvailableDocuments) + 1;
+    lisAvailableDocuments->setMinimumWidth(
+        widest + 2 * itemMargin + 2 * lisAvailableDocuments->frameWidth() +
+        style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lisAvailableDocuments));
 }
 
 void forDocumentsSimple::LoadlisAvailableDocuments(const QString& category) {

@@ -8,8 +8,8 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
-#include "platform/ui/Twips.h"
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/Twips.h"
 
 #include <QMdiSubWindow>
 #include <QShowEvent>

@@ -35,13 +35,8 @@ namespace mb = platform::mb;
 
 namespace {
 
-struct Column {
-    const char* caption;
-    int twips;
-    const char* widest; // the widest text of a column of dates; "" for others
-};
 // The list's columns in order; "ID" is hidden by its zero width.
-const Column Columns[] = {
+const ListView::Column Columns[] = {
     {"Date & Time", 2000, "00/00/0000 00:00 pm"},
     {"Type", 1200, ""},
     {"Duration", 900, ""},
@@ -168,8 +163,8 @@ void forAlerts::SetUplvToDo() {
     platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
         ListView* list = ui->lvToDo;
         list->clearAll();
-        for (const Column& c : Columns)
-            list->addColumn(QString::fromLatin1(c.caption), c.twips, QString::fromLatin1(c.widest));
+        for (const ListView::Column& c : Columns)
+            list->addColumn(c);
         // Until a header is clicked, in the order of the first column's text.
         list->sortRows(0, Qt::AscendingOrder);
     });

@@ -31,13 +31,8 @@ namespace {
 // Our own drag format: the process and the to-do, so that text from elsewhere is never taken for one.
 const QString ToDoMimeType = QStringLiteral("application/x-kestrovahome-todo");
 
-struct Column {
-    const char* caption;
-    int twips;
-    const char* widest; // the widest text of a column of dates or times; "" for others
-};
 // The list's columns in order; "For" only while every person's to-dos are listed.
-const Column Columns[] = {
+const ListView::Column Columns[] = {
     {"Date", 1100, "00/00/0000"},
     {"Time", 900, "00:00 pm"},
     {"Type", 1200, ""},
@@ -175,11 +170,11 @@ void forToDoList::SetUplvToDo() {
     platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
         ListView* list = ui->lvToDo;
         list->clearAll();
-        for (const Column& c : Columns) {
+        for (const ListView::Column& c : Columns) {
             const QString caption = QString::fromLatin1(c.caption);
             if (caption == QLatin1String("For") && !ui->cbShowForAll->isChecked())
                 continue;
-            list->addColumn(caption, c.twips, QString::fromLatin1(c.widest));
+            list->addColumn(c);
         }
     });
 }

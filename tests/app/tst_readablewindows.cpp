@@ -47,8 +47,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -74,8 +74,8 @@ QString named(const QWidget* w) {
         if (p->isWindow())
             break;
     }
-    return path.join(QLatin1Char('/')) + QLatin1Char('(') + QString::fromLatin1(w->metaObject()->className()) +
-           QLatin1Char(')');
+    return path.join(QLatin1Char('/')) + QLatin1Char('(') +
+           QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
 }
 
 QString withoutAccessKeys(QString text) {
@@ -198,8 +198,8 @@ struct Inspector {
                 QStyleOptionComboBox option;
                 option.initFrom(combo);
                 option.editable = false;
-                const QRect field =
-                    combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+                const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                   QStyle::SC_ComboBoxEditField, combo);
                 fits(where, combo, combo->currentText(), field.width() - 4);
             }
         } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
@@ -256,6 +256,13 @@ struct Inspector {
     }
 };
 
+// A dialog shown (not run) at the size it opens with, and inspected.
+template <typename Window> void shown(Inspector& check, const QString& name) {
+    Window window;
+    window.show();
+    check.inspect(&window, name);
+}
+
 // The longest (widest drawn) code of a code list.
 QString widestCode(const QString& systemType) {
     QStringList codes;
@@ -294,27 +301,57 @@ struct Program {
         fill();
     }
     ~Program() {
+        if (main) {
+            SkipPendingSaves = true; // the windows close without their questions
+            main->UnloadFromCode();
+            SkipPendingSaves = false;
+        }
         records::RecordSections().clear();
         UnloadAlertPolling();
     }
+
+    // The main window, shown large enough for every child window at its size.
+    bool showMain() {
+        main = std::make_unique<forMDIMain>();
+        main->RefreshEntryPoints();
+        main->resize(1400, 1000);
+        main->show();
+        return QTest::qWaitForWindowExposed(main.get());
+    }
+    std::unique_ptr<forMDIMain> main;
 
     void exec(const QString& sql, const QVariantList& params) { db().execute(sql, params); }
 
     void fill() {
         const QString phone = QStringLiteral("5558675309");
-        exec(QStringLiteral("Insert Into People (UserID, FirstName, MiddleName, LastName, Address, City, State, "
-                            "Zip, Phone, Cell, BirthDate, BirthPlace, SpouseName, SS, ServiceVeteran, "
-                            "ServiceBranch, ServiceDischargeDate, BloodType, Gender, Ethnic, Religion, "
-                            "Height, Weight) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, "
-                            "?, ?, ?, ?, ?)"),
-             {QStringLiteral("Ann"), QStringLiteral("Christopher"), QStringLiteral("Alexander"),
-              QStringLiteral("Whitfield"), QStringLiteral("12345 Northwest Evergreen Parkway"),
-              QStringLiteral("Rancho Cucamonga"), QStringLiteral("CA"), QStringLiteral("917301234"), phone,
-              QStringLiteral("5559876543"), at(1948, 12, 28), QStringLiteral("Rancho Cucamonga, California"),
-              QStringLiteral("Margaret Whitfield-Montgomery"), QStringLiteral("888888888"),
-              QStringLiteral("United States Navy"), at(1972, 11, 30), QStringLiteral("AB+"), QStringLiteral("M"),
-              widestCode(QStringLiteral("Ethnic")), widestCode(QStringLiteral("Religion")),
-              QStringLiteral("6 ft 2 in"), QStringLiteral("185 lbs")});
+        exec(QStringLiteral(
+                 "Insert Into People (UserID, FirstName, MiddleName, LastName, Address, City, State, "
+                 "Zip, Phone, Cell, BirthDate, BirthPlace, SpouseName, SS, ServiceVeteran, "
+                 "ServiceBranch, ServiceDischargeDate, BloodType, Gender, Ethnic, Religion, "
+                 "Height, Weight) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, "
+                 "?, ?, ?, ?, ?)"),
+             {QStringLiteral("Ann"),
+              QStringLiteral("Christopher"),
+              QStringLiteral("Alexander"),
+              QStringLiteral("Whitfield"),
+              QStringLiteral("12345 Northwest Evergreen Parkway"),
+              QStringLiteral("Rancho Cucamonga"),
+              QStringLiteral("CA"),
+              QStringLiteral("917301234"),
+              phone,
+              QStringLiteral("5559876543"),
+              at(1948, 12, 28),
+              QStringLiteral("Rancho Cucamonga, California"),
+              QStringLiteral("Margaret Whitfield-Montgomery"),
+              QStringLiteral("888888888"),
+              QStringLiteral("United States Navy"),
+              at(1972, 11, 30),
+              QStringLiteral("AB+"),
+              QStringLiteral("M"),
+              widestCode(QStringLiteral("Ethnic")),
+              widestCode(QStringLiteral("Religion")),
+              QStringLiteral("6 ft 2 in"),
+              QStringLiteral("185 lbs")});
         person = int(db().lastInsertRowId());
         CurrentPeopleID = person;
         const QVariant id = person;
@@ -326,29 +363,34 @@ struct Program {
                             "'XK4420-99812', 'GRP-004471', 'Margaret W.', 'Spouse', '400 Market Street', "
                             "'Ontario, CA 91764', ?)"),
              {id, twoLines});
-        exec(QStringLiteral("Insert Into FamilyContact (PeopleID, Relationship, Name, Home, Office, Cellular, "
-                            "Pager, Note, Address, City, State, Zip, [Order]) Values (?, ?, 'Margaret W.', ?, ?, "
-                            "?, ?, ?, '400 Market Street', 'Ontario', 'CA', '917641234', 0)"),
+        exec(QStringLiteral(
+                 "Insert Into FamilyContact (PeopleID, Relationship, Name, Home, Office, Cellular, "
+                 "Pager, Note, Address, City, State, Zip, [Order]) Values (?, ?, 'Margaret W.', ?, ?, "
+                 "?, ?, ?, '400 Market Street', 'Ontario', 'CA', '917641234', 0)"),
              {id, widestCode(QStringLiteral("ContactRelationship")), phone, phone, phone, phone, twoLines});
-        exec(QStringLiteral("Insert Into CasePhysician (PeopleID, Practice, Name, SpecialtyType, Phone, Fax, "
-                            "Address, CityStateZip, Note) Values (?, 'Evergreen Family Care', 'Dr. Lena Ortiz', "
-                            "?, '(555) 867-5309', '(555) 867-5310', '77 Hospital Way', 'Ontario, CA 91764', ?)"),
+        exec(QStringLiteral(
+                 "Insert Into CasePhysician (PeopleID, Practice, Name, SpecialtyType, Phone, Fax, "
+                 "Address, CityStateZip, Note) Values (?, 'Evergreen Family Care', 'Dr. Lena Ortiz', "
+                 "?, '(555) 867-5309', '(555) 867-5310', '77 Hospital Way', 'Ontario, CA 91764', ?)"),
              {id, widestCode(QStringLiteral("SpecialtyType")), twoLines});
-        exec(QStringLiteral("Insert Into CaseOfficeVisit (PeopleID, Practice, Physician, VisitDate, "
-                            "FollowupDate, Note) Values (?, 'Evergreen Family Care', 'Dr. Lena Ortiz', ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "Insert Into CaseOfficeVisit (PeopleID, Practice, Physician, VisitDate, "
+                 "FollowupDate, Note) Values (?, 'Evergreen Family Care', 'Dr. Lena Ortiz', ?, ?, ?)"),
              {id, at(2026, 12, 28), at(2027, 11, 30), twoLines});
-        exec(QStringLiteral("Insert Into CaseHospital (PeopleID, Hospital, Contact, Phone, Fax, AdmitDate, "
-                            "ReleaseDate, Physician, Address, CityStateZip, Note) Values (?, 'St. Mary Medical', "
-                            "'Admissions Desk', '(555) 867-5309', '(555) 867-5310', ?, ?, 'Dr. Lena Ortiz', "
-                            "'1 Mercy Road', 'Ontario, CA', ?)"),
+        exec(QStringLiteral(
+                 "Insert Into CaseHospital (PeopleID, Hospital, Contact, Phone, Fax, AdmitDate, "
+                 "ReleaseDate, Physician, Address, CityStateZip, Note) Values (?, 'St. Mary Medical', "
+                 "'Admissions Desk', '(555) 867-5309', '(555) 867-5310', ?, ?, 'Dr. Lena Ortiz', "
+                 "'1 Mercy Road', 'Ontario, CA', ?)"),
              {id, at(2026, 12, 28), at(2026, 12, 30), twoLines});
         exec(QStringLiteral("Insert Into CaseMedication (PeopleID, Medication, Generic, Dosage, Schedule, "
                             "Refills, DateStarted, DateEnded, Note, Physician, Pharmacy) Values (?, "
                             "'Hydrochlorothiazide', 'HCTZ', '25 mg', 'Twice a day', '3 of 5', ?, ?, ?, "
                             "'Dr. Lena Ortiz', 'Market Street Pharmacy')"),
              {id, at(2026, 12, 28), at(2027, 11, 30), twoLines});
-        exec(QStringLiteral("Insert Into SpecialContact (PeopleID, Category, Name, Phone, Note, [Order]) Values "
-                            "(?, ?, 'Ontario Fire Station 4', ?, ?, 0)"),
+        exec(QStringLiteral(
+                 "Insert Into SpecialContact (PeopleID, Category, Name, Phone, Note, [Order]) Values "
+                 "(?, ?, 'Ontario Fire Station 4', ?, ?, 0)"),
              {id, widestCode(QStringLiteral("SpecialContact")), phone, twoLines});
         exec(QStringLiteral("Insert Into CaseEmployer (PeopleID, Company, DateStarted, DateLeft, Phone, "
                             "Contact, Address, CityStateZip, Note) Values (?, 'Inland Freight Co.', ?, ?, "
@@ -357,38 +399,46 @@ struct Program {
         exec(QStringLiteral("Insert Into Child (PeopleID, Name, BirthDate, Note, [Order]) Values (?, "
                             "'Elizabeth Whitfield', ?, ?, 0)"),
              {id, at(1978, 12, 28), twoLines});
-        exec(QStringLiteral("Insert Into CaseAllergy (PeopleID, AllergyType, AllergyCode, Note, [Order]) Values "
-                            "(?, ?, ?, ?, 0)"),
-             {id, widestCode(QStringLiteral("AllergyType")), widestCode(QStringLiteral("MHAllergy")), twoLines});
-        exec(QStringLiteral("Insert Into CaseImmunization (PeopleID, ImmunizationCode, DateGiven, NextDate, "
-                            "Note, [Order]) Values (?, ?, ?, ?, ?, 0)"),
-             {id, widestCode(QStringLiteral("MHImmunization")), at(2026, 12, 28), at(2027, 11, 30), twoLines});
-        exec(QStringLiteral("Insert Into CaseAssistiveItem (PeopleID, AssistiveItemCode, Note, [Order]) Values "
-                            "(?, ?, ?, 0)"),
+        exec(QStringLiteral(
+                 "Insert Into CaseAllergy (PeopleID, AllergyType, AllergyCode, Note, [Order]) Values "
+                 "(?, ?, ?, ?, 0)"),
+             {id, widestCode(QStringLiteral("AllergyType")), widestCode(QStringLiteral("MHAllergy")),
+              twoLines});
+        exec(
+            QStringLiteral("Insert Into CaseImmunization (PeopleID, ImmunizationCode, DateGiven, NextDate, "
+                           "Note, [Order]) Values (?, ?, ?, ?, ?, 0)"),
+            {id, widestCode(QStringLiteral("MHImmunization")), at(2026, 12, 28), at(2027, 11, 30), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into CaseAssistiveItem (PeopleID, AssistiveItemCode, Note, [Order]) Values "
+                 "(?, ?, ?, 0)"),
              {id, widestCode(QStringLiteral("AssistiveItem")), twoLines});
-        exec(QStringLiteral("Insert Into FamilyMedical (PeopleID, [Order], FamilyRelation, Name, HealthStatus, "
-                            "Alzheimers, Arthritis, Cancer, Diabetes, Heart, Lung, Mental, Stroke, Other, "
-                            "DiedOf, LivedTo, Note) Values (?, 0, ?, 'Harold W.', ?, 'Yes', 'Yes', 'Yes', "
-                            "'Yes', 'Yes', 'Yes', 'Yes', 'Yes', 'Gout', 'Pneumonia', '103', ?)"),
+        exec(QStringLiteral(
+                 "Insert Into FamilyMedical (PeopleID, [Order], FamilyRelation, Name, HealthStatus, "
+                 "Alzheimers, Arthritis, Cancer, Diabetes, Heart, Lung, Mental, Stroke, Other, "
+                 "DiedOf, LivedTo, Note) Values (?, 0, ?, 'Harold W.', ?, 'Yes', 'Yes', 'Yes', "
+                 "'Yes', 'Yes', 'Yes', 'Yes', 'Yes', 'Gout', 'Pneumonia', '103', ?)"),
              {id, widestCode(QStringLiteral("FamilyRelation")), widestCode(QStringLiteral("HealthStatus")),
               twoLines});
-        exec(QStringLiteral("Insert Into CaseNote (PeopleID, Category, NoteDate, Note, EnteredUserID, "
-                            "DateEntered, ModifiedUserID, DateModified, Status) Values (?, ?, ?, ?, 'Ann', ?, "
-                            "'Ann', ?, 1)"),
-             {id, widestCode(QStringLiteral("CaseNoteCategory")), at(2026, 12, 28, 22, 48, 48), twoLines,
-              at(2026, 12, 28, 22, 48, 48), at(2027, 11, 30, 23, 58, 58)});
-        exec(QStringLiteral("Insert Into GeneralContact (Company, FirstName, LastName, Address, City, State, "
-                            "Zip, Phone, PhoneExt, Fax, Cell, Other, OtherExt, GeneralContactType, Email, Note) "
-                            "Values ('Inland Freight Co.', 'Dana', 'Whitaker', '9 Depot Street', 'Ontario', "
-                            "'CA', '91764', ?, '1234', ?, ?, ?, '42', ?, 'dw@mail.net', ?)"),
+        exec(
+            QStringLiteral("Insert Into CaseNote (PeopleID, Category, NoteDate, Note, EnteredUserID, "
+                           "DateEntered, ModifiedUserID, DateModified, Status) Values (?, ?, ?, ?, 'Ann', ?, "
+                           "'Ann', ?, 1)"),
+            {id, widestCode(QStringLiteral("CaseNoteCategory")), at(2026, 12, 28, 22, 48, 48), twoLines,
+             at(2026, 12, 28, 22, 48, 48), at(2027, 11, 30, 23, 58, 58)});
+        exec(QStringLiteral(
+                 "Insert Into GeneralContact (Company, FirstName, LastName, Address, City, State, "
+                 "Zip, Phone, PhoneExt, Fax, Cell, Other, OtherExt, GeneralContactType, Email, Note) "
+                 "Values ('Inland Freight Co.', 'Dana', 'Whitaker', '9 Depot Street', 'Ontario', "
+                 "'CA', '91764', ?, '1234', ?, ?, ?, '42', ?, 'dw@mail.net', ?)"),
              {phone, phone, phone, phone, widestCode(QStringLiteral("GeneralContactType")), twoLines});
         exec(QStringLiteral("Insert Into Attachment (PeopleID, Category, Name, FileDate, FileLocation, "
                             "DateEntered, Note) Values (?, ?, 'Lab results', ?, '/home/ann/lab.pdf', ?, ?)"),
              {id, widestCode(QStringLiteral("AttachmentCategory")), at(2026, 12, 28),
               at(2026, 12, 28, 22, 48, 48), twoLines});
-        exec(QStringLiteral("Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
-                            "Description, DateClosed, AlertMinutes, DateEntered) Values ('Ann', ?, ?, ?, 120, ?, "
-                            "?, ?, 15, ?)"),
+        exec(QStringLiteral(
+                 "Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
+                 "Description, DateClosed, AlertMinutes, DateEntered) Values ('Ann', ?, ?, ?, 120, ?, "
+                 "?, ?, 15, ?)"),
              {id, at(2026, 1, 15), at(1899, 12, 30, 22, 48), widestCode(QStringLiteral("ToDoType")), twoLines,
               QVariant(), at(2026, 1, 15)});
         toDo = int(db().lastInsertRowId());
@@ -410,11 +460,8 @@ private slots:
 void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     Program program;
     Inspector check;
-    forMDIMain main;
-    main.RefreshEntryPoints();
-    main.resize(1400, 1000);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
     check.inspect(&main, QStringLiteral("main window"));
 
     // The record window: every tab and every personal sub-tab.
@@ -486,11 +533,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     CheckAlerts(db());
     QVERIFY(LoadedAlertWindow());
     check.inspect(LoadedAlertWindow(), QStringLiteral("alert window"));
-    {
-        forSetup chooser;
-        chooser.show();
-        check.inspect(&chooser, QStringLiteral("code tables"));
-    }
+    shown<forSetup>(check, QStringLiteral("code tables"));
     for (const QString& list : {QStringLiteral("SpecialtyType"), QStringLiteral("MHGeni")}) {
         CodeTables().fSystype = list;
         CodeTables().fADOCon = &db();
@@ -505,11 +548,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         lookup->reject();
     });
     LookupPersonID(db(), &main);
-    {
-        forLogin login;
-        login.show();
-        check.inspect(&login, QStringLiteral("log-in"));
-    }
+    shown<forLogin>(check, QStringLiteral("log-in"));
     {
         forPreferences preferences;
         preferences.show();
@@ -519,38 +558,18 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
             check.inspect(&preferences, QStringLiteral("preferences, ") + pages->tabText(i));
         }
     }
-    {
-        forSetupUser users;
-        users.show();
-        check.inspect(&users, QStringLiteral("users"));
-    }
-    {
-        forAbout about;
-        about.show();
-        check.inspect(&about, QStringLiteral("about"));
-    }
-    {
-        forPrintCaseNotes notes;
-        notes.show();
-        check.inspect(&notes, QStringLiteral("notes printing"));
-        forPrintErrorLog errors;
-        errors.show();
-        check.inspect(&errors, QStringLiteral("error log printing"));
-        forPrintGeneralContacts contacts;
-        contacts.show();
-        check.inspect(&contacts, QStringLiteral("general contacts printing"));
-        forBackupWarning warning;
-        warning.show();
-        check.inspect(&warning, QStringLiteral("backup reminder"));
-    }
+    shown<forSetupUser>(check, QStringLiteral("users"));
+    shown<forAbout>(check, QStringLiteral("about"));
+    shown<forPrintCaseNotes>(check, QStringLiteral("notes printing"));
+    shown<forPrintErrorLog>(check, QStringLiteral("error log printing"));
+    shown<forPrintGeneralContacts>(check, QStringLiteral("general contacts printing"));
+    shown<forBackupWarning>(check, QStringLiteral("backup reminder"));
 
     for (const QString& fault : check.faults)
         qWarning("%s", qPrintable(fault));
     QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(check.faults.size())));
-    QVERIFY2(program.folder.boxes.shown.isEmpty(), qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
-    SkipPendingSaves = true;
-    main.UnloadFromCode();
-    SkipPendingSaves = false;
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
 }
 
 void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
@@ -565,18 +584,18 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     };
     const QVector<Child> children = {
         {QStringLiteral("Contacts"), QString(), QStringLiteral("butClose"), {11415, 6405}},
-        {QStringLiteral("Attachments"), QStringLiteral("Previous"), QStringLiteral("butClose"), {11415, 5460}},
+        {QStringLiteral("Attachments"),
+         QStringLiteral("Previous"),
+         QStringLiteral("butClose"),
+         {11415, 5460}},
         {QStringLiteral("Documents"), QString(), QStringLiteral("comExit"), {11415, 6345}},
         {QStringLiteral("ToDo"), QStringLiteral("Previous"), QStringLiteral("comExit"), {11415, 6345}},
         {QStringLiteral("Print"), QStringLiteral("Previous"), QStringLiteral("comClose"), {7440, 4305}},
         {QStringLiteral("Access"), QStringLiteral("Previous"), QStringLiteral("comExit"), {11295, 6360}},
     };
     Program program;
-    forMDIMain main;
-    main.RefreshEntryPoints();
-    main.resize(1400, 1000);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
     auto* windowMenu = main.findChild<QMenu*>(QStringLiteral("mnuWindow"));
     QVERIFY(windowMenu);
     for (const Child& child : children) {
@@ -592,14 +611,16 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
             const QSize measures = platform::twipsToPixels(window, child.twips.width(), child.twips.height());
             const QSize wanted = measures.expandedTo(window->minimumSizeHint());
             QVERIFY2(window->width() >= measures.width() && window->height() >= measures.height() &&
-                         qAbs(window->width() - wanted.width()) <= 8 && qAbs(window->height() - wanted.height()) <= 8,
+                         qAbs(window->width() - wanted.width()) <= 8 &&
+                         qAbs(window->height() - wanted.height()) <= 8,
                      qPrintable(child.tag));
             const QString title = window->windowTitle();
             emit windowMenu->aboutToShow();
             QStringList entries;
             for (QAction* action : windowMenu->actions())
                 entries << action->text();
-            QVERIFY2(entries.join(QLatin1Char('|')).contains(title), qPrintable(entries.join(QLatin1Char('|'))));
+            QVERIFY2(entries.join(QLatin1Char('|')).contains(title),
+                     qPrintable(entries.join(QLatin1Char('|'))));
             auto* close = frame->widget()->findChild<QPushButton*>(child.closeCommand);
             QVERIFY2(close, qPrintable(child.tag));
             QTest::mouseClick(close, Qt::LeftButton);
@@ -608,7 +629,8 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
             entries.clear();
             for (QAction* action : windowMenu->actions())
                 entries << action->text();
-            QVERIFY2(!entries.join(QLatin1Char('|')).contains(title), qPrintable(entries.join(QLatin1Char('|'))));
+            QVERIFY2(!entries.join(QLatin1Char('|')).contains(title),
+                     qPrintable(entries.join(QLatin1Char('|'))));
         }
     }
     // Two record windows on one person: the second stands lower and to the right of the first.
@@ -618,10 +640,8 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     QCOMPARE(both.size(), 2);
     QCOMPARE(both.at(0)->pos(), QPoint(0, 0));
     QVERIFY(both.at(1)->pos().x() > 0 && both.at(1)->pos().y() > 0);
-    QVERIFY2(program.folder.boxes.shown.isEmpty(), qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
-    SkipPendingSaves = true;
-    main.UnloadFromCode();
-    SkipPendingSaves = false;
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestReadableWindows)

@@ -4,6 +4,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
 #include "support/TextRoom.h"
 
@@ -12,6 +13,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using platform::DatePicker;
@@ -304,7 +308,8 @@ private slots:
         large.setFont(font);
         // An average letter of the font takes 90 twips, whatever the screen.
         const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        QVERIFY(qAbs(platform::twipsToPixels(&normal, 52 * 90) - normal.fontMetrics().horizontalAdvance(letters)) <= 1);
+        QVERIFY(qAbs(platform::twipsToPixels(&normal, 52 * 90) -
+                     normal.fontMetrics().horizontalAdvance(letters)) <= 1);
         QCOMPARE(platform::twipsToPixels(&normal, 0), 0);
         // A window keeps the shape the twips give it, and grows with the font.
         const QSize window = platform::twipsToPixels(&normal, 11295, 6360);
@@ -344,7 +349,8 @@ private slots:
         // A cell's text found wider later widens its column; a narrower one changes nothing.
         const QString longCode = QStringLiteral("SPEECH / LANGUAGE THERAPIST SPEECH / LANGUAGE THERAPIST");
         list.widenToShow(note, longCode);
-        QVERIFY(testsupport::textWidth(&list, longCode) <= testsupport::cellTextRoom(&list, list.columnWidth(note)));
+        QVERIFY(testsupport::textWidth(&list, longCode) <=
+                testsupport::cellTextRoom(&list, list.columnWidth(note)));
         const int widened = list.columnWidth(note);
         list.widenToShow(note, QStringLiteral("x"));
         QCOMPARE(list.columnWidth(note), widened);
@@ -403,6 +409,68 @@ private slots:
         QVERIFY2(testsupport::textWidth(box, box->displayText()) <= testsupport::lineEditTextRoom(box),
                  qPrintable(box->displayText()));
         QVERIFY(testsupport::textWidth(box, box->widestText()) <= testsupport::lineEditTextRoom(box));
+    }
+
+    void tabsTakeAsManyRowsAsTheirCaptionsNeed() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tabs = new QTabWidget(&window);
+        layout->addWidget(tabs);
+        const QStringList captions = {QStringLiteral("Personal Information"),
+                                      QStringLiteral("Insurance"),
+                                      QStringLiteral("Family / Emer. Contacts"),
+                                      QStringLiteral("Physicians"),
+                                      QStringLiteral("Office Visits"),
+                                      QStringLiteral("Hospitalizations"),
+                                      QStringLiteral("Medications"),
+                                      QStringLiteral("Medical History Check List"),
+                                      QStringLiteral("Special Contacts"),
+                                      QStringLiteral("Notes")};
+        for (const QString& caption : captions)
+            tabs->addTab(new QWidget, caption);
+        platform::TabRows* rows = platform::TabRows::install(tabs);
+        QCOMPARE(rows->tabWidget(), tabs);
+        const int oneRow = [&] {
+            int width = 0;
+            for (const QString& caption : captions)
+                width += rows->fontMetrics().horizontalAdvance(caption) + 20;
+            return width;
+        }();
+        for (const int width : {oneRow * 2, oneRow * 2 / 3, oneRow / 3}) {
+            window.resize(width, 300);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            // Every caption whole, every tab inside the bar, none over another; the rows fill
+            // the width.
+            QRect all;
+            for (int i = 0; i < captions.size(); ++i) {
+                const QRect tab = rows->tabRect(i);
+                QVERIFY2(rows->fontMetrics().horizontalAdvance(captions.at(i)) < tab.width(),
+                         qPrintable(captions.at(i)));
+                QVERIFY(rows->rect().contains(tab));
+                for (int j = 0; j < i; ++j)
+                    QVERIFY(!tab.intersects(rows->tabRect(j)));
+                all |= tab;
+            }
+            QCOMPARE(all, rows->rect());
+            QCOMPARE(rows->height(), rows->rowCount() * rows->tabRect(0).height());
+        }
+        QVERIFY(rows->rowCount() > 1);
+        QVERIFY(!tabs->tabBar()->isVisible());
+        // A click on a tab shows its page; the arrow keys step through the tabs.
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->tabRect(7).center());
+        QCOMPARE(tabs->currentIndex(), 7);
+        tabs->setTabEnabled(8, false);
+        QTest::keyClick(rows, Qt::Key_Right);
+        QCOMPARE(tabs->currentIndex(), 9);
+        QTest::keyClick(rows, Qt::Key_Left);
+        QCOMPARE(tabs->currentIndex(), 7);
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->tabRect(8).center());
+        QCOMPARE(tabs->currentIndex(), 7);
+        // The control's own changes show in the rows.
+        tabs->setCurrentIndex(2);
+        QCOMPARE(rows->tabAt(rows->tabRect(2).center()), 2);
     }
 
     void activatingARowOpensIt() {

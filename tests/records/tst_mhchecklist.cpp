@@ -12,11 +12,11 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QLayout>
 #include <QTabWidget>
 
 using platform::db::Connection;

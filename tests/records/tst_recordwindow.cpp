@@ -8,9 +8,9 @@
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Twips.h"
 #include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
-#include "platform/ui/Twips.h"
 #include "records/forRecords.h"
 #include "support/TestSupport.h"
 
@@ -891,7 +891,8 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
     QVERIFY(windows.at(1)->pos().x() > 0);
     QCOMPARE(windows.at(1)->pos().y(), windows.at(1)->pos().x());
     // Each opens at the size its measures give.
-    QCOMPARE(previous->size(), platform::twipsToPixels(previous, 11295, 6360).expandedTo(previous->minimumSizeHint()));
+    QCOMPARE(previous->size(),
+             platform::twipsToPixels(previous, 11295, 6360).expandedTo(previous->minimumSizeHint()));
     // Closing the new person's window from its frame asks, like its close box.
     env.boxes().answers.enqueue(mb::IdNo);
     windows.at(0)->close();

@@ -402,8 +402,10 @@ void TestPersonDetailSections::medicationCommandsStandAtTheRight() {
         QVERIFY(add.bottom() < remove.top() && remove.bottom() < modify.top());
     }
     // The contact's note reaches under the whole row above it, the phone included.
-    QCOMPARE(place(QStringLiteral("tbSpecialNote")).left(), place(QStringLiteral("combSpecialCategory")).left());
-    QVERIFY(place(QStringLiteral("tbSpecialNote")).right() >= place(QStringLiteral("mebSpecialPhone")).right());
+    QCOMPARE(place(QStringLiteral("tbSpecialNote")).left(),
+             place(QStringLiteral("combSpecialCategory")).left());
+    QVERIFY(place(QStringLiteral("tbSpecialNote")).right() >=
+            place(QStringLiteral("mebSpecialPhone")).right());
     w.show(RecordPlace::personal(records::SubTabEmployers));
     QCoreApplication::processEvents();
     const QRect add = place(QStringLiteral("comlvEmployerAdd"));

@@ -34,7 +34,8 @@ inline int headerTextRoom(const QHeaderView* header, int logical) {
     option.state |= QStyle::State_Horizontal;
     option.orientation = Qt::Horizontal;
     option.section = logical;
-    option.rect = QRect(0, 0, header->sectionSize(logical), std::max(header->height(), header->sizeHint().height()));
+    option.rect =
+        QRect(0, 0, header->sectionSize(logical), std::max(header->height(), header->sizeHint().height()));
     option.sortIndicator = QStyleOptionHeader::SortDown;
     return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
 }
@@ -50,7 +51,8 @@ inline int lineEditTextRoom(const QLineEdit* box) {
     QStyleOptionFrame option;
     option.initFrom(box);
     option.rect = box->rect();
-    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     if (box->isReadOnly())

@@ -56,7 +56,10 @@ bool RegistryHoldsEarlierLogIn() {
         registry.KeyPrefix = RegistryKeyPrefix;
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
         for (const QString& value : {QStringLiteral("User ID"), BackupLocationValue}) {
-            if (!registry.GetSetting(RegistryAppName, RegistrySection, value, QString()).toString().trimmed().isEmpty())
+            if (!registry.GetSetting(RegistryAppName, RegistrySection, value, QString())
+                     .toString()
+                     .trimmed()
+                     .isEmpty())
                 return true;
         }
         return false;

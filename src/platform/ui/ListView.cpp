@@ -49,7 +49,6 @@ protected:
         if (lineEnd != option->text.cend())
             option->text.truncate(lineEnd - option->text.cbegin());
     }
-
 };
 
 } // namespace

@@ -36,9 +36,21 @@ public:
 
     explicit ListView(QWidget* parent = nullptr);
 
+    // A column as a window lists it: caption, width in twips and the widest text its cells show
+    // ("" for free text).
+    struct Column {
+        const char* caption;
+        int twips;
+        const char* widest = "";
+    };
+
     // Adds a column `twips` wide; width 0 hides it. `widest` is the widest text its cells show
     // (a pattern such as "(000) 000-0000"), "" when the cells are free text. Returns its index.
     int addColumn(const QString& caption, int twips = DefaultColumnTwips, const QString& widest = QString());
+    int addColumn(const Column& column) {
+        return addColumn(QString::fromLatin1(column.caption), column.twips,
+                         QString::fromLatin1(column.widest));
+    }
     // Sets the width of a column in twips (never narrower than its caption and widest text).
     void setColumnTwips(int column, int twips);
     // Widens a column, when needed, so that a cell showing `text` is not cut.

@@ -201,7 +201,7 @@ void TabRows::paintEvent(QPaintEvent*) {
                           : firstInRow            ? QStyleOptionTab::Beginning
                           : lastInRow             ? QStyleOptionTab::End
                                                   : QStyleOptionTab::Middle;
-        option.selectedPosition = !firstInRow && i - 1 == current ? QStyleOptionTab::PreviousIsSelected
+        option.selectedPosition = !firstInRow && i - 1 == current  ? QStyleOptionTab::PreviousIsSelected
                                   : !lastInRow && i + 1 == current ? QStyleOptionTab::NextIsSelected
                                                                    : QStyleOptionTab::NotAdjacent;
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Selected);

@@ -7,6 +7,7 @@
 #include "core/services/PersonRecord.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
+#include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
@@ -14,19 +15,18 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
-#include "platform/system/DisplayPatterns.h"
 #include "records/RecordWindowHost.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHash>
-#include <QSet>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
