@@ -484,7 +484,7 @@ private slots:
             engine.setFunctionLibraryFolder(empty.path());
             const int job = t.open(engine, path);
             QVERIFY(!engine.checkFormula(job, QStringLiteral("Title")));
-            QCOMPARE(engine.errorCode(job), errc::FormulaName);
+            QCOMPARE(engine.errorCode(job), errc::FunctionLibrary);
             QVERIFY(engine.errorText(job).contains(QStringLiteral("libCRUFLKV.so")));
         }
         ReportEngine engine;

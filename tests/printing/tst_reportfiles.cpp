@@ -107,6 +107,7 @@ struct Printing {
             QFile::copy(QStringLiteral(KV_REPORTS_DIR "/") + name, folder.path(name));
         qputenv("KV_PRINTENGINE_PDF_DIR", pdfs.path().toUtf8());
         engine = std::make_unique<platform::printengine::ReportEngine>();
+        engine->setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
         SetReportPrintEngine(engine.get());
         AppTitle = QStringLiteral("Kestrova Home");
         CurrentUserID = QStringLiteral("Pat");
@@ -174,9 +175,9 @@ private slots:
                                               << "" << person + QStringList{"Personal Information",
                                                                             "12 Elm Street",
                                                                             "Springfield",
-                                                                            "2175550101",
+                                                                            "(217) 555-0101",
                                                                             "AB+",
-                                                                            "123456789",
+                                                                            "123-45-6789",
                                                                             "Yes",
                                                                             "Tommy Doe",
                                                                             "Acme Mills",
@@ -190,7 +191,7 @@ private slots:
             << QStringList();
         QTest::newRow("family contacts")
             << "FamilyContact.rpt" << 12 << ""
-            << "" << person + QStringList{"Family Contacts", "Bob Doe", "SON", "2175550123"} << QStringList();
+            << "" << person + QStringList{"Family Contacts", "Bob Doe", "SON", "(217) 555-0123"} << QStringList();
         QTest::newRow("insurance") << "Insurance.rpt" << 12 << ""
                                    << ""
                                    << person + QStringList{"Insurance Information", "Blue Harbor Mutual",
@@ -266,7 +267,7 @@ private slots:
             << "GeneralContact01.rpt" << -1 << " {GeneralContact.GeneralContactType} = 'SUPPLIER'"
             << "Type Is Equal To 'SUPPLIER'" << QStringList{"General Contacts", "Type Is Equal To 'SUPPLIER'",
                                                             "Harbor Supply",    "Sam Reed",
-                                                            "2175550188",       "Kestrova Home"}
+                                                            "(217) 555-0188",   "Kestrova Home"}
             << QStringList{"Other Plumbing", "Gone Supply", "Prepared By"};
     }
     void printsThePersonsData() {
