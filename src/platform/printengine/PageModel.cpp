@@ -264,17 +264,36 @@ bool paintAll(QPagedPaintDevice& device, const PageModel& model, int copies, dou
 }
 } // namespace
 
+QString whyFolderUnusable(const QString& folder) {
+    // The nearest part of the path that is there says why.
+    QFileInfo info(folder);
+    bool missing = false;
+    while (!info.exists() && !info.absoluteFilePath().isEmpty() && !info.isRoot()) {
+        missing = true;
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    if (!info.isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(name);
+    if (!info.isWritable())
+        return QStringLiteral("the folder %1 may not be written to").arg(name);
+    if (missing)
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+namespace {
 // Why a file cannot be written there, in words.
 QString whyNotWritten(const QString& path, const QString& systemReason) {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
-    if (!folder.isDir())
-        return QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(folder.filePath()));
-    if (!folder.isWritable())
-        return QStringLiteral("the folder %1 may not be written to").arg(QDir::toNativeSeparators(folder.filePath()));
-    return systemReason;
+    const QString why = whyFolderUnusable(QFileInfo(path).absolutePath());
+    return why.isEmpty() ? systemReason : why;
 }
+} // namespace
 
 bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error) {
     const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());

@@ -76,6 +76,9 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double scale
 // Writes all pages `copies` times into a PDF file; false with a message on failure that names the
 // file and says why. The file appears under its name only when it is complete.
 bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error);
+// Why files cannot be written in a folder, in words ("" when nothing stands in the way).
+QString whyFolderUnusable(const QString& folder);
+
 // Paints all pages on a printer that is set up; false with a message on failure.
 bool printPages(const PageModel& model, QPrinter& printer, QString& error);
 

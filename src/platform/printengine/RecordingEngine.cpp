@@ -348,7 +348,8 @@ bool RecordingEngine::setNthTableLogOnInfo(int job, int table, const LogOnInfo& 
                {job, table, logOn.serverName, logOn.databaseName, logOn.userId, !logOn.password.isEmpty(),
                 propagate},
                job))
-        return failJob(0, m_jobs.count(job) ? m_jobs[job].error : m_lastError);
+        return failJob(0, m_jobs.count(job) ? m_jobs[job].error : m_lastError,
+                       m_jobs.count(job) ? m_jobs[job].errorText : m_lastErrorText);
     JobState* j = live(job);
     if (!j)
         return false;

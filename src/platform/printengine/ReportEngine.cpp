@@ -287,8 +287,11 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
             QDir dir(m_pdfFolder);
             if (!dir.exists() && !QDir().mkpath(m_pdfFolder))
                 return fail(handle, errc::OutputFailed,
-                            QStringLiteral("The folder %1 for the printed files could not be made.")
-                                .arg(QDir::toNativeSeparators(m_pdfFolder)));
+                            QStringLiteral("The folder %1 for the printed files could not be made: %2.")
+                                .arg(QDir::toNativeSeparators(m_pdfFolder),
+                                     whyFolderUnusable(m_pdfFolder).isEmpty()
+                                         ? QStringLiteral("the system gave no reason")
+                                         : whyFolderUnusable(m_pdfFolder)));
             int n = 1;
             QString file;
             do
