@@ -334,6 +334,9 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     window->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
     window->setGeometry(j->geometry);
     window->show();
+    // The preview takes the keyboard: Escape closes it, not the window behind it.
+    window->raise();
+    window->activateWindow();
     m_previews.append(window);
     return true;
 }
