@@ -127,8 +127,9 @@ void SetSelectionFormula(PrintEngine& engine, int printJob, const QString& formu
     engine.setSelectionFormula(printJob, formula);
     if (!engine.checkSelectionFormula(printJob)) {
         const int c = engine.errorCode(printJob);
-        throw Error(EngineErrorBase + c, QString::number(c) + QStringLiteral(" - Error Setting Report Selection To") +
-                                             platform::CrLf + formula.trimmed() + EngineFault(engine, printJob));
+        throw Error(EngineErrorBase + c,
+                    QString::number(c) + QStringLiteral(" - Error Setting Report Selection To") +
+                        platform::CrLf + formula.trimmed() + EngineFault(engine, printJob));
     }
 }
 

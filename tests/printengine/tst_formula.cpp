@@ -237,13 +237,15 @@ private slots:
         QStringList terms(20000, QStringLiteral("1"));
         QTest::newRow("20,000 terms of one sum") << terms.join(u'+') << false;
         QTest::newRow("60 terms of one sum") << terms.mid(0, 60).join(u'+') << true;
-        QTest::newRow("20,000 Nots") << QStringLiteral("Not ").repeated(20000) + QStringLiteral("true") << false;
-        QTest::newRow("20,000 minus signs") << QStringLiteral("- ").repeated(20000) + QStringLiteral("1") << false;
-        QTest::newRow("20,000 calls") << QStringLiteral("Trim(").repeated(20000) + QStringLiteral("\"a\"") +
-                                              QString(20000, u')')
-                                       << false;
-        QTest::newRow("20,000 nested Ifs") << QStringLiteral("If true Then 1 Else ").repeated(20000) + u'0'
-                                           << false;
+        QTest::newRow("20,000 Nots") << QStringLiteral("Not ").repeated(20000) + QStringLiteral("true")
+                                     << false;
+        QTest::newRow("20,000 minus signs")
+            << QStringLiteral("- ").repeated(20000) + QStringLiteral("1") << false;
+        QTest::newRow("20,000 calls")
+            << QStringLiteral("Trim(").repeated(20000) + QStringLiteral("\"a\"") + QString(20000, u')')
+            << false;
+        QTest::newRow("20,000 nested Ifs")
+            << QStringLiteral("If true Then 1 Else ").repeated(20000) + u'0' << false;
     }
     void nestingHasALimit() {
         QFETCH(QString, text);

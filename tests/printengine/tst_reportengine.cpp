@@ -545,14 +545,14 @@ private slots:
         QVERIFY(boxes.contains(QStringLiteral("TESTFN|HI|64")));
     }
 
-
     // A field that grows pushes down what lies below it and across from it; what stands beside it
     // stays, and what was designed on one line stays on one line.
     void growingFieldsPushDownWhatLiesBelow() {
         EngineTest t;
         t.db.connection().open(t.db.path(), TestKey);
-        t.db.connection().execute(QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"),
-                                  {QStringLiteral("one two three four five six seven eight nine ten eleven twelve")});
+        t.db.connection().execute(
+            QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"),
+            {QStringLiteral("one two three four five six seven eight nine ten eleven twelve")});
         t.db.connection().close();
         ReportEngine engine;
         const int job = t.open(engine, t.write("Grow.rpt", fixture("Grow.rpt")));
@@ -569,11 +569,11 @@ private slots:
             if (item.kind == PageItem::Line)
                 lines << &item;
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[0]->rect.top() >= noteBottom);                       // under the note: pushed
-        QCOMPARE(lines[1]->rect.top(), note->rect.top() + 5);              // beside it: stays
+        QVERIFY(lines[0]->rect.top() >= noteBottom);          // under the note: pushed
+        QCOMPARE(lines[1]->rect.top(), note->rect.top() + 5); // beside it: stays
         QCOMPARE(itemStarting(page, QStringLiteral("Beside"))->rect.top(), note->rect.top());
         const PageItem* below = itemStarting(page, QStringLiteral("Below"));
-        QVERIFY(below->rect.top() >= noteBottom + 7 - 0.01);                // keeps its distance
+        QVERIFY(below->rect.top() >= noteBottom + 7 - 0.01); // keeps its distance
         QCOMPARE(itemStarting(page, QStringLiteral("SameLine"))->rect.top(), below->rect.top());
         QVERIFY(lines[2]->rect.top() >= below->rect.bottom());
     }
@@ -586,7 +586,8 @@ private slots:
         for (int i = 0; i < 6000; ++i)
             words << QStringLiteral("w%1").arg(i);
         t.db.connection().open(t.db.path(), TestKey);
-        t.db.connection().execute(QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"), {words.join(u' ')});
+        t.db.connection().execute(QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"),
+                                  {words.join(u' ')});
         t.db.connection().close();
         ReportEngine engine;
         const int job = t.open(engine, t.write("Long.rpt", fixture("Long.rpt")));
@@ -673,8 +674,9 @@ private slots:
         QTest::newRow("ring of formulas")
             << QJsonArray{formula("A", "{@B} & 1"), formula("B", "{@A} & 2")} << "{@A}" << errc::FormulaCycle
             << QStringList{"Faulty.rpt", "the formula {@", "refers back to itself"};
-        QTest::newRow("unknown field") << QJsonArray() << "{P.Nope}" << errc::FormulaName
-                                       << QStringList{"Faulty.rpt", "the field {P.Nope}", "has no field Nope"};
+        QTest::newRow("unknown field")
+            << QJsonArray() << "{P.Nope}" << errc::FormulaName
+            << QStringList{"Faulty.rpt", "the field {P.Nope}", "has no field Nope"};
         QTest::newRow("20,000 parentheses")
             << QJsonArray{formula("Deep", QString(20000, u'(') + u'1' + QString(20000, u')'))} << "{@Deep}"
             << errc::FormulaSyntax << QStringList{"Faulty.rpt", "the formula {@Deep}", "nests more than"};
@@ -710,8 +712,8 @@ private slots:
         // A table the database does not have: the log-on says which.
         QByteArray report = fixture("Listing.rpt");
         engine.openEngine();
-        int job = engine.openPrintJob(
-            t.write("NoTable.rpt", QByteArray(report).replace("\"table\": \"People\"", "\"table\": \"Persons\"")));
+        int job = engine.openPrintJob(t.write(
+            "NoTable.rpt", QByteArray(report).replace("\"table\": \"People\"", "\"table\": \"Persons\"")));
         QVERIFY(job);
         QVERIFY(engine.setNthTableLocation(job, 0, TableLocation{t.db.path()}));
         QVERIFY(!engine.setNthTableLogOnInfo(job, 0, LogOnInfo{"", "test.mdb", "", TestKey}, true));
@@ -719,7 +721,8 @@ private slots:
                      engine.errorText(0).contains(QStringLiteral("no table Persons")),
                  qPrintable(engine.errorText(0)));
         // A field a subreport's table lacks: the subreport is named.
-        job = t.open(engine, t.write("BadSub.rpt", QByteArray(report).replace("{Medication.Name}", "{Medication.Dose}")));
+        job = t.open(engine, t.write("BadSub.rpt",
+                                     QByteArray(report).replace("{Medication.Name}", "{Medication.Dose}")));
         QVERIFY(job);
         QVERIFY(engine.outputToPrinter(job, 1));
         QVERIFY(!engine.startPrintJob(job, true));
@@ -741,7 +744,8 @@ private slots:
         QString error;
         const QString missingFolder = m_pdfDir->filePath("no such folder/out.pdf");
         QVERIFY(!writePdf(pages, missingFolder, 1, "x", error));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(missingFolder)) && error.contains(QStringLiteral("does not exist")),
+        QVERIFY2(error.contains(QDir::toNativeSeparators(missingFolder)) &&
+                     error.contains(QStringLiteral("does not exist")),
                  qPrintable(error));
         // A file where a folder should be: the printed files cannot go there.
         QFile blocker(m_pdfDir->filePath("blocker"));
@@ -753,8 +757,9 @@ private slots:
         QVERIFY(blocked.outputToPrinter(job2, 1));
         QVERIFY(!blocked.startPrintJob(job2, true));
         QCOMPARE(blocked.errorCode(job2), errc::OutputFailed);
-        QVERIFY2(blocked.errorText(job2).contains(blocker.fileName() + QStringLiteral(" is a file, not a folder")),
-                 qPrintable(blocked.errorText(job2)));
+        QVERIFY2(
+            blocked.errorText(job2).contains(blocker.fileName() + QStringLiteral(" is a file, not a folder")),
+            qPrintable(blocked.errorText(job2)));
         // An old file under the name is replaced whole.
         const QString target = m_pdfDir->filePath("print-0001.pdf");
         QVERIFY(writePdf(pages, target, 2, "again", error));
@@ -769,12 +774,12 @@ private slots:
         QTest::addColumn<double>("width");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("sentence") << "alpha beta gamma delta" << 60.0 << QStringList{"alpha beta", "gamma delta"}
-                                  << false;
+        QTest::newRow("sentence") << "alpha beta gamma delta" << 60.0
+                                  << QStringList{"alpha beta", "gamma delta"} << false;
         QTest::newRow("mail address") << "jane.doe@harbor-supply.com" << 60.0
                                       << QStringList{"jane.doe@", "harbor-", "supply.com"} << false;
-        QTest::newRow("line breaks") << "one\r\ntwo\rthree\nfour" << 200.0 << QStringList{"one", "two", "three", "four"}
-                                     << false;
+        QTest::newRow("line breaks") << "one\r\ntwo\rthree\nfour" << 200.0
+                                     << QStringList{"one", "two", "three", "four"} << false;
         QTest::newRow("no mark at all") << "xxxxxxxxxxxxxxxxxxxxxxxx" << 40.0 << QStringList() << true;
     }
     void wordsBreakBetweenWords() {

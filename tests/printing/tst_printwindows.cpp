@@ -389,7 +389,8 @@ private slots:
     void escapeClosesThePreviewNotTheWindowBehindIt() {
         testsupport::ProgramFolder folder;
         folder.installCompleteDatabase();
-        QVERIFY(QFile::copy(QStringLiteral(KV_REPORTS_DIR "/Note01.rpt"), folder.path(QStringLiteral("Note01.rpt"))));
+        QVERIFY(QFile::copy(QStringLiteral(KV_REPORTS_DIR "/Note01.rpt"),
+                            folder.path(QStringLiteral("Note01.rpt"))));
         AppTitle = QStringLiteral("Kestrova Home");
         CurrentUserID = QStringLiteral("ann");
         DatabaseSelector = QStringLiteral("Active");

@@ -571,19 +571,24 @@ private slots:
     void theEnginesWordsFollowItsCode_data() {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("first");
-        QTest::newRow("run") << "startPrintJob" << "The Print Engine Failed - 562";
-        QTest::newRow("output") << "outputToPrinter" << "The Print Engine Output Function Falied - 562";
-        QTest::newRow("log-on") << "setNthTableLogOnInfo" << "The Print Engine Log On Function Failed. - 562";
+        QTest::newRow("run") << "startPrintJob"
+                             << "The Print Engine Failed - 562";
+        QTest::newRow("output") << "outputToPrinter"
+                                << "The Print Engine Output Function Falied - 562";
+        QTest::newRow("log-on") << "setNthTableLogOnInfo"
+                                << "The Print Engine Log On Function Failed. - 562";
         QTest::newRow("selection") << "checkSelectionFormula"
                                    << crlf("Error in SetReportSelections",
-                                           crlf("562 - Error Setting Report Selection To", "{People.ID} = 12"));
+                                           crlf("562 - Error Setting Report Selection To",
+                                                "{People.ID} = 12"));
     }
     void theEnginesWordsFollowItsCode() {
         QFETCH(QString, call);
         QFETCH(QString, first);
         Driver d;
-        const QString words = QStringLiteral("The PDF file /out/print-0001.pdf could not be written: the folder "
-                                             "/out may not be written to.");
+        const QString words =
+            QStringLiteral("The PDF file /out/print-0001.pdf could not be written: the folder "
+                           "/out may not be written to.");
         d.engine.failOn(call, errc::OutputFailed, 1, words);
         d.print(QStringLiteral("Insurance.rpt"), personReport());
         QCOMPARE(d.boxes().size(), 1);

@@ -172,18 +172,19 @@ private slots:
                                  "Page 1 of 1"};
         const QString active = QStringLiteral(" And {@DateEnded} = ''");
         QTest::newRow("personal information") << "PersonalInformation.rpt" << 12 << ""
-                                              << "" << person + QStringList{"Personal Information",
-                                                                            "12 Elm Street",
-                                                                            "Springfield",
-                                                                            "(217) 555-0101",
-                                                                            "AB+",
-                                                                            "123-45-6789",
-                                                                            "Yes",
-                                                                            "Tommy Doe",
-                                                                            "Acme Mills",
-                                                                            "PENICILLIN",
-                                                                            "TETANUS",
-                                                                            "WALKER"}
+                                              << ""
+                                              << person + QStringList{"Personal Information",
+                                                                      "12 Elm Street",
+                                                                      "Springfield",
+                                                                      "(217) 555-0101",
+                                                                      "AB+",
+                                                                      "123-45-6789",
+                                                                      "Yes",
+                                                                      "Tommy Doe",
+                                                                      "Acme Mills",
+                                                                      "PENICILLIN",
+                                                                      "TETANUS",
+                                                                      "WALKER"}
                                               << QStringList{"Otto"};
         QTest::newRow("family medical")
             << "FamilyMedical.rpt" << 12 << ""
@@ -191,7 +192,8 @@ private slots:
             << QStringList();
         QTest::newRow("family contacts")
             << "FamilyContact.rpt" << 12 << ""
-            << "" << person + QStringList{"Family Contacts", "Bob Doe", "SON", "(217) 555-0123"} << QStringList();
+            << "" << person + QStringList{"Family Contacts", "Bob Doe", "SON", "(217) 555-0123"}
+            << QStringList();
         QTest::newRow("insurance") << "Insurance.rpt" << 12 << ""
                                    << ""
                                    << person + QStringList{"Insurance Information", "Blue Harbor Mutual",
@@ -314,24 +316,29 @@ private slots:
         QTest::addColumn<QString>("extra");
         for (const QString& f : AllReports.mid(0, 12))
             QTest::newRow(qPrintable(f)) << f << QString();
-        QTest::newRow("active medications") << "Medications.rpt" << " And {@DateEnded} = ''";
-        QTest::newRow("check-list, yes only") << "MedicalHistory.rpt" << " And {MedicalHistory.Response} = 1";
+        QTest::newRow("active medications") << "Medications.rpt"
+                                            << " And {@DateEnded} = ''";
+        QTest::newRow("check-list, yes only") << "MedicalHistory.rpt"
+                                              << " And {MedicalHistory.Response} = 1";
         QTest::newRow("notes of a category")
-            << "Note01.rpt" << "{CaseNote.PeopleID} = 14 And {CaseNote.Category} = 'GENERAL'";
+            << "Note01.rpt"
+            << "{CaseNote.PeopleID} = 14 And {CaseNote.Category} = 'GENERAL'";
     }
     void everyFormNamesItsPersonWithoutRows() {
         QFETCH(QString, file);
         QFETCH(QString, extra);
         Printing p;
-        p.folder.db().execute(QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName, BirthDate) "
-                                             "Values (14, 'Pat', 'Nobody', 'Empty', '1960-07-08 00:00:00')"));
+        p.folder.db().execute(
+            QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName, BirthDate) "
+                           "Values (14, 'Pat', 'Nobody', 'Empty', '1960-07-08 00:00:00')"));
         p.folder.db().close();
         const QString text = p.print(file, 14, extra);
         QVERIFY2(!text.startsWith(u'<'), qPrintable(text));
         const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
         QVERIFY(!pages.isEmpty());
         for (const QString& page : pages)
-            QVERIFY2(page.contains(QStringLiteral("Empty, Nobody")) && page.contains(QStringLiteral("07/08/1960")),
+            QVERIFY2(page.contains(QStringLiteral("Empty, Nobody")) &&
+                         page.contains(QStringLiteral("07/08/1960")),
                      qPrintable(page));
     }
 
@@ -367,11 +374,12 @@ private slots:
                            "no table CasePhysicians"};
         QTest::newRow("unknown field")
             << QByteArray("{CasePhysician.SpecialtyType}") << QByteArray("{CasePhysician.Speciality}")
-            << QStringList{"The Print Engine Failed - 512", "Doctor.rpt, the field {CasePhysician.Speciality}",
-                           "has no field Speciality"};
+            << QStringList{"The Print Engine Failed - 512",
+                           "Doctor.rpt, the field {CasePhysician.Speciality}", "has no field Speciality"};
         QTest::newRow("output folder that cannot be made")
-            << QByteArray() << QByteArray() << QStringList{"The Print Engine Failed - 562", "<blocker>/out", "could not be made",
-                                                         "<blocker> is a file, not a folder"};
+            << QByteArray() << QByteArray()
+            << QStringList{"The Print Engine Failed - 562", "<blocker>/out", "could not be made",
+                           "<blocker> is a file, not a folder"};
     }
     void failuresSayWhereAndWhy() {
         QFETCH(QByteArray, from);
@@ -403,8 +411,9 @@ private slots:
             w.replace(QStringLiteral("<blocker>"), QDir::toNativeSeparators(blocker));
             QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" is not in:\n") + text));
         }
-        platform::db::Recordset log(SharedConnection(), QStringLiteral("Select ErrorDescription From ErrorLog Where "
-                                                                      "SubName = 'PrintReport'"));
+        platform::db::Recordset log(SharedConnection(),
+                                    QStringLiteral("Select ErrorDescription From ErrorLog Where "
+                                                   "SubName = 'PrintReport'"));
         QVERIFY(!log.eof());
         QVERIFY(text.contains(log.field(QStringLiteral("ErrorDescription")).value().toString()));
         log.close();

@@ -68,14 +68,16 @@ QVector<Row> fixtureRows() {
           {"FirstName", "Anne-Marie Genevieve Louisa"},
           {"MiddleName", "Quinn"},
           {"LastName", "Fitzgerald-Montgomery Smythe"},
-          {"Address", "1234 North Riverside Parkway Building C Suite 1200 Attention Accounts Receivable Floor 12"},
+          {"Address",
+           "1234 North Riverside Parkway Building C Suite 1200 Attention Accounts Receivable Floor 12"},
           {"City", "South Saint Paul Heights West"},
           {"State", "MN"},
           {"Zip", "550751234", "55075-1234"},
           {"Phone", "6515550143", "(651) 555-0143"},
           {"Cell", "6515550199", "(651) 555-0199"},
           {"BirthDate", "1950-04-02 00:00:00"},
-          {"BirthPlace", "Saint Mary's Hospital of the Immaculate Conception Rochester Olmsted County Minnesota"},
+          {"BirthPlace",
+           "Saint Mary's Hospital of the Immaculate Conception Rochester Olmsted County Minnesota"},
           {"SpouseName", "Bartholomew Alexander Fitzgerald-Montgomery Smythe the Third Esquire Retired"},
           {"SS", "123456789", "123-45-6789"},
           {"ServiceBranch", "United States Coast Guard Reserve Third District Auxiliary Flotilla Forty-Two"},
@@ -155,8 +157,10 @@ QVector<Row> fixtureRows() {
          {{"PeopleID", 12, {}, true},
           {"Order", 0, {}, true},
           {"Relationship", "GRANDSON IN LAW"},
-          {"Name", "Bartholomew Oyelaran-Fitzgerald of the Northern Lakes Freight Consolidated Dispatch Office"},
-          {"Address", "77 Lakeshore Drive Apartment 4-C Rear Entrance Behind the Old Boathouse and Ferry Dock"},
+          {"Name",
+           "Bartholomew Oyelaran-Fitzgerald of the Northern Lakes Freight Consolidated Dispatch Office"},
+          {"Address",
+           "77 Lakeshore Drive Apartment 4-C Rear Entrance Behind the Old Boathouse and Ferry Dock"},
           {"City", "Grand Marais Harbor Township"},
           {"State", "MN"},
           {"Zip", "556040077", "55604-0077"},
@@ -184,7 +188,8 @@ QVector<Row> fixtureRows() {
           {"Note", memo("ov", 200)}}},
         {"CaseHospital",
          {{"PeopleID", 12, {}, true},
-          {"Hospital", "Saint Mary's Medical Center Essentia Health Cardiac Intensive Care and Surgical Recovery"},
+          {"Hospital",
+           "Saint Mary's Medical Center Essentia Health Cardiac Intensive Care and Surgical Recovery"},
           {"Contact", "Charge Nurse Philippa Oduya-Hendricksen RN BSN"},
           {"Physician", "Dr. Ignatius Castellanos-Whitfield Cardiology"},
           {"Address", "407 East Third Street Main Hospital Tower Admissions Entrance Near Parking Ramp C"},
@@ -198,11 +203,13 @@ QVector<Row> fixtureRows() {
          {{"PeopleID", 12, {}, true},
           {"Medication", "Hydroxychloroquine Sulfate Extended Release Tablet"},
           {"Generic", "Hydroxychloroquine-Sulfate-ER/Plaquenil Generic"},
-          {"Physician", "Dr. Evangeline Aurelia Nakamura-Lindqvist MD FACP Lakeshore Family and Internal Medicine"},
+          {"Physician",
+           "Dr. Evangeline Aurelia Nakamura-Lindqvist MD FACP Lakeshore Family and Internal Medicine"},
           {"Dosage", "200 mg twice daily"},
           {"Schedule", "Morning and evening"},
           {"Refills", "5 remaining of 12"},
-          {"Pharmacy", "Corner Drug and Compounding Pharmacy of South Saint Paul Heights West Main Street Branch"},
+          {"Pharmacy",
+           "Corner Drug and Compounding Pharmacy of South Saint Paul Heights West Main Street Branch"},
           {"DateStarted", "2010-01-01 00:00:00"},
           {"Note", memo("md", 60)}}},
         {"CaseMedication",
@@ -219,7 +226,8 @@ QVector<Row> fixtureRows() {
          {{"PeopleID", 12, {}, true},
           {"Order", 1, {}, true},
           {"Category", "PHARMACY"},
-          {"Name", "Corner Drug and Compounding Pharmacy of South Saint Paul Heights West Main Street Branch"},
+          {"Name",
+           "Corner Drug and Compounding Pharmacy of South Saint Paul Heights West Main Street Branch"},
           {"Phone", "6515550155", "(651) 555-0155"},
           {"Note", memo("sc", 40)}}},
         {"Note",
@@ -302,13 +310,17 @@ void insertFixture(platform::db::Connection& db) {
                    values);
     }
     // A removed note and a removed contact never print; a second person's rows neither.
-    db.execute(QStringLiteral("Insert Into CaseNote (PeopleID, Category, NoteDate, Note, EnteredUserID, Status) "
-                              "Values (12, 'GENERAL', '2011-03-09 00:00:00', 'RemovedNoteText', 'Pat', 0)"));
-    db.execute(QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName) Values (13, 'Pat', 'Otto', "
-                              "'Otherperson')"));
-    db.execute(QStringLiteral("Insert Into CaseMedication (PeopleID, Medication) Values (13, 'OtherpersonDrug')"));
-    db.execute(QStringLiteral("Insert Into MedicalHistory (PeopleID, CodeTableID, Response) Select 12, ID, "
-                              "Case When Code = 'OTHER' Then 1 Else ID % 3 End From CodeTable Where SystemType Like 'MH%'"));
+    db.execute(
+        QStringLiteral("Insert Into CaseNote (PeopleID, Category, NoteDate, Note, EnteredUserID, Status) "
+                       "Values (12, 'GENERAL', '2011-03-09 00:00:00', 'RemovedNoteText', 'Pat', 0)"));
+    db.execute(
+        QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName) Values (13, 'Pat', 'Otto', "
+                       "'Otherperson')"));
+    db.execute(
+        QStringLiteral("Insert Into CaseMedication (PeopleID, Medication) Values (13, 'OtherpersonDrug')"));
+    db.execute(QStringLiteral(
+        "Insert Into MedicalHistory (PeopleID, CodeTableID, Response) Select 12, ID, "
+        "Case When Code = 'OTHER' Then 1 Else ID % 3 End From CodeTable Where SystemType Like 'MH%'"));
 }
 
 // The fields a report file prints, as "Table.Column", from its field objects and its subreports'.
@@ -320,7 +332,8 @@ QSet<QString> printedColumns(const QString& path) {
     std::function<void(const QJsonObject&)> walkReport = [&](const QJsonObject& report) {
         QHash<QString, QString> tables;
         for (const QJsonValue& t : report.value(QStringLiteral("tables")).toArray())
-            tables.insert(t[QStringLiteral("alias")].toString().toLower(), t[QStringLiteral("table")].toString());
+            tables.insert(t[QStringLiteral("alias")].toString().toLower(),
+                          t[QStringLiteral("table")].toString());
         const auto walkSections = [&](const QJsonArray& sections) {
             for (const QJsonValue& s : sections)
                 for (const QJsonValue& o : s[QStringLiteral("objects")].toArray()) {
@@ -416,7 +429,8 @@ bool segmentCrosses(const QLineF& line, const QRectF& r) {
     double t0 = 0, t1 = 1;
     const double dx = line.dx(), dy = line.dy();
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {line.x1() - r.left(), r.right() - line.x1(), line.y1() - r.top(), r.bottom() - line.y1()};
+    const double q[4] = {line.x1() - r.left(), r.right() - line.x1(), line.y1() - r.top(),
+                         r.bottom() - line.y1()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] <= 0)
@@ -485,18 +499,21 @@ QStringList layoutFaults(const PageModel& model, const QRectF& printable) {
                 const QRectF br = b.rect.normalized();
                 bool bad = false;
                 if (aText && bText) {
-                    bad = ar.adjusted(0.25, 0.25, -0.25, -0.25).intersects(br.adjusted(0.25, 0.25, -0.25, -0.25));
+                    bad = ar.adjusted(0.25, 0.25, -0.25, -0.25)
+                              .intersects(br.adjusted(0.25, 0.25, -0.25, -0.25));
                 } else if (a.kind == PageItem::Line && b.kind == PageItem::Line) {
                     bad = false; // rules may meet
                 } else if (a.kind == PageItem::Line || b.kind == PageItem::Line) {
                     const PageItem& l = a.kind == PageItem::Line ? a : b;
                     const QRectF other = (a.kind == PageItem::Line ? br : ar).adjusted(0.5, 0.5, -0.5, -0.5);
-                    bad = other.isValid() && segmentCrosses(QLineF(l.rect.topLeft(), l.rect.bottomRight()), other);
+                    bad = other.isValid() &&
+                          segmentCrosses(QLineF(l.rect.topLeft(), l.rect.bottomRight()), other);
                 } else {
                     // A box holds what lies in it; nothing may straddle its edge.
                     const bool inside = within(ar.adjusted(-0.5, -0.5, 0.5, 0.5), br) ||
                                         within(br.adjusted(-0.5, -0.5, 0.5, 0.5), ar);
-                    bad = !inside && ar.adjusted(0.25, 0.25, -0.25, -0.25).intersects(br.adjusted(0.25, 0.25, -0.25, -0.25));
+                    bad = !inside && ar.adjusted(0.25, 0.25, -0.25, -0.25)
+                                         .intersects(br.adjusted(0.25, 0.25, -0.25, -0.25));
                 }
                 if (bad)
                     fault(describe(a) + QStringLiteral(" overlaps ") + describe(b));
@@ -571,9 +588,14 @@ private slots:
                 if (!c.stored)
                     filled.insert(row.table + u'.' + c.column);
         // Shown as check marks, a code list's texts, or read only to decide what prints.
-        const QSet<QString> notValues = {"People.ID", "People.ServiceVeteran", "MedicalHistory.Response",
-                                         "CodeTable.Description", "CodeTable.SystemType", "GeneralContact.Active",
-                                         "CaseNote.Status", "CaseMedication.DateEnded"};
+        const QSet<QString> notValues = {"People.ID",
+                                         "People.ServiceVeteran",
+                                         "MedicalHistory.Response",
+                                         "CodeTable.Description",
+                                         "CodeTable.SystemType",
+                                         "GeneralContact.Active",
+                                         "CaseNote.Status",
+                                         "CaseMedication.DateEnded"};
         QStringList missing;
         for (const Print& p : AllPrints)
             for (const QString& column : printedColumns(QStringLiteral(KV_REPORTS_DIR "/") + p.file))
@@ -601,16 +623,18 @@ private slots:
         QCOMPARE(files.size(), 1);
         const QString pdfPath = QDir(m_pdfFolder).filePath(files.first());
         if (m_pdfFolder != m_pdfs.path())
-            QFile::rename(pdfPath, QDir(m_pdfFolder).filePath(QString::fromLatin1(print.file).replace(".rpt", ".pdf")));
+            QFile::rename(
+                pdfPath, QDir(m_pdfFolder).filePath(QString::fromLatin1(print.file).replace(".rpt", ".pdf")));
         const auto pages = m_engine->lastRun();
         QVERIFY(pages);
 
         const QStringList faults = layoutFaults(*pages, QRectF(36, 36, 540, 720));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 
-        const QString text = pdfText(m_pdfFolder != m_pdfs.path()
-                                         ? QDir(m_pdfFolder).filePath(QString::fromLatin1(print.file).replace(".rpt", ".pdf"))
-                                         : pdfPath);
+        const QString text =
+            pdfText(m_pdfFolder != m_pdfs.path()
+                        ? QDir(m_pdfFolder).filePath(QString::fromLatin1(print.file).replace(".rpt", ".pdf"))
+                        : pdfPath);
         const QStringList pdf = tokens(text);
         const QSet<QString> printed = printedColumns(QStringLiteral(KV_REPORTS_DIR "/") + print.file);
         int checked = 0;
@@ -638,6 +662,32 @@ private slots:
             QString missing;
             QVERIFY2(appearsInOrder(tokens(pageTexts[p]), tokens(Person), missing),
                      qPrintable(QStringLiteral("page %1 does not name the person").arg(p + 1)));
+        }
+    }
+
+    // The blank forms (person 0) print their ruled blocks apart and inside the page too.
+    void blankFormsAreRuledApart_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(AllPrints)); ++i)
+            if (AllPrints[i].personal && AllPrints[i].file != QLatin1String("Note01.rpt"))
+                QTest::newRow(AllPrints[i].file) << i;
+    }
+    void blankFormsAreRuledApart() {
+        QFETCH(int, index);
+        const Print& print = AllPrints[index];
+        m_folder.boxes.shown.clear();
+        PrintReport(0, QString::fromLatin1(print.file), BlankPeopleID, QString(),
+                    QString::fromLatin1(print.title), QString());
+        QVERIFY2(m_folder.boxes.shown.isEmpty(), qPrintable(m_folder.boxes.texts().join(u'\n')));
+        const QStringList faults = layoutFaults(*m_engine->lastRun(), QRectF(36, 36, 540, 720));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        if (m_pdfFolder != m_pdfs.path()) {
+            const QStringList files =
+                QDir(m_pdfFolder).entryList({QStringLiteral("print-*.pdf")}, QDir::Files, QDir::Name);
+            QFile::rename(QDir(m_pdfFolder).filePath(files.last()),
+                          QDir(m_pdfFolder)
+                              .filePath(QStringLiteral("Blank-") +
+                                        QString::fromLatin1(print.file).replace(".rpt", ".pdf")));
         }
     }
 

@@ -29,7 +29,9 @@ struct FormulaError {
         if (where.isEmpty())
             where = place;
     }
-    void within(const QString& outer) { where = where.isEmpty() ? outer : outer + QStringLiteral(", ") + where; }
+    void within(const QString& outer) {
+        where = where.isEmpty() ? outer : outer + QStringLiteral(", ") + where;
+    }
 };
 
 // How deep a formula may nest (parentheses, operators, If, Not, calls) and how long a chain of

@@ -301,7 +301,8 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
     // stopped half-way never leaves a damaged file under the name.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, whyNotWritten(path, file.errorString()));
+        error = QStringLiteral("The PDF file %1 could not be written: %2.")
+                    .arg(name, whyNotWritten(path, file.errorString()));
         return false;
     }
     {
@@ -319,7 +320,8 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
         }
     }
     if (!file.commit()) {
-        error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, whyNotWritten(path, file.errorString()));
+        error = QStringLiteral("The PDF file %1 could not be written: %2.")
+                    .arg(name, whyNotWritten(path, file.errorString()));
         return false;
     }
     return true;
@@ -333,9 +335,10 @@ bool printPages(const PageModel& model, QPrinter& printer, QString& error) {
     QString reason;
     if (paintAll(printer, model, 1, printer.resolution() / 72.0, reason))
         return true;
-    const QString where = printer.outputFileName().isEmpty()
-                              ? QStringLiteral("The printer %1").arg(printer.printerName())
-                              : QStringLiteral("The file %1").arg(QDir::toNativeSeparators(printer.outputFileName()));
+    const QString where =
+        printer.outputFileName().isEmpty()
+            ? QStringLiteral("The printer %1").arg(printer.printerName())
+            : QStringLiteral("The file %1").arg(QDir::toNativeSeparators(printer.outputFileName()));
     error = QStringLiteral("%1 did not take the report: %2.").arg(where, reason);
     return false;
 }

@@ -30,7 +30,7 @@ struct PageItem {
     FontSpec font;           // resolved: family and size always set
     Qt::Alignment align = Qt::AlignLeft;
     double lineWidth = 0.5;
-    QColor color; // Box: fill (none when invalid); Shade: fill
+    QColor color;          // Box: fill (none when invalid); Shade: fill
     double lineHeight = 0; // Text and PageNumber: the height of one line
     bool clipped = false;  // Text: lines were left out because the object cannot grow
     QVector<int> wordCuts; // Text: the lines that end inside a word too wide for the object
@@ -58,7 +58,8 @@ public:
     // Breaks a text into lines no wider than `width`: at a CR LF pair, a lone CR or a lone LF,
     // and between words. A word wider than the line breaks after a hyphen, slash, dot, "@" or
     // underscore where it can, else between letters (those lines go in `wordCuts`).
-    QStringList wrap(const FontSpec& style, const QString& text, double width, QVector<int>* wordCuts = nullptr);
+    QStringList wrap(const FontSpec& style, const QString& text, double width,
+                     QVector<int>* wordCuts = nullptr);
 
 private:
     struct Metrics;

@@ -251,9 +251,10 @@ public:
             m_library = m_env.library ? m_env.library(error) : nullptr;
         if (!m_library) {
             // Not a name the formula got wrong: the library that holds it is missing or broken.
-            throw FormulaError{errc::FunctionLibrary,
-                               QStringLiteral("%1 needs the report-function library, which cannot be used: %2")
-                                   .arg(name, error.isEmpty() ? QStringLiteral("none is installed") : error)};
+            throw FormulaError{
+                errc::FunctionLibrary,
+                QStringLiteral("%1 needs the report-function library, which cannot be used: %2")
+                    .arg(name, error.isEmpty() ? QStringLiteral("none is installed") : error)};
         }
         slot = m_library->find(name);
         if (slot < 0) {
@@ -617,8 +618,8 @@ private:
             if (item.kind == PageItem::Shade)
                 continue;
             const double first = item.kind == PageItem::Text && !item.lines.isEmpty()
-                                      ? itemTop(item) + item.lineHeight
-                                      : itemBottom(item);
+                                     ? itemTop(item) + item.lineHeight
+                                     : itemBottom(item);
             lead = std::min(lead, first);
         }
         return lead;
@@ -647,9 +648,9 @@ private:
             }
             switch (item.kind) {
             case PageItem::Text: {
-                const int fit = item.lineHeight > 0
-                                    ? std::min(int(item.lines.size()), int((room - top + Eps) / item.lineHeight))
-                                    : 0;
+                const int fit = item.lineHeight > 0 ? std::min(int(item.lines.size()),
+                                                               int((room - top + Eps) / item.lineHeight))
+                                                    : 0;
                 if (fit > 0) {
                     PageItem upper = item;
                     upper.lines = item.lines.mid(0, fit);
@@ -667,8 +668,8 @@ private:
                     for (int line : item.wordCuts)
                         if (line >= fit)
                             lower.wordCuts.append(line - fit);
-                    lower.rect = QRectF(item.rect.left(), top + fit * item.lineHeight - room, item.rect.width(),
-                                        bottom - top - fit * item.lineHeight);
+                    lower.rect = QRectF(item.rect.left(), top + fit * item.lineHeight - room,
+                                        item.rect.width(), bottom - top - fit * item.lineHeight);
                     rest.append(std::move(lower));
                 }
                 break;
@@ -734,7 +735,7 @@ private:
     double m_y = 0;
     double m_bodyTop = 0;
     bool m_inHeader = false;
-    QVector<Band> m_pending;                   // headings waiting for what follows them
+    QVector<Band> m_pending;                    // headings waiting for what follows them
     QVector<std::shared_ptr<Repeat>> m_repeats; // in the order they began
 };
 
@@ -780,8 +781,7 @@ public:
         rows.reserve(all.size());
         for (Row& r : all) {
             m_scope->setRow(&r);
-            if (!selection.isEmpty() &&
-                !isTrue(evaluate(selection, QStringLiteral("the record selection"))))
+            if (!selection.isEmpty() && !isTrue(evaluate(selection, QStringLiteral("the record selection"))))
                 continue;
             Entry e;
             for (const Formula* k : keys)
@@ -1066,7 +1066,8 @@ private:
             int& count = m_printings[&s];
             const bool shade = count % 2 == 1;
             ++count;
-            if (shade && isTrue(value(s.shading, true, QStringLiteral("the shading condition %1").arg(s.shading)))) {
+            if (shade &&
+                isTrue(value(s.shading, true, QStringLiteral("the shading condition %1").arg(s.shading)))) {
                 PageItem item;
                 item.kind = PageItem::Shade;
                 item.color = s.shadeColor;
@@ -1083,9 +1084,9 @@ private:
         QVector<const ReportObject*> subreports;
         Band band = buildBand(s, &subreports, true);
         if (s.repeatOnNewPage && repeatLevel != NoRepeat)
-            band.repeat = std::make_shared<Repeat>(Repeat{this, repeatLevel, [this, &s] {
-                                                              return suppressed(s) ? Band() : buildBand(s, nullptr, false);
-                                                          }});
+            band.repeat = std::make_shared<Repeat>(
+                Repeat{this, repeatLevel,
+                       [this, &s] { return suppressed(s) ? Band() : buildBand(s, nullptr, false); }});
         m_placer.place(std::move(band));
         for (const ReportObject* o : subreports)
             placeSubreport(*o);
@@ -1108,8 +1109,9 @@ private:
                 raise(errc::DataFailed,
                       QStringLiteral("The subreport %1 has no table for %2").arg(o.subreport, field));
             // The parent's value reaches the subreport's query as a bound parameter.
-            filters.append({table, field.mid(dot + 1).trimmed(),
-                            value(l.field, false, QStringLiteral("the link of subreport %1").arg(o.subreport))});
+            filters.append(
+                {table, field.mid(dot + 1).trimmed(),
+                 value(l.field, false, QStringLiteral("the link of subreport %1").arg(o.subreport))});
         }
         Layout inner(*sub, m_env, m_connections, m_placer, m_x + o.x, m_page);
         try {
