@@ -82,6 +82,20 @@ public:
             out << pages->pageText(p);
         return out.join(u'\n');
     }
+    // Gives John Smith (person 1) a note, prints him alone from a fixture report and gives the
+    // pages (null, with the engine's words as a failure, when the print fails).
+    const PageModel* printSmithWithNote(ReportEngine& engine, const char* report, const QString& note) {
+        db.connection().open(db.path(), TestKey);
+        db.connection().execute(QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"), {note});
+        db.connection().close();
+        const int job = open(engine, write(QString::fromLatin1(report), fixture(report)));
+        if (!job || !engine.setSelectionFormula(job, QStringLiteral("{P.ID} = 1")) ||
+            !engine.outputToPrinter(job, 1) || !engine.startPrintJob(job, true)) {
+            QTest::qFail(qPrintable(engine.errorText(job)), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return engine.lastPages(job);
+    }
     // Runs a job to the printer redirected into a folder and gives the pages.
     QString runToPdf(ReportEngine& engine, int job) {
         if (!engine.outputToPrinter(job, 1) || !engine.startPrintJob(job, true))
@@ -549,18 +563,12 @@ private slots:
     // stays, and what was designed on one line stays on one line.
     void growingFieldsPushDownWhatLiesBelow() {
         EngineTest t;
-        t.db.connection().open(t.db.path(), TestKey);
-        t.db.connection().execute(
-            QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"),
-            {QStringLiteral("one two three four five six seven eight nine ten eleven twelve")});
-        t.db.connection().close();
         ReportEngine engine;
-        const int job = t.open(engine, t.write("Grow.rpt", fixture("Grow.rpt")));
-        QVERIFY(job);
-        QVERIFY(engine.setSelectionFormula(job, QStringLiteral("{P.ID} = 1")));
-        QVERIFY(engine.outputToPrinter(job, 1));
-        QVERIFY2(engine.startPrintJob(job, true), qPrintable(engine.errorText(job)));
-        const Page& page = engine.lastPages(job)->pages.at(0);
+        const PageModel* pages = t.printSmithWithNote(
+            engine, "Grow.rpt",
+            QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+        QVERIFY(pages);
+        const Page& page = pages->pages.at(0);
         const PageItem* note = itemStarting(page, QStringLiteral("one"));
         QVERIFY(note && note->lines.size() >= 3);
         const double noteBottom = note->rect.top() + note->lines.size() * note->lineHeight;
@@ -585,17 +593,10 @@ private slots:
         QStringList words;
         for (int i = 0; i < 6000; ++i)
             words << QStringLiteral("w%1").arg(i);
-        t.db.connection().open(t.db.path(), TestKey);
-        t.db.connection().execute(QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"),
-                                  {words.join(u' ')});
-        t.db.connection().close();
         ReportEngine engine;
-        const int job = t.open(engine, t.write("Long.rpt", fixture("Long.rpt")));
-        QVERIFY(job);
-        QVERIFY(engine.setSelectionFormula(job, QStringLiteral("{P.ID} = 1")));
-        QVERIFY(engine.outputToPrinter(job, 1));
-        QVERIFY2(engine.startPrintJob(job, true), qPrintable(engine.errorText(job)));
-        const PageModel& model = *engine.lastPages(job);
+        const PageModel* pages = t.printSmithWithNote(engine, "Long.rpt", words.join(u' '));
+        QVERIFY(pages);
+        const PageModel& model = *pages;
         QVERIFY(model.pages.size() >= 5);
         QStringList printed;
         for (int p = 0; p < model.pages.size(); ++p) {

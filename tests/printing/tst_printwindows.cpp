@@ -2,10 +2,10 @@
 // offscreen, printing to the recording engine: what each command hands the report driver, in
 // which order, and what the windows look like before and after.
 #include "../core/ProgramFolderFixture.h"
+#include "RealReports.h"
 #include "TestSupport.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/printengine/RecordingEngine.h"
-#include "platform/printengine/ReportEngine.h"
 #include "platform/ui/DatePicker.h"
 #include "printing/PrintSelections.h"
 #include "printing/PrintingWindows.h"
@@ -389,22 +389,17 @@ private slots:
     void escapeClosesThePreviewNotTheWindowBehindIt() {
         testsupport::ProgramFolder folder;
         folder.installCompleteDatabase();
-        QVERIFY(QFile::copy(QStringLiteral(KV_REPORTS_DIR "/Note01.rpt"),
-                            folder.path(QStringLiteral("Note01.rpt"))));
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("ann");
-        DatabaseSelector = QStringLiteral("Active");
-        platform::printengine::ReportEngine engine;
-        engine.setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
-        SetReportPrintEngine(&engine);
+        testsupport::copyReportFiles(folder);
+        QTemporaryDir pdfs;
+        const auto engine = testsupport::installReportEngine(pdfs.path(), QStringLiteral("Ann"), QString());
         const auto restore = qScopeGuard([] { SetReportPrintEngine(nullptr); });
         bool previewClosed = false;
         bool notesStayed = false;
         whenModal<forPrintCaseNotes>([&](forPrintCaseNotes* d) {
             const auto closeAtEnd = qScopeGuard([d] { d->reject(); });
             click(d, "comView");
-            QCOMPARE(engine.previewWindows().size(), 1);
-            QPointer<QWidget> preview = engine.previewWindows().first();
+            QCOMPARE(engine->previewWindows().size(), 1);
+            QPointer<QWidget> preview = engine->previewWindows().first();
             // In front of the notes window, which it blocks while it is open; not blocked by it.
             QCOMPARE(QApplication::activeModalWidget(), preview.data());
             QTRY_COMPARE(QApplication::activeWindow(), preview.data());

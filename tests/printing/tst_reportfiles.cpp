@@ -1,6 +1,6 @@
 // The sixteen report files on the real engine: each opens, checks and prints to PDF through
 // PrintReport from a database with one person's record, and the PDF holds what it should.
-#include "../core/ProgramFolderFixture.h"
+#include "RealReports.h"
 #include "platform/database/Recordset.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/printengine/ReportEngine.h"
@@ -103,18 +103,9 @@ struct Printing {
         folder.installCompleteDatabase();
         addPerson(folder.db());
         folder.db().close();
-        for (const QString& name : QDir(QStringLiteral(KV_REPORTS_DIR)).entryList({"*.rpt"}))
-            QFile::copy(QStringLiteral(KV_REPORTS_DIR "/") + name, folder.path(name));
-        qputenv("KV_PRINTENGINE_PDF_DIR", pdfs.path().toUtf8());
-        engine = std::make_unique<platform::printengine::ReportEngine>();
-        engine->setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
-        SetReportPrintEngine(engine.get());
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("Pat");
-        CurrentUserFirstName = QStringLiteral("Pat");
-        CurrentUserLastName = QStringLiteral("Smith");
-        DatabaseSelector = QStringLiteral("Active");
-        PrefEnableShading = 1;
+        testsupport::copyReportFiles(folder);
+        engine =
+            testsupport::installReportEngine(pdfs.path(), QStringLiteral("Pat"), QStringLiteral("Smith"));
     }
     ~Printing() {
         SetReportPrintEngine(nullptr);
@@ -400,10 +391,8 @@ private slots:
         if (from.isEmpty()) {
             QFile b(blocker);
             QVERIFY(b.open(QIODevice::WriteOnly));
-            qputenv("KV_PRINTENGINE_PDF_DIR", (blocker + QStringLiteral("/out")).toUtf8());
-            p.engine = std::make_unique<platform::printengine::ReportEngine>();
-            p.engine->setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
-            SetReportPrintEngine(p.engine.get());
+            p.engine = testsupport::installReportEngine(blocker + QStringLiteral("/out"),
+                                                        QStringLiteral("Pat"), QStringLiteral("Smith"));
         }
         SharedConnection().open(p.folder.databasePath(), DatabaseKey());
         const QString text = p.print(QStringLiteral("Doctor.rpt"), 12);

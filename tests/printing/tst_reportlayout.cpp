@@ -4,7 +4,7 @@
 // of a person's form names the person, and every value is in the PDF's text.
 //
 // KV_REPORT_PDF_DIR=<folder> keeps the PDF files there, to look at them.
-#include "../core/ProgramFolderFixture.h"
+#include "RealReports.h"
 #include "platform/printengine/ReportEngine.h"
 #include "printing/ReportDriver.h"
 
@@ -560,20 +560,10 @@ private slots:
         m_folder.installCompleteDatabase();
         insertFixture(m_folder.db());
         m_folder.db().close();
-        for (const QString& name : QDir(QStringLiteral(KV_REPORTS_DIR)).entryList({"*.rpt"}))
-            QFile::copy(QStringLiteral(KV_REPORTS_DIR "/") + name, m_folder.path(name));
+        testsupport::copyReportFiles(m_folder);
         m_pdfFolder = qEnvironmentVariable("KV_REPORT_PDF_DIR", m_pdfs.path());
-        qputenv("KV_PRINTENGINE_PDF_DIR", m_pdfFolder.toUtf8());
-        // The engine reads where printed files go when it is made.
-        m_engine = std::make_unique<platform::printengine::ReportEngine>();
-        m_engine->setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
-        SetReportPrintEngine(m_engine.get());
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("Pat");
-        CurrentUserFirstName = QStringLiteral("Patricia Eleanor");
-        CurrentUserLastName = QStringLiteral("Montgomery-Fitzgerald");
-        DatabaseSelector = QStringLiteral("Active");
-        PrefEnableShading = 1;
+        m_engine = testsupport::installReportEngine(m_pdfFolder, QStringLiteral("Patricia Eleanor"),
+                                                    QStringLiteral("Montgomery-Fitzgerald"));
     }
     void cleanupTestCase() {
         SetReportPrintEngine(nullptr);
