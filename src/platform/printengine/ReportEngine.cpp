@@ -304,7 +304,7 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
         }
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
-            return fail(handle, errc::NoPrinter, QStringLiteral("There is no default printer"));
+            return fail(handle, errc::NoPrinter, QStringLiteral("There is no default printer to print on."));
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setDocName(title);
         printer.setCopyCount(j->copies);
