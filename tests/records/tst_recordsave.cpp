@@ -201,13 +201,13 @@ private slots:
         QCOMPARE(person.PeopleID, 1);
     }
 
-    // A person whose row went away is not written again under its old ID.
+    // A person whose row went away is not written again under its old ID: it counts as removed.
     void missingRowIsNotWritten() {
         PersonRecordData person = filledNewPerson(c());
         records::UpdateDB(c(), person);
         c().execute("Delete From People Where ID = 1");
         const platform::Error e = testsupport::expectError([&] { records::UpdateDB(c(), person); });
-        QCOMPARE(e.number(), platform::dberr::NoCurrentRecord);
+        QCOMPARE(e.number(), records::PersonRemovedError);
         QCOMPARE(count(c(), "Select Count(*) From People Where ID = 1"), 0);
     }
 
