@@ -478,7 +478,8 @@ records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::Fiel
     auto quoted = [](const QString& value) {
         return value.isEmpty() ? QStringLiteral("(empty)") : QLatin1Char('"') + value + QLatin1Char('"');
     };
-    QString text = QStringLiteral("This person was changed on another screen after this window read it:") + CrLf;
+    QString text =
+        QStringLiteral("This person was changed on another screen after this window read it:") + CrLf;
     for (const records::FieldConflict& c : conflicts)
         text += CrLf + c.caption + QStringLiteral(": there ") + quoted(c.theirs) + QStringLiteral(", here ") +
                 quoted(c.yours);
@@ -499,10 +500,10 @@ records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::Fiel
 
 bool forRecords::closeForRemovedPerson() {
     restoreAndFocus();
-    const int answer = platform::MsgBox(
-        QStringLiteral("This person was removed on another screen, so nothing was saved.") + CrLf + CrLf +
-            QStringLiteral("Close this window?"),
-        mb::YesNo | mb::Exclamation, AppTitle);
+    const int answer =
+        platform::MsgBox(QStringLiteral("This person was removed on another screen, so nothing was saved.") +
+                             CrLf + CrLf + QStringLiteral("Close this window?"),
+                         mb::YesNo | mb::Exclamation, AppTitle);
     if (answer != mb::IdYes)
         return false;
     // The person stays removed: nothing of this window is saved.

@@ -129,10 +129,9 @@ bool PostponeListedAlert(Connection& connection, const AlertRow& row, const QDat
 
 bool ClearListedAlert(Connection& connection, const AlertRow& row) {
     return platform::passingOn(QStringLiteral("ClearListedAlert"), [&] {
-        return connection.execute(
-                   QStringLiteral("Delete From Alert Where ID = ? And PendingUserID = ? "
-                                  "And PendingScreenID = ? And NextAlert = ?"),
-                   {row.alertID, row.heldBy, row.heldOn, row.nextAlert}) == 1;
+        return connection.execute(QStringLiteral("Delete From Alert Where ID = ? And PendingUserID = ? "
+                                                 "And PendingScreenID = ? And NextAlert = ?"),
+                                  {row.alertID, row.heldBy, row.heldOn, row.nextAlert}) == 1;
     });
 }
 

@@ -68,8 +68,8 @@ bool ClaimAlert(platform::db::Connection& connection, AlertRow& row, const QStri
 // its own UPDATE that takes it only while it is still free, due and addressed so; a row counts only
 // when that UPDATE changed it. What was claimed before a failure is returned with it, so nothing
 // stays held unseen.
-AlertClaim ClaimDueAlerts(platform::db::Connection& connection, const QString& userID, const QString& screenID,
-                          const QDateTime& now);
+AlertClaim ClaimDueAlerts(platform::db::Connection& connection, const QString& userID,
+                          const QString& screenID, const QDateTime& now);
 
 // Postpones a listed alert to `next` and frees it, only while it is still held on `row.heldOn`
 // and due at `row.nextAlert`. False when it changed or went underneath (nothing written).

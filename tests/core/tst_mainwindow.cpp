@@ -302,8 +302,8 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     QCOMPARE(PrefWarningDays, short(2));
     QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Preference")), 10);
-    QCOMPARE(openers.calls,
-             (QStringList{QStringLiteral("releaseAbandonedAlertHolds Mary"), QStringLiteral("loadAlertTimer")}));
+    QCOMPARE(openers.calls, (QStringList{QStringLiteral("releaseAbandonedAlertHolds Mary"),
+                                         QStringLiteral("loadAlertTimer")}));
     QVERIFY(program.boxes.shown.isEmpty());
 
     openers.calls.clear();

@@ -507,7 +507,8 @@ void TestBuild::screenColumnsAreAddedToOlderFiles() {
             con.execute(sql);
     }
     con.execute("INSERT INTO Login (UserID, ComputerName) VALUES ('Ann', 'OTHERPC')");
-    con.execute("INSERT INTO Alert (ToDoListID, NextAlert, PendingUserID) VALUES (4, '2026-01-15 09:00:00', 'Ann')");
+    con.execute(
+        "INSERT INTO Alert (ToDoListID, NextAlert, PendingUserID) VALUES (4, '2026-01-15 09:00:00', 'Ann')");
     UpdateDB(con, records::SaveBlankPerson);
 
     for (const char* name : {"Login", "Alert"}) {
@@ -519,10 +520,11 @@ void TestBuild::screenColumnsAreAddedToOlderFiles() {
             defined << c.name;
         QCOMPARE(built, defined);
     }
-    QCOMPARE(con.scalar("SELECT UserID || ComputerName || Coalesce(ScreenID, '-') || Coalesce(ScreenSlot, '-') "
-                        "FROM Login")
-                 .toString(),
-             QStringLiteral("AnnOTHERPC--"));
+    QCOMPARE(
+        con.scalar("SELECT UserID || ComputerName || Coalesce(ScreenID, '-') || Coalesce(ScreenSlot, '-') "
+                   "FROM Login")
+            .toString(),
+        QStringLiteral("AnnOTHERPC--"));
     QCOMPARE(con.scalar("SELECT PendingUserID || Coalesce(PendingScreenID, '-') FROM Alert").toString(),
              QStringLiteral("Ann-"));
     // As long as its column allows, and no longer.

@@ -180,7 +180,8 @@ void AlertDataTest::listedAlertChangesOnlyWhileItIsTheOneListed_data() {
         QTest::addRow("%s, saved anew in the editor", action)
             << clear << QStringLiteral("Update Alert Set NextAlert = '2026-01-16 08:00:00'") << false;
         QTest::addRow("%s, released and taken by another user", action)
-            << clear << QStringLiteral("Update Alert Set PendingUserID = 'BOB', PendingScreenID = 'B'") << false;
+            << clear << QStringLiteral("Update Alert Set PendingUserID = 'BOB', PendingScreenID = 'B'")
+            << false;
         QTest::addRow("%s, released and taken by the user's other screen", action)
             << clear << QStringLiteral("Update Alert Set PendingScreenID = 'OTHER'") << false;
         QTest::addRow("%s, released", action)
@@ -199,8 +200,8 @@ void AlertDataTest::listedAlertChangesOnlyWhileItIsTheOneListed() {
     QCOMPARE(claim.rows.size(), 1);
     if (!underneath.isEmpty())
         t.pf.db().execute(underneath);
-    const QString state = QStringLiteral(
-        "Select NextAlert || '|' || Coalesce(PendingUserID, '') || '|' || Coalesce(PendingScreenID, '') From Alert");
+    const QString state = QStringLiteral("Select NextAlert || '|' || Coalesce(PendingUserID, '') || '|' || "
+                                         "Coalesce(PendingScreenID, '') From Alert");
     const auto before = t.pf.db().scalar(state);
 
     const QDateTime later(jan(15), QTime(10, 35, 30));
@@ -219,7 +220,8 @@ void AlertDataTest::listedAlertChangesOnlyWhileItIsTheOneListed() {
         QVERIFY(t.value(QStringLiteral("Select PendingUserID From Alert")).isNull());
         QVERIFY(t.value(QStringLiteral("Select PendingScreenID From Alert")).isNull());
         // Postponed, it comes back at the first poll at or after the new moment.
-        QVERIFY(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, later.addSecs(-1)).rows.isEmpty());
+        QVERIFY(
+            tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, later.addSecs(-1)).rows.isEmpty());
         QCOMPARE(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, later).rows.size(), 1);
     }
 }
@@ -298,9 +300,10 @@ int heldAlert(Tasks& t, const QString& user, const QVariant& screen) {
 }
 
 QString holder(Tasks& t, int alert) {
-    return t.value(QStringLiteral("Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
-                                  "From Alert Where ID = ?"),
-                   {alert})
+    return t
+        .value(QStringLiteral("Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
+                              "From Alert Where ID = ?"),
+               {alert})
         .toString();
 }
 

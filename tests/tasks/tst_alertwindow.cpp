@@ -432,8 +432,10 @@ void AlertWindowTest::closingReleasesThisScreensHolds() {
     const int mine = s.due(1, QTime(9, 0));
     const int bobs = s.t.addAlert(s.t.add(toDo(1, jan(15))), Now.addSecs(-60), QStringLiteral("BOB"));
     // ALICE's other screen lists one of its own.
-    const int otherScreens = s.t.addAlert(s.t.add(toDo(2, jan(15))), Now.addSecs(-60), QStringLiteral("ALICE"));
-    s.t.db().execute(QStringLiteral("Update Alert Set PendingScreenID = '{OTHER}' Where ID = ?"), {otherScreens});
+    const int otherScreens =
+        s.t.addAlert(s.t.add(toDo(2, jan(15))), Now.addSecs(-60), QStringLiteral("ALICE"));
+    s.t.db().execute(QStringLiteral("Update Alert Set PendingScreenID = '{OTHER}' Where ID = ?"),
+                     {otherScreens});
     s.poll();
     QCOMPARE(s.heldBy(mine).toString(), QStringLiteral("ALICE"));
     QCOMPARE(s.column("ID"), QStringList{id(mine)});

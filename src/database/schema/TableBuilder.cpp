@@ -178,7 +178,8 @@ int addMissingColumns(platform::db::Connection& connection, const TableDef& tabl
     QSet<QString> present;
     {
         platform::db::Statement info(
-            connection, QStringLiteral("PRAGMA table_info(%1)").arg(platform::db::quoteIdentifier(table.name)));
+            connection,
+            QStringLiteral("PRAGMA table_info(%1)").arg(platform::db::quoteIdentifier(table.name)));
         while (info.step())
             present.insert(info.value(1).toString().toLower());
     }

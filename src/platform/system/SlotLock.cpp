@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -83,6 +84,11 @@ std::optional<bool> SlotLock::isHeld(const QString& path, int slot) {
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt; // not a lock file of ours
+    }
     struct flock range = slotRange(slot, F_WRLCK);
     const int result = lock(fd, true, range);
     ::close(fd);

@@ -109,7 +109,7 @@ QString shownForm(const PersonField& f, const PersonalInfo& p) {
     }
     case Kept::Veteran:
         return p.*std::get<bool PersonalInfo::*>(f.member) ? QStringLiteral("checked")
-                                                             : QStringLiteral("not checked");
+                                                           : QStringLiteral("not checked");
     default:
         return textOf(f, p).trimmed();
     }
@@ -296,6 +296,9 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
                     connection,
                     [&] {
                         const bool isNew = person.PeopleID < 1;
+                        // A person removed elsewhere cannot be saved at all: that is said before any
+                        // unfinished entry is asked for.
+                        CheckPersonKept(connection, person);
                         if (!isNew && resolveWIP)
                             passingOn(QStringLiteral("ResolveWIP"), resolveWIP);
                         conflict = SaveTabPersonalInfo(connection, person);
