@@ -28,6 +28,19 @@ PersonRecordData readPerson(Connection& c, int id) {
     return person;
 }
 
+// One saved person read by two screens: this connection (a) and another one on the file (b).
+struct TwoScreens {
+    TwoScreens(Connection& here, int peopleID) : id(peopleID) {
+        there.openSameAs(here);
+        a = readPerson(here, id);
+        b = readPerson(there, id);
+    }
+    int id;
+    Connection there;
+    PersonRecordData a;
+    PersonRecordData b;
+};
+
 // A question that must not come.
 records::ConflictQuestion refuseToAsk() {
     return [](const QVector<records::FieldConflict>& conflicts) {
@@ -243,11 +256,8 @@ private slots:
     // Two screens read the same person; each changes a different field and saves: both changes
     // stay, nobody is asked, and the second screen now shows the first one's change.
     void changesOfTwoScreensToDifferentFieldsAreBothKept() {
-        const int id = savedPerson();
-        Connection there;
-        there.openSameAs(c());
-        PersonRecordData a = readPerson(c(), id);
-        PersonRecordData b = readPerson(there, id);
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
 
         a.Personal.Weight = QStringLiteral("180");
         QVERIFY(records::UpdateDB(c(), a, {}, refuseToAsk()));
@@ -298,11 +308,8 @@ private slots:
         QFETCH(QString, weight);
         QFETCH(QString, shownWeight);
         QFETCH(QString, city);
-        const int id = savedPerson();
-        Connection there;
-        there.openSameAs(c());
-        PersonRecordData a = readPerson(c(), id);
-        PersonRecordData b = readPerson(there, id);
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
         a.Personal.Weight = QStringLiteral("180");
         QVERIFY(records::UpdateDB(c(), a));
         const QVariant firstStamp = c().scalar("Select DateModified From People Where ID = ?", {id});
@@ -342,11 +349,8 @@ private slots:
 
     // The same value typed on both screens is no conflict.
     void sameValueOnTwoScreensIsNoConflict() {
-        const int id = savedPerson();
-        Connection there;
-        there.openSameAs(c());
-        PersonRecordData a = readPerson(c(), id);
-        PersonRecordData b = readPerson(there, id);
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
         a.Personal.Weight = QStringLiteral("180");
         QVERIFY(records::UpdateDB(c(), a));
         b.Personal.Weight = QStringLiteral(" 180 "); // stored trimmed: the same
@@ -357,11 +361,8 @@ private slots:
     // A change made on the other screen while the question is open is asked about again, with its
     // newest value; the answer given to the older one does not cover it.
     void changeMadeWhileAskingIsAskedAgain() {
-        const int id = savedPerson();
-        Connection there;
-        there.openSameAs(c());
-        PersonRecordData a = readPerson(c(), id);
-        PersonRecordData b = readPerson(there, id);
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
         a.Personal.Weight = QStringLiteral("180");
         QVERIFY(records::UpdateDB(c(), a));
         b.Personal.Weight = QStringLiteral("175");
@@ -388,14 +389,11 @@ private slots:
     }
     void removedPersonStaysRemoved() {
         QFETCH(bool, removedBeforeRead);
-        const int id = savedPerson();
-        Connection there;
-        there.openSameAs(c());
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, here, b] = screens;
+        records::DeletePerson(there, id);
         if (removedBeforeRead)
-            records::DeletePerson(there, id);
-        PersonRecordData here = readPerson(c(), id);
-        if (!removedBeforeRead)
-            records::DeletePerson(there, id);
+            here = readPerson(c(), id); // opened after the removal
         here.Personal.Weight = QStringLiteral("175");
         CurrentPeopleID = 7;
 
