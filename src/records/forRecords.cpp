@@ -455,6 +455,21 @@ void forRecords::ResolveWIP() {
 }
 
 bool forRecords::UpdateDB(Connection& ADOCon) {
+    if (!mayRevive())
+        return false;
+    return savePerson(ADOCon);
+}
+
+bool forRecords::mayRevive() {
+    if (m_person.WasLive || m_person.PeopleID <= BlankPeopleID || !m_person.PersonalInfoLoaded)
+        return true;
+    restoreAndFocus();
+    return platform::MsgBox(QStringLiteral("This person was removed. Saving makes the person live again.") +
+                                CrLf + CrLf + QStringLiteral("Save and make the person live again?"),
+                            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes;
+}
+
+bool forRecords::savePerson(Connection& ADOCon) {
     platform::BusyPointer busy;
     m_person.PersonalInfoLoaded = m_tabLoaded[0] && !m_personalLoadFailed;
     if (m_person.PersonalInfoLoaded)
@@ -481,11 +496,12 @@ records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::Fiel
     QString text =
         QStringLiteral("This person was changed on another screen after this window read it:") + CrLf;
     for (const records::FieldConflict& c : conflicts)
-        text += CrLf + c.caption + QStringLiteral(": there ") + quoted(c.theirs) + QStringLiteral(", here ") +
-                quoted(c.yours);
+        text += CrLf + c.caption + QStringLiteral(": other screen ") + quoted(c.theirs) +
+                QStringLiteral(", this window ") + quoted(c.yours);
     text += CrLf + CrLf + QStringLiteral("Keep the entries of this window?") + CrLf +
-            QStringLiteral("Yes: save them over the other change.") + CrLf +
-            QStringLiteral("No: take the other change into this window (its other changes are saved).") +
+            QStringLiteral("Yes: save them over the other screen's change.") + CrLf +
+            QStringLiteral("No: take the other screen's values into this window; its other changes are "
+                           "still saved.") +
             CrLf + QStringLiteral("Cancel: save nothing now.");
     restoreAndFocus();
     switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, AppTitle)) {
@@ -678,9 +694,12 @@ void forRecords::UnloadFromCode() {
 bool forRecords::Form_Unload() {
     if (!m_inUse || m_discardChanges || SkipPendingSaves)
         return true;
+    // A removed person that the user does not want made live again: the window closes unsaved.
+    if (!mayRevive())
+        return true;
     try {
         // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
-        return UpdateDB(SharedConnection());
+        return savePerson(SharedConnection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);

@@ -140,6 +140,7 @@ private slots:
     void twoWindowsKeepEachOthersChanges();
     void sameFieldChangedInTwoWindowsAsks();
     void personRemovedInAnotherWindowStaysRemoved();
+    void personOpenedWhileRemovedLivesAgainOnlyWhenAsked();
 };
 
 void TestRecordWindow::newPersonIsShownAndSaved() {
@@ -947,7 +948,8 @@ void TestRecordWindow::sameFieldChangedInTwoWindowsAsks() {
     const QString question = env.boxes().last().text;
     QVERIFY2(question.startsWith(
                  QStringLiteral("This person was changed on another screen after this window read it:") +
-                 CrLf + CrLf + QStringLiteral("Weight: there \"180\", here \"175\"") + CrLf + CrLf),
+                 CrLf + CrLf + QStringLiteral("Weight: other screen \"180\", this window \"175\"") + CrLf +
+                 CrLf),
              qPrintable(question));
     QVERIFY(!question.contains(QStringLiteral("City")));
     QCOMPARE(env.boxes().last().style, int(mb::YesNoCancel | mb::Question));
@@ -968,7 +970,8 @@ void TestRecordWindow::sameFieldChangedInTwoWindowsAsks() {
     env.boxes().answers.enqueue(mb::IdCancel);
     a.click("comExit");
     QCOMPARE(env.boxes().shown.size(), 1);
-    QVERIFY(env.boxes().last().text.contains(QStringLiteral("Weight: there \"175\", here \"200\"")));
+    QVERIFY(env.boxes().last().text.contains(
+        QStringLiteral("Weight: other screen \"175\", this window \"200\"")));
     QVERIFY(a.w);
     QCOMPARE(text("Select Weight From People Where ID = ?", {id}), QStringLiteral("175"));
     // Yes: its entry is saved over the other change, and the window closes.
@@ -1012,6 +1015,40 @@ void TestRecordWindow::personRemovedInAnotherWindowStaysRemoved() {
     QCOMPARE(env.boxes().texts(), (QStringList{QStringLiteral("Save Any Pending Changes?"), removed}));
     QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
     QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+}
+
+// A window opened on a person already removed (a previous case, or the lookup's removed records):
+// closing it does not make the person live again unasked; a save does when the user says so.
+void TestRecordWindow::personOpenedWhileRemovedLivesAgainOnlyWhenAsked() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Ray"), QStringLiteral("Removed"), QStringLiteral(", Active"),
+                             QStringLiteral(", 0"));
+    const QString question = QStringLiteral("This person was removed. Saving makes the person live again.") +
+                             CrLf + CrLf + QStringLiteral("Save and make the person live again?");
+    {
+        Window w(id);
+        typeInto(w.box("tbCity"), QStringLiteral("Closed"));
+        env.boxes().answers.enqueue(mb::IdNo);
+        w.click("comExit");
+        QTRY_VERIFY(w.w.isNull());
+        QCOMPARE(env.boxes().texts(), QStringList{question});
+        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question | mb::DefaultButton2));
+        QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+        QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+    }
+    env.boxes().shown.clear();
+    Window w(id);
+    typeInto(w.box("tbCity"), QStringLiteral("Back"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    w.click("comSave");
+    QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+    env.boxes().answers.enqueue(mb::IdYes);
+    w.click("comSave");
+    QCOMPARE(env.boxes().texts(), (QStringList{question, question}));
+    QCOMPARE(text("Select Active || City From People Where ID = ?", {id}), QStringLiteral("1Back"));
+    // Live again: later saves ask nothing.
+    w.click("comSave");
+    QCOMPARE(env.boxes().shown.size(), 2);
 }
 
 QTEST_MAIN(TestRecordWindow)
