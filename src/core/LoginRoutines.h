@@ -44,10 +44,13 @@ struct PasswordVerdict {
 bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password,
                   const PasswordVerdict* known = nullptr);
 
-// Records the user as logged in on this computer: one Login row per user and computer, stamped
-// with the time of the latest log-in. Returns true or raises.
+// Records the user as logged in on this computer in this screen (Screen.h): this screen takes its
+// slot of the screens' lock file and has one Login row, stamped with the time of the latest log-in
+// and naming the screen and its slot. The rows of screens that are gone go first. Returns true or
+// raises.
 bool LogInUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
-// Removes the user's Login row for this computer.
+// Removes the user's Login row of this screen on this computer (and one an older version left for
+// the user there); the rows of the user's other screens stay.
 void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
 // Removes the Login row of the logged-in user after a start-up that failed, and leaves nobody
 // logged in. Opens the shared connection for it when the failure closed it; a failure of its own is

@@ -322,8 +322,8 @@ bool forMDIMain::MDIForm_Load() {
             } catch (const Error&) {
                 // Only a copy for the maintenance before log-in: the database keeps the setting.
             }
-            if (windowOpeners().clearAlertHolds)
-                windowOpeners().clearAlertHolds(CurrentUserID);
+            if (windowOpeners().releaseAbandonedAlertHolds)
+                windowOpeners().releaseAbandonedAlertHolds(CurrentUserID);
             if (PrefEnableAlerts == 1)
                 LoadAlertTimer();
             RefreshEntryPoints();

@@ -113,7 +113,7 @@ private slots:
     void clearRemovesSelectedAndClosesWhenEmpty();
     void rowsChangedUnderneathLeaveQuietly();
     void goToOpensTheToDoListOnItsDay();
-    void closingReleasesTheUsersHolds();
+    void closingReleasesThisScreensHolds();
     void soundFileThatCannotPlayIsToldOnce();
     void noSoundWhenAudioIsOff();
     void pollingLoadsOnceAndStops();
@@ -427,17 +427,24 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     QCOMPARE(s.column("ID"), (QStringList{id(blank), id(bob)}));
 }
 
-void AlertWindowTest::closingReleasesTheUsersHolds() {
+void AlertWindowTest::closingReleasesThisScreensHolds() {
     Screen s;
     const int mine = s.due(1, QTime(9, 0));
     const int bobs = s.t.addAlert(s.t.add(toDo(1, jan(15))), Now.addSecs(-60), QStringLiteral("BOB"));
+    // ALICE's other screen lists one of its own.
+    const int otherScreens =
+        s.t.addAlert(s.t.add(toDo(2, jan(15))), Now.addSecs(-60), QStringLiteral("ALICE"));
+    s.t.db().execute(QStringLiteral("Update Alert Set PendingScreenID = '{OTHER}' Where ID = ?"),
+                     {otherScreens});
     s.poll();
     QCOMPARE(s.heldBy(mine).toString(), QStringLiteral("ALICE"));
+    QCOMPARE(s.column("ID"), QStringList{id(mine)});
     UnloadAlertWindow();
     Screen::settle();
     QVERIFY(!s.window());
     QVERIFY(s.heldBy(mine).isNull());
     QCOMPARE(s.heldBy(bobs).toString(), QStringLiteral("BOB"));
+    QCOMPARE(s.heldBy(otherScreens).toString(), QStringLiteral("ALICE"));
     // Still due: listed again at the next poll, with the sound.
     s.poll();
     QCOMPARE(s.column("ID"), QStringList{id(mine)});
@@ -508,8 +515,9 @@ void AlertWindowTest::registeredWithTheMainWindow() {
     QVERIFY(AlertPollingTimer());
     s.poll();
     QVERIFY(windowOpeners().clearAlertHolds);
-    windowOpeners().clearAlertHolds(QStringLiteral("ALICE"));
+    windowOpeners().clearAlertHolds();
     QVERIFY(s.heldBy(alert).isNull());
+    QVERIFY(windowOpeners().releaseAbandonedAlertHolds);
     s.poll(); // listed already: refreshed, held again
     QVERIFY(windowOpeners().unloadAlerts);
     windowOpeners().unloadAlerts();

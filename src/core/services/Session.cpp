@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Globals.h"
+#include "Screen.h"
 
 namespace {
 // Objects at namespace scope, so that the names below are bound before any code runs.
@@ -18,6 +19,7 @@ PreferenceValues& Prefs() {
 
 void ResetSession() {
     ResetSharedConnection();
+    ReleaseThisScreen();
     session = SessionState();
     preferences = PreferenceValues();
 }

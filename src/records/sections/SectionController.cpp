@@ -14,6 +14,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
 #include "records/RecordWindowHost.h"
+#include "records/data/RecordSave.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -349,13 +350,22 @@ void SectionController::setModifyMode(bool on) {
 void SectionController::addClick() {
     if (!CodeListBox::checkFocused())
         return;
+    bool removed = false;
     HandleErrors(m_names.addClick, AppTitle, [&] {
-        // A row is never written for a person that is not saved: the person's save comes first,
-        // and its failure stops the add.
-        if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
-            m_host.SavePersonFirst();
-        save(m_host.connection());
+        try {
+            // A row is never written for a person that is not saved: the person's save comes first,
+            // and its failure stops the add.
+            if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
+                m_host.SavePersonFirst();
+            save(m_host.connection());
+        } catch (const Error& e) {
+            if (e.number() != PersonRemovedError)
+                throw;
+            removed = true; // not a fault: the user is told, and may close the window
+        }
     });
+    if (removed)
+        m_host.PersonWasRemoved();
 }
 
 void SectionController::save(Connection& connection) {
@@ -380,7 +390,11 @@ void SectionController::save(Connection& connection) {
                 order = lv->rowCount();
             }
         }
-        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered);
+        OwnerCheck ownerKept;
+        if (!m_desc.ownerColumn.isEmpty())
+            ownerKept = [this](Connection& c) { m_host.CheckPersonKept(c); };
+        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered,
+                                 QDateTime::currentDateTime(), ownerKept);
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);
