@@ -237,8 +237,8 @@ bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
 }
 
 void forMaintainCodeTable::cmdAddToList_Click() {
-    // Pressed without taking the focus (by a test or a key), the code box is checked here.
-    if (!platform::LeaveCheck::checkFocused())
+    // The entries as they stand, whichever was left last or however the button was pressed.
+    if (!platform::LeaveCheck::checkAll(this))
         return;
     if (ui->txtCodeValue->text().trimmed().isEmpty()) {
         platform::MsgBox(QStringLiteral("Please enter a value for Code Value"), mb::Information);

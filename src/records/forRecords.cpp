@@ -529,7 +529,24 @@ void forRecords::selectPersonalTab(int index) {
     ui->sstPersonal->setCurrentIndex(index);
 }
 
+bool forRecords::personalEntriesAccepted() {
+    // Fields never read are not saved, so there is nothing of theirs to check.
+    if (!m_tabLoaded[0] || m_personalLoadFailed)
+        return true;
+    if (platform::LeaveCheck::checkAll(frame(QStringLiteral("fraPersonal"), 0)))
+        return true;
+    // The refused field has the focus; its window comes forward with it.
+    QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (shown->isMinimized())
+        shown->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    return false;
+}
+
 void forRecords::comSave_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         UpdateDB(SharedConnection());
     } catch (const Error& e) {
@@ -571,6 +588,8 @@ void forRecords::comDelete_Click() {
 }
 
 void forRecords::comPrint_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         if (!UpdateDB(SharedConnection()))
             return;
@@ -619,6 +638,8 @@ void forRecords::UnloadFromCode() {
 bool forRecords::Form_Unload() {
     if (!m_inUse || m_discardChanges || SkipPendingSaves)
         return true;
+    if (!personalEntriesAccepted())
+        return false;
     try {
         UpdateDB(SharedConnection());
         return true;

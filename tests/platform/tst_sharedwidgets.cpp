@@ -44,7 +44,7 @@ private slots:
         picker.setValue(QVariant());
         QVERIFY(picker.isNull());
         QVERIFY(!picker.checkBox()->isChecked());
-        QVERIFY(!picker.dateEdit()->isEnabled());
+        QVERIFY(!picker.lineEdit()->isEnabled());
         QVERIFY(picker.value().isNull());
         QCOMPARE(picker.text(), QString());
         QCOMPARE(changed.count(), 1);

@@ -61,8 +61,8 @@ private slots:
         QTest::addColumn<bool>("setAlert");
         QTest::addColumn<QString>("message"); // "" when the field may be left
         QTest::addColumn<QString>("after");   // the box's text afterwards; "" to skip
-        const QString minutes = QStringLiteral("Minutes must be between 1 and 1439 minutes");
-        const QString alert = QStringLiteral("Alert minutes must be at greater than 0");
+        const QString minutes = tasks::DurationRefused;
+        const QString alert = tasks::AlertMinutesTooFew;
         QTest::newRow("time empty") << "mebStartTime"
                                     << "" << false << ""
                                     << "";
@@ -97,7 +97,7 @@ private slots:
         QTest::newRow("alert zero") << "tbAlertMinutes"
                                     << "abc" << true << alert << "0";
         QTest::newRow("alert past 32 bits") << "tbAlertMinutes"
-                                            << "9e99" << true << alert << "";
+                                            << "9e99" << true << tasks::AlertMinutesTooMany << "9e99";
         QTest::newRow("alert zero unchecked") << "tbAlertMinutes"
                                               << "0" << false << ""
                                               << "0";

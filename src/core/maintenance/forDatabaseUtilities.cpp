@@ -74,6 +74,11 @@ forDatabaseUtilities::forDatabaseUtilities(QWidget* parent)
     connect(ui->butRestore, &QPushButton::clicked, this, &forDatabaseUtilities::butRestore_Click);
     connect(ui->butBackup, &QPushButton::clicked, this, &forDatabaseUtilities::butBackup_Click);
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter never starts an operation on the database (after a message box, say): it closes the
+    // window. Each operation is a deliberate click, Space or access key.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    ui->butClose->setDefault(true);
 }
 
 forDatabaseUtilities::~forDatabaseUtilities() {

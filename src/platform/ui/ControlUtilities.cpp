@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,7 +87,8 @@ QDateTime now() {
 
 void clearDatePicker(QWidget* control) {
     if (auto* picker = qobject_cast<platform::DatePicker*>(control)) {
-        picker->setDateTime(now());
+        // Today as it is when the entry is offered, not when the window was built.
+        picker->offerToday();
         if (picker->isCheckBoxShown())
             picker->setValue(QVariant());
     } else if (auto* edit = qobject_cast<QDateTimeEdit*>(control)) {
@@ -454,6 +456,44 @@ void ResetTabsTo0(QWidget* window) {
             if (auto* tabs = qobject_cast<QTabWidget*>(control); tabs && tabs->count() > 0)
                 tabs->setCurrentIndex(0);
     });
+}
+
+void RevealControl(QWidget* control) {
+    QList<QPair<QWidget*, QWidget*>> pages; // (page, the stack or tab control that shows it)
+    for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!stack)
+            continue;
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        pages.prepend({w, tabs ? static_cast<QWidget*>(tabs) : static_cast<QWidget*>(stack)});
+    }
+    for (const auto& [page, holder] : pages) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(holder))
+            tabs->setCurrentWidget(page);
+        else
+            static_cast<QStackedWidget*>(holder)->setCurrentWidget(page);
+    }
+}
+
+QWidget* FirstEntry(QWidget* window) {
+    if (!window)
+        return nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!window->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) &&
+            !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QTabBar*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void FocusFirstEntry(QWidget* window) {
+    QWidget* focused = window ? window->focusWidget() : nullptr;
+    if (focused && focused != window && window->isAncestorOf(focused) && focused->isVisibleTo(window))
+        return;
+    if (QWidget* entry = FirstEntry(window))
+        entry->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusControl(QWidget* window, QWidget* control) {

@@ -113,6 +113,7 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     case FieldKind::OptionalDate:
     case FieldKind::DateTime: {
         auto* picker = new platform::DatePicker(page);
+        picker->setFieldName(f.label.isEmpty() ? f.caption : f.label);
         picker->setCheckBoxShown(f.kind == FieldKind::OptionalDate);
         if (f.kind == FieldKind::OptionalDate)
             picker->setValue(QVariant());
@@ -245,11 +246,12 @@ void SectionController::load(Connection& connection) {
             list()->clear();
         } else if (m_setUp) {
             // A set-up again at a later visit empties the code boxes and dates; what the user is
-            // typing or modifying is put back, so a visit of another tab loses nothing.
-            const QVector<FieldValue> entry = values();
+            // typing or modifying is put back as it stands, so a visit of another tab loses nothing
+            // (a date half typed included).
+            const QVector<FieldValue> entry = shownValues();
             setUp();
             for (const FieldValue& v : entry)
-                putValue(v);
+                putShown(v);
         } else {
             setUp();
         }
@@ -330,6 +332,29 @@ void SectionController::putValue(const FieldValue& v) {
         putCell(*f, v.value.toString());
 }
 
+QVector<FieldValue> SectionController::shownValues() const {
+    QVector<FieldValue> result;
+    for (const EntryField& f : m_desc.fields) {
+        QWidget* w = control(f.control);
+        QVariant value;
+        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
+            value = picker->isNull() ? QVariant() : QVariant(picker->text());
+        else if (auto* check = qobject_cast<QCheckBox*>(w))
+            value = check->isChecked();
+        else
+            value = textOf(w);
+        result.append({f.control, value});
+    }
+    return result;
+}
+
+void SectionController::putShown(const FieldValue& v) {
+    if (auto* picker = qobject_cast<platform::DatePicker*>(control(v.control)))
+        picker->setText(v.value.toString());
+    else
+        putValue(v);
+}
+
 bool SectionController::modifying() const {
     auto* hidden = qobject_cast<QLineEdit*>(control(m_desc.hiddenName()));
     return hidden && !hidden->text().isEmpty();
@@ -347,7 +372,11 @@ void SectionController::setModifyMode(bool on) {
 }
 
 void SectionController::addClick() {
-    if (!CodeListBox::checkFocused())
+    // Every entry of the section is checked, not only the one left last: a code the person would
+    // not add, or a date that is no date, is never stored.
+    if (!platform::LeaveCheck::checkAll(m_host.page(m_desc.place)))
+        return;
+    if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID && !m_host.personalEntriesAccepted())
         return;
     HandleErrors(m_names.addClick, AppTitle, [&] {
         // A row is never written for a person that is not saved: the person's save comes first,
