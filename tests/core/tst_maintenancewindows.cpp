@@ -370,7 +370,8 @@ void TestMaintenanceWindows::databaseFix() {
     QCOMPARE(p.boxes.texts(),
              (QStringList{"WARNING: This will overwrite your existing Database!Do you want to continue?",
                           "The Databse does not appear have a Fix available"}));
-    QCOMPARE(p.boxes.shown[0].style, 68);
+    // Overwriting the database is never what Enter chooses: No is the default button.
+    QCOMPARE(p.boxes.shown[0].style, mb::YesNo | mb::Information | mb::DefaultButton2);
     QCOMPARE(bytesOf(p.databasePath()), before);
 
     // A fix whose names climb out of the folder is refused whole.

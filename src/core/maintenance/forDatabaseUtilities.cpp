@@ -212,9 +212,10 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
 void forDatabaseUtilities::butLoadDBFix_Click() {
     HandleErrors(QStringLiteral("butLoadDBFix_Click"), [&] {
         const int answer =
+            // Enter answers No: overwriting the database is never the default.
             platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
                                  QStringLiteral("Do you want to continue?"),
-                             mb::YesNo | mb::Information, AppTitle);
+                             mb::YesNo | mb::Information | mb::DefaultButton2, AppTitle);
         if (answer == mb::IdNo)
             return;
         const QString archive =
@@ -250,9 +251,10 @@ void forDatabaseUtilities::butLoadMiscFix_Click() {
 void forDatabaseUtilities::butCompressDB_Click() {
     HandleErrors(QStringLiteral("butCompressDB_Click"), [&] {
         const int answer =
+            // Enter answers No: the file is rewritten only on a deliberate Yes.
             platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
                                  QStringLiteral("prior to Compacting your Database. Continue?"),
-                             mb::YesNo | mb::Question, AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer == mb::IdNo)
             return;
         if (!RunMaintenanceOperation(this, QStringLiteral("Compress / Repair"),

@@ -475,22 +475,30 @@ void RevealControl(QWidget* control) {
     }
 }
 
+namespace {
+
+// A control the person types into or chooses from, inside `window` and usable there.
+bool isEntry(const QWidget* w, const QWidget* window) {
+    // A control that hands its focus on (a tab control to its tab strip) is judged by its parts.
+    return w && window->isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
+           w->isEnabled() && w->isVisibleTo(window) && !qobject_cast<const QAbstractButton*>(w) &&
+           !qobject_cast<const QTabBar*>(w);
+}
+
+} // namespace
+
 QWidget* FirstEntry(QWidget* window) {
     if (!window)
         return nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (!window->isAncestorOf(w))
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) &&
-            !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QTabBar*>(w))
+        if (isEntry(w, window))
             return w;
     }
     return nullptr;
 }
 
 void FocusFirstEntry(QWidget* window) {
-    QWidget* focused = window ? window->focusWidget() : nullptr;
-    if (focused && focused != window && window->isAncestorOf(focused) && focused->isVisibleTo(window))
+    if (!window || isEntry(window->focusWidget(), window))
         return;
     if (QWidget* entry = FirstEntry(window))
         entry->setFocus(Qt::OtherFocusReason);

@@ -105,6 +105,6 @@ void RevealControl(QWidget* control);
 // The window's first entry field or list in its tab order (buttons and tab strips are passed over);
 // nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
-// Puts the focus on the window's first entry field or list, unless the window already chose where
-// its focus goes.
+// Puts the focus on the window's first entry field or list, unless the focus is on one of the
+// window's entries already (the window chose it).
 void FocusFirstEntry(QWidget* window);
