@@ -211,6 +211,47 @@ private slots:
         QCOMPARE(e.w.isVisible(), !saved);
     }
 
+    // A type the list lacks: Yes to the question and the one click on Save saves the to-do.
+    void newTypeAnsweredYesThenOneClickOnSave() {
+        Tasks t;
+        Editor e;
+        e.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e.w));
+        e.w.setDate(QDateTime(jan(16), QTime(9, 0)));
+        e.c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+        auto* type = e.c<CodeListBox>("combType");
+        type->setFocus();
+        type->lineEdit()->selectAll();
+        QTest::keyClicks(type->lineEdit(), QStringLiteral("errand"));
+        t.pf.boxes.answers.enqueue(mb::IdYes);
+        auto* save = e.c<QPushButton>("comExit");
+        QTest::mouseClick(e.w.windowHandle(), Qt::LeftButton, {}, save->mapTo(&e.w, save->rect().center()));
+        QTRY_COMPARE(t.value("Select Count(*) From ToDoList Where Type = 'ERRAND'").toInt(), 1);
+        QCOMPARE(t.pf.boxes.texts(), QStringList{QStringLiteral("'ERRAND' was not found.  Quick Add")});
+        QVERIFY(!e.w.isVisible());
+    }
+
+    // Alert minutes typed while the alert was off are refused once it is on, at Save: the message
+    // says what is wanted, the focus goes to the box and nothing is stored.
+    void alertMinutesRefusedAtSaveTakeTheFocus() {
+        Tasks t;
+        Editor e;
+        e.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e.w));
+        e.w.setDate(QDateTime(jan(16), QTime(9, 0)));
+        e.c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+        auto* minutes = e.c<QLineEdit>("tbAlertMinutes");
+        minutes->setText(QStringLiteral("9e99"));
+        e.c<QCheckBox>("cbSetAlert")->setChecked(true);
+        e.c<QPlainTextEdit>("tbDescription")->setFocus();
+        e.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(), QStringList{tasks::AlertMinutesTooMany});
+        QVERIFY(minutes->hasFocus());
+        QCOMPARE(minutes->text(), QStringLiteral("9e99"));
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 0);
+        QVERIFY(e.w.isVisible());
+    }
+
     void completingUnticksTheAlert() {
         Tasks t;
         Editor e;

@@ -51,10 +51,13 @@ QString WithoutHiddenCharacters(const QString& text, TextLines lines) {
         if (!IsHiddenCharacter(c)) {
             kept += shown;
         } else if (isLineBreakOrTab(c)) {
-            if (lines == TextLines::Many)
-                kept += shown;
-            else if (!pairedLineFeed) // CR LF is one break: one blank
+            // CR LF is one break; a note keeps each break as a line feed, a one-line box as a blank.
+            if (pairedLineFeed)
+                return;
+            if (lines == TextLines::One)
                 kept += QLatin1Char(' ');
+            else
+                kept += c == U'\t' ? QStringLiteral("\t") : QStringLiteral("\n");
         }
     });
     return kept;

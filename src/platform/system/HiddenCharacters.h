@@ -16,7 +16,7 @@ bool HasHiddenCharacters(const QString& text);
 // How a text is cleaned for an entry box.
 enum class TextLines {
     One,  // a one-line box: tabs and line breaks become blanks, other hidden characters go
-    Many, // a multi-line note: tabs and line breaks stay as typed, other hidden characters go
+    Many, // a multi-line note: tabs stay and line breaks stay as line feeds, other hidden characters go
 };
 // The text with its hidden characters removed, as a box of that kind takes it.
 QString WithoutHiddenCharacters(const QString& text, TextLines lines);
