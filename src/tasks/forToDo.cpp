@@ -269,7 +269,11 @@ void forToDo::comClearFields_Click() {
 
 void forToDo::comCancel_Click() {
     if (notice(QStringLiteral("Cancel All Changes?"), mb::YesNo | mb::Question) == mb::IdYes)
-        reject();
+        QDialog::reject();
+}
+
+void forToDo::reject() {
+    trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
 }
 
 void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date) {

@@ -25,12 +25,14 @@ namespace mb = platform::mb;
 
 namespace {
 
-// Each key goes where the focus is at the moment, as a person's keys do.
+// Each key goes where the focus is at the moment, as a person's keys do, with the window's own
+// events handled between them.
 void typeKeys(const QString& text) {
     for (const QChar c : text) {
         QWidget* target = QApplication::focusWidget();
         QVERIFY2(target, "nothing has the focus");
         QTest::keyClick(target, c.toLatin1());
+        QCoreApplication::processEvents();
     }
 }
 

@@ -313,6 +313,12 @@ private slots:
         QCOMPARE(t.pf.boxes.last().text, QStringLiteral("Cancel All Changes?"));
         QCOMPARE(t.pf.boxes.last().style, mb::YesNo | mb::Question);
         QVERIFY(e.w.isVisible());
+        // Escape is Cancel, with its question.
+        t.pf.boxes.answers.enqueue(mb::IdNo);
+        QTest::keyClick(e.c<QPlainTextEdit>("tbDescription"), Qt::Key_Escape);
+        QCOMPARE(t.pf.boxes.shown.size(), 2);
+        QCOMPARE(t.pf.boxes.last().text, QStringLiteral("Cancel All Changes?"));
+        QVERIFY(e.w.isVisible());
         t.pf.boxes.answers.enqueue(mb::IdYes);
         e.c<QPushButton>("comCancel")->click();
         QVERIFY(!e.w.isVisible());

@@ -14,6 +14,7 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +117,8 @@ void setBackground(QWidget* control, const QColor& colour) {
 }
 
 // Runs SelectText when the box gets the focus. A mouse click places the caret after the focus
-// arrives, so the selection is made once that click is done.
+// arrives, so after a click the selection is made once that click is done; after a key (Tab) it is
+// made at once, and not again: keys typed straight after must not be selected and typed over.
 class SelectOnFocus : public QObject {
 public:
     using QObject::QObject;
@@ -125,6 +127,8 @@ public:
             QPointer<QWidget> box = qobject_cast<QWidget*>(watched);
             if (box) {
                 SelectText(box);
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                    return false;
                 QTimer::singleShot(0, box, [box] {
                     if (box && box->hasFocus())
                         SelectText(box);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,6 +125,8 @@ DatePicker::DatePicker(QWidget* parent)
     m_button->setAccessibleName(tr("Calendar"));
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_edit);
+    // As tall as its box, wherever a layout puts it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     const QDateTime now = systemServices().now();
     m_date = now.date();
@@ -443,7 +446,15 @@ void DatePicker::showCalendar() {
     connect(calendar, &QCalendarWidget::clicked, this, pick);
     connect(calendar, &QCalendarWidget::activated, this, pick);
     popup->adjustSize();
-    popup->move(mapToGlobal(QPoint(0, height())));
+    // Under the box, or above it where the screen ends.
+    QPoint place = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
+    if (const QScreen* screen = m_edit->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (place.y() + popup->height() > room.bottom())
+            place.setY(m_edit->mapToGlobal(QPoint(0, 0)).y() - popup->height());
+        place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - popup->width())));
+    }
+    popup->move(place);
     m_popup = popup;
     popup->show();
     calendar->setFocus(Qt::PopupFocusReason);
