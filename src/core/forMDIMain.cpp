@@ -33,8 +33,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QShortcut>
-#include <QTimer>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 

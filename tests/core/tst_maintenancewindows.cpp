@@ -377,7 +377,8 @@ void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
     answer(p.boxes, {mb::IdNo});
     QTest::keyClick(fix, Qt::Key_Space);
     QCOMPARE(p.boxes.texts(),
-             QStringList{QStringLiteral("WARNING: This will overwrite your existing Database!Do you want to continue?")});
+             QStringList{QStringLiteral(
+                 "WARNING: This will overwrite your existing Database!Do you want to continue?")});
     zip->setFocus();
     QTest::keyClick(zip, Qt::Key_Return);
     QVERIFY(!w.isVisible());

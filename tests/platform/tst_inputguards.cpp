@@ -64,13 +64,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("oneLine");
         QTest::addColumn<QString>("manyLines");
-        QTest::newRow("plain") << "Smith, Ann" << "Smith, Ann" << "Smith, Ann";
-        QTest::newRow("direction override") << "abc\u202edef" << "abcdef" << "abcdef";
-        QTest::newRow("isolates and marks") << "a\u2066b\u2069c\u200fd" << "abcd" << "abcd";
-        QTest::newRow("zero width") << "a\u200bb\ufeffc" << "abc" << "abc";
-        QTest::newRow("control") << "a\x07" "b\x1b" "c" << "abc" << "abc";
-        QTest::newRow("lines and tabs") << "a\tb\r\nc\rd\ne" << "a b c d e" << "a\tb\nc\nd\ne";
-        QTest::newRow("separators") << "a\u2028b\u2029c" << "abc" << "abc";
+        QTest::newRow("plain") << "Smith, Ann"
+                               << "Smith, Ann"
+                               << "Smith, Ann";
+        QTest::newRow("direction override") << "abc\u202edef"
+                                            << "abcdef"
+                                            << "abcdef";
+        QTest::newRow("isolates and marks") << "a\u2066b\u2069c\u200fd"
+                                            << "abcd"
+                                            << "abcd";
+        QTest::newRow("zero width") << "a\u200bb\ufeffc"
+                                    << "abc"
+                                    << "abc";
+        QTest::newRow("control") << "a\x07"
+                                    "b\x1b"
+                                    "c"
+                                 << "abc"
+                                 << "abc";
+        QTest::newRow("lines and tabs") << "a\tb\r\nc\rd\ne"
+                                        << "a b c d e"
+                                        << "a\tb\nc\nd\ne";
+        QTest::newRow("separators") << "a\u2028b\u2029c"
+                                    << "abc"
+                                    << "abc";
         QTest::newRow("a pair kept, a half dropped")
             << QString::fromUtf16(u"\U0001F600x\xD800") << QString::fromUtf16(u"\U0001F600x")
             << QString::fromUtf16(u"\U0001F600x");
@@ -92,9 +108,10 @@ private slots:
         QTest::addColumn<QString>("after"); // the box held "old", all selected
         for (const char* kind : {"line", "plain", "rich", "combo", "masked", "password"}) {
             const QString k = QLatin1String(kind);
-            QTest::addRow("%s, empty", kind) << k << Clip::Empty << (k == QLatin1String("masked") ? "12" : "old");
-            QTest::addRow("%s, picture", kind) << k << Clip::Picture
-                                               << (k == QLatin1String("masked") ? "12" : "old");
+            QTest::addRow("%s, empty", kind)
+                << k << Clip::Empty << (k == QLatin1String("masked") ? "12" : "old");
+            QTest::addRow("%s, picture", kind)
+                << k << Clip::Picture << (k == QLatin1String("masked") ? "12" : "old");
         }
         QTest::newRow("line, text") << "line" << Clip::Text << "new one line two";
         QTest::newRow("combo, text") << "combo" << Clip::Text << "new one line two";
@@ -148,7 +165,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
         if (clip != Clip::Text) {
-            QCOMPARE(kind == QLatin1String("masked") ? qobject_cast<QLineEdit*>(box)->displayText() : textOf(box),
+            QCOMPARE(kind == QLatin1String("masked") ? qobject_cast<QLineEdit*>(box)->displayText()
+                                                     : textOf(box),
                      before);
         } else {
             // Pasted twice: the first replaced the selection, the second went after it.

@@ -65,7 +65,7 @@ private slots:
     // The rule a typed date is read by: what each text gives, and why a text gives none.
     void typedDateRule_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QDate>("date");    // invalid: no date
+        QTest::addColumn<QDate>("date");     // invalid: no date
         QTest::addColumn<QString>("reason"); // why not
         QTest::newRow("slashes") << "03/22/1957" << QDate(1957, 3, 22) << "";
         QTest::newRow("blanks around") << "  3 / 22 / 1957 " << QDate(1957, 3, 22) << "";
@@ -140,9 +140,10 @@ private slots:
         required.lineEdit()->clear();
         QVERIFY(!required.hasAcceptableInput());
         QVERIFY(!required.commit());
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Visit Date: please type a date.\r\nPlease type the "
-                                                           "month, day and year, such as 03/22/1957, 3/22/57 or "
-                                                           "03221957.")});
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Visit Date: please type a date.\r\nPlease type the "
+                                            "month, day and year, such as 03/22/1957, 3/22/57 or "
+                                            "03221957.")});
         QVERIFY_THROWS_EXCEPTION(platform::Error, required.value());
     }
 

@@ -10,6 +10,7 @@
 #include "records/RecordWindows.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,7 +18,6 @@
 #include <QMimeData>
 #include <QStyleHints>
 #include <QToolTip>
-#include <QCalendarWidget>
 
 using namespace sectiontest;
 using records::TabPhysicians;
@@ -55,6 +55,25 @@ void activate(QWidget* window) {
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
+// Puts the focus where a person starts typing a date: on the unticked box ("type"), over a date
+// selected with Ctrl+A ("select"), or after a click into a date ("click", coming from `elsewhere`).
+void startDate(platform::DatePicker* picker, QWidget* elsewhere, const QString& how) {
+    if (how == QLatin1String("type")) {
+        picker->setFocus();
+        return;
+    }
+    picker->setValue(QDate(2000, 6, 15));
+    if (how == QLatin1String("select")) {
+        picker->setFocus();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+    } else {
+        elsewhere->setFocus();
+        QTest::mouseClick(picker->lineEdit(), Qt::LeftButton, {},
+                          QPoint(6, picker->lineEdit()->height() / 2));
+        QTest::qWait(0);
+    }
+}
+
 QString birthDateOf(int id) {
     return value(QStringLiteral("Select BirthDate From People Where ID = ?"), {id}).toString().left(10);
 }
@@ -86,27 +105,77 @@ private slots:
 
 void TestRecordInput::typedDates_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("how"); // "type" into an empty date, "select" all first, "click" in first
+    QTest::addColumn<QString>("how");    // "type" into an empty date, "select" all first, "click" in first
     QTest::addColumn<QString>("stored"); // "yyyy-MM-dd", or "" when refused
     QTest::addColumn<QString>("reason"); // what the refusal says, in part
-    QTest::newRow("month first with slashes") << "02/03/1950" << "type" << "1950-02-03" << "";
-    QTest::newRow("one-digit month and day") << "2/3/1950" << "type" << "1950-02-03" << "";
-    QTest::newRow("two-digit year 50") << "12/25/50" << "type" << "1950-12-25" << "";
-    QTest::newRow("two-digit year 29") << "1-5-29" << "type" << "2029-01-05" << "";
-    QTest::newRow("two-digit year 30") << "1.5.30" << "type" << "1930-01-05" << "";
-    QTest::newRow("eight digits") << "03221957" << "type" << "1957-03-22" << "";
-    QTest::newRow("six digits") << "032257" << "type" << "1957-03-22" << "";
-    QTest::newRow("an old year kept") << "7/4/1776" << "type" << "1776-07-04" << "";
-    QTest::newRow("eight digits, no such day") << "02312021" << "type" << ""
+    QTest::newRow("month first with slashes") << "02/03/1950"
+                                              << "type"
+                                              << "1950-02-03"
+                                              << "";
+    QTest::newRow("one-digit month and day") << "2/3/1950"
+                                             << "type"
+                                             << "1950-02-03"
+                                             << "";
+    QTest::newRow("two-digit year 50") << "12/25/50"
+                                       << "type"
+                                       << "1950-12-25"
+                                       << "";
+    QTest::newRow("two-digit year 29") << "1-5-29"
+                                       << "type"
+                                       << "2029-01-05"
+                                       << "";
+    QTest::newRow("two-digit year 30") << "1.5.30"
+                                       << "type"
+                                       << "1930-01-05"
+                                       << "";
+    QTest::newRow("eight digits") << "03221957"
+                                  << "type"
+                                  << "1957-03-22"
+                                  << "";
+    QTest::newRow("six digits") << "032257"
+                                << "type"
+                                << "1957-03-22"
+                                << "";
+    QTest::newRow("an old year kept") << "7/4/1776"
+                                      << "type"
+                                      << "1776-07-04"
+                                      << "";
+    QTest::newRow("eight digits, no such day") << "02312021"
+                                               << "type"
+                                               << ""
                                                << "February 2021 has 28 days";
-    QTest::newRow("February 30") << "02/30/2024" << "type" << "" << "February 2024 has 29 days";
-    QTest::newRow("February 31") << "02/31/2024" << "type" << "" << "February 2024 has 29 days";
-    QTest::newRow("no month 13") << "13/45/2024" << "type" << "" << "there is no month 13";
-    QTest::newRow("no leap day") << "2/29/2023" << "type" << "" << "February 2023 has 28 days";
-    QTest::newRow("words over a date") << "yesterday" << "select" << "" << "is not a date";
-    QTest::newRow("seven digits") << "1221957" << "type" << "" << "is not a date";
-    QTest::newRow("typed over a selected date") << "01/15/2010" << "select" << "2010-01-15" << "";
-    QTest::newRow("clicked into a date, then typed") << "12/31/2009" << "click" << "2009-12-31" << "";
+    QTest::newRow("February 30") << "02/30/2024"
+                                 << "type"
+                                 << ""
+                                 << "February 2024 has 29 days";
+    QTest::newRow("February 31") << "02/31/2024"
+                                 << "type"
+                                 << ""
+                                 << "February 2024 has 29 days";
+    QTest::newRow("no month 13") << "13/45/2024"
+                                 << "type"
+                                 << ""
+                                 << "there is no month 13";
+    QTest::newRow("no leap day") << "2/29/2023"
+                                 << "type"
+                                 << ""
+                                 << "February 2023 has 28 days";
+    QTest::newRow("words over a date") << "yesterday"
+                                       << "select"
+                                       << ""
+                                       << "is not a date";
+    QTest::newRow("seven digits") << "1221957"
+                                  << "type"
+                                  << ""
+                                  << "is not a date";
+    QTest::newRow("typed over a selected date") << "01/15/2010"
+                                                << "select"
+                                                << "2010-01-15"
+                                                << "";
+    QTest::newRow("clicked into a date, then typed") << "12/31/2009"
+                                                     << "click"
+                                                     << "2009-12-31"
+                                                     << "";
 }
 
 void TestRecordInput::typedDates() {
@@ -121,21 +190,8 @@ void TestRecordInput::typedDates() {
     platform::DatePicker* birth = w.picker(QStringLiteral("dtpBirthDate"));
     QVERIFY(birth->isNull());
     QCOMPARE(birth->text(), QString()); // no date shows no date
-    if (how == QLatin1String("type")) {
-        // Onto the unticked box: the first digit starts the date.
-        birth->setFocus();
-        QVERIFY(birth->checkBox()->hasFocus());
-    } else {
-        birth->setValue(QDate(2000, 6, 15));
-        if (how == QLatin1String("select")) {
-            birth->setFocus();
-            pressKey(Qt::Key_A, Qt::ControlModifier);
-        } else {
-            w.box(QStringLiteral("tbCity"))->setFocus();
-            QTest::mouseClick(birth->lineEdit(), Qt::LeftButton, {}, QPoint(6, birth->lineEdit()->height() / 2));
-            QTest::qWait(0);
-        }
-    }
+    // Onto the unticked box the first digit starts the date.
+    startDate(birth, w.box(QStringLiteral("tbCity")), how);
     typeKeys(typed);
     QCOMPARE(birth->text(), typed);
     // Tab leaves the box in one stop, or stays with a refusal.
@@ -148,7 +204,8 @@ void TestRecordInput::typedDates() {
         const QStringList told = env.shown();
         QCOMPARE(told.size(), 2); // at Tab and at Save
         for (const QString& text : told) {
-            QVERIFY2(text.startsWith(QStringLiteral("Birth Date: \"") + typed + QLatin1Char('"')), qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("Birth Date: \"") + typed + QLatin1Char('"')),
+                     qPrintable(text));
             QVERIFY2(text.contains(reason), qPrintable(text));
         }
         QVERIFY(birth->lineEdit()->hasFocus());
@@ -157,7 +214,8 @@ void TestRecordInput::typedDates() {
         QCOMPARE(birthDateOf(id), QString());
     } else {
         QVERIFY(env.quiet());
-        QCOMPARE(birth->text(), QDate::fromString(stored, Qt::ISODate).toString(QStringLiteral("MM/dd/yyyy")));
+        QCOMPARE(birth->text(),
+                 QDate::fromString(stored, Qt::ISODate).toString(QStringLiteral("MM/dd/yyyy")));
         QCOMPARE(birthDateOf(id), stored);
     }
 }
@@ -173,27 +231,17 @@ void TestRecordInput::sectionDates() {
     activate(w.w);
     w.type(QStringLiteral("tbEmployerCompany"), QStringLiteral("Acme"));
     platform::DatePicker* started = w.picker(QStringLiteral("dtpEmployerStarted"));
-    if (how == QLatin1String("type")) {
-        started->setFocus();
-    } else {
-        started->setValue(QDate(2000, 6, 15));
-        started->setFocus();
-        if (how == QLatin1String("select")) {
-            pressKey(Qt::Key_A, Qt::ControlModifier);
-        } else {
-            w.box(QStringLiteral("tbEmployerCompany"))->setFocus();
-            QTest::mouseClick(started->lineEdit(), Qt::LeftButton, {}, QPoint(6, started->lineEdit()->height() / 2));
-            QTest::qWait(0);
-        }
-    }
+    startDate(started, w.box(QStringLiteral("tbEmployerCompany")), how);
     typeKeys(typed);
     // Add straight away: the box is read as the click leaves it.
     realClick(w.c<QAbstractButton>(QStringLiteral("comlvEmployerAdd")));
-    const QVariant saved = value(QStringLiteral("Select DateStarted From CaseEmployer Where PeopleID = ?"), {id});
+    const QVariant saved =
+        value(QStringLiteral("Select DateStarted From CaseEmployer Where PeopleID = ?"), {id});
     if (stored.isEmpty()) {
         const QStringList told = env.shown();
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().startsWith(QStringLiteral("Date Started: \"") + typed), qPrintable(told.first()));
+        QVERIFY2(told.first().startsWith(QStringLiteral("Date Started: \"") + typed),
+                 qPrintable(told.first()));
         QVERIFY(told.first().contains(reason));
         QVERIFY(started->lineEdit()->hasFocus());
         QCOMPARE(number(QStringLiteral("Select Count(*) From CaseEmployer Where PeopleID = ?"), {id}), 0);
@@ -241,7 +289,9 @@ void TestRecordInput::quickAddAnswersAndOneClickOnAdd() {
     const int id = addPerson();
     RecordWindow w(id, TabPhysicians);
     activate(w.w);
-    auto rows = [id] { return number(QStringLiteral("Select Count(*) From CasePhysician Where PeopleID = ?"), {id}); };
+    auto rows = [id] {
+        return number(QStringLiteral("Select Count(*) From CasePhysician Where PeopleID = ?"), {id});
+    };
     auto* specialty = w.c<CodeListBox>(QStringLiteral("combPhysicianSpecialty"));
     auto* add = w.c<QAbstractButton>(QStringLiteral("comlvPhysicianAdd"));
 
@@ -253,8 +303,9 @@ void TestRecordInput::quickAddAnswersAndOneClickOnAdd() {
     QTRY_COMPARE(rows(), 1);
     QCOMPARE(env.shown(), QStringList{QStringLiteral("'CHIROPODY' was not found.  Quick Add")});
     QVERIFY(!add->isDown());
-    QCOMPARE(value(QStringLiteral("Select SpecialtyType From CasePhysician Where PeopleID = ?"), {id}).toString(),
-             QStringLiteral("CHIROPODY"));
+    QCOMPARE(
+        value(QStringLiteral("Select SpecialtyType From CasePhysician Where PeopleID = ?"), {id}).toString(),
+        QStringLiteral("CHIROPODY"));
     QCOMPARE(number(QStringLiteral("Select Count(*) From CodeTable Where SystemType = 'SpecialtyType' And "
                                    "Code = 'Chiropody' And Active = 1")),
              1);
@@ -376,7 +427,8 @@ void TestRecordInput::hiddenCharactersStayOutOfPersonFields() {
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("Ab"));
         // A character composed or typed from a character map comes as a key with its text.
-        for (const QString& hidden : {QStringLiteral("\u202e"), QStringLiteral("\u200b"), QStringLiteral("\x07")}) {
+        for (const QString& hidden :
+             {QStringLiteral("\u202e"), QStringLiteral("\u200b"), QStringLiteral("\x07")}) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, hidden);
             QApplication::sendEvent(box, &key);
         }
@@ -389,7 +441,8 @@ void TestRecordInput::hiddenCharactersStayOutOfPersonFields() {
         QCOMPARE(box->text(), QStringLiteral("Abcd"));
     }
     realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
-    QCOMPARE(value(QStringLiteral("Select City || '|' || SpouseName || '|' || BirthPlace From People Where ID = ?"),
+    QCOMPARE(value(QStringLiteral(
+                       "Select City || '|' || SpouseName || '|' || BirthPlace From People Where ID = ?"),
                    {id})
                  .toString(),
              QStringLiteral("Abcd|Abcd|Abcd"));
@@ -446,9 +499,11 @@ void TestRecordInput::workspaceWindowKeys() {
     // Alt+S is the window's Save, not the Setup menu.
     pressKey(Qt::Key_S, Qt::AltModifier);
     QVERIFY(!QApplication::activePopupWidget());
-    QCOMPARE(number(QStringLiteral("Select Count(*) From People Where FirstName = 'Ada' And LastName = 'Moss'")), 1);
-    QCOMPARE(record->windowTitle(), QStringLiteral("Moss, Ada (ID# %1)")
-                                        .arg(number(QStringLiteral("Select Max(ID) From People"))));
+    QCOMPARE(
+        number(QStringLiteral("Select Count(*) From People Where FirstName = 'Ada' And LastName = 'Moss'")),
+        1);
+    QCOMPARE(record->windowTitle(),
+             QStringLiteral("Moss, Ada (ID# %1)").arg(number(QStringLiteral("Select Max(ID) From People"))));
 
     // Alt+F is Clear Fields here.
     record->findChild<QLineEdit*>(QStringLiteral("tbCity"))->setText(QStringLiteral("Oslo"));

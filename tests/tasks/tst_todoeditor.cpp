@@ -30,6 +30,13 @@ struct Editor {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
     template <typename T> T* c(const char* name) { return control<T>(&w, QString::fromLatin1(name)); }
+    // Active, with what a save needs (a day ahead, a start time), as a person leaves it.
+    void readyToSave() {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.setDate(QDateTime(jan(16), QTime(9, 0)));
+        c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+    }
     forToDo w;
 };
 
@@ -215,10 +222,7 @@ private slots:
     void newTypeAnsweredYesThenOneClickOnSave() {
         Tasks t;
         Editor e;
-        e.w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&e.w));
-        e.w.setDate(QDateTime(jan(16), QTime(9, 0)));
-        e.c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+        e.readyToSave();
         auto* type = e.c<CodeListBox>("combType");
         type->setFocus();
         type->lineEdit()->selectAll();
@@ -236,10 +240,7 @@ private slots:
     void alertMinutesRefusedAtSaveTakeTheFocus() {
         Tasks t;
         Editor e;
-        e.w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&e.w));
-        e.w.setDate(QDateTime(jan(16), QTime(9, 0)));
-        e.c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+        e.readyToSave();
         auto* minutes = e.c<QLineEdit>("tbAlertMinutes");
         minutes->setText(QStringLiteral("9e99"));
         e.c<QCheckBox>("cbSetAlert")->setChecked(true);

@@ -59,8 +59,9 @@ QString objectNameAsWords(QString name) {
     QString words;
     for (int i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
-        const bool wordStart = i > 0 && c.isUpper() &&
-                               (name.at(i - 1).isLower() || (i + 1 < name.size() && name.at(i + 1).isLower()));
+        const bool wordStart =
+            i > 0 && c.isUpper() &&
+            (name.at(i - 1).isLower() || (i + 1 < name.size() && name.at(i + 1).isLower()));
         if (wordStart)
             words += QLatin1Char(' ');
         words += c;
@@ -116,7 +117,8 @@ DatePicker::DatePicker(QWidget* parent)
     m_check->setToolTip(tr("Tick to give a date; untick to leave it without one"));
     m_check->setChecked(true);
     m_check->setVisible(false);
-    m_edit->setToolTip(tr("Type the month, day and year (3/22/1957); Up and Down step the part at the caret"));
+    m_edit->setToolTip(
+        tr("Type the month, day and year (3/22/1957); Up and Down step the part at the caret"));
     // Wide enough for "MM/dd/yyyy" and a little room.
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     m_button->setArrowType(Qt::DownArrow);

@@ -117,7 +117,8 @@ void guardLineEdits(QLineEdit* line) {
         return;
     line->setProperty(GuardedProperty, true);
     QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
-        if (line->echoMode() != QLineEdit::Normal || !line->inputMask().isEmpty() || !HasHiddenCharacters(text))
+        if (line->echoMode() != QLineEdit::Normal || !line->inputMask().isEmpty() ||
+            !HasHiddenCharacters(text))
             return;
         const int caret = line->cursorPosition();
         const QString clean = WithoutHiddenCharacters(text, TextLines::One);
@@ -338,8 +339,8 @@ private:
 
     bool typeToChoose(QComboBox* combo, QAbstractItemView* view, const QKeyEvent* key) {
         const QString text = key->text();
-        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || text.isEmpty() ||
-            !text.at(0).isPrint() || text.at(0).isSpace())
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
             return false;
         if (m_searchBox != combo || !m_searchTime.isValid() ||
             m_searchTime.elapsed() > QApplication::keyboardInputInterval())
@@ -352,7 +353,8 @@ private:
         if (found < 0)
             return true;
         if (view) {
-            view->setCurrentIndex(combo->model()->index(found, combo->modelColumn(), combo->rootModelIndex()));
+            view->setCurrentIndex(
+                combo->model()->index(found, combo->modelColumn(), combo->rootModelIndex()));
         } else if (found != combo->currentIndex()) {
             combo->setCurrentIndex(found);
             emit combo->activated(found);

@@ -283,16 +283,28 @@ void SectionController::showRow(const RowCells& cells) {
 }
 
 QVector<FieldValue> SectionController::values() const {
+    return fieldValues(false);
+}
+
+QVector<FieldValue> SectionController::shownValues() const {
+    return fieldValues(true);
+}
+
+QVector<FieldValue> SectionController::fieldValues(bool datesAsShown) const {
     QVector<FieldValue> result;
     for (const EntryField& f : m_desc.fields) {
         QWidget* w = control(f.control);
         QVariant value;
-        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
-            value = picker->value();
-        else if (auto* check = qobject_cast<QCheckBox*>(w))
+        if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
+            if (!datesAsShown)
+                value = picker->value();
+            else if (!picker->isNull())
+                value = picker->text();
+        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             value = check->isChecked();
-        else
+        } else {
             value = textOf(w);
+        }
         result.append({f.control, value});
     }
     return result;
@@ -332,22 +344,6 @@ void SectionController::putValue(const FieldValue& v) {
         putCell(*f, v.value.toString());
 }
 
-QVector<FieldValue> SectionController::shownValues() const {
-    QVector<FieldValue> result;
-    for (const EntryField& f : m_desc.fields) {
-        QWidget* w = control(f.control);
-        QVariant value;
-        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
-            value = picker->isNull() ? QVariant() : QVariant(picker->text());
-        else if (auto* check = qobject_cast<QCheckBox*>(w))
-            value = check->isChecked();
-        else
-            value = textOf(w);
-        result.append({f.control, value});
-    }
-    return result;
-}
-
 void SectionController::putShown(const FieldValue& v) {
     if (auto* picker = qobject_cast<platform::DatePicker*>(control(v.control)))
         picker->setText(v.value.toString());
@@ -376,7 +372,8 @@ void SectionController::addClick() {
     // not add, or a date that is no date, is never stored.
     if (!platform::LeaveCheck::checkAll(m_host.page(m_desc.place)))
         return;
-    if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID && !m_host.personalEntriesAccepted())
+    if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID &&
+        !m_host.personalEntriesAccepted())
         return;
     HandleErrors(m_names.addClick, AppTitle, [&] {
         // A row is never written for a person that is not saved: the person's save comes first,

@@ -61,6 +61,7 @@ public:
     void putShown(const FieldValue& value);
 
 private:
+    QVector<FieldValue> fieldValues(bool datesAsShown) const;
     void save(platform::db::Connection& connection);
     void setModifyMode(bool modifying);
 
