@@ -133,6 +133,7 @@ DatePicker::DatePicker(QWidget* parent)
     const QDateTime now = systemServices().now();
     m_date = now.date();
     m_time = QTime(0, 0);
+    m_followsToday = true; // until a date is set
     m_edit->setText(shownText(m_date));
 
     // SelectTextOnFocus first: this picker's own filter, installed later, runs before it, so a date
@@ -184,9 +185,12 @@ void DatePicker::updateState() {
     m_check->setFocusPolicy(has ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
+QVariant DatePicker::heldValue() const {
+    return hasDate() ? QVariant(QDateTime(m_date, m_time)) : QVariant();
+}
+
 void DatePicker::noticeChange(const QVariant& before) {
-    const QVariant after = hasDate() ? QVariant(QDateTime(m_date, m_time)) : QVariant();
-    if (after == before)
+    if (heldValue() == before)
         return;
     emit changed();
     if (hasDate())
@@ -244,7 +248,7 @@ void DatePicker::setValue(const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
         if (!m_checkBoxShown)
             return;
-        const QVariant before = hasDate() ? QVariant(QDateTime(m_date, m_time)) : QVariant();
+        const QVariant before = heldValue();
         {
             const QSignalBlocker block(m_check);
             m_check->setChecked(false);
@@ -271,7 +275,7 @@ QDateTime DatePicker::dateTime() const {
 void DatePicker::setDateTime(const QDateTime& value) {
     if (!value.isValid())
         return;
-    const QVariant before = hasDate() ? QVariant(QDateTime(m_date, m_time)) : QVariant();
+    const QVariant before = heldValue();
     m_followsToday = false;
     m_date = value.date();
     m_time = value.time();
@@ -322,7 +326,7 @@ void DatePicker::followToday() {
     // What the person is typing over the date is theirs.
     if (hasDate() && m_edit->text() != shownText(m_date))
         return;
-    const QVariant before = hasDate() ? QVariant(QDateTime(m_date, m_time)) : QVariant();
+    const QVariant before = heldValue();
     m_date = now.date();
     m_time = now.time();
     if (hasDate())
@@ -331,7 +335,7 @@ void DatePicker::followToday() {
 }
 
 void DatePicker::takeDate(const QDate& date) {
-    const QVariant before = hasDate() ? QVariant(QDateTime(m_date, m_time)) : QVariant();
+    const QVariant before = heldValue();
     m_followsToday = false;
     m_date = date;
     {

@@ -110,6 +110,8 @@ protected:
 
 private:
     bool hasDate() const;
+    // The value held, whatever the box shows.
+    QVariant heldValue() const;
     QString shownText(const QDate& date) const;
     // The date the text stands for: the date held when the text shows it, else the text read.
     TypedDate readText() const;
