@@ -317,8 +317,9 @@ void forMaintainCodeTable::cmdCancel_Click() {
 void forMaintainCodeTable::cmdDelete_Click() {
     if (listIsEmpty() || !ui->lstItems->currentItem())
         return;
+    // Enter answers No, as every delete confirmation of the program does.
     if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Record?"),
-                         mb::YesNo | mb::Question) != mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2) != mb::IdYes)
         return;
     const QString code = currentCode();
     connection().execute(QStringLiteral("Update CodeTable Set Active = 0 Where Code = ? And SystemType = ?"),

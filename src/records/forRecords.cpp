@@ -558,8 +558,9 @@ void forRecords::comSave_Click() {
 }
 
 void forRecords::comCancel_Click() {
-    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"), mb::YesNo | mb::Question, AppTitle) !=
-        mb::IdYes)
+    // Enter answers No: what was typed is dropped only on a deliberate Yes.
+    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"),
+                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
         return;
     m_discardChanges = true;
     UnloadFromCode();

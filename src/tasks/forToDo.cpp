@@ -268,7 +268,9 @@ void forToDo::comClearFields_Click() {
 }
 
 void forToDo::comCancel_Click() {
-    if (notice(QStringLiteral("Cancel All Changes?"), mb::YesNo | mb::Question) == mb::IdYes)
+    // Enter answers No: what was typed is dropped only on a deliberate Yes.
+    if (notice(QStringLiteral("Cancel All Changes?"), mb::YesNo | mb::Question | mb::DefaultButton2) ==
+        mb::IdYes)
         QDialog::reject();
 }
 

@@ -312,7 +312,7 @@ private slots:
         t.pf.boxes.answers.enqueue(mb::IdNo);
         e.c<QPushButton>("comCancel")->click();
         QCOMPARE(t.pf.boxes.last().text, QStringLiteral("Cancel All Changes?"));
-        QCOMPARE(t.pf.boxes.last().style, mb::YesNo | mb::Question);
+        QCOMPARE(t.pf.boxes.last().style, mb::YesNo | mb::Question | mb::DefaultButton2);
         QVERIFY(e.w.isVisible());
         // Escape is Cancel, with its question.
         t.pf.boxes.answers.enqueue(mb::IdNo);
