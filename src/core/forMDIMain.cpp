@@ -426,8 +426,14 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
         // a control that uses Escape itself (an open list, a calendar) keeps it.
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, window,
-                [window] { QTimer::singleShot(0, window, [window] { window->close(); }); });
+        connect(escape, &QShortcut::activated, window, [window] {
+            // An open list or calendar of the window closes first, on its own.
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        });
     }
     if (window->isMinimized())
         window->showNormal();

@@ -511,6 +511,21 @@ void TestRecordInput::workspaceWindowKeys() {
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbCity"))->text(), QString());
 
+    // Escape in a date's calendar closes the calendar only.
+    auto* birth = record->findChild<platform::DatePicker*>(QStringLiteral("dtpBirthDate"));
+    birth->setValue(QDate(1950, 2, 3));
+    birth->setFocus();
+    pressKey(Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::qWait(0);
+    QVERIFY(env.quiet());
+    QVERIFY(main.mdiArea()->subWindowList().contains(child));
+    activate(&main);
+    record->findChild<QLineEdit*>(QStringLiteral("tbLast"))->setFocus();
+
     // Escape closes it as its close box would: the question, and Cancel keeps it.
     env.boxes().answers.enqueue(mb::IdCancel);
     pressKey(Qt::Key_Escape);
