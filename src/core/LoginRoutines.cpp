@@ -237,27 +237,6 @@ bool UserPasswordMatches(Connection& connection, const QString& userID, const QS
     });
 }
 
-bool HasHiddenCharacters(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate: // half of a pair, alone
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 QString ProperCase(const QString& text) {
     QString result = text.trimmed().toLower();
     bool wordStart = true;

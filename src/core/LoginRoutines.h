@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database/Connection.h"
+#include "platform/system/HiddenCharacters.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -70,10 +71,10 @@ QString GetUserPassword(platform::db::Connection& connection, const QString& use
 bool UserPasswordMatches(platform::db::Connection& connection, const QString& userID,
                          const QString& password);
 
-// True when a user ID holds a character that is not shown as itself: a control character, or an
-// invisible formatting one such as a text-direction override ("\u202eabc" reads "cba"), by
-// which one user could be shown under another's name.
-bool HasHiddenCharacters(const QString& text);
+// A user ID may hold no character that is not shown as itself (a control character, or an
+// invisible formatting one such as a text-direction override), by which one user could be shown
+// under another's name; the rule is the one every entry box keeps.
+using platform::HasHiddenCharacters;
 
 // The text with outer blanks removed and each word's first letter in upper case, the rest lower.
 QString ProperCase(const QString& text);

@@ -47,6 +47,9 @@ public:
     // The window's save (the unfinished-entry check included); raises on failure, and gives false
     // when the user chose to save nothing after all.
     virtual bool UpdateDB(platform::db::Connection& connection) = 0;
+    // Runs the checks of the person's own fields (code lists, dates) before the person is saved;
+    // false when one refused (the person was told, the focus is in the field).
+    virtual bool personalEntriesAccepted() = 0;
     // Saves a person not yet saved, before a section writes its first row for it, and returns the
     // person's ID. A person already saved is not saved again. Raises what the save raises.
     virtual int SavePersonFirst() = 0;

@@ -600,7 +600,24 @@ void forRecords::selectPersonalTab(int index) {
     ui->sstPersonal->setCurrentIndex(index);
 }
 
+bool forRecords::personalEntriesAccepted() {
+    // Fields never read are not saved, so there is nothing of theirs to check.
+    if (!m_tabLoaded[0] || m_personalLoadFailed)
+        return true;
+    if (platform::LeaveCheck::checkAll(frame(QStringLiteral("fraPersonal"), 0)))
+        return true;
+    // The refused field has the focus; its window comes forward with it.
+    QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (shown->isMinimized())
+        shown->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    return false;
+}
+
 void forRecords::comSave_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         UpdateDB(SharedConnection());
     } catch (const Error& e) {
@@ -614,8 +631,9 @@ void forRecords::comSave_Click() {
 }
 
 void forRecords::comCancel_Click() {
-    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"), mb::YesNo | mb::Question, AppTitle) !=
-        mb::IdYes)
+    // Enter answers No: what was typed is dropped only on a deliberate Yes.
+    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"),
+                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
         return;
     m_discardChanges = true;
     UnloadFromCode();
@@ -644,6 +662,8 @@ void forRecords::comDelete_Click() {
 }
 
 void forRecords::comPrint_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         if (!UpdateDB(SharedConnection()))
             return;
@@ -697,6 +717,8 @@ bool forRecords::Form_Unload() {
     // A removed person that the user does not want made live again: the window closes unsaved.
     if (!mayRevive())
         return true;
+    if (!personalEntriesAccepted())
+        return false;
     try {
         // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
         return savePerson(SharedConnection());

@@ -49,6 +49,7 @@ public:
     int peopleID() const override { return m_person.PeopleID; }
     platform::db::Connection& connection() override;
     bool UpdateDB(platform::db::Connection& ADOCon) override;
+    bool personalEntriesAccepted() override;
     int SavePersonFirst() override;
     void CheckPersonKept(platform::db::Connection& connection) override;
     void PersonWasRemoved() override;

@@ -216,6 +216,12 @@ void forAlerts::AddAlerts(const QVector<tasks::AlertRow>& rows) {
     }
     if (refreshed)
         list->sortRows(list->sortedColumn(), list->sortedOrder());
+    // With nothing chosen yet the first alert is, so Postpone and Clear work from the keyboard at once.
+    if (list->selectedItems().isEmpty() && list->rowCount() > 0) {
+        list->setCurrentItem(list->row(0));
+        list->row(0)->setSelected(true);
+    }
+    FocusFirstEntry(this);
     // The date and time are read at a glance: their column grows to show them whole.
     const int first = GetLVColIndex(list, QStringLiteral("Date & Time"));
     if (first >= 0) {

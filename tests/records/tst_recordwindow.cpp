@@ -546,7 +546,7 @@ void TestRecordWindow::closeCommandsAskNothingOrTheirOwnQuestion() {
         env.boxes().answers.enqueue(mb::IdNo);
         w.click("comCancel");
         QCOMPARE(env.boxes().last().text, QStringLiteral("Cancel Demographic Changes?"));
-        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question));
+        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question | mb::DefaultButton2));
         QVERIFY(w.w && w->isVisible());
         env.boxes().answers.enqueue(mb::IdYes);
         w.click("comCancel");

@@ -107,6 +107,7 @@ private slots:
     void pollStaysQuiet();
     void otherPollFailureIsReportedOnce();
     void postponeSelected();
+    void firstAlertIsChosenAtOnce();
     void postponeMinutesAsTyped_data();
     void postponeMinutesAsTyped();
     void postponeAllEmptiesAndClosesTheWindow();
@@ -278,6 +279,25 @@ void AlertWindowTest::postponeSelected() {
     QVERIFY(s.heldBy(second).isNull());
     QCOMPARE(s.heldBy(first).toString(), QStringLiteral("ALICE"));
     QVERIFY(s.window()->isVisible());
+}
+
+// With nothing chosen yet the first alert is, so Postpone works at once; a later poll keeps what
+// the person chose.
+void AlertWindowTest::firstAlertIsChosenAtOnce() {
+    Screen s;
+    const int first = s.due(1, QTime(9, 0));
+    s.poll();
+    QCOMPARE(s.list()->selectedItems().size(), 1);
+    QCOMPARE(s.list()->currentItem(), s.list()->row(0));
+    const int second = s.due(2, QTime(8, 0));
+    s.poll();
+    QCOMPARE(s.column("ID"), (QStringList{id(second), id(first)}));
+    QCOMPARE(s.list()->selectedItems(), QList<QTreeWidgetItem*>{s.list()->row(1)});
+
+    QTest::mouseClick(s.c<QPushButton>("butPostPone"), Qt::LeftButton);
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+    QCOMPARE(s.column("ID"), QStringList{id(second)});
+    QCOMPARE(s.next(first).toDateTime(), Now.addSecs(5 * 60));
 }
 
 void AlertWindowTest::postponeMinutesAsTyped_data() {

@@ -3,10 +3,17 @@
 #include "Globals.h"
 #include "Screen.h"
 
+#include "platform/system/DialogService.h"
+
 namespace {
 // Objects at namespace scope, so that the names below are bound before any code runs.
 SessionState session;
 PreferenceValues preferences;
+// The shared widgets caption their own notices with the program's title, as every box is.
+[[maybe_unused]] const bool noticeCaptionSet = [] {
+    platform::setNoticeCaption([] { return session.AppTitle; });
+    return true;
+}();
 } // namespace
 
 SessionState& Session() {

@@ -114,6 +114,7 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     case FieldKind::OptionalDate:
     case FieldKind::DateTime: {
         auto* picker = new platform::DatePicker(page);
+        picker->setFieldName(f.label.isEmpty() ? f.caption : f.label);
         picker->setCheckBoxShown(f.kind == FieldKind::OptionalDate);
         if (f.kind == FieldKind::OptionalDate)
             picker->setValue(QVariant());
@@ -246,11 +247,12 @@ void SectionController::load(Connection& connection) {
             list()->clear();
         } else if (m_setUp) {
             // A set-up again at a later visit empties the code boxes and dates; what the user is
-            // typing or modifying is put back, so a visit of another tab loses nothing.
-            const QVector<FieldValue> entry = values();
+            // typing or modifying is put back as it stands, so a visit of another tab loses nothing
+            // (a date half typed included).
+            const QVector<FieldValue> entry = shownValues();
             setUp();
             for (const FieldValue& v : entry)
-                putValue(v);
+                putShown(v);
         } else {
             setUp();
         }
@@ -282,16 +284,28 @@ void SectionController::showRow(const RowCells& cells) {
 }
 
 QVector<FieldValue> SectionController::values() const {
+    return fieldValues(false);
+}
+
+QVector<FieldValue> SectionController::shownValues() const {
+    return fieldValues(true);
+}
+
+QVector<FieldValue> SectionController::fieldValues(bool datesAsShown) const {
     QVector<FieldValue> result;
     for (const EntryField& f : m_desc.fields) {
         QWidget* w = control(f.control);
         QVariant value;
-        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
-            value = picker->value();
-        else if (auto* check = qobject_cast<QCheckBox*>(w))
+        if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
+            if (!datesAsShown)
+                value = picker->value();
+            else if (!picker->isNull())
+                value = picker->text();
+        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             value = check->isChecked();
-        else
+        } else {
             value = textOf(w);
+        }
         result.append({f.control, value});
     }
     return result;
@@ -331,6 +345,13 @@ void SectionController::putValue(const FieldValue& v) {
         putCell(*f, v.value.toString());
 }
 
+void SectionController::putShown(const FieldValue& v) {
+    if (auto* picker = qobject_cast<platform::DatePicker*>(control(v.control)))
+        picker->setText(v.value.toString());
+    else
+        putValue(v);
+}
+
 bool SectionController::modifying() const {
     auto* hidden = qobject_cast<QLineEdit*>(control(m_desc.hiddenName()));
     return hidden && !hidden->text().isEmpty();
@@ -348,7 +369,12 @@ void SectionController::setModifyMode(bool on) {
 }
 
 void SectionController::addClick() {
-    if (!CodeListBox::checkFocused())
+    // Every entry of the section is checked, not only the one left last: a code the person would
+    // not add, or a date that is no date, is never stored.
+    if (!platform::LeaveCheck::checkAll(m_host.page(m_desc.place)))
+        return;
+    if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID &&
+        !m_host.personalEntriesAccepted())
         return;
     bool removed = false;
     HandleErrors(m_names.addClick, AppTitle, [&] {
