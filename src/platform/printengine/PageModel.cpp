@@ -17,6 +17,10 @@ namespace {
 // Fonts are measured at this many device pixels per point, so widths keep their fractions.
 constexpr double MeasureScale = 20.0;
 
+bool sameFont(const FontSpec& a, const FontSpec& b) {
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.family == b.family;
+}
+
 QString fontKey(const FontSpec& s) {
     return QStringLiteral("%1|%2|%3|%4").arg(s.family).arg(s.size).arg(int(s.bold)).arg(int(s.italic));
 }
@@ -61,10 +65,15 @@ QFont TextMeasure::font(const FontSpec& style) const {
 }
 
 TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& style) {
+    // Texts come in runs of one font: the last one is found without making its key.
+    if (m_last && sameFont(m_lastStyle, style))
+        return *m_last;
     const QString key = fontKey(style);
     auto it = m_cache.find(key);
     if (it == m_cache.end())
         it = m_cache.insert(key, std::make_shared<Metrics>(font(style)));
+    m_last = it->get();
+    m_lastStyle = style;
     return **it;
 }
 
@@ -186,7 +195,7 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
     const auto scaled = [s](const QRectF& r) {
         return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
     };
-    QString fontInUse;
+    const FontSpec* fontInUse = nullptr;
     for (const PageItem& item : model.pages[page].items) {
         switch (item.kind) {
         case PageItem::Shade:
@@ -205,11 +214,10 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
             break;
         case PageItem::Text:
         case PageItem::PageNumber: {
-            const QString key = fontKey(item.font);
-            if (key != fontInUse) {
+            if (!fontInUse || !sameFont(*fontInUse, item.font)) {
                 painter.setFont(measure.font(item.font));
                 painter.setPen(Qt::black);
-                fontInUse = key;
+                fontInUse = &item.font;
             }
             const double lh = measure.lineHeight(item.font);
             const double ascent = measure.ascent(item.font);

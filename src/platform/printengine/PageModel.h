@@ -65,6 +65,8 @@ private:
     struct Metrics;
     Metrics& metrics(const FontSpec& style);
     QHash<QString, std::shared_ptr<Metrics>> m_cache;
+    Metrics* m_last = nullptr;
+    FontSpec m_lastStyle;
 };
 
 // The text of a page-number item.

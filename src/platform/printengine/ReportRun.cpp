@@ -739,6 +739,16 @@ private:
     QVector<std::shared_ptr<Repeat>> m_repeats; // in the order they began
 };
 
+// Where in a report file a formula stands, put in words only when it fails (rows are many).
+struct Place {
+    const char* what;              // "the field", "the suppress condition", ...
+    const QString* text = nullptr; // the formula or name that follows
+    QString words() const {
+        return text ? QStringLiteral("%1 %2").arg(QLatin1String(what), text->left(80))
+                    : QString::fromLatin1(what);
+    }
+};
+
 // What one object of a section became, and where it was drawn in the design.
 struct Piece {
     PageItem item;
@@ -760,15 +770,17 @@ public:
         if (!def.tables.isEmpty())
             schema = readSchema(m_report, &m_connections);
         m_scope = std::make_unique<ReportScope>(m_report, schema ? &*schema : nullptr, m_env);
-        const Formula& selection = cached(m_report.selection, true, QStringLiteral("the record selection"));
+        const Place recordSelection{"the record selection"};
+        const Formula& selection = cached(m_report.selection, true, recordSelection);
         std::vector<const Formula*> keys;
         QVector<bool> descending;
         for (int g = 0; g < def.groups.size(); ++g) {
-            keys.push_back(&cached(def.groups[g].expression, false, QStringLiteral("group %1").arg(g + 1)));
+            keys.push_back(
+                &cached(def.groups[g].expression, false, Place{"the group on", &def.groups[g].expression}));
             descending.append(def.groups[g].descending);
         }
         for (const SortDef& s : def.sort) {
-            keys.push_back(&cached(s.expression, false, QStringLiteral("the sort on %1").arg(s.expression)));
+            keys.push_back(&cached(s.expression, false, Place{"the sort on", &s.expression}));
             descending.append(s.descending);
         }
         QVector<Row> all = schema ? readRows(m_report, *schema, filters) : QVector<Row>{Row()};
@@ -781,11 +793,11 @@ public:
         rows.reserve(all.size());
         for (Row& r : all) {
             m_scope->setRow(&r);
-            if (!selection.isEmpty() && !isTrue(evaluate(selection, QStringLiteral("the record selection"))))
+            if (!selection.isEmpty() && !isTrue(evaluate(selection, recordSelection)))
                 continue;
             Entry e;
             for (const Formula* k : keys)
-                e.keys.append(evaluate(*k, QStringLiteral("a group or sort")));
+                e.keys.append(evaluate(*k, Place{"a group or sort"}));
             e.row = std::move(r);
             rows.append(std::move(e));
         }
@@ -867,7 +879,7 @@ private:
     }
 
     // A formula of the report file, checked once; its faults name `what`.
-    const Formula& cached(const QString& text, bool boolean, const QString& what) {
+    const Formula& cached(const QString& text, bool boolean, const Place& place) {
         const QString key = text + QChar(boolean ? 1 : 0);
         auto it = m_compiled.find(key);
         if (it == m_compiled.end()) {
@@ -878,22 +890,22 @@ private:
                     requireBoolean(t, QStringLiteral("The condition"));
                 it = m_compiled.emplace(key, std::move(f)).first;
             } catch (FormulaError& e) {
-                e.at(what);
+                e.at(place.words());
                 throw;
             }
         }
         return it->second;
     }
-    QVariant evaluate(const Formula& f, const QString& what) {
+    QVariant evaluate(const Formula& f, const Place& place) {
         try {
             return f.evaluate(*m_scope);
         } catch (FormulaError& e) {
-            e.at(what);
+            e.at(place.words());
             throw;
         }
     }
-    QVariant value(const QString& text, bool boolean, const QString& what) {
-        return evaluate(cached(text, boolean, what), what);
+    QVariant value(const QString& text, bool boolean, const Place& place) {
+        return evaluate(cached(text, boolean, place), place);
     }
 
     // The first row of the first table that the selection does not rule out, the other tables
@@ -947,7 +959,7 @@ private:
 
     bool suppressed(const Section& s) {
         return !s.suppress.trimmed().isEmpty() &&
-               isTrue(value(s.suppress, true, QStringLiteral("the suppress condition %1").arg(s.suppress)));
+               isTrue(value(s.suppress, true, Place{"the suppress condition", &s.suppress}));
     }
 
     Piece textPiece(const ReportObject& o, const QString& text) {
@@ -993,9 +1005,8 @@ private:
                 p = textPiece(o, o.text);
                 break;
             case ReportObject::Field:
-                p = textPiece(o, displayText(value(o.expression, false,
-                                                   QStringLiteral("the field %1").arg(o.expression.left(80))),
-                                             o.format));
+                p = textPiece(
+                    o, displayText(value(o.expression, false, Place{"the field", &o.expression}), o.format));
                 break;
             case ReportObject::PrintDate:
                 p = textPiece(o, displayText(m_env.printTime.date(), o.format));
@@ -1066,8 +1077,7 @@ private:
             int& count = m_printings[&s];
             const bool shade = count % 2 == 1;
             ++count;
-            if (shade &&
-                isTrue(value(s.shading, true, QStringLiteral("the shading condition %1").arg(s.shading)))) {
+            if (shade && isTrue(value(s.shading, true, Place{"the shading condition", &s.shading}))) {
                 PageItem item;
                 item.kind = PageItem::Shade;
                 item.color = s.shadeColor;
@@ -1109,9 +1119,8 @@ private:
                 raise(errc::DataFailed,
                       QStringLiteral("The subreport %1 has no table for %2").arg(o.subreport, field));
             // The parent's value reaches the subreport's query as a bound parameter.
-            filters.append(
-                {table, field.mid(dot + 1).trimmed(),
-                 value(l.field, false, QStringLiteral("the link of subreport %1").arg(o.subreport))});
+            filters.append({table, field.mid(dot + 1).trimmed(),
+                            value(l.field, false, Place{"the link of subreport", &o.subreport})});
         }
         Layout inner(*sub, m_env, m_connections, m_placer, m_x + o.x, m_page);
         try {
