@@ -262,7 +262,7 @@ void TestLogin::logInForgetsScreensThatAreGone() {
         return db
             .scalar(QStringLiteral("Select Group_Concat(Who) From (Select UserID || ':' || "
                                    "Coalesce(ScreenID, '-') || ':' || Coalesce(ScreenSlot, '-') As Who "
-                                   "From Login Order By UserID, ScreenID)"))
+                                   "From Login Order By UserID, ScreenSlot Desc)"))
             .toString();
     };
     QCOMPARE(screens(), QStringLiteral("Ann:") + ThisScreenID() +
