@@ -189,12 +189,14 @@ void TestLoginWindow::missingDatabaseCannotConnect() {
     LoginWindow login;
     login.name->setText(QStringLiteral("Ann"));
     login.password->setText(QStringLiteral("Pass1"));
+    program.boxes.answers.enqueue(mb::IdNo);
     login.clickContinue();
-    QCOMPARE(program.boxes.shown.size(), 2);
-    QVERIFY(program.boxes.shown.at(0).text.contains(QStringLiteral(" In ConnectToDBADO")));
-    QCOMPARE(program.boxes.shown.at(1).text, QStringLiteral("Unable to connect to Database") + CrLf +
-                                                 QStringLiteral("Please verify 'Database Link' settings"));
-    QCOMPARE(program.boxes.shown.at(1).style, int(mb::Critical));
+    // One message, naming the file and the folder, with the restore offered.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(program.boxes.last().text.startsWith(QStringLiteral("The database file KVHomeA.mdb was not found")),
+             qPrintable(program.boxes.last().text));
+    QCOMPARE(program.boxes.last().style & 0xf, int(mb::YesNo));
+    QVERIFY(!QFile::exists(program.databasePath()));
     QVERIFY(login.window.isVisible());
 }
 
@@ -225,7 +227,6 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
     LoginWindow login;
     login.name->setText(QStringLiteral("Ann"));
     login.password->setText(QStringLiteral("Pass1"));
-    program.boxes.answers.enqueue(mb::IdOk);
     program.boxes.answers.enqueue(answer);
     login.clickContinue();
 
@@ -236,14 +237,14 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
     QVERIFY(!SharedConnection().isOpen());
-    QVERIFY(program.boxes.shown.size() >= 1);
+    QCOMPARE(program.boxes.shown.size(), 1);
     const auto& offer = program.boxes.last();
     QVERIFY2(offer.text.contains(QStringLiteral("KVHomeA.mdb cannot be used")), qPrintable(offer.text));
     QVERIFY(offer.text.contains(QStringLiteral("restore")));
     QCOMPARE(offer.style & 0xf, int(mb::YesNo));
     QCOMPARE(opened, answer == mb::IdYes ? QStringList{QStringLiteral("Active")} : QStringList());
     QVERIFY(login.window.isVisible());
-    QVERIFY(DatabaseFileUnusable());
+    QCOMPARE(CheckDatabaseFile(program.databasePath(), DatabaseKey()).problem, DatabaseProblem::NotOurs);
 }
 
 void TestLoginWindow::typingTheStoredPasswordLogsIn() {

@@ -29,8 +29,8 @@ private slots:
     void refusedBackupsLeaveTheDatabaseAlone_data();
     void refusedBackupsLeaveTheDatabaseAlone();
     void backupOfADamagedDatabaseKeepsThePreviousBackup();
-    void anotherProgramStopsEveryOperation_data();
-    void anotherProgramStopsEveryOperation();
+    void anotherProgramWritingStopsEveryOperation_data();
+    void anotherProgramWritingStopsEveryOperation();
     void compactionShrinksAndKeepsTheOldFile();
     void interruptedCompactionLeavesTheOriginalUsable_data();
     void interruptedCompactionLeavesTheOriginalUsable();
@@ -109,6 +109,8 @@ void TestMaintenance::refusedBackupsLeaveTheDatabaseAlone() {
     place.change();
     const QByteArray before = bytesOf(place.database);
     const QStringList beforeRows = rows(place.database);
+    // The safety copy of an earlier restore: a restore that does not happen keeps it.
+    writeBytes(place.database + QStringLiteral(".bak"), "the database before an earlier restore");
 
     const Error e = expectError([&] { RestoreDatabaseFile(place.database, place.backupFile, TestKey); });
     QCOMPARE(e.number(), number);
@@ -119,8 +121,8 @@ void TestMaintenance::refusedBackupsLeaveTheDatabaseAlone() {
     }
     QCOMPARE(bytesOf(place.database), before);
     QCOMPARE(rows(place.database), beforeRows);
-    // The safety copy was made first, as always; nothing else is left behind.
-    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")), before);
+    // The backup is checked before anything is written: nothing else is left behind.
+    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")), QByteArray("the database before an earlier restore"));
     QCOMPARE(filesIn(place.program),
              (QStringList{QStringLiteral("KVHomeA.mdb"), QStringLiteral("KVHomeA.mdb.bak")}));
 }
@@ -148,36 +150,25 @@ void TestMaintenance::backupOfADamagedDatabaseKeepsThePreviousBackup() {
     QVERIFY(gone.description().contains(QStringLiteral("does not exist")));
 }
 
-void TestMaintenance::anotherProgramStopsEveryOperation_data() {
+void TestMaintenance::anotherProgramWritingStopsEveryOperation_data() {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("otherProcess"); // else another connection in the middle of writing
+    // The same lock serves every operation; each waits a second for the writer.
     for (const char* op : {"backup", "restore", "compact", "zip", "fix"})
-        QTest::addRow("%s, other program has it open", op) << QString::fromLatin1(op) << true;
-    // The same lock serves every operation; each of these waits a second for the writer.
-    for (const char* op : {"backup", "fix"})
-        QTest::addRow("%s, other connection writing", op) << QString::fromLatin1(op) << false;
+        QTest::addRow("%s", op) << QString::fromLatin1(op);
 }
 
-void TestMaintenance::anotherProgramStopsEveryOperation() {
+void TestMaintenance::anotherProgramWritingStopsEveryOperation() {
     QFETCH(QString, operation);
-    QFETCH(bool, otherProcess);
     Place place(templateDatabase());
     BackupDatabaseFile(place.database, place.backupFile, TestKey);
     const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
     testsupport::writeZipFromFile(fix, DbName, place.backupFile);
 
-    QProcess holder;
+    // Another connection in the middle of writing (another copy of the program, here or elsewhere).
     db::Connection writer;
-    if (otherProcess) {
-        holder.setStandardInputFile(place.database);
-        holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(holder.waitForStarted());
-        QTRY_VERIFY(!files::processesUsingFile(place.database).isEmpty());
-    } else {
-        writer.open(place.database, TestKey);
-        writer.beginTransaction(db::Connection::Begin::Immediate);
-        writer.execute(QStringLiteral("DELETE FROM CaseMedication WHERE ID = 1"));
-    }
+    writer.open(place.database, TestKey);
+    writer.beginTransaction(db::Connection::Begin::Immediate);
+    writer.execute(QStringLiteral("DELETE FROM CaseMedication WHERE ID = 1"));
     const QByteArray before = bytesOf(place.database);
     const QStringList programFiles = filesIn(place.program);
     const QStringList backupFiles = filesIn(place.backup);
@@ -196,22 +187,18 @@ void TestMaintenance::anotherProgramStopsEveryOperation() {
         else
             LoadDatabaseFix(fix, place.database, TestKey);
     });
+    // In use, never damaged: and nothing anywhere was changed.
     QCOMPARE(e.number(), fileerr::PermissionDenied);
-    QVERIFY(e.description().contains(otherProcess ? QStringLiteral("another program")
-                                                  : QStringLiteral("in use")));
+    QVERIFY2(e.description().contains(QStringLiteral("in use")), qPrintable(e.description()));
+    QVERIFY(!e.description().contains(QStringLiteral("damaged")));
     QCOMPARE(bytesOf(place.database), before);
     QCOMPARE(filesIn(place.program), programFiles);
     QCOMPARE(filesIn(place.backup), backupFiles);
     QCOMPARE(bytesOf(place.backupFile), backupBefore);
     QVERIFY(!QFile::exists(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP"))));
-    if (otherProcess) {
-        holder.kill();
-        holder.waitForFinished();
-    } else {
-        writer.commit(); // the other program's work goes through untouched
-        writer.close();
-        QCOMPARE(rows(place.database).size(), 60 + 300 - 1);
-    }
+    writer.commit(); // the other program's work goes through untouched
+    writer.close();
+    QCOMPARE(rows(place.database).size(), 60 + 300 - 1);
 }
 
 void TestMaintenance::compactionShrinksAndKeepsTheOldFile() {

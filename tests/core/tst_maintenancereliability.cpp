@@ -192,7 +192,7 @@ void TestMaintenanceReliability::leftoversOfAKilledRunAreRemovedAtTheNextStart()
         writeBytes(QDir(place.program).filePath(name), "mine");
     leaveBehind(QDir(place.desktop).filePath(QStringLiteral(".other.zip.ffffffffffff.tmp")));
 
-    RemoveMaintenanceLeftovers(place.database, place.backup, place.desktop);
+    RemoveMaintenanceLeftovers(place.database, {place.backup}, place.desktop);
 
     QStringList expected = keep;
     expected << QStringLiteral("KVHomeA.mdb");
@@ -204,7 +204,7 @@ void TestMaintenanceReliability::leftoversOfAKilledRunAreRemovedAtTheNextStart()
     db::verifyDatabaseFile(place.database, TestKey);
     // A separate kept copy is the user's safety copy and stays.
     writeBytes(SafetyCopyName(place.database), copy);
-    RemoveMaintenanceLeftovers(place.database, place.backup, place.desktop);
+    RemoveMaintenanceLeftovers(place.database, {place.backup}, place.desktop);
     QVERIFY(QFile::exists(SafetyCopyName(place.database)));
 }
 
