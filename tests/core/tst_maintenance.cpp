@@ -31,6 +31,8 @@ private slots:
     void backupOfADamagedDatabaseKeepsThePreviousBackup();
     void anotherProgramWritingStopsEveryOperation_data();
     void anotherProgramWritingStopsEveryOperation();
+    void notEnoughSpaceIsSaidInWordsBeforeAnyWrite_data();
+    void notEnoughSpaceIsSaidInWordsBeforeAnyWrite();
     void compactionShrinksAndKeepsTheOldFile();
     void interruptedCompactionLeavesTheOriginalUsable_data();
     void interruptedCompactionLeavesTheOriginalUsable();
@@ -199,6 +201,68 @@ void TestMaintenance::anotherProgramWritingStopsEveryOperation() {
     writer.commit(); // the other program's work goes through untouched
     writer.close();
     QCOMPARE(rows(place.database).size(), 60 + 300 - 1);
+}
+
+void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("folder"); // where the space is wanted
+    QTest::newRow("backup") << "backup" << "Backup Aborted - the backup cannot be written:" << "backup";
+    QTest::newRow("compaction") << "compact" << "Compression Aborted - the database cannot be compacted now:"
+                                << "program";
+    QTest::newRow("restore") << "restore" << "Restore Aborted - the backup file KVHomeA-backup.mdb" << "program";
+    QTest::newRow("zip") << "zip" << "Zip Aborted - the zip file KVHOMEA-OUT.ZIP cannot be written:" << "desktop";
+    QTest::newRow("fix") << "fix" << "Load Aborted - the Database Fix file kvhomea.zip" << "program";
+}
+
+void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite() {
+    QFETCH(QString, operation);
+    QFETCH(QString, heading);
+    QFETCH(QString, folder);
+    Place place(templateDatabase());
+    BackupDatabaseFile(place.database, place.backupFile, TestKey);
+    const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    testsupport::writeZipFromFile(fix, DbName, place.backupFile);
+    place.change();
+    const QByteArray before = bytesOf(place.database);
+    const QByteArray backupBefore = bytesOf(place.backupFile);
+    const QStringList program = filesIn(place.program), backup = filesIn(place.backup),
+                      desktop = filesIn(place.desktop);
+    // A disk all but full: 3 MB free.
+    files::setFreeSpaceSource([](const QString&) { return qint64(3) << 20; });
+    const auto restore = qScopeGuard([] { files::setFreeSpaceSource({}); });
+
+    const Error e = expectError([&] {
+        if (operation == QLatin1String("backup"))
+            BackupDatabaseFile(place.database, place.backupFile, TestKey);
+        else if (operation == QLatin1String("compact"))
+            CompactDatabaseFile(place.database, TestKey);
+        else if (operation == QLatin1String("restore"))
+            RestoreDatabaseFile(place.database, place.backupFile, TestKey);
+        else if (operation == QLatin1String("zip"))
+            ZipDatabaseFile(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database,
+                            TestKey);
+        else
+            LoadDatabaseFix(fix, place.database, TestKey);
+    });
+    const QString text = e.description();
+    QCOMPARE(e.number(), ValidationError);
+    QVERIFY2(text.startsWith(heading), qPrintable(text));
+    const QString where = folder == QLatin1String("backup")    ? place.backup
+                          : folder == QLatin1String("desktop") ? place.desktop
+                                                               : place.program;
+    QVERIFY2(text.contains(QStringLiteral("There is not enough free disk space: it needs about ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("in the folder \"") + QDir::toNativeSeparators(where) +
+                           QStringLiteral("\", and 3 MB are free.")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral(".tmp")) && !text.contains(QStringLiteral("disk is full")),
+             qPrintable(text));
+    // Nothing was written anywhere.
+    QCOMPARE(bytesOf(place.database), before);
+    QCOMPARE(bytesOf(place.backupFile), backupBefore);
+    QCOMPARE(filesIn(place.program), program);
+    QCOMPARE(filesIn(place.backup), backup);
+    QCOMPARE(filesIn(place.desktop), desktop);
 }
 
 void TestMaintenance::compactionShrinksAndKeepsTheOldFile() {

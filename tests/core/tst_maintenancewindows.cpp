@@ -95,6 +95,8 @@ class TestMaintenanceWindows : public QObject {
 private slots:
     void sharedConnectionClosedWhileOpen();
     void backupWritesTheCopyThenItsDate();
+    void aBackupFromTheUtilitiesQuietsTheReminderAtExit();
+    void aRestoreOnANewComputerKnowsTheBackupsDay();
     void backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst();
     void restoreAsksTwiceAndNeedsABackup();
     void restoreBringsBackTheBackupOrRefusesIt();
@@ -178,6 +180,71 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
         click(&w, QStringLiteral("butBackup"));
     });
     QVERIFY(!QFile::exists(backup));
+}
+
+void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
+    Program p;
+    QCOMPARE(PrefWarningDays, 2);
+    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+    int reminders = 0;
+    windowOpeners().backupWarning = [&](QWidget*) { ++reminders; };
+    withUtilities([&](forDatabaseUtilities& w) {
+        whenModal<forBackup>([&](forBackup* backup) { click(backup, QStringLiteral("butBackup")); });
+        click(&w, QStringLiteral("butBackup"));
+    });
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    // Exit right after: no "This Database Has Never Been Backed Up".
+    CleanUp();
+    QCOMPARE(reminders, 0);
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
+
+    // Two days later the reminder comes again, with the day the backup recorded.
+    p.system.fixedNow = p.system.fixedNow.addDays(2);
+    SharedConnection().open(p.databasePath(), DatabaseKey());
+    ReadPreferences(SharedConnection());
+    CleanUp();
+    QCOMPARE(reminders, 1);
+}
+
+void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
+    Program p;
+    // On the old computer: a backup, with a person of its own, made on 01/15/2026.
+    p.addPerson();
+    SharedConnection().close();
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    BackupDatabaseFile(p.databasePath(), backup, DatabaseKey());
+    const int people = p.people();
+    p.db().close();
+    // On the new computer: the program's first start put a new, empty database in place, and
+    // nothing of the database is known before the log-in.
+    QVERIFY(QFile::remove(p.databasePath()));
+    p.installEmptyDatabase();
+    AppTitle.clear();
+    PrefBackupPath.clear();
+    PrefPreviousDate = QStringLiteral("N/A");
+    p.system.fixedNow = p.system.fixedNow.addDays(30);
+
+    forLogin login;
+    login.show();
+    whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
+        click(w, QStringLiteral("butRestore"));
+        click(w, QStringLiteral("butClose"));
+    });
+    answer(p.boxes, {mb::IdYes, mb::IdYes});
+    click(&login, QStringLiteral("butDBUtilities"));
+
+    // A good new database is no unreadable one; the backup's own day, in words.
+    QCOMPARE(p.boxes.texts(),
+             (QStringList{"A backup has not yet been run on current database.\r\nWould you still like to continue "
+                          "the Restore?",
+                          "WARNING - This will replace your current database with \r\nthe backup created on "
+                          "January 15, 2026. Continue?",
+                          "Restore Completed"}));
+    QCOMPARE(p.people(), people);
+    // The restored database knows its backup: 30 days ago, so the reminder says so (not "never").
+    QCOMPARE(PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(BackupWarningText(PrefPreviousDate, p.system.now().date()),
+             QStringLiteral("Warning - It has been 30 days since your last backup"));
 }
 
 void TestMaintenanceWindows::backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst() {
