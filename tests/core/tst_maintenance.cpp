@@ -176,19 +176,7 @@ void TestMaintenance::anotherProgramWritingStopsEveryOperation() {
     const QStringList backupFiles = filesIn(place.backup);
     const QByteArray backupBefore = bytesOf(place.backupFile);
 
-    const Error e = expectError([&] {
-        if (operation == QLatin1String("backup"))
-            BackupDatabaseFile(place.database, place.backupFile, TestKey);
-        else if (operation == QLatin1String("restore"))
-            RestoreDatabaseFile(place.database, place.backupFile, TestKey);
-        else if (operation == QLatin1String("compact"))
-            CompactDatabaseFile(place.database, TestKey);
-        else if (operation == QLatin1String("zip"))
-            ZipDatabaseFile(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database,
-                            TestKey);
-        else
-            LoadDatabaseFix(fix, place.database, TestKey);
-    });
+    const Error e = expectError([&] { runOperation(operation, place); });
     // In use, never damaged: and nothing anywhere was changed.
     QCOMPARE(e.number(), fileerr::PermissionDenied);
     QVERIFY2(e.description().contains(QStringLiteral("in use")), qPrintable(e.description()));
@@ -232,19 +220,7 @@ void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite() {
     files::setFreeSpaceSource([](const QString&) { return qint64(3) << 20; });
     const auto restore = qScopeGuard([] { files::setFreeSpaceSource({}); });
 
-    const Error e = expectError([&] {
-        if (operation == QLatin1String("backup"))
-            BackupDatabaseFile(place.database, place.backupFile, TestKey);
-        else if (operation == QLatin1String("compact"))
-            CompactDatabaseFile(place.database, TestKey);
-        else if (operation == QLatin1String("restore"))
-            RestoreDatabaseFile(place.database, place.backupFile, TestKey);
-        else if (operation == QLatin1String("zip"))
-            ZipDatabaseFile(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database,
-                            TestKey);
-        else
-            LoadDatabaseFix(fix, place.database, TestKey);
-    });
+    const Error e = expectError([&] { runOperation(operation, place); });
     const QString text = e.description();
     QCOMPARE(e.number(), ValidationError);
     QVERIFY2(text.startsWith(heading), qPrintable(text));

@@ -120,23 +120,12 @@ int runWriter(const QString& database, int count) {
 
 // --- The parent's side -----------------------------------------------------------------------
 
-// A large database (a new content written into it takes several of the engine's steps), made once.
-const QByteArray& largeDatabase() {
-    static const QByteArray bytes = [] {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("large.mdb"));
-        makeDatabase(path, TestKey, 300, 10);
-        return bytesOf(path);
-    }();
-    return bytes;
-}
-
 // The same with one person more, the content a restore or a fix puts in.
 const QByteArray& largeBackup() {
     static const QByteArray bytes = [] {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("backup.mdb"));
-        writeBytes(path, largeDatabase());
+        writeBytes(path, largeTemplateDatabase());
         db::Connection c;
         c.open(path, TestKey);
         c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
@@ -232,7 +221,7 @@ void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
         if (operation == QLatin1String("first build"))
             QVERIFY(QFile::copy(root.shipped(), root.database()));
     } else {
-        writeBytes(root.database(), largeDatabase());
+        writeBytes(root.database(), largeTemplateDatabase());
     }
     if (operation == QLatin1String("backup") || operation == QLatin1String("restore"))
         writeBytes(root.backupFile(), largeBackup());
@@ -304,7 +293,7 @@ void TestMaintenanceKills::anotherProcessWritingAllThroughLosesNothing() {
     const Root root{dir.path()};
     for (const QString& folder : {root.program(), root.backup()})
         QVERIFY(QDir().mkpath(folder));
-    writeBytes(root.database(), largeDatabase());
+    writeBytes(root.database(), largeTemplateDatabase());
     writeBytes(root.backupFile(), largeBackup());
 
     // The other program writes one person after the other, all through the run.

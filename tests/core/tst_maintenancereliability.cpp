@@ -42,18 +42,6 @@ bool hasPerson(const QString& path, const QString& lastName) {
     return c.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = ?"), {lastName}).toInt() > 0;
 }
 
-// A database large enough that writing a new content into it takes several of the engine's steps,
-// made once per test program.
-const QByteArray& largeTemplate() {
-    static const QByteArray bytes = [] {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("large.mdb"));
-        makeDatabase(path, TestKey, 300, 10);
-        return bytesOf(path);
-    }();
-    return bytes;
-}
-
 } // namespace
 
 class TestMaintenanceReliability : public QObject {
@@ -142,7 +130,7 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
     QFETCH(QString, phase);
     QFETCH(bool, waits);
     QFETCH(bool, logIn);
-    Place place(largeTemplate());
+    Place place(largeTemplateDatabase());
     const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
     if (operation != QLatin1String("compact")) {
         // The content put in holds a person of its own.
@@ -187,12 +175,7 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
             QThread::yieldCurrentThread();
         QTest::qSleep(30); // the write is waiting for the lock by now
     };
-    if (operation == QLatin1String("compact"))
-        CompactDatabaseFile(place.database, TestKey, progress);
-    else if (operation == QLatin1String("restore"))
-        RestoreDatabaseFile(place.database, place.backupFile, TestKey, progress);
-    else
-        LoadDatabaseFix(fix, place.database, TestKey, progress);
+    runOperation(operation, place, progress);
     QVERIFY2(writer.joinable(), "the phase was never reached");
     writer.join();
     second.close();

@@ -794,9 +794,7 @@ void ReadDBSettings(const QString& fileName, const QString& folder) {
 
 bool UpdateBackupDate(const QString& fileName, const QString& folder) {
     return withPrivateConnection(QStringLiteral("UpdateBackupDate"), fileName, folder, [](db::Connection& c) {
-        const QString today = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
-        WritePreference(c, PreferenceApplication, QString(), QStringLiteral("Previous Date"), today,
-                        QStringLiteral("BKUP"));
+        recordBackupDay(c, platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy")));
     });
 }
 
