@@ -8,6 +8,7 @@
 #include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/InputGuards.h"
 #include "printing/PrintingWindows.h"
 #include "printing/ReportDriver.h"
 #include "records/RecordPrinting.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
+    platform::installInputGuards();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

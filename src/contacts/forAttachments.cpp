@@ -322,7 +322,8 @@ void forAttachments::AddTolvAttachments(Recordset& row) {
 }
 
 void forAttachments::butlvAttachments_Click() {
-    if (!CodeListBox::checkFocused())
+    // The entries as they stand (the category's code, the file's date), whichever was left last.
+    if (!platform::LeaveCheck::checkAll(fraAttachments))
         return;
     if (combCategory->currentText().trimmed().isEmpty()) {
         FocusControl(this, combCategory);

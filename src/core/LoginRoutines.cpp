@@ -10,6 +10,7 @@
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/MachineSettings.h"
+#include "core/services/Screen.h"
 #include "database/Database.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/DatabaseFile.h"
@@ -309,22 +310,31 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
 
 bool LogInUser(Connection& connection, const QString& userID, const QString& computerName) {
     return platform::passingOn(QStringLiteral("LogInUser"), [&] {
-        // Any earlier row of this user on this computer has just gone: the row is always new. One
-        // transaction for both: one write to the disk, and never a moment without the row.
-        platform::db::inTransaction(connection, [&] {
-            LogOutUser(connection, userID, computerName);
-            connection.execute(
-                QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
-                {userID, computerName, platform::systemServices().now()});
-        });
+        // The slot first: from now on other programs see this screen running.
+        const int slot = TakeScreenSlot(connection.path());
+        // One transaction for all: one write to the disk, and never a moment without the row.
+        platform::db::inTransaction(
+            connection,
+            [&] {
+                ForgetGoneScreens(connection);
+                LogOutUser(connection, userID, computerName);
+                connection.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered, "
+                                                  "ScreenID, ScreenSlot) Values (?, ?, ?, ?, ?)"),
+                                   {userID, computerName, platform::systemServices().now(), ThisScreenID(),
+                                    slot > 0 ? QVariant(slot) : QVariant()});
+            },
+            Connection::Begin::Immediate);
         return true;
     });
 }
 
 void LogOutUser(Connection& connection, const QString& userID, const QString& computerName) {
     platform::passingOn(QStringLiteral("LogOutUser"), [&] {
-        connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ?"),
-                           {userID, computerName});
+        // This screen's row, and a row of an older version for the user on this computer; another
+        // screen of the same user on this computer keeps its own.
+        connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ? "
+                                          "And (ScreenID Is Null Or ScreenID = ?)"),
+                           {userID, computerName, ThisScreenID()});
     });
 }
 
@@ -349,6 +359,7 @@ void LogOutAfterFailedStart() {
     } catch (const Error& e) {
         ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, platform::mb::Critical);
     }
+    ReleaseThisScreen();
     CurrentUserID.clear();
 }
 
@@ -385,27 +396,6 @@ bool UserPasswordMatches(Connection& connection, const QString& userID, const QS
             connection.scalar(QStringLiteral("Select Password From [User] Where UserID = ?"), {userID}),
             password);
     });
-}
-
-bool HasHiddenCharacters(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate: // half of a pair, alone
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 QString ProperCase(const QString& text) {

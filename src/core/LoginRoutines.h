@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database/Connection.h"
+#include "platform/system/HiddenCharacters.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -72,10 +73,13 @@ struct PasswordVerdict {
 bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password,
                   const PasswordVerdict* known = nullptr);
 
-// Records the user as logged in on this computer: one Login row per user and computer, stamped
-// with the time of the latest log-in. Returns true or raises.
+// Records the user as logged in on this computer in this screen (Screen.h): this screen takes its
+// slot of the screens' lock file and has one Login row, stamped with the time of the latest log-in
+// and naming the screen and its slot. The rows of screens that are gone go first. Returns true or
+// raises.
 bool LogInUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
-// Removes the user's Login row for this computer.
+// Removes the user's Login row of this screen on this computer (and one an older version left for
+// the user there); the rows of the user's other screens stay.
 void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
 // Removes the Login row of the logged-in user after a start-up that failed, and leaves nobody
 // logged in. Opens the shared connection for it when the failure closed it; a failure of its own is
@@ -95,10 +99,10 @@ QString GetUserPassword(platform::db::Connection& connection, const QString& use
 bool UserPasswordMatches(platform::db::Connection& connection, const QString& userID,
                          const QString& password);
 
-// True when a user ID holds a character that is not shown as itself: a control character, or an
-// invisible formatting one such as a text-direction override ("\u202eabc" reads "cba"), by
-// which one user could be shown under another's name.
-bool HasHiddenCharacters(const QString& text);
+// A user ID may hold no character that is not shown as itself (a control character, or an
+// invisible formatting one such as a text-direction override), by which one user could be shown
+// under another's name; the rule is the one every entry box keeps.
+using platform::HasHiddenCharacters;
 
 // The text with outer blanks removed and each word's first letter in upper case, the rest lower.
 QString ProperCase(const QString& text);

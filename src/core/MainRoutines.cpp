@@ -12,6 +12,7 @@
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
+#include "core/services/Screen.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -89,7 +90,7 @@ void CleanUp() {
         cleanUpStep([&] { LogOutUser(connection, CurrentUserID, GetComputerNameText()); });
         cleanUpStep([] {
             if (windowOpeners().clearAlertHolds)
-                windowOpeners().clearAlertHolds(CurrentUserID);
+                windowOpeners().clearAlertHolds();
         });
         cleanUpStep([] {
             const QDate today = platform::systemServices().now().date();
@@ -99,6 +100,8 @@ void CleanUp() {
     }
     // Closes the connection (the reminder's backup may have closed it already) and drops it.
     ResetSharedConnection();
+    // The screen has ended: its slot of the screens' lock file goes free.
+    ReleaseThisScreen();
 }
 
 void OpenHowToFolder() {

@@ -227,6 +227,9 @@ void forLogin::butDBUtilities_Click() {
     // The file may have been replaced: the stored password is fetched again, and its key is new.
     m_fetchedFor.clear();
     prepareKey();
+    // Back to where a log-in starts: the user name, in this window made active again.
+    activateWindow();
+    FocusControl(this, ui->tbFirstName);
 }
 
 void forLogin::prepareKey() {

@@ -5,12 +5,15 @@
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
 #include "core/WindowOpeners.h"
+#include "core/forMDIMain.h"
 #include "platform/database/Recordset.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 using contactsfixture::child;
@@ -40,6 +43,29 @@ class TestDocuments : public QObject {
     Q_OBJECT
 
 private slots:
+    // Opened in the main window's workspace, the window takes the keys at once (its first list),
+    // and Escape closes it as its close box does.
+    void keysInTheWorkspace() {
+        LoggedIn env;
+        forMDIMain main;
+        RegisterContactsWindows();
+        main.RefreshEntryPoints();
+        main.resize(1000, 700);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.tlbMain_ButtonClick(QStringLiteral("Documents"));
+        QMdiSubWindow* window = main.mdiArea()->activeSubWindow();
+        QVERIFY(window && qobject_cast<forDocumentsSimple*>(window->widget()));
+        auto* categories = child<QListWidget>(window->widget(), QStringLiteral("lisDocumentCategory"));
+        QVERIFY(categories->hasFocus());
+        QTest::keyClick(categories, Qt::Key_Escape);
+        QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
+        QVERIFY(env.boxes.shown.isEmpty());
+        main.UnloadFromCode();
+    }
+
     void listsByKind_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("caption");

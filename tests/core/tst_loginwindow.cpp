@@ -390,6 +390,8 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
     QVERIFY(!connectedMeanwhile);
     QVERIFY(userMeanwhile.isEmpty());
     QVERIFY(login.window.isVisible());
+    // Back where a log-in starts.
+    QTRY_VERIFY(login.name->hasFocus());
     // Once they are closed, Continue logs in as ever.
     login.clickContinue();
     QCOMPARE(login.window.result(), int(QDialog::Accepted));

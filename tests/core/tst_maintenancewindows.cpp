@@ -102,6 +102,7 @@ private slots:
     void restoreBringsBackTheBackupOrRefusesIt();
     void operationsStopWhileAnotherProgramIsWriting();
     void zipToDesktop();
+    void enterClosesTheUtilitiesAndStartsNothing();
     void databaseFix();
     void compressRepairKeepsTheCopyAndReopens();
     void theProgressWindowStaysUntilTheOperationEnds();
@@ -444,6 +445,33 @@ void TestMaintenanceWindows::zipToDesktop() {
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted")});
 }
 
+// After a message box the focus is back on a button that starts an operation; Enter closes the
+// window all the same, and only a deliberate press starts one.
+void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
+    Program p;
+    forDatabaseUtilities w;
+    w.fDB = QStringLiteral("Active");
+    w.Form_Load();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* zip = control<QPushButton>(&w, QStringLiteral("butZipToDesktop"));
+    auto* fix = control<QPushButton>(&w, QStringLiteral("butLoadDBFix"));
+    fix->setFocus();
+    answer(p.boxes, {mb::IdNo});
+    QTest::keyClick(fix, Qt::Key_Space);
+    QCOMPARE(p.boxes.texts(),
+             QStringList{QStringLiteral(
+                 "WARNING: This will overwrite your existing Database!Do you want to continue?")});
+    zip->setFocus();
+    QTest::keyClick(zip, Qt::Key_Return);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QVERIFY(!QFile::exists(QDir(p.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP"))));
+    QVERIFY(SharedConnection().isOpen()); // closing gave the file back
+}
+
 void TestMaintenanceWindows::databaseFix() {
     Program p;
     const QString archive = QDir(p.desktop).filePath(QStringLiteral("kvhomea.zip"));
@@ -454,7 +482,8 @@ void TestMaintenanceWindows::databaseFix() {
     QCOMPARE(p.boxes.texts(),
              (QStringList{"WARNING: This will overwrite your existing Database!Do you want to continue?",
                           "The Databse does not appear have a Fix available"}));
-    QCOMPARE(p.boxes.shown[0].style, 68);
+    // Overwriting the database is never what Enter chooses: No is the default button.
+    QCOMPARE(p.boxes.shown[0].style, mb::YesNo | mb::Information | mb::DefaultButton2);
     QCOMPARE(bytesOf(p.databasePath()), before);
 
     // A fix whose names climb out of the folder is refused whole.

@@ -97,8 +97,9 @@ struct RecordedOpeners {
             calls << QStringLiteral("databaseUtilities ") + fDB;
         };
         o.backupWarning = [this](QWidget*) { calls << QStringLiteral("backupWarning"); };
-        o.clearAlertHolds = [this](const QString& user) {
-            calls << QStringLiteral("clearAlertHolds ") + user;
+        o.clearAlertHolds = [this] { calls << QStringLiteral("clearAlertHolds"); };
+        o.releaseAbandonedAlertHolds = [this](const QString& user) {
+            calls << QStringLiteral("releaseAbandonedAlertHolds ") + user;
         };
         o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
         SetAlertTimerHandlers([this] { calls << QStringLiteral("loadAlertTimer"); },
@@ -302,8 +303,8 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     QCOMPARE(PrefWarningDays, short(2));
     QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Preference")), 10);
-    QCOMPARE(openers.calls,
-             (QStringList{QStringLiteral("clearAlertHolds Mary"), QStringLiteral("loadAlertTimer")}));
+    QCOMPARE(openers.calls, (QStringList{QStringLiteral("releaseAbandonedAlertHolds Mary"),
+                                         QStringLiteral("loadAlertTimer")}));
     QVERIFY(program.boxes.shown.isEmpty());
 
     openers.calls.clear();
@@ -317,7 +318,7 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     // Never backed up, and two warning days: the reminder shows.
     QCOMPARE(openers.calls,
              (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts"),
-                          QStringLiteral("clearAlertHolds Mary"), QStringLiteral("backupWarning")}));
+                          QStringLiteral("clearAlertHolds"), QStringLiteral("backupWarning")}));
 }
 
 void TestMainWindow::startUpOpensThePreviousCase_data() {
@@ -439,7 +440,7 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     RecordedOpeners openers;
-    windowOpeners().clearAlertHolds = [](const QString&) {
+    windowOpeners().clearAlertHolds = [] {
         throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());

@@ -74,6 +74,11 @@ forDatabaseUtilities::forDatabaseUtilities(QWidget* parent)
     connect(ui->butRestore, &QPushButton::clicked, this, &forDatabaseUtilities::butRestore_Click);
     connect(ui->butBackup, &QPushButton::clicked, this, &forDatabaseUtilities::butBackup_Click);
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter never starts an operation on the database (after a message box, say): it closes the
+    // window. Each operation is a deliberate click, Space or access key.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    ui->butClose->setDefault(true);
 }
 
 forDatabaseUtilities::~forDatabaseUtilities() {
@@ -247,9 +252,10 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
 void forDatabaseUtilities::butLoadDBFix_Click() {
     HandleErrors(QStringLiteral("butLoadDBFix_Click"), [&] {
         const int answer =
+            // Enter answers No: overwriting the database is never the default.
             platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
                                  QStringLiteral("Do you want to continue?"),
-                             mb::YesNo | mb::Information, AppTitle);
+                             mb::YesNo | mb::Information | mb::DefaultButton2, AppTitle);
         if (answer == mb::IdNo)
             return;
         const QString archive =
@@ -285,9 +291,10 @@ void forDatabaseUtilities::butLoadMiscFix_Click() {
 void forDatabaseUtilities::butCompressDB_Click() {
     HandleErrors(QStringLiteral("butCompressDB_Click"), [&] {
         const int answer =
+            // Enter answers No: the file is rewritten only on a deliberate Yes.
             platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
                                  QStringLiteral("prior to Compacting your Database. Continue?"),
-                             mb::YesNo | mb::Question, AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer == mb::IdNo)
             return;
         if (!RunMaintenanceOperation(this, QStringLiteral("Compress / Repair"),
