@@ -406,17 +406,20 @@ void forAttachments::butlvAttachmentsRemove_Click() {
         if (answer == mb::IdYes) {
             // Exactly the one file named, as it was chosen: no patterns, never a folder.
             const QString path = selected->text(lvAttachments->columnIndex(QStringLiteral("File Location")));
-            const QString shown = QStringLiteral("\"") + QDir::toNativeSeparators(path) + QStringLiteral("\"");
-            const QString stays = CrLf + CrLf +
-                                  QStringLiteral("The attachment stays in the list. To remove it without deleting "
-                                                 "anything, choose Remove again and answer No to deleting the file.");
+            const QString shown =
+                QStringLiteral("\"") + QDir::toNativeSeparators(path) + QStringLiteral("\"");
+            const QString stays =
+                CrLf + CrLf +
+                QStringLiteral("The attachment stays in the list. To remove it without deleting "
+                               "anything, choose Remove again and answer No to deleting the file.");
             const QFileInfo file(path);
             if (!file.exists() && !file.isSymLink()) {
                 platform::MsgBox(QStringLiteral("Unable to locate file for deletion ") + CrLf +
                                      QStringLiteral("but will remove attachment"),
                                  mb::Information, AppTitle);
             } else if (file.isDir() && !file.isSymLink()) {
-                platform::MsgBox(shown + QStringLiteral(" is a folder, not a file, so nothing was deleted.") + stays,
+                platform::MsgBox(shown + QStringLiteral(" is a folder, not a file, so nothing was deleted.") +
+                                     stays,
                                  mb::Information, AppTitle);
                 return;
             } else {

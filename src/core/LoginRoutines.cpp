@@ -20,9 +20,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -154,8 +154,10 @@ QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) 
         return QStringLiteral("\"") + QDir::toNativeSeparators(p) + QStringLiteral("\"");
     };
     const QString two = platform::CrLf + platform::CrLf;
-    const QString restore = two + QStringLiteral("Would you like to restore your backup with Database Utilities now?");
-    const QString cannotBeUsed = QStringLiteral("The database file ") + name + QStringLiteral(" cannot be used: ");
+    const QString restore =
+        two + QStringLiteral("Would you like to restore your backup with Database Utilities now?");
+    const QString cannotBeUsed =
+        QStringLiteral("The database file ") + name + QStringLiteral(" cannot be used: ");
     const QString unchanged = QStringLiteral(" It was not changed.");
     switch (check.problem) {
     case DatabaseProblem::None:
@@ -163,8 +165,9 @@ QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) 
     case DatabaseProblem::Missing:
         return QStringLiteral("The database file ") + name + QStringLiteral(" was not found in the folder ") +
                quoted(QFileInfo(path).absolutePath()) + QStringLiteral(".") + two +
-               QStringLiteral("Start Kestrova Home again to make a new, empty database, or restore your backup "
-                              "in its place.") +
+               QStringLiteral(
+                   "Start Kestrova Home again to make a new, empty database, or restore your backup "
+                   "in its place.") +
                restore;
     case DatabaseProblem::Folder:
         return QStringLiteral("The database ") + quoted(path) +
@@ -176,7 +179,8 @@ QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) 
     case DatabaseProblem::NoAccess:
         return QStringLiteral("The database file ") + quoted(path) +
                QStringLiteral(" cannot be opened: you are not allowed to read and change it.") + two +
-               QStringLiteral("Please ask the person who looks after this computer to give you access to it.");
+               QStringLiteral(
+                   "Please ask the person who looks after this computer to give you access to it.");
     case DatabaseProblem::Busy:
         return QStringLiteral("The database file ") + name +
                QStringLiteral(" is in use: another copy of Kestrova Home is writing to it, or database "
@@ -186,14 +190,17 @@ QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) 
         return cannotBeUsed +
                (check.detail == QLatin1String("empty")
                     ? QStringLiteral("it is empty.")
-                    : QStringLiteral("it cannot be opened with the database password of this installation. It "
-                                     "may come from another installation, or it is no database of Kestrova "
-                                     "Home.")) +
+                    : QStringLiteral(
+                          "it cannot be opened with the database password of this installation. It "
+                          "may come from another installation, or it is no database of Kestrova "
+                          "Home.")) +
                unchanged + restore;
     case DatabaseProblem::Damaged:
-        return cannotBeUsed + QStringLiteral("it is damaged; part of it cannot be read.") + unchanged + restore;
+        return cannotBeUsed + QStringLiteral("it is damaged; part of it cannot be read.") + unchanged +
+               restore;
     case DatabaseProblem::Foreign:
-        return cannotBeUsed + QStringLiteral("it holds tables that Kestrova Home does not know (") + check.detail +
+        return cannotBeUsed + QStringLiteral("it holds tables that Kestrova Home does not know (") +
+               check.detail +
                QStringLiteral("). It is the database of another program, or of a newer version of Kestrova "
                               "Home.") +
                unchanged + restore;

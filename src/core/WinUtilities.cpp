@@ -73,7 +73,8 @@ QString DocumentProblemText(const QString& documentPath, bool print, int shellRe
     if (!file.exists())
         return QStringLiteral("The file %1 is a link to a file that is not there.").arg(quoted(documentPath));
     if (print && file.isDir())
-        return QStringLiteral("%1 is a folder, not a file: a folder cannot be printed.").arg(quoted(documentPath));
+        return QStringLiteral("%1 is a folder, not a file: a folder cannot be printed.")
+            .arg(quoted(documentPath));
     if (!file.isReadable())
         return QStringLiteral("You are not allowed to read the file %1.").arg(quoted(documentPath));
     switch (shellResult) {
@@ -87,12 +88,12 @@ QString DocumentProblemText(const QString& documentPath, bool print, int shellRe
         return QStringLiteral("You are not allowed to read the file %1.").arg(quoted(documentPath));
     case platform::shellresult::NoAssociation:
     case 27: {
-        const QString kind = file.suffix().isEmpty()
-                                 ? QStringLiteral("files without an extension")
-                                 : QStringLiteral("files of the kind .") + file.suffix();
+        const QString kind = file.suffix().isEmpty() ? QStringLiteral("files without an extension")
+                                                     : QStringLiteral("files of the kind .") + file.suffix();
         return QStringLiteral("There is no program on this computer for %1 %2, so %3 could not be %4. Please "
                               "install a program for such files.")
-            .arg(print ? QStringLiteral("printing") : QStringLiteral("opening"), kind, quoted(documentPath), verb);
+            .arg(print ? QStringLiteral("printing") : QStringLiteral("opening"), kind, quoted(documentPath),
+                 verb);
     }
     default:
         return QStringLiteral("%1 could not be %2: %3.")

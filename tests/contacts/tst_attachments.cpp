@@ -306,8 +306,9 @@ private slots:
         QTest::newRow("removed file") << "removed" << false << 42 << "was not found. It may have been moved";
         QTest::newRow("removed folder") << "folder gone" << true << 42 << "its folder";
         QTest::newRow("folder printed") << "folder" << true << 42 << "is a folder, not a file";
-        QTest::newRow("no program") << "file" << false << int(platform::shellresult::NoAssociation)
-                                    << "There is no program on this computer for opening files of the kind .xyz";
+        QTest::newRow("no program")
+            << "file" << false << int(platform::shellresult::NoAssociation)
+            << "There is no program on this computer for opening files of the kind .xyz";
         QTest::newRow("cannot print") << "file" << true << int(platform::shellresult::UnknownFailure)
                                       << "could not be printed: unknown error.";
     }
@@ -332,7 +333,7 @@ private slots:
         p.shell.result = shellResult;
         list(&w)->setCurrentItem(list(&w)->row(0));
         QTest::mouseClick(child<QPushButton>(&w, print ? QStringLiteral("butPrintAttachment")
-                                                      : QStringLiteral("butOpenAttachment")),
+                                                       : QStringLiteral("butOpenAttachment")),
                           Qt::LeftButton);
         const QString text = p.boxes.last().text;
         QVERIFY2(text.contains(says), qPrintable(text));

@@ -153,19 +153,21 @@ private slots:
         // missing file (the desktop is not even asked), and a kind no program opens.
         const int calls = p.shell.calls.size();
         word.LoadDocument(QStringLiteral("Organ Donation Information"));
-        QCOMPARE(p.boxes.last().text,
-                 QStringLiteral("The file \"") + p.folder +
-                     QStringLiteral("Word/Organ Donation Information.doc\" was not found. It may have been moved, "
-                                    "renamed or deleted."));
+        QCOMPARE(
+            p.boxes.last().text,
+            QStringLiteral("The file \"") + p.folder +
+                QStringLiteral("Word/Organ Donation Information.doc\" was not found. It may have been moved, "
+                               "renamed or deleted."));
         QCOMPARE(p.boxes.last().style, int(mb::Information));
         QCOMPARE(p.shell.calls.size(), calls);
         p.shell.result = platform::shellresult::NoAssociation;
         word.LoadDocument(QStringLiteral("Advanced Directives Information"));
-        QCOMPARE(p.boxes.last().text, QStringLiteral("There is no program on this computer for opening files of "
-                                                     "the kind .doc, so \"") +
-                                          doc +
-                                          QStringLiteral("\" could not be opened. Please install a program for "
-                                                         "such files."));
+        QCOMPARE(p.boxes.last().text,
+                 QStringLiteral("There is no program on this computer for opening files of "
+                                "the kind .doc, so \"") +
+                     doc +
+                     QStringLiteral("\" could not be opened. Please install a program for "
+                                    "such files."));
     }
 
     void interactiveUsesTheFixedFolder() {

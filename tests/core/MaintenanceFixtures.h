@@ -118,7 +118,8 @@ struct Place {
 
 // Runs a maintenance operation by its name on a place: "backup", "restore" (of its backup),
 // "compact", "zip" (onto its desktop) or "fix" (from "kvhomea.zip" on its desktop).
-inline void runOperation(const QString& operation, const Place& place, const MaintenanceProgress& progress = {}) {
+inline void runOperation(const QString& operation, const Place& place,
+                         const MaintenanceProgress& progress = {}) {
     const QDir desktop(place.desktop);
     if (operation == QLatin1String("backup"))
         BackupDatabaseFile(place.database, place.backupFile, TestKey, progress);
@@ -127,7 +128,8 @@ inline void runOperation(const QString& operation, const Place& place, const Mai
     else if (operation == QLatin1String("compact"))
         CompactDatabaseFile(place.database, TestKey, progress);
     else if (operation == QLatin1String("zip"))
-        ZipDatabaseFile(desktop.filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database, TestKey, progress);
+        ZipDatabaseFile(desktop.filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database, TestKey,
+                        progress);
     else if (operation == QLatin1String("fix"))
         LoadDatabaseFix(desktop.filePath(QStringLiteral("kvhomea.zip")), place.database, TestKey, progress);
     else

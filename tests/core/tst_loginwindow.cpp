@@ -197,8 +197,9 @@ void TestLoginWindow::missingDatabaseCannotConnect() {
     login.clickContinue();
     // One message, naming the file and the folder, with the restore offered.
     QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY2(program.boxes.last().text.startsWith(QStringLiteral("The database file KVHomeA.mdb was not found")),
-             qPrintable(program.boxes.last().text));
+    QVERIFY2(
+        program.boxes.last().text.startsWith(QStringLiteral("The database file KVHomeA.mdb was not found")),
+        qPrintable(program.boxes.last().text));
     QCOMPARE(program.boxes.last().style & 0xf, int(mb::YesNo));
     QVERIFY(!QFile::exists(program.databasePath()));
     QVERIFY(login.window.isVisible());
@@ -255,19 +256,22 @@ void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("says");
     QTest::addColumn<bool>("restoreOffered");
-    QTest::newRow("a damaged page") << "damaged"
-                                    << "The database file KVHomeA.mdb cannot be used: it is damaged; part of it "
-                                       "cannot be read. It was not changed."
-                                    << true;
-    QTest::newRow("another program's tables") << "foreign"
-                                              << "cannot be used: it holds tables that Kestrova Home does not "
-                                                 "know (Accounts, Entries)."
-                                              << true;
-    QTest::newRow("a folder in its place") << "folder"
-                                           << "is a folder, not a database file. Nothing was changed." << true;
+    QTest::newRow("a damaged page")
+        << "damaged"
+        << "The database file KVHomeA.mdb cannot be used: it is damaged; part of it "
+           "cannot be read. It was not changed."
+        << true;
+    QTest::newRow("another program's tables")
+        << "foreign"
+        << "cannot be used: it holds tables that Kestrova Home does not "
+           "know (Accounts, Entries)."
+        << true;
+    QTest::newRow("a folder in its place")
+        << "folder"
+        << "is a folder, not a database file. Nothing was changed." << true;
     QTest::newRow("busy: another program is writing")
-        << "busy" << "The database file KVHomeA.mdb is in use: another copy of Kestrova Home is writing to it"
-        << false;
+        << "busy"
+        << "The database file KVHomeA.mdb is in use: another copy of Kestrova Home is writing to it" << false;
 }
 
 void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite() {

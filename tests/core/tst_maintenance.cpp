@@ -124,7 +124,8 @@ void TestMaintenance::refusedBackupsLeaveTheDatabaseAlone() {
     QCOMPARE(bytesOf(place.database), before);
     QCOMPARE(rows(place.database), beforeRows);
     // The backup is checked before anything is written: nothing else is left behind.
-    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")), QByteArray("the database before an earlier restore"));
+    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")),
+             QByteArray("the database before an earlier restore"));
     QCOMPARE(filesIn(place.program),
              (QStringList{QStringLiteral("KVHomeA.mdb"), QStringLiteral("KVHomeA.mdb.bak")}));
 }
@@ -195,12 +196,21 @@ void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("folder"); // where the space is wanted
-    QTest::newRow("backup") << "backup" << "Backup Aborted - the backup cannot be written:" << "backup";
-    QTest::newRow("compaction") << "compact" << "Compression Aborted - the database cannot be compacted now:"
+    QTest::newRow("backup") << "backup"
+                            << "Backup Aborted - the backup cannot be written:"
+                            << "backup";
+    QTest::newRow("compaction") << "compact"
+                                << "Compression Aborted - the database cannot be compacted now:"
                                 << "program";
-    QTest::newRow("restore") << "restore" << "Restore Aborted - the backup file KVHomeA-backup.mdb" << "program";
-    QTest::newRow("zip") << "zip" << "Zip Aborted - the zip file KVHOMEA-OUT.ZIP cannot be written:" << "desktop";
-    QTest::newRow("fix") << "fix" << "Load Aborted - the Database Fix file kvhomea.zip" << "program";
+    QTest::newRow("restore") << "restore"
+                             << "Restore Aborted - the backup file KVHomeA-backup.mdb"
+                             << "program";
+    QTest::newRow("zip") << "zip"
+                         << "Zip Aborted - the zip file KVHOMEA-OUT.ZIP cannot be written:"
+                         << "desktop";
+    QTest::newRow("fix") << "fix"
+                         << "Load Aborted - the Database Fix file kvhomea.zip"
+                         << "program";
 }
 
 void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite() {
@@ -227,7 +237,8 @@ void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite() {
     const QString where = folder == QLatin1String("backup")    ? place.backup
                           : folder == QLatin1String("desktop") ? place.desktop
                                                                : place.program;
-    QVERIFY2(text.contains(QStringLiteral("There is not enough free disk space: it needs about ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("There is not enough free disk space: it needs about ")),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("in the folder \"") + QDir::toNativeSeparators(where) +
                            QStringLiteral("\", and 3 MB are free.")),
              qPrintable(text));

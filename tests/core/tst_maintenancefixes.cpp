@@ -280,9 +280,10 @@ void TestMaintenanceFixes::aMiscFixMustLeaveAMarginOfFreeSpace() {
         QCOMPARE(e.number(), ValidationError);
         // In words: how much is needed where, and how much is free.
         const QString text = e.description();
-        QVERIFY2(text.startsWith(QStringLiteral("Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n"
-                                                "There is not enough free disk space: it needs about ")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n"
+                                           "There is not enough free disk space: it needs about ")),
+            qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(place.program)), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral(" are free.\r\n\r\nNothing was installed.")), qPrintable(text));
         QCOMPARE(filesIn(place.program), before);

@@ -128,7 +128,8 @@ const QByteArray& largeBackup() {
         writeBytes(path, largeTemplateDatabase());
         db::Connection c;
         c.open(path, TestKey);
-        c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
+        c.execute(
+            QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
         c.close();
         return bytesOf(path);
     }();
@@ -180,30 +181,41 @@ void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart_data(
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("step"); // killed at this step's report number `nth`
     QTest::addColumn<int>("nth");
-    QTest::addColumn<QStringList>("after");   // the files after the next start
-    QTest::addColumn<QString>("content");     // the database's records then: "before" or "empty"
+    QTest::addColumn<QStringList>("after"); // the files after the next start
+    QTest::addColumn<QString>("content");   // the database's records then: "before" or "empty"
     const QString db = QStringLiteral("program/KVHomeA.mdb");
     const QString shipped = QStringLiteral("program/DBA.KVH");
     const QString backup = QStringLiteral("backup/KVHomeA-backup.mdb");
     const QString fix = QStringLiteral("desktop/kvhomea.zip");
-    QTest::newRow("backup, while copying") << "backup" << "Copying" << 2 << QStringList{backup, db} << "before";
+    QTest::newRow("backup, while copying") << "backup"
+                                           << "Copying" << 2 << QStringList{backup, db} << "before";
     QTest::newRow("backup, while checking the copy")
-        << "backup" << "Checking" << 1 << QStringList{backup, db} << "before";
+        << "backup"
+        << "Checking" << 1 << QStringList{backup, db} << "before";
     QTest::newRow("restore, while keeping the safety copy")
-        << "restore" << "Keeping" << 1 << QStringList{backup, db} << "before";
+        << "restore"
+        << "Keeping" << 1 << QStringList{backup, db} << "before";
     QTest::newRow("restore, while writing the backup into the database")
-        << "restore" << "Writing" << 1 << QStringList{backup, db, db + ".bak"} << "before";
-    QTest::newRow("compaction, while compacting") << "compact" << "Compacting" << 1 << QStringList{db} << "before";
+        << "restore"
+        << "Writing" << 1 << QStringList{backup, db, db + ".bak"} << "before";
+    QTest::newRow("compaction, while compacting") << "compact"
+                                                  << "Compacting" << 1 << QStringList{db} << "before";
     QTest::newRow("compaction, while writing the compacted content")
-        << "compact" << "Writing" << 1 << QStringList{"program/KVHOMEA-CPR.MDB", db} << "before";
-    QTest::newRow("zip, while zipping") << "zip" << "Zipping" << 1 << QStringList{db} << "before";
-    QTest::newRow("fix, while extracting") << "fix" << "Extracting" << 1 << QStringList{fix, db} << "before";
+        << "compact"
+        << "Writing" << 1 << QStringList{"program/KVHOMEA-CPR.MDB", db} << "before";
+    QTest::newRow("zip, while zipping") << "zip"
+                                        << "Zipping" << 1 << QStringList{db} << "before";
+    QTest::newRow("fix, while extracting") << "fix"
+                                           << "Extracting" << 1 << QStringList{fix, db} << "before";
     QTest::newRow("fix, while writing the fix into the database")
-        << "fix" << "Writing" << 1 << QStringList{fix, db, db + ".bak"} << "before";
+        << "fix"
+        << "Writing" << 1 << QStringList{fix, db, db + ".bak"} << "before";
     QTest::newRow("first start, while copying the empty database")
-        << "first copy" << "Copying" << 2 << QStringList{shipped, db} << "empty";
+        << "first copy"
+        << "Copying" << 2 << QStringList{shipped, db} << "empty";
     QTest::newRow("first log-in, in the middle of the build")
-        << "first build" << "" << 40 << QStringList{shipped, db} << "empty";
+        << "first build"
+        << "" << 40 << QStringList{shipped, db} << "empty";
 }
 
 void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
@@ -235,8 +247,8 @@ void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
                                     ? rows(root.database())
                                     : QStringList();
 
-    QProcess* child = startChild(this, {QStringLiteral("--killed-run"), operation, root.path, step,
-                                        QString::number(nth)});
+    QProcess* child =
+        startChild(this, {QStringLiteral("--killed-run"), operation, root.path, step, QString::number(nth)});
     QVERIFY(child->waitForFinished(120000));
     QVERIFY2(child->exitStatus() == QProcess::CrashExit,
              qPrintable(QStringLiteral("the run was not killed (%1): %2")

@@ -4,14 +4,14 @@
 #include "MaintenanceFixtures.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/RegAPI.h"
 #include "core/services/RegistryPreferences.h"
-#include "records/data/RecordSave.h"
-#include "core/maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
+#include "records/data/RecordSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,8 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
         {
             db::Connection c;
             c.open(place.backupFile, TestKey);
-            c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
+            c.execute(
+                QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
         }
         testsupport::writeZipFromFile(fix, DbName, place.backupFile);
     }
@@ -163,8 +164,9 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
                 if (logIn)
                     UpdateDB(second, records::SaveBlankPerson);
                 else
-                    second.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', ?)"),
-                                   {marker});
+                    second.execute(
+                        QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', ?)"),
+                        {marker});
                 wrote = true;
             } catch (const Error& e) {
                 failure = e.number();
@@ -218,12 +220,14 @@ void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
     // beside the database, in the backup folder, and a zip file half written on the desktop.
     const QByteArray copy = bytesOf(place.database);
     const QStringList left = {
-        testsupport::leftoverName(place.database), testsupport::leftoverName(place.database, "-journal"),
+        testsupport::leftoverName(place.database),
+        testsupport::leftoverName(place.database, "-journal"),
         testsupport::leftoverName(QDir(place.program).filePath(QStringLiteral("KVHOMEA-CPR.MDB"))),
         testsupport::leftoverName(QDir(place.program).filePath(QStringLiteral("Guide.pdf"))),
         testsupport::leftoverName(place.backupFile),
         testsupport::leftoverName(PreviousBackupPath(place.backupFile)),
-        testsupport::leftoverName(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), ".Ab12Cd")};
+        testsupport::leftoverName(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")),
+                                  ".Ab12Cd")};
     for (const QString& path : left)
         writeBytes(path, copy);
     // A kill in an older version between keeping the old file and the swap: the kept name was a
@@ -237,8 +241,8 @@ void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
                               QStringLiteral(".KVHomeA.mdb.OTHERPC-4242-0badc0de.0a1b2c.tmp")};
     for (const QString& name : keep)
         writeBytes(QDir(place.program).filePath(name), "mine");
-    const QString otherProgram = QStringLiteral(".other.zip.") + testsupport::markOfEndedProcess() +
-                                 QStringLiteral(".0a1b2c.tmp");
+    const QString otherProgram =
+        QStringLiteral(".other.zip.") + testsupport::markOfEndedProcess() + QStringLiteral(".0a1b2c.tmp");
     writeBytes(QDir(place.desktop).filePath(otherProgram), "theirs");
 
     RemoveLeftoversOfStoppedRuns(place.database, place.desktop);

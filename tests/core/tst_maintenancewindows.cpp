@@ -235,12 +235,13 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     click(&login, QStringLiteral("butDBUtilities"));
 
     // A good new database is no unreadable one; the backup's own day, in words.
-    QCOMPARE(p.boxes.texts(),
-             (QStringList{"A backup has not yet been run on current database.\r\nWould you still like to continue "
-                          "the Restore?",
-                          "WARNING - This will replace your current database with \r\nthe backup created on "
-                          "January 15, 2026. Continue?",
-                          "Restore Completed"}));
+    QCOMPARE(
+        p.boxes.texts(),
+        (QStringList{"A backup has not yet been run on current database.\r\nWould you still like to continue "
+                     "the Restore?",
+                     "WARNING - This will replace your current database with \r\nthe backup created on "
+                     "January 15, 2026. Continue?",
+                     "Restore Completed"}));
     QCOMPARE(p.people(), people);
     // The restored database knows its backup: 30 days ago, so the reminder says so (not "never").
     QCOMPARE(PrefPreviousDate, QStringLiteral("01/15/2026"));
@@ -296,13 +297,14 @@ void TestMaintenanceWindows::restoreAsksTwiceAndNeedsABackup() {
     // Without a backup nothing is asked: the message says what was looked for, and where.
     answer(p.boxes, {mb::IdYes, mb::IdYes});
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
-    QCOMPARE(p.boxes.texts(),
-             QStringList{"Backup File Not Found - Restore Aborted\r\n\r\nNo backup file KVHomeA-backup.mdb was "
-                         "found in the folder \"" +
-                         QDir::toNativeSeparators(p.backupFolder) +
-                         "\". Your database was not changed.\r\n\r\nTo restore a backup kept elsewhere, copy it "
-                         "into that folder under the name KVHomeA-backup.mdb, or choose its folder as the Backup "
-                         "Location in Preferences; then try again."});
+    QCOMPARE(
+        p.boxes.texts(),
+        QStringList{"Backup File Not Found - Restore Aborted\r\n\r\nNo backup file KVHomeA-backup.mdb was "
+                    "found in the folder \"" +
+                    QDir::toNativeSeparators(p.backupFolder) +
+                    "\". Your database was not changed.\r\n\r\nTo restore a backup kept elsewhere, copy it "
+                    "into that folder under the name KVHomeA-backup.mdb, or choose its folder as the Backup "
+                    "Location in Preferences; then try again."});
     QCOMPARE(p.boxes.shown[0].style, mb::Critical);
     QCOMPARE(bytesOf(p.databasePath()), before);
     QVERIFY(!QFile::exists(p.databasePath() + QStringLiteral(".bak")));
@@ -313,7 +315,8 @@ void TestMaintenanceWindows::restoreAsksTwiceAndNeedsABackup() {
     {
         QFile f(backup);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(QDateTime(QDate(2025, 12, 24), QTime(18, 0)), QFileDevice::FileModificationTime));
+        QVERIFY(
+            f.setFileTime(QDateTime(QDate(2025, 12, 24), QTime(18, 0)), QFileDevice::FileModificationTime));
     }
     p.boxes.shown.clear();
     answer(p.boxes, {mb::IdYes, mb::IdNo});
@@ -426,7 +429,8 @@ void TestMaintenanceWindows::operationsStopWhileAnotherProgramIsWriting() {
     QCOMPARE(p.boxes.last().style, mb::Exclamation);
     // The other program's work goes through untouched.
     writer.commit();
-    QCOMPARE(writer.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = 'Pending'")).toInt(), 1);
+    QCOMPARE(writer.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = 'Pending'")).toInt(),
+             1);
 }
 
 void TestMaintenanceWindows::zipToDesktop() {
@@ -724,16 +728,17 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
     // The backup is the database again; the damaged file is kept as the safety copy.
     QCOMPARE(p.people(), people);
     QCOMPARE(bytesOf(p.databasePath() + QStringLiteral(".bak")), damaged);
-    QCOMPARE(p.boxes.texts(),
-             (QStringList{"The database file KVHomeA.mdb cannot be read (it is missing, damaged, or no database "
-                          "of this installation), so its settings are not known.\r\n"
-                          "The backup is looked for in the folder \"" +
-                              QDir::toNativeSeparators(backupFolder) + "\".",
-                          "A backup has not yet been run on current database.\r\nWould you still like to "
-                          "continue the Restore?",
-                          "WARNING - This will replace your current database with \r\nthe backup created on "
-                          "January 15, 2026. Continue?",
-                          "Restore Completed"}));
+    QCOMPARE(
+        p.boxes.texts(),
+        (QStringList{"The database file KVHomeA.mdb cannot be read (it is missing, damaged, or no database "
+                     "of this installation), so its settings are not known.\r\n"
+                     "The backup is looked for in the folder \"" +
+                         QDir::toNativeSeparators(backupFolder) + "\".",
+                     "A backup has not yet been run on current database.\r\nWould you still like to "
+                     "continue the Restore?",
+                     "WARNING - This will replace your current database with \r\nthe backup created on "
+                     "January 15, 2026. Continue?",
+                     "Restore Completed"}));
     QCOMPARE(p.boxes.shown[2].style, 292);
     QVERIFY(!SharedConnection().isOpen());
 }

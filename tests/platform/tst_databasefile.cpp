@@ -300,8 +300,9 @@ void TestDatabaseFile::temporaryFilesCarryTheMarkOfTheirProcess() {
     const QString mark = files::processMark();
     QVERIFY(!files::processMarkEnded(mark)); // this process runs
     const QString fresh = files::freshTemporaryName(dir.path(), QStringLiteral(".KVHomeA.mdb"));
-    QVERIFY2(QFileInfo(fresh).fileName().startsWith(QStringLiteral(".KVHomeA.mdb.") + mark + QLatin1Char('.')),
-             qPrintable(fresh));
+    QVERIFY2(
+        QFileInfo(fresh).fileName().startsWith(QStringLiteral(".KVHomeA.mdb.") + mark + QLatin1Char('.')),
+        qPrintable(fresh));
 
     // A process that has ended, by its own ID.
     QProcess child;
@@ -327,13 +328,14 @@ void TestDatabaseFile::temporaryFilesCarryTheMarkOfTheirProcess() {
     const QStringList gone = {named(QStringLiteral(".KVHomeA.mdb"), ended),
                               named(QStringLiteral(".KVHomeA.mdb"), ended, QStringLiteral("-journal")),
                               named(QStringLiteral(".KVHOMEA-OUT.ZIP"), ended, QStringLiteral(".Xy12Ab"))};
-    const QStringList kept = {named(QStringLiteral(".KVHomeA.mdb"), mark),
-                              named(QStringLiteral(".KVHomeA.mdb"), QStringLiteral("OTHERPC_9-%1-0badc0de").arg(pid)),
-                              named(QStringLiteral(".report.pdf"), ended),
-                              QStringLiteral("notes.tmp"),
-                              QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp"),
-                              QStringLiteral("KVHomeA.mdb"),
-                              QStringLiteral("KVHomeA.mdb-journal")};
+    const QStringList kept = {
+        named(QStringLiteral(".KVHomeA.mdb"), mark),
+        named(QStringLiteral(".KVHomeA.mdb"), QStringLiteral("OTHERPC_9-%1-0badc0de").arg(pid)),
+        named(QStringLiteral(".report.pdf"), ended),
+        QStringLiteral("notes.tmp"),
+        QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp"),
+        QStringLiteral("KVHomeA.mdb"),
+        QStringLiteral("KVHomeA.mdb-journal")};
     for (const QString& name : gone + kept)
         writeAll(dir.filePath(name), "x");
     QStringList removed = files::removeAbandonedTemporaries(
@@ -355,9 +357,10 @@ void TestDatabaseFile::aWriteLockHoldsToTheEndAndReplacesTheContent() {
     other.setBusyTimeout(0);
     // A new content of many pages, so that the replacement takes several steps.
     TempDatabase newer(QStringLiteral("newer.mdb"));
-    newer.connection().executeScript(QStringLiteral(
-        "CREATE TABLE Fresh (x, filler); INSERT INTO Fresh VALUES (7, NULL); WITH RECURSIVE n(i) AS (SELECT 1 "
-        "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO Fresh SELECT NULL, randomblob(600) FROM n;"));
+    newer.connection().executeScript(QStringLiteral("CREATE TABLE Fresh (x, filler); INSERT INTO Fresh "
+                                                    "VALUES (7, NULL); WITH RECURSIVE n(i) AS (SELECT 1 "
+                                                    "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT "
+                                                    "INTO Fresh SELECT NULL, randomblob(600) FROM n;"));
     newer.connection().close();
 
     {

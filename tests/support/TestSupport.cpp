@@ -18,13 +18,14 @@ platform::db::Connection& TempDatabase::connection() {
 
 QString markOfEndedProcess() {
     // Process IDs never reach this number; the computer's part is this computer's.
-    return platform::files::processMark().section(QLatin1Char('-'), 0, 0) + QStringLiteral("-99999999-0badc0de");
+    return platform::files::processMark().section(QLatin1Char('-'), 0, 0) +
+           QStringLiteral("-99999999-0badc0de");
 }
 
 QString leftoverName(const QString& path, const QString& suffix) {
     const QFileInfo file(path);
-    return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QLatin1Char('.') + markOfEndedProcess() +
-                                       QStringLiteral(".0a1b2c.tmp") + suffix);
+    return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QLatin1Char('.') +
+                                       markOfEndedProcess() + QStringLiteral(".0a1b2c.tmp") + suffix);
 }
 
 } // namespace testsupport

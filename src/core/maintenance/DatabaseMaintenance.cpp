@@ -100,11 +100,12 @@ QString shownPath(const QString& path) {
 // A folder where the database file belongs: no operation replaces a folder, which may hold files of
 // the user's.
 Error folderInPlace(const QString& databasePath) {
-    return Error(ValidationError,
-                 QStringLiteral("The database %1 is a folder, not a database file.").arg(shownPath(databasePath)) +
-                     platform::CrLf + platform::CrLf +
-                     QStringLiteral("Nothing was changed. Please rename or move that folder (it may hold files of "
-                                    "yours), then try again."));
+    return Error(
+        ValidationError,
+        QStringLiteral("The database %1 is a folder, not a database file.").arg(shownPath(databasePath)) +
+            platform::CrLf + platform::CrLf +
+            QStringLiteral("Nothing was changed. Please rename or move that folder (it may hold files of "
+                           "yours), then try again."));
 }
 
 // The database is busy: another program is writing to it, or maintenance runs on another computer.
@@ -282,11 +283,12 @@ void requireSpace(const QString& folder, qint64 bytes, const QString& heading, c
     const qint64 margin = std::max(MinimumMargin, bytes / 10);
     const qint64 available = files::freeSpace(folder);
     if (available >= 0 && bytes + margin > available)
-        throw refusal(heading,
-                      QStringLiteral("There is not enough free disk space: it needs about %1 in the folder %2, "
-                                     "and %3 are free.")
-                          .arg(sizeInWords(bytes + margin), shownPath(folder), sizeInWords(available)),
-                      outcome);
+        throw refusal(
+            heading,
+            QStringLiteral("There is not enough free disk space: it needs about %1 in the folder %2, "
+                           "and %3 are free.")
+                .arg(sizeInWords(bytes + margin), shownPath(folder), sizeInWords(available)),
+            outcome);
 }
 
 qint64 sizeOf(const QString& path) {
@@ -360,9 +362,10 @@ QString BackupDatabaseFile(const QString& databasePath, const QString& backupPat
                   QStringLiteral("Please choose another backup location in Preferences."));
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
     // The copy, and the copy of the backup it replaces, which stays as the previous generation.
-    requireSpace(folderOf(backupPath), lock->size() + sizeOf(backupPath), cannotWrite,
-                 QStringLiteral("The previous backup was kept. Please free some space on that disk, or choose "
-                                "another backup location in Preferences."));
+    requireSpace(
+        folderOf(backupPath), lock->size() + sizeOf(backupPath), cannotWrite,
+        QStringLiteral("The previous backup was kept. Please free some space on that disk, or choose "
+                       "another backup location in Preferences."));
     const QString day = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
     TemporaryFile copy(backupPath);
     lock->copyTo(copy.path(), stepProgress(progress, CopyingStep));
@@ -413,10 +416,11 @@ QDate BackupFileDate(const QString& backupPath, const QString& key) {
         c.openReadOnly(backupPath, key);
         if (!c.tableExists(QStringLiteral("Preference")))
             return {};
-        const QVariant day = c.scalar(
-            QStringLiteral("SELECT SettingValue FROM Preference WHERE Application = ? AND SettingName = ? AND "
-                           "UserID = ?"),
-            {PreferenceApplication, QStringLiteral("Previous Date"), QString()});
+        const QVariant day =
+            c.scalar(QStringLiteral(
+                         "SELECT SettingValue FROM Preference WHERE Application = ? AND SettingName = ? AND "
+                         "UserID = ?"),
+                     {PreferenceApplication, QStringLiteral("Previous Date"), QString()});
         const std::optional<QDateTime> when = conv::toDateTime(day.toString());
         return when && !conv::isTimeOnly(*when) ? when->date() : QDate();
     } catch (const Error&) {
@@ -470,9 +474,8 @@ void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath,
     if (database.exists() && !database.isFile())
         throw folderInPlace(databasePath);
     if (!QFileInfo(backupPath).isFile())
-        throw Error(fileerr::FileNotFound,
-                    QStringLiteral("No backup file %1 was found in the folder %2.")
-                        .arg(fileName(backupPath), shownPath(folderOf(backupPath))));
+        throw Error(fileerr::FileNotFound, QStringLiteral("No backup file %1 was found in the folder %2.")
+                                               .arg(fileName(backupPath), shownPath(folderOf(backupPath))));
     const QString folder = folderOf(databasePath);
     const QString safetyPath = SafetyCopyName(databasePath);
 
@@ -538,9 +541,10 @@ void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, co
                      const MaintenanceProgress& progress) {
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
     const qint64 size = lock->size();
-    requireSpace(folderOf(archivePath), size,
-                 QStringLiteral("Zip Aborted - the zip file %1 cannot be written:").arg(fileName(archivePath)),
-                 QStringLiteral("Nothing was written. Please free some space on that disk and try again."));
+    requireSpace(
+        folderOf(archivePath), size,
+        QStringLiteral("Zip Aborted - the zip file %1 cannot be written:").arg(fileName(archivePath)),
+        QStringLiteral("Nothing was written. Please free some space on that disk and try again."));
     TemporaryFile archive(archivePath);
     // Read through the lock: opening the file a second time and closing it would drop the lock.
     platform::zip::writeSingleEntry(

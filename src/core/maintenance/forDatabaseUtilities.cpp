@@ -143,16 +143,16 @@ QString quotedFolder(const QString& folder) {
 
 // The restore found no backup: what it looked for, where, and what to do.
 void tellBackupNotFound(const QString& backupName, const QString& backupFolder) {
-    platform::MsgBox(QStringLiteral("Backup File Not Found - Restore Aborted") + CrLf + CrLf +
-                         QStringLiteral("No backup file ") + backupName +
-                         QStringLiteral(" was found in the folder ") + quotedFolder(backupFolder) +
-                         QStringLiteral(". Your database was not changed.") + CrLf + CrLf +
-                         QStringLiteral("To restore a backup kept elsewhere, copy it into that folder under the "
-                                        "name ") +
-                         backupName +
-                         QStringLiteral(", or choose its folder as the Backup Location in Preferences; then "
-                                        "try again."),
-                     mb::Critical, AppTitle);
+    platform::MsgBox(
+        QStringLiteral("Backup File Not Found - Restore Aborted") + CrLf + CrLf +
+            QStringLiteral("No backup file ") + backupName + QStringLiteral(" was found in the folder ") +
+            quotedFolder(backupFolder) + QStringLiteral(". Your database was not changed.") + CrLf + CrLf +
+            QStringLiteral("To restore a backup kept elsewhere, copy it into that folder under the "
+                           "name ") +
+            backupName +
+            QStringLiteral(", or choose its folder as the Backup Location in Preferences; then "
+                           "try again."),
+        mb::Critical, AppTitle);
 }
 
 // The day a backup was made, in words: the day it records, else the day its file was last written.
@@ -201,10 +201,11 @@ void forDatabaseUtilities::butRestore_Click() {
             if (answer == mb::IdNo)
                 return;
         }
-        const int answer = platform::MsgBox(
-            QStringLiteral("WARNING - This will replace your current database with ") + CrLf +
-                QStringLiteral("the backup created on ") + backupDayInWords(backup) + QStringLiteral(". Continue?"),
-            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
+        const int answer =
+            platform::MsgBox(QStringLiteral("WARNING - This will replace your current database with ") +
+                                 CrLf + QStringLiteral("the backup created on ") + backupDayInWords(backup) +
+                                 QStringLiteral(". Continue?"),
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer != mb::IdYes)
             return;
         try {

@@ -12,10 +12,10 @@
 
 #include <atomic>
 #include <deque>
-#include <vector>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <vector>
 
 namespace platform::db {
 

@@ -111,8 +111,9 @@ constexpr int ReadersWaitMs = 10000;
 constexpr int PagesPerStep = 64;
 
 Error inUse(const QString& path) {
-    return Error(dberr::FileInUse,
-                 QStringLiteral("The database '%1' is in use by another program.").arg(QFileInfo(path).fileName()));
+    return Error(
+        dberr::FileInUse,
+        QStringLiteral("The database '%1' is in use by another program.").arg(QFileInfo(path).fileName()));
 }
 } // namespace
 
@@ -121,8 +122,8 @@ WriteLock::WriteLock(const QString& path, const QString& key, int waitMs) {
     try {
         // In this mode the engine keeps the locks it took until the mode is set back: the write
         // lock outlives the transactions of the run.
-        m_connection.check(
-            sqlite3_exec(m_connection.handle(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr));
+        m_connection.check(sqlite3_exec(m_connection.handle(), "PRAGMA locking_mode = EXCLUSIVE", nullptr,
+                                        nullptr, nullptr));
         m_connection.setBusyTimeout(waitMs);
         m_connection.beginTransaction(Connection::Begin::Immediate);
         m_connection.setBusyTimeout(ReadersWaitMs);
@@ -185,7 +186,8 @@ void WriteLock::copyTo(const QString& target, const files::Progress& progress) c
     out.finish();
 }
 
-void WriteLock::replaceContent(const QString& sourcePath, const QString& key, const files::Progress& progress) {
+void WriteLock::replaceContent(const QString& sourcePath, const QString& key,
+                               const files::Progress& progress) {
     if (!m_held)
         throw Error(dberr::NotOpen, QStringLiteral("The database is not locked."));
     // The engine copies into a connection without a transaction of its own; the lock stays all the

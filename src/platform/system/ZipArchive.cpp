@@ -247,8 +247,8 @@ zip_int64_t readerSourceCallback(void* state, void* data, zip_uint64_t length, z
     case ZIP_SOURCE_FREE:
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -257,8 +257,8 @@ zip_int64_t readerSourceCallback(void* state, void* data, zip_uint64_t length, z
 
 } // namespace
 
-void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size, const ContentReader& read,
-                      const files::Progress& progress) {
+void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
+                      const ContentReader& read, const files::Progress& progress) {
     const QByteArray path = QFile::encodeName(archive);
     int code = 0;
     zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_EXCL, &code);

@@ -70,7 +70,7 @@ using ContentReader = std::function<void(qint64 offset, char* data, qint64 lengt
 // `size` bytes read through `read`: for a file that must not be opened a second time while it is
 // read (see db::WriteLock). The archive is complete when this returns; on failure it is removed.
 // Raises 58 when the archive exists and 75 when it cannot be written.
-void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size, const ContentReader& read,
-                      const files::Progress& progress = {});
+void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
+                      const ContentReader& read, const files::Progress& progress = {});
 
 } // namespace platform::zip
