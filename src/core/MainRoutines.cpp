@@ -6,6 +6,7 @@
 #include "WindowOpeners.h"
 #include "forMDIMain.h"
 
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"
@@ -116,9 +117,10 @@ bool PrepareProgramFolder(const QString& folder) {
         if (!QFile::exists(shipped))
             throw Error(platform::fileerr::FileNotFound,
                         QStringLiteral("File not found: ") + EmptyDatabaseName);
-        // A new file of the owner's alone, flushed to the disk; a failed copy leaves nothing behind.
+        // A new file of the owner's alone, complete on the disk before it takes the name: a start
+        // stopped half-way leaves no half database, only a marked copy for the next start to remove.
         try {
-            platform::files::copyFile(shipped, database);
+            InstallEmptyDatabase(shipped, database);
         } catch (const Error&) {
             throw Error(platform::fileerr::PathFileAccess,
                         QStringLiteral("Path/File access error: ") + EmptyDatabaseName +

@@ -321,7 +321,7 @@ bool forMDIMain::MDIForm_Load() {
             if (PrepareProgramFolder(InstallFolder))
                 platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
                                  AppTitle);
-            RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
+            RemoveLeftoversOfStoppedRuns(InstallFolder + DatabaseFileName, GetDesktopFolder());
             ReadRegistryPreferences();
 
             show();

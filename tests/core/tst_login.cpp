@@ -107,14 +107,17 @@ void TestLogin::passwordHashes() {
 void TestLogin::connectReportsAMissingDatabase() {
     ProgramFolder program;
     Connection& connection = SharedConnection();
+    // No box of its own: the problem is kept for the log-in window to tell in one message.
     QVERIFY(!ConnectToDBADO(connection, false, QString()));
     QVERIFY(!connection.isOpen());
-    QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
-    QVERIFY(program.boxes.last().text.contains(QStringLiteral(" In ConnectToDBADO") + CrLf + CrLf));
-    QCOMPARE(program.boxes.last().style, int(mb::Critical));
-    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString())); // AppTitle is "" before log-in
+    QVERIFY(program.boxes.shown.isEmpty());
+    QCOMPARE(LastDatabaseCheck().problem, DatabaseProblem::Missing);
     QVERIFY(!QFile::exists(program.databasePath())); // opening never creates the file
+    const QString text = DatabaseProblemMessage(LastDatabaseCheck(), program.databasePath());
+    QVERIFY2(text.startsWith(QStringLiteral("The database file KVHomeA.mdb was not found in the folder \"") +
+                             QDir::toNativeSeparators(QFileInfo(program.databasePath()).absolutePath())),
+             qPrintable(text));
+    QVERIFY(DatabaseProblemOffersRestore(DatabaseProblem::Missing));
 }
 
 void TestLogin::connectOpensAndBuilds() {

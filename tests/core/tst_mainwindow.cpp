@@ -216,16 +216,17 @@ void TestMainWindow::startUpKeepsAnExistingDatabase() {
     program.shipEmptyDatabase();
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
-    // A maintenance run killed an hour ago left its hidden copy of the database and its journal.
-    const QStringList leftovers = {program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp")),
-                                   program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp-journal"))};
-    for (const QString& path : leftovers) {
+    // A maintenance run killed just before left its hidden copy of the database and its journal, in
+    // the program folder and in the backup folder this computer knows from the last log-in.
+    const QString backupFolder = program.path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    WriteRegistryBackupFolder(backupFolder);
+    const QStringList leftovers = {
+        testsupport::leftoverName(program.databasePath()),
+        testsupport::leftoverName(program.databasePath(), QStringLiteral("-journal")),
+        testsupport::leftoverName(QDir(backupFolder).filePath(QStringLiteral("KVHomeA-backup.mdb")))};
+    for (const QString& path : leftovers)
         QVERIFY(QFile::copy(program.databasePath(), path));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(
-            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
     forMDIMain main;
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
