@@ -5,6 +5,7 @@
 #include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/InputGuards.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
+    platform::installInputGuards();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

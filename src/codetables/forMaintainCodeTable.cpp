@@ -237,8 +237,8 @@ bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
 }
 
 void forMaintainCodeTable::cmdAddToList_Click() {
-    // Pressed without taking the focus (by a test or a key), the code box is checked here.
-    if (!platform::LeaveCheck::checkFocused())
+    // The entries as they stand, whichever was left last or however the button was pressed.
+    if (!platform::LeaveCheck::checkAll(this))
         return;
     if (ui->txtCodeValue->text().trimmed().isEmpty()) {
         platform::MsgBox(QStringLiteral("Please enter a value for Code Value"), mb::Information);
@@ -317,8 +317,9 @@ void forMaintainCodeTable::cmdCancel_Click() {
 void forMaintainCodeTable::cmdDelete_Click() {
     if (listIsEmpty() || !ui->lstItems->currentItem())
         return;
+    // Enter answers No, as every delete confirmation of the program does.
     if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Record?"),
-                         mb::YesNo | mb::Question) != mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2) != mb::IdYes)
         return;
     const QString code = currentCode();
     connection().execute(QStringLiteral("Update CodeTable Set Active = 0 Where Code = ? And SystemType = ?"),

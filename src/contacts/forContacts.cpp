@@ -326,8 +326,8 @@ void forContacts::butlvGeneralContacts_Click(int index) {
     switch (index) {
     case 0:
         trapped(QStringLiteral("butlvGeneralContacts_Click"), [this] {
-            // Pressed without taking the focus, the type box is checked here.
-            if (!CodeListBox::checkFocused())
+            // The entries as they stand, whichever was left last or however the button was pressed.
+            if (!platform::LeaveCheck::checkAll(fraContacts))
                 return;
             lvGeneralContactsAdd(SharedConnection());
         });

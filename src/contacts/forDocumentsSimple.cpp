@@ -248,7 +248,7 @@ void forDocumentsSimple::LoadlabDescription(const QString& title) {
 }
 
 void forDocumentsSimple::LoadDocument(const QString& title) {
-    trapped(QStringLiteral("LoadDocument"), [&] { ShellOpenDocument(DocumentPath(fType, title), false); });
+    trapped(QStringLiteral("LoadDocument"), [&] { OpenDocumentForUser(DocumentPath(fType, title), false); });
 }
 
 void forDocumentsSimple::comDisclaimer_Click() {

@@ -372,17 +372,16 @@ void forRecords::putPersonalInfo(const records::PersonalInfo& p) {
     ui->mebCell->setValue(p.Cell);
     ui->tbSpouseName->setText(p.SpouseName);
     ui->mebSS->setValue(p.SS);
-    if (p.BirthDate.isValid())
+    // A date comes in when there is one, and goes when a later save found none.
+    if (p.BirthDate.isValid() || !ui->dtpBirthDate->isNull())
         ui->dtpBirthDate->setValue(dateValue(p.BirthDate));
     ui->tbBirthPlace->setText(p.BirthPlace);
     ui->cbVeteran->setChecked(p.Veteran); // its click rule runs before the service fields are filled
     ui->tbBranchOfService->setText(p.BranchOfService);
-    if (p.DischargeDate.isValid())
+    if (p.DischargeDate.isValid() || !ui->dtpDischargeDate->isNull())
         ui->dtpDischargeDate->setValue(dateValue(p.DischargeDate));
-    if (!p.BloodType.isEmpty())
-        selectItem(ui->combBloodType, p.BloodType);
-    if (!p.Gender.trimmed().isEmpty())
-        selectItem(ui->combGender, p.Gender.trimmed());
+    selectItem(ui->combBloodType, p.BloodType);
+    selectItem(ui->combGender, p.Gender.trimmed());
     ui->combEthnic->setCurrentText(p.Ethnic);
     ui->combReligion->setCurrentText(p.Religion);
     ui->tbHeight->setText(p.Height);
@@ -456,13 +455,85 @@ void forRecords::ResolveWIP() {
 }
 
 bool forRecords::UpdateDB(Connection& ADOCon) {
+    if (!mayRevive())
+        return false;
+    return savePerson(ADOCon);
+}
+
+bool forRecords::mayRevive() {
+    if (m_person.WasLive || m_person.PeopleID <= BlankPeopleID || !m_person.PersonalInfoLoaded)
+        return true;
+    restoreAndFocus();
+    return platform::MsgBox(QStringLiteral("This person was removed. Saving makes the person live again.") +
+                                CrLf + CrLf + QStringLiteral("Save and make the person live again?"),
+                            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes;
+}
+
+bool forRecords::savePerson(Connection& ADOCon) {
     platform::BusyPointer busy;
     m_person.PersonalInfoLoaded = m_tabLoaded[0] && !m_personalLoadFailed;
     if (m_person.PersonalInfoLoaded)
         m_person.Personal = personalInfo();
-    records::UpdateDB(ADOCon, m_person, [this] { ResolveWIP(); });
-    SetCaption();
+    const records::PersonalInfo shown = m_person.Personal;
+    const bool saved = records::UpdateDB(
+        ADOCon, m_person, [this] { ResolveWIP(); },
+        [&](const QVector<records::FieldConflict>& conflicts) {
+            busy.release();
+            return askAboutConflict(conflicts);
+        });
+    // What another screen changed (or what the user chose to take from it) shows here now.
+    if (m_person.PersonalInfoLoaded && !(m_person.Personal == shown))
+        putPersonalInfo(m_person.Personal);
+    if (saved)
+        SetCaption();
+    return saved;
+}
+
+records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::FieldConflict>& conflicts) {
+    auto quoted = [](const QString& value) {
+        return value.isEmpty() ? QStringLiteral("(empty)") : QLatin1Char('"') + value + QLatin1Char('"');
+    };
+    QString text =
+        QStringLiteral("This person was changed on another screen after this window read it:") + CrLf;
+    for (const records::FieldConflict& c : conflicts)
+        text += CrLf + c.caption + QStringLiteral(": other screen ") + quoted(c.theirs) +
+                QStringLiteral(", this window ") + quoted(c.yours);
+    text += CrLf + CrLf + QStringLiteral("Keep the entries of this window?") + CrLf +
+            QStringLiteral("Yes: save them over the other screen's change.") + CrLf +
+            QStringLiteral("No: take the other screen's values into this window; its other changes are "
+                           "still saved.") +
+            CrLf + QStringLiteral("Cancel: save nothing now.");
+    restoreAndFocus();
+    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, AppTitle)) {
+    case mb::IdYes:
+        return records::ConflictAnswer::KeepMine;
+    case mb::IdNo:
+        return records::ConflictAnswer::TakeTheirs;
+    default:
+        return records::ConflictAnswer::Cancel;
+    }
+}
+
+bool forRecords::closeForRemovedPerson() {
+    restoreAndFocus();
+    const int answer =
+        platform::MsgBox(QStringLiteral("This person was removed on another screen, so nothing was saved.") +
+                             CrLf + CrLf + QStringLiteral("Close this window?"),
+                         mb::YesNo | mb::Exclamation, AppTitle);
+    if (answer != mb::IdYes)
+        return false;
+    // The person stays removed: nothing of this window is saved.
+    m_discardChanges = true;
     return true;
+}
+
+void forRecords::PersonWasRemoved() {
+    if (closeForRemovedPerson())
+        UnloadFromCode();
+}
+
+void forRecords::CheckPersonKept(Connection& connection) {
+    records::CheckPersonKept(connection, m_person);
 }
 
 int forRecords::SavePersonFirst() {
@@ -529,20 +600,40 @@ void forRecords::selectPersonalTab(int index) {
     ui->sstPersonal->setCurrentIndex(index);
 }
 
+bool forRecords::personalEntriesAccepted() {
+    // Fields never read are not saved, so there is nothing of theirs to check.
+    if (!m_tabLoaded[0] || m_personalLoadFailed)
+        return true;
+    if (platform::LeaveCheck::checkAll(frame(QStringLiteral("fraPersonal"), 0)))
+        return true;
+    // The refused field has the focus; its window comes forward with it.
+    QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (shown->isMinimized())
+        shown->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    return false;
+}
+
 void forRecords::comSave_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         UpdateDB(SharedConnection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
+        else if (e.number() == records::PersonRemovedError)
+            PersonWasRemoved();
         else
             ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
     }
 }
 
 void forRecords::comCancel_Click() {
-    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"), mb::YesNo | mb::Question, AppTitle) !=
-        mb::IdYes)
+    // Enter answers No: what was typed is dropped only on a deliberate Yes.
+    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"),
+                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
         return;
     m_discardChanges = true;
     UnloadFromCode();
@@ -571,12 +662,16 @@ void forRecords::comDelete_Click() {
 }
 
 void forRecords::comPrint_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         if (!UpdateDB(SharedConnection()))
             return;
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             platform::MsgBox(e.description(), mb::Information, AppTitle);
+        else if (e.number() == records::PersonRemovedError)
+            PersonWasRemoved();
         else
             ReportError(QStringLiteral("comPrint_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
         return;
@@ -615,12 +710,19 @@ void forRecords::UnloadFromCode() {
 bool forRecords::Form_Unload() {
     if (!m_inUse || m_discardChanges || SkipPendingSaves)
         return true;
-    try {
-        UpdateDB(SharedConnection());
+    // A removed person that the user does not want made live again: the window closes unsaved.
+    if (!mayRevive())
         return true;
+    if (!personalEntriesAccepted())
+        return false;
+    try {
+        // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
+        return savePerson(SharedConnection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
+        else if (e.number() == records::PersonRemovedError)
+            return closeForRemovedPerson();
         else
             ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
     }

@@ -98,8 +98,9 @@ struct RecordedOpeners {
             calls << QStringLiteral("databaseUtilities ") + fDB;
         };
         o.backupWarning = [this](QWidget*) { calls << QStringLiteral("backupWarning"); };
-        o.clearAlertHolds = [this](const QString& user) {
-            calls << QStringLiteral("clearAlertHolds ") + user;
+        o.clearAlertHolds = [this] { calls << QStringLiteral("clearAlertHolds"); };
+        o.releaseAbandonedAlertHolds = [this](const QString& user) {
+            calls << QStringLiteral("releaseAbandonedAlertHolds ") + user;
         };
         o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
         SetAlertTimerHandlers([this] { calls << QStringLiteral("loadAlertTimer"); },
@@ -272,16 +273,17 @@ void TestMainWindow::startUpKeepsAnExistingDatabase() {
     program.shipEmptyDatabase();
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
-    // A maintenance run killed an hour ago left its hidden copy of the database and its journal.
-    const QStringList leftovers = {program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp")),
-                                   program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp-journal"))};
-    for (const QString& path : leftovers) {
+    // A maintenance run killed just before left its hidden copy of the database and its journal, in
+    // the program folder and in the backup folder this computer knows from the last log-in.
+    const QString backupFolder = program.path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    WriteRegistryBackupFolder(backupFolder);
+    const QStringList leftovers = {
+        testsupport::leftoverName(program.databasePath()),
+        testsupport::leftoverName(program.databasePath(), QStringLiteral("-journal")),
+        testsupport::leftoverName(QDir(backupFolder).filePath(QStringLiteral("KVHomeA-backup.mdb")))};
+    for (const QString& path : leftovers)
         QVERIFY(QFile::copy(program.databasePath(), path));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(
-            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
     forMDIMain main;
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
@@ -356,8 +358,8 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     QCOMPARE(PrefWarningDays, short(2));
     QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Preference")), 10);
-    QCOMPARE(openers.calls,
-             (QStringList{QStringLiteral("clearAlertHolds Mary"), QStringLiteral("loadAlertTimer")}));
+    QCOMPARE(openers.calls, (QStringList{QStringLiteral("releaseAbandonedAlertHolds Mary"),
+                                         QStringLiteral("loadAlertTimer")}));
     QVERIFY(program.boxes.shown.isEmpty());
 
     openers.calls.clear();
@@ -371,7 +373,7 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     // Never backed up, and two warning days: the reminder shows.
     QCOMPARE(openers.calls,
              (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts"),
-                          QStringLiteral("clearAlertHolds Mary"), QStringLiteral("backupWarning")}));
+                          QStringLiteral("clearAlertHolds"), QStringLiteral("backupWarning")}));
 }
 
 void TestMainWindow::startUpOpensThePreviousCase_data() {
@@ -493,7 +495,7 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     RecordedOpeners openers;
-    windowOpeners().clearAlertHolds = [](const QString&) {
+    windowOpeners().clearAlertHolds = [] {
         throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());

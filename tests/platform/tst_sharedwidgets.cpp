@@ -1,6 +1,10 @@
 // The widgets that stand in for the date picker, the masked edit box and the report list view.
 
+#include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/DisplayPatterns.h"
+#include "platform/system/Error.h"
+#include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
@@ -50,7 +54,7 @@ private slots:
         picker.setValue(QVariant());
         QVERIFY(picker.isNull());
         QVERIFY(!picker.checkBox()->isChecked());
-        QVERIFY(!picker.dateEdit()->isEnabled());
+        QVERIFY(!picker.lineEdit()->isEnabled());
         QVERIFY(picker.value().isNull());
         QCOMPARE(picker.text(), QString());
         QCOMPARE(changed.count(), 1);
@@ -63,6 +67,91 @@ private slots:
         picker.setValue(QDate(2020, 1, 2));
         QCOMPARE(picker.value(), QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0))));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The rule a typed date is read by: what each text gives, and why a text gives none.
+    void typedDateRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");     // invalid: no date
+        QTest::addColumn<QString>("reason"); // why not
+        QTest::newRow("slashes") << "03/22/1957" << QDate(1957, 3, 22) << "";
+        QTest::newRow("blanks around") << "  3 / 22 / 1957 " << QDate(1957, 3, 22) << "";
+        QTest::newRow("dashes, one digit") << "3-2-2001" << QDate(2001, 3, 2) << "";
+        QTest::newRow("eight digits") << "12311999" << QDate(1999, 12, 31) << "";
+        QTest::newRow("six digits") << "123199" << QDate(1999, 12, 31) << "";
+        QTest::newRow("window start") << "1/1/30" << QDate(1930, 1, 1) << "";
+        QTest::newRow("window end") << "12/31/29" << QDate(2029, 12, 31) << "";
+        QTest::newRow("leap day") << "2/29/2000" << QDate(2000, 2, 29) << "";
+        QTest::newRow("April 31") << "4/31/2020" << QDate() << "April 2020 has 30 days";
+        QTest::newRow("day 0") << "5/0/2020" << QDate() << "there is no day 0";
+        QTest::newRow("month 0") << "0/5/2020" << QDate() << "there is no month 0";
+        QTest::newRow("three-digit year") << "1/2/195" << QDate() << "";
+        QTest::newRow("year 0999") << "1/2/0999" << QDate() << "the year must have four digits, from 1000 on";
+        QTest::newRow("mixed up") << "2024-02-03" << QDate() << "";
+        QTest::newRow("empty") << "" << QDate() << "";
+    }
+    void typedDateRule() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(QString, reason);
+        const platform::TypedDate read = platform::ReadTypedDate(typed);
+        QCOMPARE(read.date.value_or(QDate()), date);
+        QCOMPARE(read.reason, reason);
+    }
+
+    // A date offered as today follows the clock until the person or the program sets one: a box
+    // built before midnight and shown after offers the new day.
+    void todayIsOfferedWhenShown() {
+        platform::FakeSystemServices clock;
+        platform::setSystemServices(&clock);
+        clock.fixedNow = QDateTime(QDate(2026, 3, 1), QTime(23, 58));
+        QWidget window;
+        auto* picker = new DatePicker(&window);
+        auto* optional = new DatePicker(&window);
+        optional->setCheckBoxShown(true);
+        picker->offerToday();
+        optional->offerToday();
+        optional->setValue(QVariant());
+        QCOMPARE(picker->text(), QStringLiteral("03/01/2026"));
+        clock.fixedNow = QDateTime(QDate(2026, 3, 2), QTime(0, 5));
+        window.show();
+        QCOMPARE(picker->text(), QStringLiteral("03/02/2026"));
+        QCOMPARE(picker->value(), QVariant(clock.fixedNow));
+        // The unticked one offers today when ticked.
+        optional->checkBox()->setChecked(true);
+        QCOMPARE(optional->text(), QStringLiteral("03/02/2026"));
+        // A date set stays what it is.
+        picker->setValue(QDate(2026, 3, 2));
+        clock.fixedNow = QDateTime(QDate(2026, 3, 3), QTime(9, 0));
+        QVERIFY(picker->commit());
+        QCOMPARE(picker->text(), QStringLiteral("03/02/2026"));
+        platform::setSystemServices(nullptr);
+    }
+
+    // Emptying a box with a check box leaves no date; one without refuses an empty box.
+    void emptiedBoxes() {
+        platform::ScopedScriptedDialogs boxes;
+        DatePicker optional;
+        optional.setFieldName(QStringLiteral("Date Left:"));
+        optional.setCheckBoxShown(true);
+        optional.setValue(QDate(2020, 5, 6));
+        optional.lineEdit()->clear();
+        QVERIFY(optional.isNull());
+        QVERIFY(optional.value().isNull());
+        QVERIFY(optional.commit());
+        QVERIFY(!optional.checkBox()->isChecked());
+        QVERIFY(!optional.lineEdit()->isEnabled());
+
+        DatePicker required;
+        required.setObjectName(QStringLiteral("dtpVisitDate"));
+        required.lineEdit()->clear();
+        QVERIFY(!required.hasAcceptableInput());
+        QVERIFY(!required.commit());
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Visit Date: please type a date.\r\nPlease type the "
+                                            "month, day and year, such as 03/22/1957, 3/22/57 or "
+                                            "03221957.")});
+        QVERIFY_THROWS_EXCEPTION(platform::Error, required.value());
     }
 
     void aMaskedBoxKeepsTheDigitsTyped() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -66,6 +67,13 @@ void setDialogs(DialogService* service);
 // to the error output and gets the default answer of its button set; file and input dialogs are
 // cancelled. nullptr goes back to that.
 void setProgramDialogs(DialogService* service);
+
+// The caption of the notices that the shared widgets show themselves (a date that is no date, say):
+// what `caption` gives when the box shows, the program's name until one is set.
+void setNoticeCaption(std::function<QString()> caption);
+QString noticeCaption();
+// A notice (an information box) with that caption.
+int Notice(const QString& text);
 
 // The familiar short form: MsgBox(text, style) shows the program's name as caption.
 int MsgBox(const QString& text, int style = mb::OkOnly);

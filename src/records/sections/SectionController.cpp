@@ -16,6 +16,7 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
 #include "records/RecordWindowHost.h"
+#include "records/data/RecordSave.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -117,6 +118,7 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     case FieldKind::OptionalDate:
     case FieldKind::DateTime: {
         auto* picker = new platform::DatePicker(page);
+        picker->setFieldName(f.label.isEmpty() ? f.caption : f.label);
         picker->setCheckBoxShown(f.kind == FieldKind::OptionalDate);
         if (f.kind == FieldKind::OptionalDate)
             picker->setValue(QVariant());
@@ -341,11 +343,12 @@ void SectionController::load(Connection& connection) {
             list()->clear();
         } else if (m_setUp) {
             // A set-up again at a later visit empties the code boxes and dates; what the user is
-            // typing or modifying is put back, so a visit of another tab loses nothing.
-            const QVector<FieldValue> entry = values();
+            // typing or modifying is put back as it stands, so a visit of another tab loses nothing
+            // (a date half typed included).
+            const QVector<FieldValue> entry = shownValues();
             setUp();
             for (const FieldValue& v : entry)
-                putValue(v);
+                putShown(v);
         } else {
             setUp();
         }
@@ -377,16 +380,28 @@ void SectionController::showRow(const RowCells& cells) {
 }
 
 QVector<FieldValue> SectionController::values() const {
+    return fieldValues(false);
+}
+
+QVector<FieldValue> SectionController::shownValues() const {
+    return fieldValues(true);
+}
+
+QVector<FieldValue> SectionController::fieldValues(bool datesAsShown) const {
     QVector<FieldValue> result;
     for (const EntryField& f : m_desc.fields) {
         QWidget* w = control(f.control);
         QVariant value;
-        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
-            value = picker->value();
-        else if (auto* check = qobject_cast<QCheckBox*>(w))
+        if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
+            if (!datesAsShown)
+                value = picker->value();
+            else if (!picker->isNull())
+                value = picker->text();
+        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             value = check->isChecked();
-        else
+        } else {
             value = textOf(w);
+        }
         result.append({f.control, value});
     }
     return result;
@@ -426,6 +441,13 @@ void SectionController::putValue(const FieldValue& v) {
         putCell(*f, v.value.toString());
 }
 
+void SectionController::putShown(const FieldValue& v) {
+    if (auto* picker = qobject_cast<platform::DatePicker*>(control(v.control)))
+        picker->setText(v.value.toString());
+    else
+        putValue(v);
+}
+
 bool SectionController::modifying() const {
     auto* hidden = qobject_cast<QLineEdit*>(control(m_desc.hiddenName()));
     return hidden && !hidden->text().isEmpty();
@@ -443,15 +465,29 @@ void SectionController::setModifyMode(bool on) {
 }
 
 void SectionController::addClick() {
-    if (!CodeListBox::checkFocused())
+    // Every entry of the section is checked, not only the one left last: a code the person would
+    // not add, or a date that is no date, is never stored.
+    if (!platform::LeaveCheck::checkAll(m_host.page(m_desc.place)))
         return;
+    if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID &&
+        !m_host.personalEntriesAccepted())
+        return;
+    bool removed = false;
     HandleErrors(m_names.addClick, AppTitle, [&] {
-        // A row is never written for a person that is not saved: the person's save comes first,
-        // and its failure stops the add.
-        if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
-            m_host.SavePersonFirst();
-        save(m_host.connection());
+        try {
+            // A row is never written for a person that is not saved: the person's save comes first,
+            // and its failure stops the add.
+            if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
+                m_host.SavePersonFirst();
+            save(m_host.connection());
+        } catch (const Error& e) {
+            if (e.number() != PersonRemovedError)
+                throw;
+            removed = true; // not a fault: the user is told, and may close the window
+        }
     });
+    if (removed)
+        m_host.PersonWasRemoved();
 }
 
 void SectionController::save(Connection& connection) {
@@ -476,7 +512,11 @@ void SectionController::save(Connection& connection) {
                 order = lv->rowCount();
             }
         }
-        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered);
+        OwnerCheck ownerKept;
+        if (!m_desc.ownerColumn.isEmpty())
+            ownerKept = [this](Connection& c) { m_host.CheckPersonKept(c); };
+        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered,
+                                 QDateTime::currentDateTime(), ownerKept);
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);
