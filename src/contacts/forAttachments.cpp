@@ -42,18 +42,18 @@ namespace mb = platform::mb;
 
 namespace {
 
-// The list's columns, in order: caption and width in twips.
-const std::pair<const char*, int> Columns[] = {
-    {"ID", 0},
-    {"Category", 1500},
-    {"Name", 1500},
-    {"Date", 1200},
-    {"Type", 800},
-    {"Date Attached", 1800},
-    {"File Location", 10000},
-    {"Note", 2000},
-    {"DateAttachedSort", 0},
-    {"DateFileSort", 0},
+// The list's columns, in order.
+const platform::ListView::Column Columns[] = {
+    {"ID", 0, ""},
+    {"Category", 1500, ""},
+    {"Name", 1500, ""},
+    {"Date", 1200, "00/00/0000"},
+    {"Type", 800, ""},
+    {"Date Attached", 1800, "00/00/0000 00:00:00"},
+    {"File Location", 10000, ""},
+    {"Note", 2000, ""},
+    {"DateAttachedSort", 0, ""},
+    {"DateFileSort", 0, ""},
 };
 
 // The most characters a file location may have (the column's size).
@@ -224,7 +224,7 @@ void forAttachments::buildControls() {
     connect(comBrowse, &QToolButton::clicked, this, [this] { comBrowse_Click(); });
     connect(butClearFields, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
-    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(butClose, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
     // "Date" and "Date Attached" sort through their hidden keys.
     disconnect(lvAttachments->header(), &QHeaderView::sectionClicked, lvAttachments,
                &platform::ListView::headerClicked);
@@ -239,7 +239,6 @@ bool forAttachments::isEditing() const {
 
 void forAttachments::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        move(0, 0);
         contacts::fixSize(this, 11415, 5460);
         platform::db::Connection& connection = SharedConnection();
         trapped(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });
@@ -268,8 +267,8 @@ void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->header()->setSectionsMovable(false);
-        for (const auto& [caption, twips] : Columns)
-            list->addColumn(QLatin1String(caption), twips);
+        for (const platform::ListView::Column& c : Columns)
+            list->addColumn(c);
         list->sortRows(list->columnIndex(QStringLiteral("DateAttachedSort")), Qt::DescendingOrder);
         combCategory->setCurrentText(QString());
         SetComboDropWidth(combCategory, 130);

@@ -12,6 +12,7 @@
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
 #include "core/services/Screen.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
@@ -137,6 +138,17 @@ bool PrepareProgramFolder(const QString& folder) {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return missing;
+}
+
+bool EarlierUseFound(const QString& folder) {
+    if (RegistryHoldsEarlierLogIn())
+        return true;
+    const QString backup = BackupFileName(DatabaseFileName);
+    for (const QString& backups : {ReadRegistryBackupFolder(), folder + BackupFolderName}) {
+        if (QFileInfo::exists(QDir(backups).filePath(backup)))
+            return true;
+    }
+    return false;
 }
 
 QString NewDatabaseMessage(const QString& path) {

@@ -318,11 +318,14 @@ bool forMDIMain::MDIForm_Load() {
         [&] {
             InstallFolder = WorkOutInstallFolder();
             ErrorReportFlag = true;
-            if (PrepareProgramFolder(InstallFolder))
-                platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
-                                 AppTitle);
+            const bool newDatabase = PrepareProgramFolder(InstallFolder);
             RemoveLeftoversOfStoppedRuns(InstallFolder + DatabaseFileName, GetDesktopFolder());
             ReadRegistryPreferences();
+            // A database gone where the program was used before is worth a word; a first start
+            // is quiet.
+            if (newDatabase && EarlierUseFound(InstallFolder))
+                platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
+                                 AppTitle);
 
             show();
             {
@@ -417,8 +420,18 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
             window = existing;
     }
     if (!window) {
+        const bool sized = child->testAttribute(Qt::WA_Resized);
+        const QSize size = child->size();
         window = ui->mdiMain->addSubWindow(child);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // The frame holds the window at the size it gave itself (its measures in twips).
+        if (sized) {
+            QMargins frame = window->contentsMargins();
+            if (window->layout())
+                frame += window->layout()->contentsMargins();
+            window->resize(size.grownBy(frame));
+        }
+        window->move(placeForNewChild(window));
     }
     if (!window->property("kvEscapeCloses").toBool()) {
         window->setProperty("kvEscapeCloses", true);
@@ -445,6 +458,23 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
     if (!child->isAncestorOf(QApplication::focusWidget()))
         child->setFocus();
     return window;
+}
+
+QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QMetaObject* kind = window->widget()->metaObject();
+    QPoint place(0, 0);
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const QMdiSubWindow* other : ui->mdiMain->subWindowList()) {
+            if (other != window && other->isVisible() && !other->isMinimized() && other->widget() &&
+                other->widget()->metaObject() == kind && other->pos() == place) {
+                place += QPoint(step, step);
+                taken = true;
+            }
+        }
+    }
+    return place;
 }
 
 bool forMDIMain::LookupPerson() {

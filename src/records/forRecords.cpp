@@ -14,6 +14,8 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TabRows.h"
+#include "platform/ui/Twips.h"
 
 #include <algorithm>
 
@@ -87,10 +89,6 @@ const SectionResets& personalTabResets(int subTab) {
     return subTab >= 0 && subTab < resets.size() ? resets.at(subTab) : none;
 }
 
-int twipsToPixels(const QWidget* widget, int twips) {
-    return qRound(twips * widget->logicalDpiX() / 1440.0);
-}
-
 // The maximum length of an entry box: its People column's size.
 int peopleColumnSize(const QString& column) {
     const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
@@ -152,6 +150,9 @@ forRecords::forRecords(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::forRecords>()), m_tabLoaded(records::RecordsTabCount, false) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every tab caption shows whole: the tabs take as many rows as they need.
+    platform::TabRows::install(ui->sstRecords);
+    platform::TabRows::install(ui->sstPersonal);
     setUpEntryBoxes();
 
     connect(ui->comSave, &QPushButton::clicked, this, &forRecords::comSave_Click);
@@ -233,8 +234,11 @@ QWidget* forRecords::page(RecordPlace place) {
 void forRecords::Form_Load() {
     const bool loaded = HandleErrors(QStringLiteral("Form_Load"), [&] {
         if (m_person.PeopleID != BlankPeopleID) {
-            resize(QSize(twipsToPixels(this, WindowWidthTwips), twipsToPixels(this, WindowHeightTwips))
-                       .expandedTo(minimumSizeHint()));
+            // No narrower than it opens: the pages are laid out for that width (the check-list's
+            // wrapped texts would otherwise ask for more height than the window has).
+            const QSize size = platform::twipsToPixels(this, WindowWidthTwips, WindowHeightTwips);
+            setMinimumWidth(size.width());
+            resize(size.expandedTo(minimumSizeHint()));
             ResetDTPControls(this);
         } else {
             // The blank person's window only saves: it never reaches the screen.
@@ -272,10 +276,6 @@ void forRecords::showEvent(QShowEvent* event) {
         return;
     m_placed = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (m_inUse) {
-            sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()));
-            sub->move(0, 0);
-        }
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates, Qt::WindowStates now) {
                     if (now & Qt::WindowActive)
@@ -703,11 +703,7 @@ void forRecords::comPrint_Click() {
 
 void forRecords::UnloadFromCode() {
     m_unloadFromCode = true;
-    // The window may sit in the main window's workspace: closing its frame closes it too.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
     m_unloadFromCode = false;
 }
 

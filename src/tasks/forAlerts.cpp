@@ -19,6 +19,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,14 +36,16 @@ namespace mb = platform::mb;
 
 namespace {
 
-struct Column {
-    const char* caption;
-    int twips;
-};
 // The list's columns in order; "ID" is hidden by its zero width.
-const Column Columns[] = {
-    {"Date & Time", 2000}, {"Type", 1200},       {"Duration", 900},      {"Description", 2000},
-    {"With", 2000},        {"Entered By", 1200}, {"Date Entered", 1200}, {"ID", 0},
+const ListView::Column Columns[] = {
+    {"Date & Time", 2000, "00/00/0000 00:00 pm"},
+    {"Type", 1200, ""},
+    {"Duration", 900, ""},
+    {"Description", 2000, ""},
+    {"With", 2000, ""},
+    {"Entered By", 1200, ""},
+    {"Date Entered", 1200, "00/00/0000"},
+    {"ID", 0, ""},
 };
 
 // What a row remembers of the alert as it was claimed: postpone and clear act only on that alert.
@@ -150,7 +153,7 @@ platform::ListView* forAlerts::list() const {
 
 void forAlerts::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        resize(7335 * logicalDpiX() / 1440, 2640 * logicalDpiY() / 1440);
+        resize(platform::twipsToPixels(this, 7335, 2640));
         SetTopMost(this, true);
         SetUplvToDo();
         Timer1.start();
@@ -162,8 +165,8 @@ void forAlerts::SetUplvToDo() {
     platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
         ListView* list = ui->lvToDo;
         list->clearAll();
-        for (const Column& c : Columns)
-            list->addColumn(QString::fromLatin1(c.caption), c.twips);
+        for (const ListView::Column& c : Columns)
+            list->addColumn(c);
         // Until a header is clicked, in the order of the first column's text.
         list->sortRows(0, Qt::AscendingOrder);
     });

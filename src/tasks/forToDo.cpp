@@ -11,6 +11,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "platform/ui/Twips.h"
 
 #include <cmath>
 #include <limits>
@@ -43,8 +44,7 @@ bool minutesInRange(QLineEdit* box, double low, double high) {
 forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forToDo>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(QSize(ui->tbDuration->logicalDpiX() * 7950 / 1440, ui->tbDuration->logicalDpiY() * 3750 / 1440)
-               .expandedTo(minimumSizeHint()));
+    resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     ui->dtpDateCompleted->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     for (QWidget* box : {static_cast<QWidget*>(ui->mebStartTime), static_cast<QWidget*>(ui->tbDuration),

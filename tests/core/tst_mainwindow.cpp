@@ -13,6 +13,7 @@
 #include "core/forSetupUser.h"
 #include "core/services/AlertTimer.h"
 #include "core/services/JetUtilities.h"
+#include "core/services/RegistryPreferences.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -151,6 +152,8 @@ private slots:
     void cleanup() { resetLoggedInState(); }
 
     void startUpCopiesTheShippedDatabase();
+    void aNewDatabaseIsToldWhereTheProgramWasUsedBefore_data();
+    void aNewDatabaseIsToldWhereTheProgramWasUsedBefore();
     void startUpKeepsAnExistingDatabase();
     void startUpLeavesAFileThatHoldsNoDatabase();
     void startUpWithoutAnyDatabaseReportsAndEnds();
@@ -193,14 +196,8 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     QVERIFY(QDir(program.path(QStringLiteral("Backup"))).exists());
     platform::db::Connection copy;
     copy.open(program.databasePath(), DatabaseKey()); // the copy opens with the key
-    // The user is told that the database is a new one, and where to find the restore.
-    QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY2(program.boxes.last().text.startsWith(
-                 QStringLiteral("No database was found, so a new, empty database was created:")),
-             qPrintable(program.boxes.last().text));
-    QVERIFY(program.boxes.last().text.contains(QDir::toNativeSeparators(program.databasePath())));
-    QVERIFY(program.boxes.last().text.contains(QStringLiteral("Restore")));
-    QCOMPARE(program.boxes.last().style, int(mb::Information));
+    // A first start is quiet: nothing was ever kept here.
+    QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
     // The backup folder is the owner's alone.
     QCOMPARE(QFile::permissions(program.path(QStringLiteral("Backup"))) &
                  (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
@@ -209,6 +206,66 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     QVERIFY(!main.isVisible());
     QCOMPARE(openers.calls,
              (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts")}));
+}
+
+void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore_data() {
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("a first start") << "none" << false;
+    QTest::newRow("a backup in the program's backup folder") << "backup" << true;
+    QTest::newRow("a backup in the folder the settings name") << "backup elsewhere" << true;
+    QTest::newRow("another database file in the backup folder") << "other file" << false;
+    QTest::newRow("the last user stored at a log-in") << "user" << true;
+    QTest::newRow("the backup location stored at a log-in") << "location" << true;
+}
+
+void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore() {
+    QFETCH(QString, sign);
+    QFETCH(bool, told);
+    ProgramFolder program;
+    program.shipEmptyDatabase();
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().mkpath(program.path(QStringLiteral("Backup"))));
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    };
+    if (sign == QLatin1String("backup")) {
+        touch(program.path(QStringLiteral("Backup/KVHomeA-backup.mdb")));
+    } else if (sign == QLatin1String("backup elsewhere")) {
+        touch(elsewhere.filePath(QStringLiteral("KVHomeA-backup.mdb")));
+        // The machine's settings name the folder (no log-in of this user stored anything).
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        registry.Root = HKEY_LOCAL_MACHINE;
+        registry.SaveSetting(RegistryAppName, RegistrySection, BackupLocationValue, elsewhere.path(), REG_SZ);
+        QVERIFY(!RegistryHoldsEarlierLogIn());
+    } else if (sign == QLatin1String("other file")) {
+        touch(program.path(QStringLiteral("Backup/notes.txt")));
+    } else if (sign == QLatin1String("user")) {
+        RememberedUserID = QStringLiteral("Ann");
+        WriteRegistryPreferences();
+        RememberedUserID.clear();
+    } else if (sign == QLatin1String("location")) {
+        WriteRegistryBackupFolder(program.path(QStringLiteral("Backup")));
+    }
+    forMDIMain main;
+    exitWhenAsked();
+    QVERIFY(!main.MDIForm_Load());
+    QVERIFY(QFile::exists(program.databasePath()));
+    if (!told) {
+        QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+        return;
+    }
+    // The user is told that the database is a new one, and where to find the restore.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(program.boxes.last().text.startsWith(
+                 QStringLiteral("No database was found, so a new, empty database was created:")),
+             qPrintable(program.boxes.last().text));
+    QVERIFY(program.boxes.last().text.contains(QDir::toNativeSeparators(program.databasePath())));
+    QVERIFY(program.boxes.last().text.contains(QStringLiteral("Restore")));
+    QCOMPARE(program.boxes.last().style, int(mb::Information));
 }
 
 void TestMainWindow::startUpKeepsAnExistingDatabase() {
@@ -289,10 +346,8 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     });
     const bool loggedIn = main.MDIForm_Load();
     QVERIFY2(loggedIn, qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
-    // Only the word that the database is a new one.
-    QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY(program.boxes.last().text.contains(QStringLiteral("a new, empty database was created")));
-    program.boxes.shown.clear();
+    // A first start on a new database: no box at all.
+    QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
     QVERIFY(prefilled);
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Mary Currently Logged On"));
     QCOMPARE(CurrentUserID, QStringLiteral("Mary"));

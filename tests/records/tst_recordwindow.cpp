@@ -8,6 +8,7 @@
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Twips.h"
 #include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
@@ -896,12 +897,23 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
     QCOMPARE(created->windowTitle(), QStringLiteral("Record, New (New)"));
     QCOMPARE(previous->fPeopleID(), id);
     QCOMPARE(previous->windowTitle(), QStringLiteral("Try, En (ID# %1)").arg(id));
-    QCOMPARE(windows.at(1)->pos(), QPoint(0, 0));
+    // The first opens at the top left of the workspace; the second does not cover it, but stands
+    // one step lower and to the right, with the first one's caption in sight.
+    QCOMPARE(windows.at(0)->pos(), QPoint(0, 0));
+    QVERIFY(windows.at(1)->pos().x() > 0);
+    QCOMPARE(windows.at(1)->pos().y(), windows.at(1)->pos().x());
+    // Each opens at the size its measures give.
+    QCOMPARE(previous->size(),
+             platform::twipsToPixels(previous, 11295, 6360).expandedTo(previous->minimumSizeHint()));
     // Closing the new person's window from its frame asks, like its close box.
     env.boxes().answers.enqueue(mb::IdNo);
     windows.at(0)->close();
     QCOMPARE(env.boxes().last().text, QStringLiteral("Save Any Pending Changes?"));
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
+    // The top left is free again: the next window takes it.
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(main.mdiArea()->subWindowList().at(1)->pos(), QPoint(0, 0));
     main.UnloadFromCode();
 }
 

@@ -37,16 +37,18 @@ inline constexpr int IdNo = 7;
 // The answer of a box that is closed without a choice: the default button of its button set.
 int defaultAnswer(int style);
 
-// The caption shown when a box is given no caption at all.
-inline const QString ProgramName = QStringLiteral("KestrovaHome");
+// The caption shown when a box is given no caption, or an empty one: every box the program shows
+// carries its title, also before anyone has logged in.
+inline const QString ProgramName = QStringLiteral("Kestrova Home");
 
 // Message boxes, input boxes and file dialogs go through this interface, so that tests can
 // answer them from a script and the routines below the windows need no widgets.
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    // Shows `text` as plain text. No caption (nullopt) shows the program's name; an empty caption
-    // stays empty. Returns the answer (mb::IdOk, mb::IdYes, ...).
+    // Shows `text` as plain text. No caption (nullopt) or an empty one shows the program's title
+    // (the caption given is still what a recording service keeps). Returns the answer
+    // (mb::IdOk, mb::IdYes, ...).
     virtual int messageBox(const QString& text, int style, const std::optional<QString>& caption) = 0;
     // A line of text; nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& caption,

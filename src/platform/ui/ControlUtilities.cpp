@@ -4,6 +4,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TabRows.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -486,7 +487,7 @@ bool isEntry(const QWidget* w, const QWidget* window) {
     // A control that hands its focus on (a tab control to its tab strip) is judged by its parts.
     return w && window->isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
            w->isEnabled() && w->isVisibleTo(window) && !qobject_cast<const QAbstractButton*>(w) &&
-           !qobject_cast<const QTabBar*>(w);
+           !qobject_cast<const QTabBar*>(w) && !qobject_cast<const platform::TabRows*>(w);
 }
 
 } // namespace
@@ -506,6 +507,12 @@ void FocusFirstEntry(QWidget* window) {
         return;
     if (QWidget* entry = FirstEntry(window))
         entry->setFocus(Qt::OtherFocusReason);
+}
+
+bool CloseWindowFrame(QWidget* window) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub->close();
+    return window->close();
 }
 
 void FocusControl(QWidget* window, QWidget* control) {

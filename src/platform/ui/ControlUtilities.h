@@ -108,3 +108,7 @@ QWidget* FirstEntry(QWidget* window);
 // Puts the focus on the window's first entry field or list, unless the focus is on one of the
 // window's entries already (the window chose it).
 void FocusFirstEntry(QWidget* window);
+// Closes a window as its close box does: in the main window's workspace its frame closes, so the
+// window leaves the workspace and the Window menu; elsewhere the window itself. The window may
+// refuse (an unfinished entry): false then.
+bool CloseWindowFrame(QWidget* window);

@@ -26,7 +26,7 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     QMessageBox box(owner());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    box.setWindowTitle(caption ? *caption : ProgramName);
+    box.setWindowTitle(caption && !caption->isEmpty() ? *caption : ProgramName);
     switch (style & 0x70) {
     case mb::Critical:
         box.setIcon(QMessageBox::Critical);

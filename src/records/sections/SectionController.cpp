@@ -7,23 +7,27 @@
 #include "core/services/PersonRecord.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
+#include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Twips.h"
 #include "records/RecordWindowHost.h"
 #include "records/data/RecordSave.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -133,26 +137,97 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     return w;
 }
 
-// The section's controls on its page: the list above, the entries in a grid of label and entry
-// pairs, the hidden row-ID box, and the three commands.
+// Whether an entry takes its own width rather than its place's: dates, masked boxes and check
+// boxes show a text of known width, and a box given in characters is as wide as those.
+bool ownWidth(const EntryField& f) {
+    switch (f.kind) {
+    case FieldKind::OptionalDate:
+    case FieldKind::DateTime:
+    case FieldKind::Masked:
+    case FieldKind::YesCheck:
+        return true;
+    default:
+        return f.chars > 0;
+    }
+}
+
+bool severalLines(const EntryField& f) {
+    return f.kind == FieldKind::LongText || f.kind == FieldKind::RawLongText;
+}
+
+QLabel* labelFor(const EntryField& f, QWidget* entry, QWidget* page) {
+    if (f.kind == FieldKind::YesCheck || f.label.isEmpty())
+        return nullptr;
+    auto* label = new QLabel(f.label, page);
+    label->setBuddy(entry);
+    // The label stands right before its box; beside a note, at the note's first line.
+    label->setAlignment(Qt::AlignRight | (severalLines(f) ? Qt::AlignTop : Qt::AlignVCenter));
+    if (severalLines(f))
+        label->setContentsMargins(0, 3, 0, 0);
+    return label;
+}
+
+// The section's controls on its page: the list above, taking the height the entries leave; the
+// entries in a grid of label and entry pairs (a label right before its entry; the entry columns
+// share the width, the label columns keep their text's); the hidden row-ID box; and the three
+// commands, in a row under the entries or stacked at their right.
 void buildPage(const SectionDescription& desc, QWidget* page) {
+    auto* pageLayout = static_cast<QBoxLayout*>(page->layout());
     auto* list = new ListView(page);
     list->setObjectName(desc.listName());
-    page->layout()->addWidget(list);
+    pageLayout->addWidget(list, 1);
+
+    // The entries something stands beside get a row of their own inside their place.
+    QSet<QString> besideTaken;
+    for (const EntryField& f : desc.fields)
+        if (!f.beside.isEmpty())
+            besideTaken.insert(f.beside);
 
     auto* grid = new QGridLayout;
+    QHash<QString, QHBoxLayout*> rowOf; // an entry's row inside its place, where it has one
+    QHash<QHBoxLayout*, bool> rowGrows;
+    int gridColumns = 1;
     QWidget* previous = list;
     for (const EntryField& f : desc.fields) {
         QWidget* entry = makeEntry(desc, f, page);
-        const int gridColumn = f.gridColumn * 2;
-        if (f.kind != FieldKind::YesCheck && !f.label.isEmpty()) {
-            auto* label = new QLabel(f.label, page);
-            label->setBuddy(entry);
-            grid->addWidget(label, f.row, gridColumn);
+        if (f.chars > 0)
+            entry->setFixedWidth(platform::entryWidthFor(entry, QString(f.chars, QLatin1Char('W'))));
+        else if (ownWidth(f))
+            entry->setSizePolicy(QSizePolicy::Fixed, entry->sizePolicy().verticalPolicy());
+        QLabel* label = labelFor(f, entry, page);
+        if (QHBoxLayout* row = rowOf.value(f.beside)) {
+            if (label)
+                row->addWidget(label);
+            row->addWidget(entry);
+            rowOf.insert(f.control, row);
+            rowGrows[row] = rowGrows.value(row) || !ownWidth(f);
+        } else {
+            const int column = f.gridColumn * 2;
+            const int span = std::max(1, f.span) * 2 - 1;
+            const int rows = std::max(1, f.rowSpan);
+            if (label)
+                grid->addWidget(label, f.row, column);
+            if (besideTaken.contains(f.control)) {
+                auto* row = new QHBoxLayout;
+                row->addWidget(entry);
+                grid->addLayout(row, f.row, column + 1, rows, span);
+                rowOf.insert(f.control, row);
+                rowGrows[row] = !ownWidth(f);
+            } else {
+                grid->addWidget(entry, f.row, column + 1, rows, span,
+                                ownWidth(f) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+            }
+            gridColumns = std::max(gridColumns, f.gridColumn + std::max(1, f.span));
         }
-        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), std::max(1, f.span) * 2 - 1);
         QWidget::setTabOrder(previous, entry);
         previous = entry;
+    }
+    for (auto it = rowGrows.cbegin(); it != rowGrows.cend(); ++it)
+        if (!it.value())
+            it.key()->addStretch(1);
+    for (int column = 0; column < gridColumns; ++column) {
+        grid->setColumnStretch(column * 2, 0);
+        grid->setColumnStretch(column * 2 + 1, 1);
     }
     auto* entries = new QWidget(page);
     entries->setLayout(grid);
@@ -164,9 +239,9 @@ void buildPage(const SectionDescription& desc, QWidget* page) {
         beside->addWidget(entries, 1);
         commands = new QVBoxLayout;
         beside->addLayout(commands);
-        static_cast<QBoxLayout*>(page->layout())->addLayout(beside);
+        pageLayout->addLayout(beside);
     } else {
-        page->layout()->addWidget(entries);
+        pageLayout->addWidget(entries);
         commands = new QHBoxLayout;
     }
 
@@ -187,7 +262,24 @@ void buildPage(const SectionDescription& desc, QWidget* page) {
     }
     commands->addStretch();
     if (desc.commands == CommandPlacement::RowBelow)
-        static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
+        pageLayout->addLayout(commands);
+}
+
+// The widest text a list column's cells show, where its format says it.
+QString widestCell(CellFormat format) {
+    switch (format) {
+    case CellFormat::Date:
+        return QStringLiteral("00/00/0000");
+    case CellFormat::Phone:
+        return display::phone(QStringLiteral("0000000000"));
+    case CellFormat::Zip:
+        return display::zipCode(QStringLiteral("000000000"));
+    case CellFormat::GeneralDate:
+        return conv::toText(QDateTime(QDate(2028, 12, 28), QTime(22, 48, 48)));
+    case CellFormat::Text:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -216,7 +308,7 @@ void SectionController::setUp() {
         lv->setHeaderRule(listRule(m_desc.headerRule));
         lv->setToolTip(m_desc.tip);
         for (const ListColumn& c : ListColumns(m_desc))
-            lv->addColumn(c.caption, c.twips);
+            lv->addColumn(c.caption, c.twips, widestCell(c.format));
         if (m_desc.sortColumn >= 0)
             lv->sortRows(m_desc.sortColumn, order);
         for (const EntryField& f : m_desc.fields) {
@@ -227,6 +319,10 @@ void SectionController::setUp() {
                     box->view()->setMinimumWidth(f.dropDownWidth);
                 box->setConnection(&m_host.connection());
                 box->reload(QString());
+                // The list's column of these codes holds the longest of them.
+                const int column = lv->columnIndex(f.caption);
+                for (int i = 0; i < box->count(); ++i)
+                    lv->widenToShow(column, box->itemText(i));
             }
         }
         for (const EntryField& f : m_desc.fields) {

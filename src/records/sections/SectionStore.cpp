@@ -62,6 +62,7 @@ RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int
         const QVariant value = valueAt(index);
         switch (desc.columns.at(i).format) {
         case CellFormat::Text:
+        case CellFormat::GeneralDate:
             cells.append(NullToString(value));
             break;
         case CellFormat::Date: {
