@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
 
     platform::ScopedScriptedDialogs boxes;
     platform::printengine::ReportEngine engine;
+    // The face sheet formats phones, names and addresses through the installed report-function
+    // library, as the program does.
+    engine.setFunctionLibraryFolder(QFileInfo(report).absolutePath() + QStringLiteral("/ReportFunctions/"));
     SetReportPrintEngine(&engine);
     const auto ours = [&] {
         PrintReport(0, QStringLiteral("lisFaceSheet.rpt"), PersonID, QString(),

@@ -295,3 +295,18 @@ QString FormatLookupValue(const QString& value, int format) {
         return value;
     }
 }
+
+QString WidestLookupValue(int format) {
+    switch (format) {
+    case fmt::Phone:
+    case fmt::ZipCode:
+    case fmt::SocialSecurity:
+        return FormatLookupValue(QStringLiteral("0000000000").left(format == fmt::Phone ? 10 : 9), format);
+    case fmt::Date:
+        return QStringLiteral("00/00/0000");
+    case fmt::YesNo:
+        return QStringLiteral("Yes");
+    default:
+        return {};
+    }
+}

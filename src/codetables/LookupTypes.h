@@ -66,3 +66,5 @@ const LookupType* FindLookupType(int whichTable);
 
 // The text a list cell shows for `value` under `format`.
 QString FormatLookupValue(const QString& value, int format);
+// The widest text a column of this format shows ("(000) 000-0000"); "" for free text.
+QString WidestLookupValue(int format);

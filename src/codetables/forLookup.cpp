@@ -10,6 +10,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -70,8 +71,7 @@ Qt::Alignment alignmentOf(int code) {
 forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLookup>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(QSize(conv::twipsToPixels(10095, logicalDpiX()), conv::twipsToPixels(3900, logicalDpiY()))
-                     .expandedTo(minimumSizeHint()));
+    setFixedSize(platform::twipsToPixels(this, 10095, 3900).expandedTo(minimumSizeHint()));
     ui->cmdMore->setVisible(false);
     // The list shows only pages of the rows: a header click reads them again in the new order.
     ui->lisLookup->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
@@ -103,7 +103,21 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column, order); });
     });
 
-    LoadSearchTypes();
+    try {
+        LoadSearchTypes();
+    } catch (const Error& e) {
+        ReportLookupLoadFailure(e);
+    }
+}
+
+void ReportLookupLoadFailure(const Error& e) {
+    if (e.number() == platform::ProgramError) {
+        platform::MsgBox(QString::number(e.number()) + CrLf + e.description(), platform::mb::Critical);
+        return;
+    }
+    platform::MsgBox(QStringLiteral("Error ") + QString::number(e.number()) + CrLf +
+                         QStringLiteral("Unable To Display Lookup.") + CrLf + e.description(),
+                     platform::mb::OkOnly);
 }
 
 forLookup::~forLookup() {
@@ -200,7 +214,8 @@ void forLookup::SetuplstLookup() {
         list->clearAll();
         const QVector<LookupColumn>& columns = m_type->columns;
         for (int i = 0; i < columns.size(); ++i) {
-            list->addColumn(columns.at(i).field.Caption, columns.at(i).width);
+            list->addColumn(columns.at(i).field.Caption, columns.at(i).width,
+                            WidestLookupValue(columns.at(i).format));
             if (m_type->alignments.size() > 1)
                 list->headerItem()->setTextAlignment(i, alignmentOf(m_type->alignments.value(i)));
         }

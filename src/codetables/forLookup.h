@@ -112,6 +112,12 @@ private:
     std::optional<PageStart> m_next;
 };
 
+// The box the dialog shows when its loading fails, and the window goes on loading: a fault the
+// program found itself shows its number and description with the critical icon; any other shows
+// three lines, the number, "Unable To Display Lookup." and the description. Both are captioned
+// with the program's title.
+void ReportLookupLoadFailure(const platform::Error& e);
+
 // The lookups the main window opens. Each runs on `connection` (the shared connection), returns
 // the chosen key or nothing when the user cancels, and passes on what `Lookup` raises.
 std::optional<int> LookupPersonID(Connection& connection = SharedConnection(), QWidget* parent = nullptr);

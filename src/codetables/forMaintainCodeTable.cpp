@@ -13,6 +13,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "platform/ui/Twips.h"
 
 #include <QHeaderView>
 #include <functional>
@@ -36,7 +37,7 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(QSize(twipsToPixels(6720), twipsToPixels(4440)).expandedTo(minimumSizeHint()));
+    setFixedSize(platform::twipsToPixels(this, 6720, 4440).expandedTo(minimumSizeHint()));
     SelectTextOnFocus(ui->txtCodeValue);
     SelectTextOnFocus(ui->txtDescription);
 
@@ -87,10 +88,6 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
 
 forMaintainCodeTable::~forMaintainCodeTable() = default;
 
-int forMaintainCodeTable::twipsToPixels(int twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
-
 platform::db::Connection& forMaintainCodeTable::connection() const {
     return CodeTables().fADOCon ? *CodeTables().fADOCon : SharedConnection();
 }
@@ -129,7 +126,7 @@ void forMaintainCodeTable::SetuplstItems() {
     list->clearAll();
     list->addColumn(QStringLiteral("Code"), 1500);
     list->addColumn(QStringLiteral("Description"), 2500);
-    list->addColumn(QStringLiteral("Status"), 900);
+    list->addColumn(QStringLiteral("Status"), 900, QStringLiteral("Inactive"));
     // The codes show in code order at first.
     list->sortRows(0, Qt::AscendingOrder);
 }
@@ -172,6 +169,9 @@ void forMaintainCodeTable::AddTolstItems(const QString& code, const QString& des
                                          const QVariant& active) {
     const bool live = active.toInt() == 1;
     ui->lstItems->addRow({code, description, live ? QStringLiteral("Active") : QStringLiteral("Inactive")});
+    // A code or description shows whole: its column widens for it (the list scrolls sideways).
+    ui->lstItems->widenToShow(0, code);
+    ui->lstItems->widenToShow(1, description);
 }
 
 void forMaintainCodeTable::SetFields() {
@@ -237,8 +237,8 @@ bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
 }
 
 void forMaintainCodeTable::cmdAddToList_Click() {
-    // Pressed without taking the focus (by a test or a key), the code box is checked here.
-    if (!platform::LeaveCheck::checkFocused())
+    // The entries as they stand, whichever was left last or however the button was pressed.
+    if (!platform::LeaveCheck::checkAll(this))
         return;
     if (ui->txtCodeValue->text().trimmed().isEmpty()) {
         platform::MsgBox(QStringLiteral("Please enter a value for Code Value"), mb::Information);
@@ -317,8 +317,9 @@ void forMaintainCodeTable::cmdCancel_Click() {
 void forMaintainCodeTable::cmdDelete_Click() {
     if (listIsEmpty() || !ui->lstItems->currentItem())
         return;
+    // Enter answers No, as every delete confirmation of the program does.
     if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Record?"),
-                         mb::YesNo | mb::Question) != mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2) != mb::IdYes)
         return;
     const QString code = currentCode();
     connection().execute(QStringLiteral("Update CodeTable Set Active = 0 Where Code = ? And SystemType = ?"),

@@ -49,7 +49,6 @@ private:
     platform::db::Connection& connection() const;
     QString currentCode() const;
     bool listIsEmpty() const;
-    int twipsToPixels(int twips) const;
 
     std::unique_ptr<Ui::forMaintainCodeTable> ui;
     QString CodeBeforeCaseChange;

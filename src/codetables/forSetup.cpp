@@ -7,6 +7,7 @@
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
+#include "platform/ui/Twips.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -37,7 +38,7 @@ const QVector<MaintainedCodeList>& MaintainedCodeLists() {
 forSetup::forSetup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forSetup>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(QSize(twipsToPixels(5040), twipsToPixels(4485)).expandedTo(minimumSizeHint()));
+    setFixedSize(platform::twipsToPixels(this, 5040, 4485).expandedTo(minimumSizeHint()));
 
     connect(ui->comMaintainCodeTable, &QPushButton::clicked, this, &forSetup::MaintainCodeTable);
     connect(ui->lvCodeTables, &QTreeWidget::itemDoubleClicked, this, &forSetup::MaintainCodeTable);
@@ -47,10 +48,6 @@ forSetup::forSetup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
 }
 
 forSetup::~forSetup() = default;
-
-int forSetup::twipsToPixels(int twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
 
 void forSetup::Form_Load() {
     HandleErrors(QStringLiteral("SetUplvCodeTables"), AppTitle, [this] { SetUplvCodeTables(); });

@@ -35,7 +35,6 @@ private:
     void Form_Load();
     void SetUplvCodeTables();
     void LoadlvCodeTables();
-    int twipsToPixels(int twips) const;
 
     std::unique_ptr<Ui::forSetup> ui;
 };

@@ -11,8 +11,6 @@ namespace contacts {
 
 // Runs an event handler of a window so that no error leaves it (see HandleErrors).
 void trapped(const QString& procedure, const std::function<void()>& body);
-// Pixels of `twips` on the window's screen.
-int twipsToPixels(const QWidget* window, int twips);
 // Fixes a window's size (it has a single border and cannot be resized), given in twips.
 void fixSize(QWidget* window, int widthTwips, int heightTwips);
 

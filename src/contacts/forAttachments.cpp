@@ -18,6 +18,7 @@
 #include "platform/ui/ListView.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -41,18 +42,18 @@ namespace mb = platform::mb;
 
 namespace {
 
-// The list's columns, in order: caption and width in twips.
-const std::pair<const char*, int> Columns[] = {
-    {"ID", 0},
-    {"Category", 1500},
-    {"Name", 1500},
-    {"Date", 1200},
-    {"Type", 800},
-    {"Date Attached", 1800},
-    {"File Location", 10000},
-    {"Note", 2000},
-    {"DateAttachedSort", 0},
-    {"DateFileSort", 0},
+// The list's columns, in order.
+const platform::ListView::Column Columns[] = {
+    {"ID", 0, ""},
+    {"Category", 1500, ""},
+    {"Name", 1500, ""},
+    {"Date", 1200, "00/00/0000"},
+    {"Type", 800, ""},
+    {"Date Attached", 1800, "00/00/0000 00:00:00"},
+    {"File Location", 10000, ""},
+    {"Note", 2000, ""},
+    {"DateAttachedSort", 0, ""},
+    {"DateFileSort", 0, ""},
 };
 
 // The most characters a file location may have (the column's size).
@@ -223,7 +224,7 @@ void forAttachments::buildControls() {
     connect(comBrowse, &QToolButton::clicked, this, [this] { comBrowse_Click(); });
     connect(butClearFields, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
-    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(butClose, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
     // "Date" and "Date Attached" sort through their hidden keys.
     disconnect(lvAttachments->header(), &QHeaderView::sectionClicked, lvAttachments,
                &platform::ListView::headerClicked);
@@ -238,7 +239,6 @@ bool forAttachments::isEditing() const {
 
 void forAttachments::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        move(0, 0);
         contacts::fixSize(this, 11415, 5460);
         platform::db::Connection& connection = SharedConnection();
         trapped(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });
@@ -267,8 +267,8 @@ void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->header()->setSectionsMovable(false);
-        for (const auto& [caption, twips] : Columns)
-            list->addColumn(QLatin1String(caption), twips);
+        for (const platform::ListView::Column& c : Columns)
+            list->addColumn(c);
         list->sortRows(list->columnIndex(QStringLiteral("DateAttachedSort")), Qt::DescendingOrder);
         combCategory->setCurrentText(QString());
         SetComboDropWidth(combCategory, 130);
@@ -321,7 +321,8 @@ void forAttachments::AddTolvAttachments(Recordset& row) {
 }
 
 void forAttachments::butlvAttachments_Click() {
-    if (!CodeListBox::checkFocused())
+    // The entries as they stand (the category's code, the file's date), whichever was left last.
+    if (!platform::LeaveCheck::checkAll(fraAttachments))
         return;
     if (combCategory->currentText().trimmed().isEmpty()) {
         FocusControl(this, combCategory);
@@ -332,8 +333,10 @@ void forAttachments::butlvAttachments_Click() {
         throw Error(platform::ValidationError,
                     QStringLiteral("A Category may have at most %1 characters").arg(CategorySize));
     }
-    const QString location = tbFileLocation->text().trimmed();
-    if (location.isEmpty()) {
+    // The location is the file exactly as chosen or typed: a name may begin or end with a blank, and
+    // the file without it would be another one.
+    const QString location = tbFileLocation->text();
+    if (location.trimmed().isEmpty()) {
         FocusControl(this, tbFileLocation);
         throw Error(platform::ValidationError, QStringLiteral("Please enter a File Location"));
     }
@@ -370,7 +373,8 @@ void forAttachments::SaveAttachment(platform::db::Connection& connection) {
             SetADOField(row.field(QStringLiteral("Name")), tbName->text());
             row[QStringLiteral("FileDate")] = QDateTime(dtpDate->date(), QTime(0, 0));
             SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
-            SetADOField(row.field(QStringLiteral("FileLocation")), tbFileLocation->text());
+            // Never trimmed: removing the attachment deletes exactly this file.
+            row[QStringLiteral("FileLocation")] = tbFileLocation->text();
             row.update();
             AddTolvAttachments(row);
         } catch (...) {
@@ -399,22 +403,33 @@ void forAttachments::butlvAttachmentsRemove_Click() {
         if (answer == mb::IdCancel)
             return;
         if (answer == mb::IdYes) {
-            // Exactly the one file named: no patterns, never a folder.
+            // Exactly the one file named, as it was chosen: no patterns, never a folder.
             const QString path = selected->text(lvAttachments->columnIndex(QStringLiteral("File Location")));
+            const QString shown =
+                QStringLiteral("\"") + QDir::toNativeSeparators(path) + QStringLiteral("\"");
+            const QString stays =
+                CrLf + CrLf +
+                QStringLiteral("The attachment stays in the list. To remove it without deleting "
+                               "anything, choose Remove again and answer No to deleting the file.");
             const QFileInfo file(path);
             if (!file.exists() && !file.isSymLink()) {
                 platform::MsgBox(QStringLiteral("Unable to locate file for deletion ") + CrLf +
                                      QStringLiteral("but will remove attachment"),
                                  mb::Information, AppTitle);
             } else if (file.isDir() && !file.isSymLink()) {
-                throw Error(platform::fileerr::PathFileAccess,
-                            path + QStringLiteral(" is a folder, not a file; nothing was deleted."));
+                platform::MsgBox(shown + QStringLiteral(" is a folder, not a file, so nothing was deleted.") +
+                                     stays,
+                                 mb::Information, AppTitle);
+                return;
             } else {
                 QFile doomed(path);
-                if (!doomed.remove())
-                    throw Error(platform::fileerr::PermissionDenied,
-                                QStringLiteral("The file ") + path +
-                                    QStringLiteral(" could not be deleted: ") + doomed.errorString());
+                if (!doomed.remove()) {
+                    platform::MsgBox(QStringLiteral("The file ") + shown +
+                                         QStringLiteral(" could not be deleted: ") + doomed.errorString() +
+                                         QLatin1Char('.') + stays,
+                                     mb::Information, AppTitle);
+                    return;
+                }
             }
         }
         SharedConnection().execute(QStringLiteral("Delete From Attachment Where ID = ?"),
@@ -439,14 +454,7 @@ void forAttachments::openSelected(bool print) {
                          mb::Information, AppTitle);
         return;
     }
-    const QString path = selected->text(lvAttachments->columnIndex(QStringLiteral("File Location")));
-    try {
-        ShellOpenDocument(path, print);
-    } catch (const Error& e) {
-        if (e.number() != platform::ProgramError)
-            throw;
-        platform::MsgBox(e.description(), mb::Critical, AppTitle);
-    }
+    OpenDocumentForUser(selected->text(lvAttachments->columnIndex(QStringLiteral("File Location"))), print);
 }
 
 void forAttachments::comBrowse_Click() {

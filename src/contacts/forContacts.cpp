@@ -207,7 +207,7 @@ void forContacts::buildControls() {
 
     connect(comClearFields, &QPushButton::clicked, this,
             [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
-    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(butClose, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
     connect(butPrint, &QPushButton::clicked, this, [this] { butPrint_Click(); });
     connect(lvGeneralContacts, &platform::ListView::rowActivated, this,
             [this] { butlvGeneralContacts_Click(2); });
@@ -246,7 +246,6 @@ bool forContacts::isModifying() const {
 
 void forContacts::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        move(0, 0);
         contacts::fixSize(this, 11415, 6405);
         platform::passingOn(QStringLiteral("SetUplvGeneralContacts"), [this] { SetUplvGeneralContacts(); });
         SetComboDropWidth(combGeneralContactType, 150);
@@ -264,7 +263,9 @@ void forContacts::SetUplvGeneralContacts() {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->header()->setSectionsMovable(true);
     for (const Column& column : Columns)
-        list->addColumn(QLatin1String(column.caption), column.twips);
+        list->addColumn(QLatin1String(column.caption), column.twips,
+                        column.show == Column::Phone ? display::phone(QStringLiteral("0000000000"))
+                                                     : QString());
     list->setHeaderRule(platform::ListView::HeaderRule::KeepDirection);
     list->sortRows(list->columnIndex(QStringLiteral("Type")), Qt::AscendingOrder);
 }
@@ -332,8 +333,8 @@ void forContacts::butlvGeneralContacts_Click(int index) {
     switch (index) {
     case 0:
         trapped(QStringLiteral("butlvGeneralContacts_Click"), [this] {
-            // Pressed without taking the focus, the type box is checked here.
-            if (!CodeListBox::checkFocused())
+            // The entries as they stand, whichever was left last or however the button was pressed.
+            if (!platform::LeaveCheck::checkAll(fraContacts))
                 return;
             lvGeneralContactsAdd(SharedConnection());
         });

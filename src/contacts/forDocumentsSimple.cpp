@@ -8,6 +8,7 @@
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
+#include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using contacts::trapped;
 using platform::CrLf;
@@ -143,7 +146,7 @@ void forDocumentsSimple::buildControls() {
             [this] { LoadDocument(chosenTitle()); });
     connect(comAccessDocument, &QPushButton::clicked, this, [this] { LoadDocument(chosenTitle()); });
     connect(comDisclaimer, &QPushButton::clicked, this, [this] { comDisclaimer_Click(); });
-    connect(comExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(comExit, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
 }
 
 QString forDocumentsSimple::chosenTitle() const {
@@ -153,7 +156,7 @@ QString forDocumentsSimple::chosenTitle() const {
 
 void forDocumentsSimple::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        move(0, 0);
+        platform::passingOn(QStringLiteral("FitDocumentTitles"), [this] { FitDocumentTitles(); });
         contacts::fixSize(this, 11415, 6345);
         platform::passingOn(QStringLiteral("SetUplabInfo"), [this] { SetUplabInfo(); });
         platform::passingOn(QStringLiteral("SetUplisDocumentCategory"),
@@ -194,6 +197,21 @@ void forDocumentsSimple::SetUplisDocumentCategory() {
         lisDocumentCategory->setCurrentRow(0);
 }
 
+void forDocumentsSimple::FitDocumentTitles() {
+    Recordset rows(SharedConnection(), QStringLiteral("Select Document From DocumentsAvailable"));
+    int widest = 0;
+    for (; !rows.eof(); rows.moveNext())
+        widest = std::max(widest, lisAvailableDocuments->fontMetrics().horizontalAdvance(
+                                      NullToString(rows.value(QStringLiteral("Document")))));
+    CloseRecordset(rows);
+    const QStyle* style = lisAvailableDocuments->style();
+    const int itemMargin =
+        style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lisAvailableDocuments) + 1;
+    lisAvailableDocuments->setMinimumWidth(
+        widest + 2 * itemMargin + 2 * lisAvailableDocuments->frameWidth() +
+        style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lisAvailableDocuments));
+}
+
 void forDocumentsSimple::LoadlisAvailableDocuments(const QString& category) {
     trapped(QStringLiteral("LoadlisAvailableDocuments"), [&] {
         // The category shows as its description; the rows hold the code, which compares equal
@@ -230,7 +248,7 @@ void forDocumentsSimple::LoadlabDescription(const QString& title) {
 }
 
 void forDocumentsSimple::LoadDocument(const QString& title) {
-    trapped(QStringLiteral("LoadDocument"), [&] { ShellOpenDocument(DocumentPath(fType, title), false); });
+    trapped(QStringLiteral("LoadDocument"), [&] { OpenDocumentForUser(DocumentPath(fType, title), false); });
 }
 
 void forDocumentsSimple::comDisclaimer_Click() {

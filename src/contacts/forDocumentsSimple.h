@@ -49,6 +49,8 @@ private:
     void Form_Load();
     void SetUplabInfo();
     void SetUplisDocumentCategory();
+    // Makes the documents list wide enough for the longest title, so that no title is cut.
+    void FitDocumentTitles();
     void LoadlisAvailableDocuments(const QString& category);
     void LoadlabDescription(const QString& title);
     void comDisclaimer_Click();

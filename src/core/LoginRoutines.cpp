@@ -10,17 +10,25 @@
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/MachineSettings.h"
+#include "core/services/Screen.h"
 #include "database/Database.h"
+#include "database/schema/TableDefinitions.h"
+#include "platform/database/DatabaseFile.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "records/data/RecordSave.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 using platform::Error;
 using platform::db::LockType;
@@ -48,27 +56,194 @@ QString DatabaseFilePath(const QString& fileName) {
     return WorkOutInstallFolder() + (fileName.isEmpty() ? DatabaseFileName : fileName);
 }
 
+namespace {
+
+DatabaseCheck lastCheck;
+
+// A file as this process last found it good: by its identity, size and time of change.
+struct FileState {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 changedNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+std::optional<FileState> lastGood;
+
+std::optional<FileState> stateOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileState{path, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void rememberGood(const QString& path) {
+    lastGood = stateOf(path);
+}
+
+DatabaseCheck problem(DatabaseProblem kind, const QString& detail = {}) {
+    return DatabaseCheck{kind, detail};
+}
+
+// A failed open or check in the words of a problem.
+DatabaseCheck problemOf(const Error& e) {
+    switch (e.number()) {
+    case platform::dberr::FileNotFound:
+        return problem(DatabaseProblem::Missing);
+    case platform::dberr::FileInUse:
+        return problem(DatabaseProblem::Busy, e.description());
+    case platform::dberr::NotValidPassword:
+        return problem(DatabaseProblem::NotOurs, e.description());
+    case platform::dberr::Unrecognized:
+    case platform::dberr::Generic:
+        // An open that read the schema, and a check that runs fixed statements: what fails there
+        // is a page that cannot be read.
+        return problem(DatabaseProblem::Damaged, e.description());
+    default:
+        throw e;
+    }
+}
+
+} // namespace
+
+DatabaseCheck CheckDatabaseFile(const QString& path, const QString& key) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return problem(DatabaseProblem::Folder);
+    if (!info.exists())
+        return problem(DatabaseProblem::Missing);
+    if (!info.isReadable() || !info.isWritable())
+        return problem(DatabaseProblem::NoAccess);
+    if (info.size() == 0)
+        return problem(DatabaseProblem::NotOurs, QStringLiteral("empty"));
+    if (lastGood && stateOf(path) == lastGood)
+        return {};
+    try {
+        // Read-write, so that the engine may first undo what a stopped writer left half done (its
+        // journal); nothing else is written.
+        Connection probe;
+        probe.open(path, key);
+        const QString result = platform::db::integrityCheck(probe, platform::db::Check::Quick);
+        if (result != QLatin1String("ok"))
+            return problem(DatabaseProblem::Damaged, result.section(QLatin1Char('\n'), 0, 0));
+        QStringList strangers;
+        for (const QString& table : probe.tableNames()) {
+            // "InUse" is made by no build, but the program knows it where a database has it.
+            if (!schema::findTable(table) && table.compare(QLatin1String("InUse"), Qt::CaseInsensitive) != 0)
+                strangers.append(table);
+        }
+        if (!strangers.isEmpty())
+            return problem(DatabaseProblem::Foreign, strangers.mid(0, 5).join(QStringLiteral(", ")));
+    } catch (const Error& e) {
+        return problemOf(e);
+    }
+    rememberGood(path);
+    return {};
+}
+
+bool DatabaseProblemOffersRestore(DatabaseProblem problem) {
+    return problem != DatabaseProblem::None && problem != DatabaseProblem::Busy &&
+           problem != DatabaseProblem::NoAccess;
+}
+
+QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const auto quoted = [](const QString& p) {
+        return QStringLiteral("\"") + QDir::toNativeSeparators(p) + QStringLiteral("\"");
+    };
+    const QString two = platform::CrLf + platform::CrLf;
+    const QString restore =
+        two + QStringLiteral("Would you like to restore your backup with Database Utilities now?");
+    const QString cannotBeUsed =
+        QStringLiteral("The database file ") + name + QStringLiteral(" cannot be used: ");
+    const QString unchanged = QStringLiteral(" It was not changed.");
+    switch (check.problem) {
+    case DatabaseProblem::None:
+        return {};
+    case DatabaseProblem::Missing:
+        return QStringLiteral("The database file ") + name + QStringLiteral(" was not found in the folder ") +
+               quoted(QFileInfo(path).absolutePath()) + QStringLiteral(".") + two +
+               QStringLiteral(
+                   "Start Kestrova Home again to make a new, empty database, or restore your backup "
+                   "in its place.") +
+               restore;
+    case DatabaseProblem::Folder:
+        return QStringLiteral("The database ") + quoted(path) +
+               QStringLiteral(" is a folder, not a database file. Nothing was changed.") + two +
+               QStringLiteral("Please rename or move that folder (it may hold files of yours); then restore "
+                              "your backup in its place, or start Kestrova Home again for a new, empty "
+                              "database.") +
+               restore;
+    case DatabaseProblem::NoAccess:
+        return QStringLiteral("The database file ") + quoted(path) +
+               QStringLiteral(" cannot be opened: you are not allowed to read and change it.") + two +
+               QStringLiteral(
+                   "Please ask the person who looks after this computer to give you access to it.");
+    case DatabaseProblem::Busy:
+        return QStringLiteral("The database file ") + name +
+               QStringLiteral(" is in use: another copy of Kestrova Home is writing to it, or database "
+                              "maintenance is running on this or another computer.") +
+               two + QStringLiteral("Please try again in a moment.");
+    case DatabaseProblem::NotOurs:
+        return cannotBeUsed +
+               (check.detail == QLatin1String("empty")
+                    ? QStringLiteral("it is empty.")
+                    : QStringLiteral(
+                          "it cannot be opened with the database password of this installation. It "
+                          "may come from another installation, or it is no database of Kestrova "
+                          "Home.")) +
+               unchanged + restore;
+    case DatabaseProblem::Damaged:
+        return cannotBeUsed + QStringLiteral("it is damaged; part of it cannot be read.") + unchanged +
+               restore;
+    case DatabaseProblem::Foreign:
+        return cannotBeUsed + QStringLiteral("it holds tables that Kestrova Home does not know (") +
+               check.detail +
+               QStringLiteral("). It is the database of another program, or of a newer version of Kestrova "
+                              "Home.") +
+               unchanged + restore;
+    }
+    return {};
+}
+
 bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
     bool connected = false;
+    lastCheck = {};
     HandleErrors(
         QStringLiteral("ConnectToDBADO"),
         [&] {
             const platform::BusyPointer busy;
+            const QString path = DatabaseFilePath(fileName);
+            // A fresh start each time: the connection may have been opened before while the user
+            // typed.
+            connection.close();
+            lastCheck = CheckDatabaseFile(path, DatabaseKey());
+            if (lastCheck.problem != DatabaseProblem::None)
+                return; // nothing was written; the caller says so in one message
             for (int attempt = 1;; ++attempt) {
                 try {
-                    // A fresh start each time: the connection may have been opened before while the
-                    // user typed.
                     connection.close();
-                    connection.open(DatabaseFilePath(fileName), DatabaseKey());
+                    connection.open(path, DatabaseKey());
                     if (!skipBuild)
                         UpdateDB(connection, records::SaveBlankPerson);
+                    // The build's own write is no change by anyone else.
+                    rememberGood(path);
                     connected = true;
                     return;
-                } catch (const Error&) {
+                } catch (const Error& e) {
                     // Maintenance elsewhere put a new file in place while the build waited for the old
                     // one: the build runs again on the live file.
-                    if (attempt > 1 || !connection.fileReplaced())
-                        throw;
+                    if (attempt == 1 && connection.fileReplaced())
+                        continue;
+                    // Busy is no failure of the program's: the caller tells the user to try again.
+                    if (e.number() == platform::dberr::FileInUse) {
+                        RollBackOpenWork(connection);
+                        lastCheck = problem(DatabaseProblem::Busy, e.description());
+                        return;
+                    }
+                    throw;
                 }
             }
         },
@@ -79,14 +254,8 @@ bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileN
     return connected;
 }
 
-bool DatabaseFileUnusable(const QString& fileName) {
-    try {
-        Connection probe;
-        probe.open(DatabaseFilePath(fileName), DatabaseKey());
-        return false;
-    } catch (const Error& e) {
-        return e.number() == platform::dberr::Unrecognized || e.number() == platform::dberr::NotValidPassword;
-    }
+const DatabaseCheck& LastDatabaseCheck() {
+    return lastCheck;
 }
 
 QFuture<void> PrepareDatabaseKey(const QString& fileName) {
@@ -148,22 +317,31 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
 
 bool LogInUser(Connection& connection, const QString& userID, const QString& computerName) {
     return platform::passingOn(QStringLiteral("LogInUser"), [&] {
-        // Any earlier row of this user on this computer has just gone: the row is always new. One
-        // transaction for both: one write to the disk, and never a moment without the row.
-        platform::db::inTransaction(connection, [&] {
-            LogOutUser(connection, userID, computerName);
-            connection.execute(
-                QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) Values (?, ?, ?)"),
-                {userID, computerName, platform::systemServices().now()});
-        });
+        // The slot first: from now on other programs see this screen running.
+        const int slot = TakeScreenSlot(connection.path());
+        // One transaction for all: one write to the disk, and never a moment without the row.
+        platform::db::inTransaction(
+            connection,
+            [&] {
+                ForgetGoneScreens(connection);
+                LogOutUser(connection, userID, computerName);
+                connection.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered, "
+                                                  "ScreenID, ScreenSlot) Values (?, ?, ?, ?, ?)"),
+                                   {userID, computerName, platform::systemServices().now(), ThisScreenID(),
+                                    slot > 0 ? QVariant(slot) : QVariant()});
+            },
+            Connection::Begin::Immediate);
         return true;
     });
 }
 
 void LogOutUser(Connection& connection, const QString& userID, const QString& computerName) {
     platform::passingOn(QStringLiteral("LogOutUser"), [&] {
-        connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ?"),
-                           {userID, computerName});
+        // This screen's row, and a row of an older version for the user on this computer; another
+        // screen of the same user on this computer keeps its own.
+        connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ? "
+                                          "And (ScreenID Is Null Or ScreenID = ?)"),
+                           {userID, computerName, ThisScreenID()});
     });
 }
 
@@ -188,6 +366,7 @@ void LogOutAfterFailedStart() {
     } catch (const Error& e) {
         ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, platform::mb::Critical);
     }
+    ReleaseThisScreen();
     CurrentUserID.clear();
 }
 
@@ -224,27 +403,6 @@ bool UserPasswordMatches(Connection& connection, const QString& userID, const QS
             connection.scalar(QStringLiteral("Select Password From [User] Where UserID = ?"), {userID}),
             password);
     });
-}
-
-bool HasHiddenCharacters(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate: // half of a pair, alone
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 QString ProperCase(const QString& text) {

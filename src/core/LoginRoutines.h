@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database/Connection.h"
+#include "platform/system/HiddenCharacters.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -16,14 +17,42 @@
 // The path of a database file in the program folder ("KVHomeA.mdb" for an empty name).
 QString DatabaseFilePath(const QString& fileName = {});
 
-// (Re)opens `connection` on the database file with the key from the settings, then runs the
-// database build unless `skipBuild`. A failure is reported under "ConnectToDBADO" (title AppTitle)
-// and gives false, leaving the connection closed.
-bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName);
+// What stands in the way of using the database file, found at log-in before anything is written
+// to it.
+enum class DatabaseProblem {
+    None,
+    Missing,  // no file under its name
+    Folder,   // a folder under its name
+    NoAccess, // the file may not be read and written by this user
+    Busy,     // another program writes to it, or maintenance runs: try again; never "damaged"
+    NotOurs,  // empty, not a database, or keyed with another password
+    Damaged,  // opens, but part of it cannot be read (the engine's quick check fails)
+    Foreign,  // holds tables the program does not know: another program's, or a newer version's
+};
+struct DatabaseCheck {
+    DatabaseProblem problem = DatabaseProblem::None;
+    QString detail; // what the engine or the file said, for the message
+};
 
-// True when the database file is there but holds no database the key opens: empty, damaged, or
-// not a database of this program. Such a file is to be restored, never used as a new database.
-bool DatabaseFileUnusable(const QString& fileName = {});
+// Checks the database file before anything is written to it: it is a file this user may read and
+// write, it opens with `key`, passes the engine's quick check and holds only tables of the
+// program. The check is not repeated for a file that is as this process last checked or wrote it.
+DatabaseCheck CheckDatabaseFile(const QString& path, const QString& key);
+// The one message for a problem (empty for None). It names the file and says what is wrong and
+// that nothing was changed; where a restore helps it ends in the question whether to restore the
+// backup now (DatabaseProblemOffersRestore).
+QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path);
+bool DatabaseProblemOffersRestore(DatabaseProblem problem);
+
+// (Re)opens `connection` on the database file with the key from the settings, then runs the
+// database build unless `skipBuild`. The file is checked first (CheckDatabaseFile): a problem
+// found there, or a database that stays busy, gives false without any message, the problem kept
+// for the caller (LastDatabaseCheck) to tell in one message. Any other failure is reported under
+// "ConnectToDBADO" (title AppTitle). A failure leaves the connection closed.
+bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName);
+// The problem the last ConnectToDBADO stopped at before writing anything (None after a success or
+// after a failure it reported itself).
+const DatabaseCheck& LastDatabaseCheck();
 
 // Starts deriving the database file's key on a worker thread, so that the connects of the log-in
 // that follow need no derivation of their own (see platform::db::prepareKey).
@@ -44,10 +73,13 @@ struct PasswordVerdict {
 bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password,
                   const PasswordVerdict* known = nullptr);
 
-// Records the user as logged in on this computer: one Login row per user and computer, stamped
-// with the time of the latest log-in. Returns true or raises.
+// Records the user as logged in on this computer in this screen (Screen.h): this screen takes its
+// slot of the screens' lock file and has one Login row, stamped with the time of the latest log-in
+// and naming the screen and its slot. The rows of screens that are gone go first. Returns true or
+// raises.
 bool LogInUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
-// Removes the user's Login row for this computer.
+// Removes the user's Login row of this screen on this computer (and one an older version left for
+// the user there); the rows of the user's other screens stay.
 void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
 // Removes the Login row of the logged-in user after a start-up that failed, and leaves nobody
 // logged in. Opens the shared connection for it when the failure closed it; a failure of its own is
@@ -67,10 +99,10 @@ QString GetUserPassword(platform::db::Connection& connection, const QString& use
 bool UserPasswordMatches(platform::db::Connection& connection, const QString& userID,
                          const QString& password);
 
-// True when a user ID holds a character that is not shown as itself: a control character, or an
-// invisible formatting one such as a text-direction override ("\u202eabc" reads "cba"), by
-// which one user could be shown under another's name.
-bool HasHiddenCharacters(const QString& text);
+// A user ID may hold no character that is not shown as itself (a control character, or an
+// invisible formatting one such as a text-direction override), by which one user could be shown
+// under another's name; the rule is the one every entry box keeps.
+using platform::HasHiddenCharacters;
 
 // The text with outer blanks removed and each word's first letter in upper case, the rest lower.
 QString ProperCase(const QString& text);

@@ -6,11 +6,14 @@
 #include "WindowOpeners.h"
 #include "forMDIMain.h"
 
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
+#include "core/services/Screen.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -88,7 +91,7 @@ void CleanUp() {
         cleanUpStep([&] { LogOutUser(connection, CurrentUserID, GetComputerNameText()); });
         cleanUpStep([] {
             if (windowOpeners().clearAlertHolds)
-                windowOpeners().clearAlertHolds(CurrentUserID);
+                windowOpeners().clearAlertHolds();
         });
         cleanUpStep([] {
             const QDate today = platform::systemServices().now().date();
@@ -98,6 +101,8 @@ void CleanUp() {
     }
     // Closes the connection (the reminder's backup may have closed it already) and drops it.
     ResetSharedConnection();
+    // The screen has ended: its slot of the screens' lock file goes free.
+    ReleaseThisScreen();
 }
 
 void OpenHowToFolder() {
@@ -113,9 +118,10 @@ bool PrepareProgramFolder(const QString& folder) {
         if (!QFile::exists(shipped))
             throw Error(platform::fileerr::FileNotFound,
                         QStringLiteral("File not found: ") + EmptyDatabaseName);
-        // A new file of the owner's alone, flushed to the disk; a failed copy leaves nothing behind.
+        // A new file of the owner's alone, complete on the disk before it takes the name: a start
+        // stopped half-way leaves no half database, only a marked copy for the next start to remove.
         try {
-            platform::files::copyFile(shipped, database);
+            InstallEmptyDatabase(shipped, database);
         } catch (const Error&) {
             throw Error(platform::fileerr::PathFileAccess,
                         QStringLiteral("Path/File access error: ") + EmptyDatabaseName +
@@ -132,6 +138,17 @@ bool PrepareProgramFolder(const QString& folder) {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return missing;
+}
+
+bool EarlierUseFound(const QString& folder) {
+    if (RegistryHoldsEarlierLogIn())
+        return true;
+    const QString backup = BackupFileName(DatabaseFileName);
+    for (const QString& backups : {ReadRegistryBackupFolder(), folder + BackupFolderName}) {
+        if (QFileInfo::exists(QDir(backups).filePath(backup)))
+            return true;
+    }
+    return false;
 }
 
 QString NewDatabaseMessage(const QString& path) {

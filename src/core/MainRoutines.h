@@ -38,5 +38,11 @@ void OpenHowToFolder();
 // made; raises a file error when either step fails.
 bool PrepareProgramFolder(const QString& folder);
 
-// What the user is told after start-up made a new, empty database at `path`.
+// Whether the program was used here before: a backup of the database in the backup folder (the
+// one the settings name, or the program folder's), or settings stored at an earlier log-in. A first
+// start finds neither.
+bool EarlierUseFound(const QString& folder);
+
+// What the user is told after start-up made a new, empty database at `path` where the program was
+// used before (a first start is quiet).
 QString NewDatabaseMessage(const QString& path);

@@ -38,11 +38,14 @@ struct WindowOpeners {
     std::function<void(QWidget* parent, const QString& fDB)> databaseUtilities; // forDatabaseUtilities
     std::function<void(QWidget* parent)> backupWarning;                         // forBackupWarning
 
-    // Alerts: the alert window forAlerts and the release of the alert holds of a user (the hidden
-    // polling window is loaded through SetAlertTimerHandlers). Without them there are no alerts to
-    // show or release.
+    // Alerts: the alert window forAlerts and the release of alert holds (the hidden polling window
+    // is loaded through SetAlertTimerHandlers). Without them there are no alerts to show or release.
     std::function<void()> unloadAlerts;
-    std::function<void(const QString& userID)> clearAlertHolds;
+    // Frees the alerts this screen holds (at exit).
+    std::function<void()> clearAlertHolds;
+    // Frees the alerts held by screens that are gone, and those an older version held for the
+    // user (at start-up, after the log-in has forgotten the screens that are gone).
+    std::function<void(const QString& userID)> releaseAbandonedAlertHolds;
 };
 
 // Set (true) on a child window while the main window closes it as it shuts down, so that the child

@@ -159,8 +159,8 @@ void forLogin::continueCore() {
         waitForKey();
         Connection& connection = SharedConnection();
         if (!ConnectToDBADO(connection, false, QString())) {
-            if (DatabaseFileUnusable()) {
-                offerRestore();
+            if (LastDatabaseCheck().problem != DatabaseProblem::None) {
+                tellDatabaseProblem(LastDatabaseCheck());
                 return;
             }
             platform::MsgBox(QStringLiteral("Unable to connect to Database") + CrLf +
@@ -220,14 +220,13 @@ void forLogin::reject() {
     comExit_Click();
 }
 
-void forLogin::offerRestore() {
-    const int answer = platform::MsgBox(
-        QStringLiteral("The database file ") + DatabaseFileName +
-            QStringLiteral(" cannot be used: it is empty or damaged, or it is not a database of ") +
-            QStringLiteral("Kestrova Home. It was not changed.") + CrLf + CrLf +
-            QStringLiteral("Would you like to restore your backup with Database Utilities now?"),
-        mb::YesNo | mb::Exclamation, AppTitle);
-    if (answer == mb::IdYes)
+void forLogin::tellDatabaseProblem(const DatabaseCheck& check) {
+    const QString text = DatabaseProblemMessage(check, DatabaseFilePath());
+    if (!DatabaseProblemOffersRestore(check.problem)) {
+        platform::MsgBox(text, mb::Information, AppTitle);
+        return;
+    }
+    if (platform::MsgBox(text, mb::YesNo | mb::Exclamation, AppTitle) == mb::IdYes)
         butDBUtilities_Click();
 }
 
@@ -242,6 +241,9 @@ void forLogin::butDBUtilities_Click() {
     // The file may have been replaced: the stored password is fetched again, and its key is new.
     m_fetchedFor.clear();
     prepareKey();
+    // Back to where a log-in starts: the user name, in this window made active again.
+    activateWindow();
+    FocusControl(this, ui->tbFirstName);
 }
 
 void forLogin::prepareKey() {

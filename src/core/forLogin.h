@@ -46,7 +46,7 @@ private:
     void comExit_Click();
     void butDBUtilities_Click();
     // Offers the restore when the database file holds no usable database.
-    void offerRestore();
+    void tellDatabaseProblem(const DatabaseCheck& check);
     void butHelp_Click();
     void continueCore();
     // After a failed attempt the connection is closed again.

@@ -24,6 +24,7 @@
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
+#include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -32,7 +33,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -249,6 +252,19 @@ void forMDIMain::setUpMenus() {
         connect(item, &QAction::triggered, this,
                 [this, tag = buttons.at(k - 1).tag] { tlbMain_ButtonClick(tag); });
     }
+    // The toolbar buttons' drop-down items are reached from the File menu too, so that the keyboard
+    // reaches them: each button's own menu, above Exit.
+    QAction* exit = findChild<QAction*>(QStringLiteral("mnuFileSub_%1").arg(buttons.size()));
+    ui->mnuFile->insertSeparator(exit);
+    for (const ToolbarButton& button : buttons) {
+        QToolButton* tool = toolbarButton(button.tag);
+        QMenu* menu = tool ? tool->menu() : nullptr;
+        if (!menu)
+            continue;
+        menu->setTitle(QStringLiteral("&") + button.caption + QStringLiteral(" Menu"));
+        ui->mnuFile->insertMenu(exit, menu);
+    }
+    ui->mnuFile->insertSeparator(exit);
     connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"),
                      [this] { windowOpeners().codeTables(this); });
@@ -288,8 +304,11 @@ void forMDIMain::RefreshEntryPoints() {
     const QVector<ToolbarButton>& buttons = ToolbarButtons();
     for (int k = 1; k <= buttons.size(); ++k) {
         const bool available = tagAvailable(buttons.at(k - 1).tag);
-        if (QToolButton* button = toolbarButton(buttons.at(k - 1).tag))
+        if (QToolButton* button = toolbarButton(buttons.at(k - 1).tag)) {
             button->setEnabled(available);
+            if (button->menu())
+                button->menu()->menuAction()->setEnabled(available);
+        }
         findChild<QAction*>(QStringLiteral("mnuFileSub_%1").arg(k))->setEnabled(available);
     }
     ui->mnuSetupCodeTables->setEnabled(bool(windowOpeners().codeTables));
@@ -325,11 +344,14 @@ bool forMDIMain::MDIForm_Load() {
         [&] {
             InstallFolder = WorkOutInstallFolder();
             ErrorReportFlag = true;
-            if (PrepareProgramFolder(InstallFolder))
+            const bool newDatabase = PrepareProgramFolder(InstallFolder);
+            RemoveLeftoversOfStoppedRuns(InstallFolder + DatabaseFileName, GetDesktopFolder());
+            ReadRegistryPreferences();
+            // A database gone where the program was used before is worth a word; a first start
+            // is quiet.
+            if (newDatabase && EarlierUseFound(InstallFolder))
                 platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
                                  AppTitle);
-            RemoveMaintenanceLeftovers(InstallFolder + DatabaseFileName, PrefBackupPath, GetDesktopFolder());
-            ReadRegistryPreferences();
 
             {
                 // The log-in window shows first; the main window then shows behind it, its
@@ -362,8 +384,8 @@ bool forMDIMain::MDIForm_Load() {
             } catch (const Error&) {
                 // Only a copy for the maintenance before log-in: the database keeps the setting.
             }
-            if (windowOpeners().clearAlertHolds)
-                windowOpeners().clearAlertHolds(CurrentUserID);
+            if (windowOpeners().releaseAbandonedAlertHolds)
+                windowOpeners().releaseAbandonedAlertHolds(CurrentUserID);
             if (PrefEnableAlerts == 1)
                 LoadAlertTimer();
             RefreshEntryPoints();
@@ -439,16 +461,61 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
             window = existing;
     }
     if (!window) {
+        const bool sized = child->testAttribute(Qt::WA_Resized);
+        const QSize size = child->size();
         window = ui->mdiMain->addSubWindow(child);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // The frame holds the window at the size it gave itself (its measures in twips).
+        if (sized) {
+            QMargins frame = window->contentsMargins();
+            if (window->layout())
+                frame += window->layout()->contentsMargins();
+            window->resize(size.grownBy(frame));
+        }
+        window->move(placeForNewChild(window));
+    }
+    if (!window->property("kvEscapeCloses").toBool()) {
+        window->setProperty("kvEscapeCloses", true);
+        // Escape closes a child window as its close box does, with the window's own questions;
+        // a control that uses Escape itself (an open list, a calendar) keeps it.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, window, [window] {
+            // An open list or calendar of the window closes first, on its own.
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        });
     }
     if (window->isMinimized())
         window->showNormal();
     child->show();
     window->show();
     ui->mdiMain->setActiveSubWindow(window);
-    child->setFocus();
+    // Typing goes to the window's first entry field or list at once, unless it chose its own.
+    FocusFirstEntry(child);
+    if (!child->isAncestorOf(QApplication::focusWidget()))
+        child->setFocus();
     return window;
+}
+
+QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QMetaObject* kind = window->widget()->metaObject();
+    QPoint place(0, 0);
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const QMdiSubWindow* other : ui->mdiMain->subWindowList()) {
+            if (other != window && other->isVisible() && !other->isMinimized() && other->widget() &&
+                other->widget()->metaObject() == kind && other->pos() == place) {
+                place += QPoint(step, step);
+                taken = true;
+            }
+        }
+    }
+    return place;
 }
 
 bool forMDIMain::LookupPerson() {

@@ -66,7 +66,9 @@ public:
     void RefreshEntryPoints();
 
     QMdiArea* mdiArea() const;
-    // Adds a child window to the workspace (once) and shows and activates it.
+    // Adds a child window to the workspace (once) and shows and activates it. A new one opens at
+    // the size it gave itself, at the top left of the workspace, one step lower and to the right of
+    // a window of its kind already there (a second record window on one person).
     QMdiSubWindow* ShowChild(QWidget* child);
 
     QToolButton* toolbarButton(const QString& tag) const;
@@ -87,6 +89,7 @@ private:
     void setUpToolbarIcons();
     void setUpMenus();
     void fillWindowMenu();
+    QPoint placeForNewChild(const QMdiSubWindow* window) const;
 
     void ButtonAttachments(bool Previous, bool Lookup);
     void ButtonPrintRecord(bool Previous, bool Lookup, bool Blank);

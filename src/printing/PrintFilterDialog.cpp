@@ -45,6 +45,9 @@ void PrintFilterDialog::bindAllDates(QCheckBox* allDates, platform::DatePicker* 
     };
     connect(allDates, &QCheckBox::toggled, first, follow);
     follow();
+    // The pair has no labels of its own: the notices name the ends of the range.
+    first->setFieldName(QStringLiteral("From"));
+    last->setFieldName(QStringLiteral("To"));
 }
 
 void PrintFilterDialog::setToday(platform::DatePicker* first, platform::DatePicker* last) {

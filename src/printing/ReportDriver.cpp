@@ -212,7 +212,8 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
         }
         if (!output)
             throw Error(ProgramError, QStringLiteral("The Print Engine Output Function Falied - ") +
-                                          QString::number(engine.errorCode(job.handle)));
+                                          QString::number(engine.errorCode(job.handle)) +
+                                          EngineFault(engine, job.handle));
 
         if (dest >= 1) {
             WindowOptions options;
@@ -232,9 +233,11 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
             engine.setWindowOptions(job.handle, options);
         }
 
+        // The engine's words say which report, formula, table or file failed and why.
         if (!engine.startPrintJob(job.handle, true))
             throw Error(ProgramError, QStringLiteral("The Print Engine Failed - ") +
-                                          QString::number(engine.errorCode(job.handle)));
+                                          QString::number(engine.errorCode(job.handle)) +
+                                          EngineFault(engine, job.handle));
     } catch (const Error& e) {
         const QString description = QStringLiteral("Error in PrintReport") + CrLf + e.description();
         ReportError(QStringLiteral("PrintReport"), e.number(), description, AppTitle, ErrorReportFlag,

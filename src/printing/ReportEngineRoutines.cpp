@@ -41,11 +41,12 @@ short checkedShort(long value) {
 }
 
 QString code(PrintEngine& engine, int job) {
-    return QString::number(engine.errorCode(job));
+    return QString::number(engine.errorCode(job)) + EngineFault(engine, job);
 }
 
 [[noreturn]] void raiseEngine(PrintEngine& engine, int job, const QString& description) {
-    throw Error(EngineErrorBase + engine.errorCode(job), description);
+    const long number = EngineErrorBase + engine.errorCode(job);
+    throw Error(number, description + EngineFault(engine, job));
 }
 
 [[noreturn]] void raiseProgram(const QString& description) {
@@ -111,6 +112,11 @@ template <typename Visit> void walkSubreports(PrintEngine& engine, int printJob,
 
 } // namespace
 
+QString EngineFault(PrintEngine& engine, int printJob) {
+    const QString text = engine.errorText(printJob).trimmed();
+    return text.isEmpty() ? QString() : platform::CrLf + text;
+}
+
 short MakeSectionCode(long sectionType, short groupN, short sectionN) {
     // C++ remainders take the sign of the dividend, as the engine's codes expect.
     const long code = checkedShort(sectionType * 1000L) + long(groupN % 25) + long(sectionN % 40) * 25L;
@@ -120,9 +126,10 @@ short MakeSectionCode(long sectionType, short groupN, short sectionN) {
 void SetSelectionFormula(PrintEngine& engine, int printJob, const QString& formula) {
     engine.setSelectionFormula(printJob, formula);
     if (!engine.checkSelectionFormula(printJob)) {
-        const QString c = code(engine, printJob);
-        throw Error(EngineErrorBase + c.toLong(), c + QStringLiteral(" - Error Setting Report Selection To") +
-                                                      platform::CrLf + formula.trimmed());
+        const int c = engine.errorCode(printJob);
+        throw Error(EngineErrorBase + c,
+                    QString::number(c) + QStringLiteral(" - Error Setting Report Selection To") +
+                        platform::CrLf + formula.trimmed() + EngineFault(engine, printJob));
     }
 }
 
@@ -220,9 +227,9 @@ void SetReportFormula(PrintEngine& engine, int printJob, const QString& name, co
     if (!engine.setFormula(printJob, name, newText)) {
         if (ignoreSetFailure)
             return;
-        const QString c = code(engine, printJob);
-        throw Error(EngineErrorBase + c.toLong(),
-                    QStringLiteral("Error Setting Formula For ") + name + QStringLiteral(" - ") + c);
+        throw Error(EngineErrorBase + engine.errorCode(printJob),
+                    QStringLiteral("Error Setting Formula For ") + name + QStringLiteral(" - ") +
+                        code(engine, printJob));
     }
     if (CheckReportFormula(engine, printJob, name))
         return;
@@ -233,11 +240,10 @@ void SetReportFormula(PrintEngine& engine, int printJob, const QString& name, co
         engine.getHandleString(handle, previous, length);
         engine.setFormula(printJob, name, previous);
     }
-    if (raiseOnInvalid) {
-        const QString c = code(engine, printJob);
-        throw Error(EngineErrorBase + c.toLong(),
-                    QStringLiteral("Invalid Formula Was Given For ") + name + QStringLiteral(" - ") + c);
-    }
+    if (raiseOnInvalid)
+        throw Error(EngineErrorBase + engine.errorCode(printJob),
+                    QStringLiteral("Invalid Formula Was Given For ") + name + QStringLiteral(" - ") +
+                        code(engine, printJob));
 }
 
 void GetTableLocation(PrintEngine& engine, int printJob, int table, QString* location, QString* folder,

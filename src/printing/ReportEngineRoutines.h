@@ -21,6 +21,10 @@ inline constexpr long OverflowErrorNumber = 6;
 // 16-bit arithmetic (a result out of range raises the overflow error).
 short MakeSectionCode(long sectionType, short groupN, short sectionN);
 
+// The engine's own words for the last failure of a job (the report, formula, table or file and
+// what is wrong), after a line break, to follow the code in a message; "" when it has none.
+QString EngineFault(PrintEngine& engine, int printJob);
+
 // Sets the record selection and has the engine test it.
 void SetSelectionFormula(PrintEngine& engine, int printJob, const QString& formula);
 

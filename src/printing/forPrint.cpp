@@ -8,6 +8,8 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
+#include "platform/ui/ControlUtilities.h"
+#include "platform/ui/Twips.h"
 
 #include <QMdiSubWindow>
 #include <QShowEvent>
@@ -37,9 +39,10 @@ forPrint::forPrint(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     ui->setupUi(this);
     setObjectName(QStringLiteral("forPrint"));
     // Both lists show all their items at once, in as many columns as they need.
-    const auto pixels = [this](int twips) { return qRound(twips * logicalDpiX() / 1440.0); };
     for (QListWidget* list : {ui->lisListings, ui->lisFormal})
-        list->setFixedSize(pixels(6975), pixels(2085));
+        list->setFixedSize(platform::twipsToPixels(list, 6975, 2085));
+    // A fixed client area, the same whichever tab it opens on.
+    setFixedSize(platform::twipsToPixels(this, 7440, 4305).expandedTo(minimumSizeHint()));
 
     connect(ui->sstPrint, &QTabWidget::currentChanged, this, [this](int) {
         const int left = m_openTab;
@@ -96,20 +99,17 @@ void forPrint::showEvent(QShowEvent* event) {
     if (m_placed)
         return;
     m_placed = true;
-    // In the main window's workspace: at its top left, a fixed size, no maximise button.
+    // In the main window's workspace (which puts it at its top left): a fixed size, no maximise
+    // button.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->move(0, 0);
-        sub->adjustSize();
         sub->setFixedSize(sub->size());
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates before, Qt::WindowStates now) {
                     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
                         Form_Activate();
                 });
-    } else {
-        setFixedSize(sizeHint());
     }
 }
 
@@ -174,8 +174,5 @@ void forPrint::printSelected(const QString& procedure, QListWidget* list, short 
 }
 
 void forPrint::comClose_Click() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
 }

@@ -25,8 +25,17 @@ namespace records {
 
 namespace {
 
-// The boxes stand in three columns, row by row, so a box keeps its place whatever the category.
+// The boxes stand in three columns of eleven, filled one column after the other (boxes 0 to 10 down
+// the first column, 11 to 21 down the second, 22 to 32 down the third), so a box keeps its place
+// whatever the category. A category of more than 33 codes goes on in a further block below.
 constexpr int GridColumns = 3;
+constexpr int GridRows = 11;
+
+QPair<int, int> gridPlace(int index) {
+    const int block = index / (GridColumns * GridRows);
+    const int inBlock = index % (GridColumns * GridRows);
+    return {block * GridRows + inBlock % GridRows, inBlock / GridRows};
+}
 
 Qt::CheckState stateOf(int response) {
     switch (response) {
@@ -111,7 +120,8 @@ MHAnswerBox* MHCheckList::box(int index) {
         made->hide();
         connect(made, &MHAnswerBox::answerChosen, this,
                 [this, made](int response) { cbMedicalHistory_Click(made, response); });
-        ui->layMedicalHistoryGrid->addWidget(made, i / GridColumns, i % GridColumns);
+        const auto [row, column] = gridPlace(i);
+        ui->layMedicalHistoryGrid->addWidget(made, row, column);
         m_boxes.append(made);
     }
     return m_boxes.at(index);

@@ -44,11 +44,22 @@ public:
     virtual int peopleID() const = 0;
     // The connection every routine of the window runs on (the shared connection).
     virtual platform::db::Connection& connection() = 0;
-    // The window's save (the unfinished-entry check included); raises on failure.
+    // The window's save (the unfinished-entry check included); raises on failure, and gives false
+    // when the user chose to save nothing after all.
     virtual bool UpdateDB(platform::db::Connection& connection) = 0;
+    // Runs the checks of the person's own fields (code lists, dates) before the person is saved;
+    // false when one refused (the person was told, the focus is in the field).
+    virtual bool personalEntriesAccepted() = 0;
     // Saves a person not yet saved, before a section writes its first row for it, and returns the
     // person's ID. A person already saved is not saved again. Raises what the save raises.
     virtual int SavePersonFirst() = 0;
+    // Raises PersonRemovedError (records/data/RecordSave.h) when the person was removed on another
+    // screen since the window read it. A section runs it in the transaction of its save, before
+    // its row is written, so that no row is added to, or changed for, a removed person.
+    virtual void CheckPersonKept(platform::db::Connection& connection) = 0;
+    // Tells the user that the person was removed on another screen, and offers to close the window
+    // without saving.
+    virtual void PersonWasRemoved() = 0;
     // Empties the entry area of a section (its tab, and its sub-tab on tab 0) after a save.
     virtual void ClearFields(int tab, int subTab) = 0;
     // The busy pointer for the time of the object.

@@ -14,6 +14,8 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TabRows.h"
+#include "platform/ui/Twips.h"
 
 #include <algorithm>
 
@@ -87,10 +89,6 @@ const SectionResets& personalTabResets(int subTab) {
     return subTab >= 0 && subTab < resets.size() ? resets.at(subTab) : none;
 }
 
-int twipsToPixels(const QWidget* widget, int twips) {
-    return qRound(twips * widget->logicalDpiX() / 1440.0);
-}
-
 // The maximum length of an entry box: its People column's size.
 int peopleColumnSize(const QString& column) {
     const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
@@ -152,6 +150,9 @@ forRecords::forRecords(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::forRecords>()), m_tabLoaded(records::RecordsTabCount, false) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every tab caption shows whole: the tabs take as many rows as they need.
+    platform::TabRows::install(ui->sstRecords);
+    platform::TabRows::install(ui->sstPersonal);
     setUpEntryBoxes();
 
     connect(ui->comSave, &QPushButton::clicked, this, &forRecords::comSave_Click);
@@ -233,8 +234,11 @@ QWidget* forRecords::page(RecordPlace place) {
 void forRecords::Form_Load() {
     const bool loaded = HandleErrors(QStringLiteral("Form_Load"), [&] {
         if (m_person.PeopleID != BlankPeopleID) {
-            resize(QSize(twipsToPixels(this, WindowWidthTwips), twipsToPixels(this, WindowHeightTwips))
-                       .expandedTo(minimumSizeHint()));
+            // No narrower than it opens: the pages are laid out for that width (the check-list's
+            // wrapped texts would otherwise ask for more height than the window has).
+            const QSize size = platform::twipsToPixels(this, WindowWidthTwips, WindowHeightTwips);
+            setMinimumWidth(size.width());
+            resize(size.expandedTo(minimumSizeHint()));
             ResetDTPControls(this);
         } else {
             // The blank person's window only saves: it never reaches the screen.
@@ -272,10 +276,6 @@ void forRecords::showEvent(QShowEvent* event) {
         return;
     m_placed = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (m_inUse) {
-            sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()));
-            sub->move(0, 0);
-        }
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates, Qt::WindowStates now) {
                     if (now & Qt::WindowActive)
@@ -372,17 +372,16 @@ void forRecords::putPersonalInfo(const records::PersonalInfo& p) {
     ui->mebCell->setValue(p.Cell);
     ui->tbSpouseName->setText(p.SpouseName);
     ui->mebSS->setValue(p.SS);
-    if (p.BirthDate.isValid())
+    // A date comes in when there is one, and goes when a later save found none.
+    if (p.BirthDate.isValid() || !ui->dtpBirthDate->isNull())
         ui->dtpBirthDate->setValue(dateValue(p.BirthDate));
     ui->tbBirthPlace->setText(p.BirthPlace);
     ui->cbVeteran->setChecked(p.Veteran); // its click rule runs before the service fields are filled
     ui->tbBranchOfService->setText(p.BranchOfService);
-    if (p.DischargeDate.isValid())
+    if (p.DischargeDate.isValid() || !ui->dtpDischargeDate->isNull())
         ui->dtpDischargeDate->setValue(dateValue(p.DischargeDate));
-    if (!p.BloodType.isEmpty())
-        selectItem(ui->combBloodType, p.BloodType);
-    if (!p.Gender.trimmed().isEmpty())
-        selectItem(ui->combGender, p.Gender.trimmed());
+    selectItem(ui->combBloodType, p.BloodType);
+    selectItem(ui->combGender, p.Gender.trimmed());
     ui->combEthnic->setCurrentText(p.Ethnic);
     ui->combReligion->setCurrentText(p.Religion);
     ui->tbHeight->setText(p.Height);
@@ -456,13 +455,85 @@ void forRecords::ResolveWIP() {
 }
 
 bool forRecords::UpdateDB(Connection& ADOCon) {
+    if (!mayRevive())
+        return false;
+    return savePerson(ADOCon);
+}
+
+bool forRecords::mayRevive() {
+    if (m_person.WasLive || m_person.PeopleID <= BlankPeopleID || !m_person.PersonalInfoLoaded)
+        return true;
+    restoreAndFocus();
+    return platform::MsgBox(QStringLiteral("This person was removed. Saving makes the person live again.") +
+                                CrLf + CrLf + QStringLiteral("Save and make the person live again?"),
+                            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes;
+}
+
+bool forRecords::savePerson(Connection& ADOCon) {
     platform::BusyPointer busy;
     m_person.PersonalInfoLoaded = m_tabLoaded[0] && !m_personalLoadFailed;
     if (m_person.PersonalInfoLoaded)
         m_person.Personal = personalInfo();
-    records::UpdateDB(ADOCon, m_person, [this] { ResolveWIP(); });
-    SetCaption();
+    const records::PersonalInfo shown = m_person.Personal;
+    const bool saved = records::UpdateDB(
+        ADOCon, m_person, [this] { ResolveWIP(); },
+        [&](const QVector<records::FieldConflict>& conflicts) {
+            busy.release();
+            return askAboutConflict(conflicts);
+        });
+    // What another screen changed (or what the user chose to take from it) shows here now.
+    if (m_person.PersonalInfoLoaded && !(m_person.Personal == shown))
+        putPersonalInfo(m_person.Personal);
+    if (saved)
+        SetCaption();
+    return saved;
+}
+
+records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::FieldConflict>& conflicts) {
+    auto quoted = [](const QString& value) {
+        return value.isEmpty() ? QStringLiteral("(empty)") : QLatin1Char('"') + value + QLatin1Char('"');
+    };
+    QString text =
+        QStringLiteral("This person was changed on another screen after this window read it:") + CrLf;
+    for (const records::FieldConflict& c : conflicts)
+        text += CrLf + c.caption + QStringLiteral(": other screen ") + quoted(c.theirs) +
+                QStringLiteral(", this window ") + quoted(c.yours);
+    text += CrLf + CrLf + QStringLiteral("Keep the entries of this window?") + CrLf +
+            QStringLiteral("Yes: save them over the other screen's change.") + CrLf +
+            QStringLiteral("No: take the other screen's values into this window; its other changes are "
+                           "still saved.") +
+            CrLf + QStringLiteral("Cancel: save nothing now.");
+    restoreAndFocus();
+    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, AppTitle)) {
+    case mb::IdYes:
+        return records::ConflictAnswer::KeepMine;
+    case mb::IdNo:
+        return records::ConflictAnswer::TakeTheirs;
+    default:
+        return records::ConflictAnswer::Cancel;
+    }
+}
+
+bool forRecords::closeForRemovedPerson() {
+    restoreAndFocus();
+    const int answer =
+        platform::MsgBox(QStringLiteral("This person was removed on another screen, so nothing was saved.") +
+                             CrLf + CrLf + QStringLiteral("Close this window?"),
+                         mb::YesNo | mb::Exclamation, AppTitle);
+    if (answer != mb::IdYes)
+        return false;
+    // The person stays removed: nothing of this window is saved.
+    m_discardChanges = true;
     return true;
+}
+
+void forRecords::PersonWasRemoved() {
+    if (closeForRemovedPerson())
+        UnloadFromCode();
+}
+
+void forRecords::CheckPersonKept(Connection& connection) {
+    records::CheckPersonKept(connection, m_person);
 }
 
 int forRecords::SavePersonFirst() {
@@ -529,20 +600,40 @@ void forRecords::selectPersonalTab(int index) {
     ui->sstPersonal->setCurrentIndex(index);
 }
 
+bool forRecords::personalEntriesAccepted() {
+    // Fields never read are not saved, so there is nothing of theirs to check.
+    if (!m_tabLoaded[0] || m_personalLoadFailed)
+        return true;
+    if (platform::LeaveCheck::checkAll(frame(QStringLiteral("fraPersonal"), 0)))
+        return true;
+    // The refused field has the focus; its window comes forward with it.
+    QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (shown->isMinimized())
+        shown->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    return false;
+}
+
 void forRecords::comSave_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         UpdateDB(SharedConnection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
+        else if (e.number() == records::PersonRemovedError)
+            PersonWasRemoved();
         else
             ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
     }
 }
 
 void forRecords::comCancel_Click() {
-    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"), mb::YesNo | mb::Question, AppTitle) !=
-        mb::IdYes)
+    // Enter answers No: what was typed is dropped only on a deliberate Yes.
+    if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"),
+                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
         return;
     m_discardChanges = true;
     UnloadFromCode();
@@ -571,12 +662,16 @@ void forRecords::comDelete_Click() {
 }
 
 void forRecords::comPrint_Click() {
+    if (!personalEntriesAccepted())
+        return;
     try {
         if (!UpdateDB(SharedConnection()))
             return;
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             platform::MsgBox(e.description(), mb::Information, AppTitle);
+        else if (e.number() == records::PersonRemovedError)
+            PersonWasRemoved();
         else
             ReportError(QStringLiteral("comPrint_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
         return;
@@ -608,23 +703,26 @@ void forRecords::comPrint_Click() {
 
 void forRecords::UnloadFromCode() {
     m_unloadFromCode = true;
-    // The window may sit in the main window's workspace: closing its frame closes it too.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
     m_unloadFromCode = false;
 }
 
 bool forRecords::Form_Unload() {
     if (!m_inUse || m_discardChanges || SkipPendingSaves)
         return true;
-    try {
-        UpdateDB(SharedConnection());
+    // A removed person that the user does not want made live again: the window closes unsaved.
+    if (!mayRevive())
         return true;
+    if (!personalEntriesAccepted())
+        return false;
+    try {
+        // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
+        return savePerson(SharedConnection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
+        else if (e.number() == records::PersonRemovedError)
+            return closeForRemovedPerson();
         else
             ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
     }

@@ -49,7 +49,10 @@ public:
     int peopleID() const override { return m_person.PeopleID; }
     platform::db::Connection& connection() override;
     bool UpdateDB(platform::db::Connection& ADOCon) override;
+    bool personalEntriesAccepted() override;
     int SavePersonFirst() override;
+    void CheckPersonKept(platform::db::Connection& connection) override;
+    void PersonWasRemoved() override;
     void ClearFields(int tab, int subTab) override;
     std::unique_ptr<platform::BusyPointer> busyPointer() override;
     void addTabLoader(records::TabLoader loader) override;
@@ -81,6 +84,15 @@ private:
     void runLoaders(platform::db::Connection& ADOCon, int tab, bool personalOnce);
     void SetCaption();
     void ResolveWIP();
+    // A person opened while removed is made live again by a save only when the user says so: true
+    // to save (nothing asked for a live person).
+    bool mayRevive();
+    // The save itself, with the question about fields changed elsewhere; false when nothing was saved.
+    bool savePerson(platform::db::Connection& ADOCon);
+    // The question when fields were changed here and on another screen since the window read them.
+    records::ConflictAnswer askAboutConflict(const QVector<records::FieldConflict>& conflicts);
+    // Says that the person was removed on another screen; true when the user chose to close.
+    bool closeForRemovedPerson();
     void Form_Activate();
     // Form_Unload: saves unless discarding; false when the save failed and the close is to stop.
     bool Form_Unload();

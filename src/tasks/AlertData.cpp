@@ -69,7 +69,8 @@ QString AlertDateTimeText(const QDate& date, const QTime& start) {
     return QLocale::c().toString(QDateTime(date, minute), QStringLiteral("MM/dd/yyyy hh:mm ap"));
 }
 
-AlertClaim ClaimDueAlerts(Connection& connection, const QString& userID, const QDateTime& now) {
+AlertClaim ClaimDueAlerts(Connection& connection, const QString& userID, const QString& screenID,
+                          const QDateTime& now) {
     AlertClaim claim;
     // A lock held by another computer is waited for briefly: the window must not freeze, and the
     // next poll comes in a minute.
@@ -89,7 +90,7 @@ AlertClaim ClaimDueAlerts(Connection& connection, const QString& userID, const Q
     }
     for (AlertRow& row : due) {
         try {
-            if (!ClaimAlert(connection, row, userID, now))
+            if (!ClaimAlert(connection, row, userID, screenID, now))
                 continue;
         } catch (const Error& e) {
             failed(e);
@@ -100,39 +101,54 @@ AlertClaim ClaimDueAlerts(Connection& connection, const QString& userID, const Q
     return claim;
 }
 
-bool ClaimAlert(Connection& connection, AlertRow& row, const QString& userID, const QDateTime& now) {
+bool ClaimAlert(Connection& connection, AlertRow& row, const QString& userID, const QString& screenID,
+                const QDateTime& now) {
     // Taken only if still as it was read: another screen may have taken it, the editor moved it,
     // or the to-do gone, since the read.
     static const QString take =
-        QStringLiteral("Update Alert Set PendingUserID = ? Where ID = ? And PendingUserID Is Null "
+        QStringLiteral("Update Alert Set PendingUserID = ?, PendingScreenID = ? Where ID = ? "
+                       "And PendingUserID Is Null "
                        "And NextAlert = ? And NextAlert <= ? And (UserID Is Null Or UserID = ?) "
                        "And Exists (Select 1 From ToDoList Where ToDoList.ID = Alert.ToDoListID And ") +
         LiveToDo + QStringLiteral(")");
-    if (connection.execute(take, {userID, row.alertID, row.nextAlert, now, userID}) != 1)
+    if (connection.execute(take, {userID, screenID, row.alertID, row.nextAlert, now, userID}) != 1)
         return false;
     row.heldBy = userID;
+    row.heldOn = screenID;
     return true;
 }
 
 bool PostponeListedAlert(Connection& connection, const AlertRow& row, const QDateTime& next) {
     return platform::passingOn(QStringLiteral("PostponeListedAlert"), [&] {
-        return connection.execute(QStringLiteral("Update Alert Set NextAlert = ?, PendingUserID = Null "
-                                                 "Where ID = ? And PendingUserID = ? And NextAlert = ?"),
-                                  {next, row.alertID, row.heldBy, row.nextAlert}) == 1;
+        return connection.execute(QStringLiteral("Update Alert Set NextAlert = ?, PendingUserID = Null, "
+                                                 "PendingScreenID = Null Where ID = ? And PendingUserID = ? "
+                                                 "And PendingScreenID = ? And NextAlert = ?"),
+                                  {next, row.alertID, row.heldBy, row.heldOn, row.nextAlert}) == 1;
     });
 }
 
 bool ClearListedAlert(Connection& connection, const AlertRow& row) {
     return platform::passingOn(QStringLiteral("ClearListedAlert"), [&] {
-        return connection.execute(
-                   QStringLiteral("Delete From Alert Where ID = ? And PendingUserID = ? And NextAlert = ?"),
-                   {row.alertID, row.heldBy, row.nextAlert}) == 1;
+        return connection.execute(QStringLiteral("Delete From Alert Where ID = ? And PendingUserID = ? "
+                                                 "And PendingScreenID = ? And NextAlert = ?"),
+                                  {row.alertID, row.heldBy, row.heldOn, row.nextAlert}) == 1;
     });
 }
 
-void ClearAlertHolds(Connection& connection, const QString& userID) {
-    connection.execute(QStringLiteral("Update Alert Set PendingUserID = Null Where PendingUserID = ?"),
-                       {userID});
+void ClearAlertHolds(Connection& connection, const QString& screenID) {
+    connection.execute(QStringLiteral("Update Alert Set PendingUserID = Null, PendingScreenID = Null "
+                                      "Where PendingScreenID = ?"),
+                       {screenID});
+}
+
+int ReleaseAbandonedAlertHolds(Connection& connection, const QString& userID) {
+    return connection.execute(
+        QStringLiteral("Update Alert Set PendingUserID = Null, PendingScreenID = Null "
+                       "Where PendingUserID Is Not Null And ("
+                       "(PendingScreenID Is Not Null And Not Exists "
+                       "(Select 1 From Login Where Login.ScreenID = Alert.PendingScreenID)) "
+                       "Or (PendingScreenID Is Null And PendingUserID = ?))"),
+        {userID});
 }
 
 std::optional<AlertToDo> ToDoOfAlert(Connection& connection, int alertID) {

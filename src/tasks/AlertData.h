@@ -13,9 +13,11 @@
 #include <optional>
 
 // The alerts of the to-dos as the polling and the alert window read and change them, with no
-// window involved. Several screens, on one or several computers, poll the same file: an alert is
-// claimed for a user by one guarded UPDATE, so that two screens never list it both, and changed
-// later only while it is still the alert that was listed. Every outside value is bound.
+// window involved. Several screens, on one or several computers, poll the same file, and one user
+// may run several of them: an alert is claimed for a user on one screen (its ID, core/services/
+// Screen.h) by one guarded UPDATE, so that two screens never list it both, and changed or released
+// later only by that screen, while it is still the alert that was listed. Every outside value is
+// bound.
 namespace tasks {
 
 // One due alert with what the alert window shows of its to-do.
@@ -25,6 +27,7 @@ struct AlertRow {
     int peopleID = 0;
     QDateTime nextAlert; // as listed: postpone and clear compare it
     QString heldBy;      // the user it was claimed for
+    QString heldOn;      // the screen that claimed it
     QDate toDoDate;
     QTime start;
     QString type;
@@ -53,28 +56,35 @@ inline constexpr int PollBusyTimeout = 250;
 QVector<AlertRow> ReadDueAlerts(platform::db::Connection& connection, const QString& userID,
                                 const QDateTime& now);
 
-// Claims one alert read by ReadDueAlerts for `userID`, by one UPDATE that takes it only while it
-// is still as read: free, due at the same moment, addressed so, of a live to-do. True when that
-// UPDATE changed the row (then `row.heldBy` is the user); false when another screen was first or
-// the alert changed meanwhile.
+// Claims one alert read by ReadDueAlerts for `userID` on the screen `screenID`, by one UPDATE that
+// takes it only while it is still as read: free, due at the same moment, addressed so, of a live
+// to-do. True when that UPDATE changed the row (then `row.heldBy` is the user and `row.heldOn` the
+// screen); false when another screen was first or the alert changed meanwhile.
 bool ClaimAlert(platform::db::Connection& connection, AlertRow& row, const QString& userID,
-                const QDateTime& now);
+                const QString& screenID, const QDateTime& now);
 
-// Claims the alerts due at `now` for `userID` (addressed to that user or to everybody, free, of a
-// live to-do: not removed, not completed, its person row present), each by its own UPDATE that
-// takes it only while it is still free, due and addressed so; a row counts only when that UPDATE
-// changed it. What was claimed before a failure is returned with it, so nothing stays held unseen.
-AlertClaim ClaimDueAlerts(platform::db::Connection& connection, const QString& userID, const QDateTime& now);
+// Claims the alerts due at `now` for `userID` on the screen `screenID` (addressed to that user or to
+// everybody, free, of a live to-do: not removed, not completed, its person row present), each by
+// its own UPDATE that takes it only while it is still free, due and addressed so; a row counts only
+// when that UPDATE changed it. What was claimed before a failure is returned with it, so nothing
+// stays held unseen.
+AlertClaim ClaimDueAlerts(platform::db::Connection& connection, const QString& userID,
+                          const QString& screenID, const QDateTime& now);
 
-// Postpones a listed alert to `next` and frees it, only while it is still held by `row.heldBy`
+// Postpones a listed alert to `next` and frees it, only while it is still held on `row.heldOn`
 // and due at `row.nextAlert`. False when it changed or went underneath (nothing written).
 bool PostponeListedAlert(platform::db::Connection& connection, const AlertRow& row, const QDateTime& next);
 
 // Deletes a listed alert under the same condition. False when it changed or went.
 bool ClearListedAlert(platform::db::Connection& connection, const AlertRow& row);
 
-// Frees every alert held for the user.
-void ClearAlertHolds(platform::db::Connection& connection, const QString& userID);
+// Frees every alert held on the screen `screenID`; those of the user's other screens stay held.
+void ClearAlertHolds(platform::db::Connection& connection, const QString& screenID);
+
+// Frees the alerts whose screen is gone (no Login row names it any more: the log-in forgets the
+// screens that ended, crashed or not), and the holds of `userID` that an older version of the
+// program made without naming a screen. Returns how many it freed.
+int ReleaseAbandonedAlertHolds(platform::db::Connection& connection, const QString& userID);
 
 // The to-do of an alert: its person and day; nothing when the alert or the to-do is gone.
 struct AlertToDo {

@@ -281,6 +281,13 @@ std::optional<int> WholeMinutes(const QString& text, double low, double high) {
     return int(value);
 }
 
+QString AlertMinutesRefusal(const QString& text) {
+    if (WholeMinutes(text, 1, MaxAlertMinutes))
+        return {};
+    const double minutes = TypedMinutes(text);
+    return minutes > MaxAlertMinutes ? AlertMinutesTooMany : AlertMinutesTooFew;
+}
+
 std::optional<StoredToDo> LoadToDo(Connection& connection, int toDoID) {
     return passingOn(QStringLiteral("LoadToDo"), [&]() -> std::optional<StoredToDo> {
         Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID});
@@ -301,8 +308,6 @@ std::optional<StoredToDo> LoadToDo(Connection& connection, int toDoID) {
 
 namespace {
 
-constexpr double MaxAlertMinutes = std::numeric_limits<int>::max();
-
 void refuse(const QString& text) {
     throw Error(platform::ValidationError, text);
 }
@@ -314,12 +319,12 @@ int SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& 
     // Nothing out of a column's range is stored, whatever the boxes hold.
     const auto duration = WholeMinutes(entry.durationText, 0, MaxDuration);
     if (!duration)
-        refuse(QStringLiteral("Minutes must be between 1 and 1439 minutes"));
+        refuse(DurationRefused);
     int alertMinutes = 0;
     if (entry.setAlert) {
         const auto m = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes);
         if (!m)
-            refuse(QStringLiteral("Alert minutes must be at greater than 0"));
+            refuse(AlertMinutesRefusal(entry.alertMinutesText));
         alertMinutes = *m;
     }
     const auto start = ParseStartTime(entry.startText);

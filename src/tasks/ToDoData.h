@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
 #include <optional>
 
 // The to-dos and their alerts as the to-do list and the to-do editor read and write them, with no
@@ -101,6 +102,17 @@ double TypedMinutes(const QString& text);
 // Typed minutes (see TypedMinutes) as a whole number, or nothing when they are no whole, finite
 // number between `low` and `high`.
 std::optional<int> WholeMinutes(const QString& text, double low, double high);
+
+// The most alert minutes a to-do may have.
+inline constexpr int MaxAlertMinutes = std::numeric_limits<int>::max();
+// What the person is told when the duration or the alert minutes are refused.
+inline const QString DurationRefused = QStringLiteral("Minutes must be a whole number from 0 to 1439.");
+inline const QString AlertMinutesTooFew =
+    QStringLiteral("Alert minutes must be a whole number greater than 0, such as 15 (2h is read as 120).");
+inline const QString AlertMinutesTooMany =
+    QStringLiteral("Alert minutes must be a whole number no greater than 2147483647.");
+// The refusal of typed alert minutes, or "" when they are accepted.
+QString AlertMinutesRefusal(const QString& text);
 
 // The editor's fields as they are saved.
 struct ToDoEntry {

@@ -11,6 +11,7 @@
 #include "core/services/Globals.h"
 #include "core/services/NumberConversions.h"
 #include "core/services/Preferences.h"
+#include "core/services/Screen.h"
 #include "platform/sound/SoundService.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,19 +36,22 @@ namespace mb = platform::mb;
 
 namespace {
 
-struct Column {
-    const char* caption;
-    int twips;
-};
 // The list's columns in order; "ID" is hidden by its zero width.
-const Column Columns[] = {
-    {"Date & Time", 2000}, {"Type", 1200},       {"Duration", 900},      {"Description", 2000},
-    {"With", 2000},        {"Entered By", 1200}, {"Date Entered", 1200}, {"ID", 0},
+const ListView::Column Columns[] = {
+    {"Date & Time", 2000, "00/00/0000 00:00 pm"},
+    {"Type", 1200, ""},
+    {"Duration", 900, ""},
+    {"Description", 2000, ""},
+    {"With", 2000, ""},
+    {"Entered By", 1200, ""},
+    {"Date Entered", 1200, "00/00/0000"},
+    {"ID", 0, ""},
 };
 
 // What a row remembers of the alert as it was claimed: postpone and clear act only on that alert.
 constexpr int HeldByRole = Qt::UserRole;
 constexpr int NextAlertRole = Qt::UserRole + 1;
+constexpr int HeldOnRole = Qt::UserRole + 2;
 
 // The most minutes the box can hold (8 digits); a number beyond, as "9e99", is cut to it.
 constexpr double MaxPostponeMinutes = 99999999;
@@ -148,7 +153,7 @@ platform::ListView* forAlerts::list() const {
 
 void forAlerts::Form_Load() {
     trapped(QStringLiteral("Form_Load"), [this] {
-        resize(7335 * logicalDpiX() / 1440, 2640 * logicalDpiY() / 1440);
+        resize(platform::twipsToPixels(this, 7335, 2640));
         SetTopMost(this, true);
         SetUplvToDo();
         Timer1.start();
@@ -160,8 +165,8 @@ void forAlerts::SetUplvToDo() {
     platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
         ListView* list = ui->lvToDo;
         list->clearAll();
-        for (const Column& c : Columns)
-            list->addColumn(QString::fromLatin1(c.caption), c.twips);
+        for (const ListView::Column& c : Columns)
+            list->addColumn(c);
         // Until a header is clicked, in the order of the first column's text.
         list->sortRows(0, Qt::AscendingOrder);
     });
@@ -209,10 +214,17 @@ void forAlerts::AddAlerts(const QVector<tasks::AlertRow>& rows) {
             item = list->addRow(cells);
         }
         item->setData(0, HeldByRole, row.heldBy);
+        item->setData(0, HeldOnRole, row.heldOn);
         item->setData(0, NextAlertRole, row.nextAlert);
     }
     if (refreshed)
         list->sortRows(list->sortedColumn(), list->sortedOrder());
+    // With nothing chosen yet the first alert is, so Postpone and Clear work from the keyboard at once.
+    if (list->selectedItems().isEmpty() && list->rowCount() > 0) {
+        list->setCurrentItem(list->row(0));
+        list->row(0)->setSelected(true);
+    }
+    FocusFirstEntry(this);
     // The date and time are read at a glance: their column grows to show them whole.
     const int first = GetLVColIndex(list, QStringLiteral("Date & Time"));
     if (first >= 0) {
@@ -228,6 +240,7 @@ tasks::AlertRow forAlerts::listedRow(int index) const {
     tasks::AlertRow row;
     row.alertID = ToLong(GetLVData(list, index + 1, QStringLiteral("ID")));
     row.heldBy = list->row(index)->data(0, HeldByRole).toString();
+    row.heldOn = list->row(index)->data(0, HeldOnRole).toString();
     row.nextAlert = list->row(index)->data(0, NextAlertRole).toDateTime();
     return row;
 }
@@ -325,7 +338,7 @@ void forAlerts::butGoTo_Click() {
 
 void forAlerts::closeEvent(QCloseEvent* event) {
     Timer1.stop();
-    ReleaseAlertHolds(CurrentUserID);
+    ReleaseAlertHolds();
     event->accept();
 }
 
@@ -337,7 +350,7 @@ void CheckAlerts(platform::db::Connection& connection) {
     if (QApplication::activeModalWidget())
         return;
     const tasks::AlertClaim claim =
-        tasks::ClaimDueAlerts(connection, CurrentUserID, platform::systemServices().now());
+        tasks::ClaimDueAlerts(connection, CurrentUserID, ThisScreenID(), platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
         if (!alertWindow)
             alertWindow = new forAlerts;
@@ -374,18 +387,31 @@ QTimer* AlertPollingTimer() {
     return polling ? &polling->Timer1 : nullptr;
 }
 
-void ReleaseAlertHolds(const QString& userID) {
+namespace {
+
+void releaseHolds(const std::function<void(platform::db::Connection&)>& release) {
     if (!SharedConnection().isOpen())
         return;
     try {
-        tasks::ClearAlertHolds(SharedConnection(), userID);
+        release(SharedConnection());
     } catch (const Error& e) {
         ReportError(QStringLiteral("ClearAlertHolds"), e, QString(), ErrorReportFlag, mb::Critical);
     }
+}
+
+} // namespace
+
+void ReleaseAlertHolds() {
+    releaseHolds([](platform::db::Connection& c) { tasks::ClearAlertHolds(c, ThisScreenID()); });
+}
+
+void ReleaseAbandonedHolds(const QString& userID) {
+    releaseHolds([&](platform::db::Connection& c) { tasks::ReleaseAbandonedAlertHolds(c, userID); });
 }
 
 void RegisterAlertWindows() {
     SetAlertTimerHandlers(LoadAlertPolling, UnloadAlertPolling);
     windowOpeners().unloadAlerts = UnloadAlertWindow;
     windowOpeners().clearAlertHolds = ReleaseAlertHolds;
+    windowOpeners().releaseAbandonedAlertHolds = ReleaseAbandonedHolds;
 }

@@ -54,7 +54,8 @@ private:
     QTimer Timer1;
 };
 
-// One poll: claims the alerts due now for CurrentUserID and lists them in the alert window, which
+// One poll: claims the alerts due now for CurrentUserID on this screen and lists them in the alert
+// window, which
 // it shows when there are any. Quiet while the connection is closed, while a modal window is open
 // (the window could not be used) and while the file is busy; the next poll tries again. Another
 // failure is reported once, not at every poll, until a poll succeeds again.
@@ -73,8 +74,12 @@ void UnloadAlertPolling();
 QTimer* AlertPollingTimer();
 inline constexpr int AlertPollInterval = 60000;
 
-// Frees every alert held for the user, reporting a failure under "ClearAlertHolds".
-void ReleaseAlertHolds(const QString& userID);
+// Frees every alert this screen holds, reporting a failure under "ClearAlertHolds". The user's
+// other screens keep theirs.
+void ReleaseAlertHolds();
+// Frees the alerts of screens that are gone and the user's holds of an older version, reporting a
+// failure under "ClearAlertHolds".
+void ReleaseAbandonedHolds(const QString& userID);
 
 // Registers the polling, the alert window and the release of holds with the main window.
 void RegisterAlertWindows();

@@ -11,6 +11,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "platform/ui/Twips.h"
 
 #include <cmath>
 #include <limits>
@@ -27,12 +28,14 @@ int notice(const QString& text, int style = mb::Information) {
 }
 
 // Rewrites the box as minutes (as MinuteField does) and tells whether they are a whole number in
-// the range; a number too large to write stays as typed.
+// the range; a number too large for the box stays as typed, so the person sees what was refused.
 bool minutesInRange(QLineEdit* box, double low, double high) {
     const double minutes = tasks::TypedMinutes(box->text());
     if (!std::isfinite(minutes))
         return false;
-    box->setText(PlainNumberText(minutes));
+    const QString written = PlainNumberText(minutes);
+    if (box->maxLength() <= 0 || written.size() <= box->maxLength())
+        box->setText(written);
     return minutes == std::floor(minutes) && minutes >= low && minutes <= high;
 }
 
@@ -41,8 +44,7 @@ bool minutesInRange(QLineEdit* box, double low, double high) {
 forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forToDo>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(QSize(ui->tbDuration->logicalDpiX() * 7950 / 1440, ui->tbDuration->logicalDpiY() * 3750 / 1440)
-               .expandedTo(minimumSizeHint()));
+    resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     ui->dtpDateCompleted->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     for (QWidget* box : {static_cast<QWidget*>(ui->mebStartTime), static_cast<QWidget*>(ui->tbDuration),
@@ -182,22 +184,25 @@ bool forToDo::checkStartTime() {
 }
 
 bool forToDo::checkAlertMinutes() {
-    const bool ok = minutesInRange(ui->tbAlertMinutes, 1, std::numeric_limits<int>::max());
+    const QString typed = ui->tbAlertMinutes->text();
+    const bool ok = minutesInRange(ui->tbAlertMinutes, 1, tasks::MaxAlertMinutes);
     if (!ui->cbSetAlert->isChecked() || ok)
         return true;
-    notice(QStringLiteral("Alert minutes must be at greater than 0"));
+    notice(tasks::AlertMinutesRefusal(typed));
     return false;
 }
 
 bool forToDo::checkDuration() {
     if (minutesInRange(ui->tbDuration, 0, tasks::MaxDuration))
         return true;
-    notice(QStringLiteral("Minutes must be between 1 and 1439 minutes"));
+    notice(tasks::DurationRefused);
     return false;
 }
 
 void forToDo::comExit_Click() {
-    if (m_loadFailed || !LeaveCheck::checkFocused())
+    // Every box is checked as it stands, not only the one left last: alert minutes typed while
+    // "Set Alert" was off are refused once it is on, with the focus in their box.
+    if (m_loadFailed || !LeaveCheck::checkAll(this))
         return;
     if (ui->combType->currentText().trimmed().isEmpty()) {
         notice(QStringLiteral("Please enter a Type"));
@@ -263,8 +268,14 @@ void forToDo::comClearFields_Click() {
 }
 
 void forToDo::comCancel_Click() {
-    if (notice(QStringLiteral("Cancel All Changes?"), mb::YesNo | mb::Question) == mb::IdYes)
-        reject();
+    // Enter answers No: what was typed is dropped only on a deliberate Yes.
+    if (notice(QStringLiteral("Cancel All Changes?"), mb::YesNo | mb::Question | mb::DefaultButton2) ==
+        mb::IdYes)
+        QDialog::reject();
+}
+
+void forToDo::reject() {
+    trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
 }
 
 void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date) {

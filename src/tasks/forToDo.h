@@ -45,6 +45,9 @@ public:
     bool checkAlertMinutes();
     bool checkDuration();
 
+    // Escape and the close box ask as Cancel does.
+    void reject() override;
+
 private:
     void SetCaption();
     void LoadToDo();

@@ -12,6 +12,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,15 +31,20 @@ namespace {
 // Our own drag format: the process and the to-do, so that text from elsewhere is never taken for one.
 const QString ToDoMimeType = QStringLiteral("application/x-kestrovahome-todo");
 
-struct Column {
-    const char* caption;
-    int twips;
-};
 // The list's columns in order; "For" only while every person's to-dos are listed.
-const Column Columns[] = {
-    {"Date", 1100},        {"Time", 900},          {"Type", 1200}, {"Duration", 900},
-    {"Description", 2000}, {"For", 1200},          {"Alert", 800}, {"Date Completed", 1500},
-    {"Entered By", 1200},  {"Date Entered", 1200}, {"ID", 0},      {"PeopleID", 0},
+const ListView::Column Columns[] = {
+    {"Date", 1100, "00/00/0000"},
+    {"Time", 900, "00:00 pm"},
+    {"Type", 1200, ""},
+    {"Duration", 900, ""},
+    {"Description", 2000, ""},
+    {"For", 1200, ""},
+    {"Alert", 800, ""},
+    {"Date Completed", 1500, "00/00/0000"},
+    {"Entered By", 1200, ""},
+    {"Date Entered", 1200, "00/00/0000"},
+    {"ID", 0, ""},
+    {"PeopleID", 0, ""},
 };
 
 QString numberText(const QVariant& value) {
@@ -50,6 +56,8 @@ QString numberText(const QVariant& value) {
 forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forToDoList>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its size, so that the workspace opens its frame around it.
+    resize(platform::twipsToPixels(this, 11415, 6345));
     ui->dtpFrom->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     ui->dtpTo->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
 
@@ -138,9 +146,6 @@ tasks::ToDoFilter forToDoList::filter() const {
 void forToDoList::Form_Load() {
     m_loaded = true;
     trapped(QStringLiteral("Form_Load"), [this] {
-        const int dpiX = logicalDpiX();
-        const int dpiY = logicalDpiY();
-        resize(11415 * dpiX / 1440, 6345 * dpiY / 1440);
         ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
         SetCaption();
         SetUplvToDo();
@@ -165,11 +170,11 @@ void forToDoList::SetUplvToDo() {
     platform::passingOn(QStringLiteral("SetUplvToDo"), [this] {
         ListView* list = ui->lvToDo;
         list->clearAll();
-        for (const Column& c : Columns) {
+        for (const ListView::Column& c : Columns) {
             const QString caption = QString::fromLatin1(c.caption);
             if (caption == QLatin1String("For") && !ui->cbShowForAll->isChecked())
                 continue;
-            list->addColumn(caption, c.twips);
+            list->addColumn(c);
         }
     });
 }
@@ -380,10 +385,7 @@ void forToDoList::printReport(int dest, const QString& procedure) {
 }
 
 void forToDoList::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWindowFrame(this);
 }
 
 QWidget* OpenToDoList(int peopleID, const QDateTime& date) {

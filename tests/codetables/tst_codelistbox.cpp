@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -178,21 +179,33 @@ private slots:
         QVERIFY(w.cancel->hasFocus());
     }
 
-    // A press that the question interrupted moves the focus but does not act; a press on a valid
-    // entry acts at once.
-    void commandActsOnlyWithoutQuestion() {
+    // The press that led to the question does what it was for once Yes lets the focus go, and
+    // nothing of the question is left over: the next press acts at once, whether or not the
+    // release of the first ever came (on screen it goes to the question's box).
+    void aClickThatAskedActsOnceAfterYes() {
         platform::ScopedScriptedDialogs boxes;
         boxes.answers.enqueue(mb::IdYes);
         Window w(db());
         w.type(QStringLiteral("x-ray tech"));
         codetablefixture::realClick(w.save);
-        QCOMPARE(w.saves, 0);
+        QTRY_COMPARE(w.saves, 1);
         QVERIFY(w.save->hasFocus());
-
-        w.box->setFocus();
+        QVERIFY(!w.save->isDown());
         codetablefixture::realClick(w.save);
-        QCOMPARE(w.saves, 1);
+        QCOMPARE(w.saves, 2);
         QCOMPARE(boxes.shown.size(), 1);
+
+        // The release lost to the box: only the press reaches the window.
+        boxes.answers.enqueue(mb::IdYes);
+        w.box->setFocus();
+        w.type(QStringLiteral("new tech"));
+        QWindow* top = w.window.windowHandle();
+        QTest::mousePress(top, Qt::LeftButton, {}, w.save->mapTo(&w.window, w.save->rect().center()));
+        QTRY_COMPARE(w.saves, 3);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        codetablefixture::realClick(w.save);
+        QCOMPARE(w.saves, 4);
+        QCOMPARE(boxes.shown.size(), 2);
     }
 
     void validAndBlankEntriesPass_data() {

@@ -4,7 +4,9 @@
 
 #include "platform/database/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Twips.h"
 #include "support/TestSupport.h"
+#include "support/TextRoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -197,6 +199,7 @@ private slots:
     void rowsChangedBetweenPagesNeitherRepeatNorHide_data();
     void rowsChangedBetweenPagesNeitherRepeatNorHide();
     void aFailedPageIsReportedAndTheListKept();
+    void aFailedLoadIsToldInItsBox();
     void entryPointsReturnTheChosenKey();
     void keystrokesReadThroughTheSearchColumnsIndex_data();
     void keystrokesReadThroughTheSearchColumnsIndex();
@@ -223,8 +226,11 @@ void TestLookupDialog::personListAllShowsActivePersonsByLastName() {
         QStringList headers;
         for (int i = 0; i < l->columnCount(); ++i) {
             headers << l->headerItem()->text(i);
+            // The widths in twips, widened where the caption or a phone would be cut.
             const int twips = QVector<int>{500, 1000, 1200, 1500, 1200, 1200, 1400, 800}.at(i);
-            QCOMPARE(l->columnWidth(i), qRound(twips * d->logicalDpiX() / 1440.0));
+            QVERIFY(l->columnWidth(i) >= platform::twipsToPixels(l, twips));
+            QVERIFY(testsupport::textWidth(l->header(), l->headerItem()->text(i)) <=
+                    testsupport::headerTextRoom(l->header(), i));
         }
         QCOMPARE(headers, QStringList({"ID", "First Name", "Middle Name", "Last Name", "Birth Date", "SS #",
                                        "Phone", "Active"}));
@@ -632,6 +638,20 @@ void TestLookupDialog::showMoreLoadsFurtherPages() {
         QCOMPARE(ids.size(), total);
     });
     dialog.Lookup(true, results, LookupFile::People, c);
+}
+
+void TestLookupDialog::aFailedLoadIsToldInItsBox() {
+    // Any error: three lines, the middle one saying the lookup cannot show; OK only, no icon.
+    ReportLookupLoadFailure(platform::Error(3021, QStringLiteral("No current record.")));
+    QCOMPARE(m_dialogs.last().text,
+             QStringLiteral("Error 3021\r\nUnable To Display Lookup.\r\nNo current record."));
+    QCOMPARE(m_dialogs.last().style, 0);
+    QVERIFY(!m_dialogs.last().caption.has_value());
+    // A fault the program found itself: its number and description, with the critical icon.
+    ReportLookupLoadFailure(platform::Error(platform::ProgramError, QStringLiteral("New Search Type")));
+    QCOMPARE(m_dialogs.last().text, QStringLiteral("9999\r\nNew Search Type"));
+    QCOMPARE(m_dialogs.last().style, int(platform::mb::Critical));
+    QVERIFY(!m_dialogs.last().caption.has_value());
 }
 
 void TestLookupDialog::aFailedPageIsReportedAndTheListKept() {

@@ -325,7 +325,7 @@ private slots:
         boxes.answers.enqueue(mb::IdNo);
         click(w.get(), "cmdDelete");
         QCOMPARE(boxes.texts(), QStringList{"Are You Sure You Want To Delete This Record?"});
-        QCOMPARE(boxes.last().style, mb::YesNo | mb::Question);
+        QCOMPARE(boxes.last().style, mb::YesNo | mb::Question | mb::DefaultButton2);
         QCOMPARE(boxes.last().caption, std::optional<QString>());
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("DON'T CALL|Don't call|N|1")));
 

@@ -294,12 +294,96 @@ private slots:
         QCOMPARE(p.shell.calls[0].target, pdf);
         QCOMPARE(p.shell.calls[1].action, QStringLiteral("print"));
         QCOMPARE(p.shell.calls[1].target, pdf);
+    }
 
-        // A file that moved: the desktop's reason in a critical box.
-        p.shell.result = platform::shellresult::FileNotFound;
-        click(&w, "butOpenAttachment");
-        QCOMPARE(p.boxes.last().text, QStringLiteral("File not found"));
-        QCOMPARE(p.boxes.last().style, int(mb::Critical));
+    // Whatever keeps a file from opening or printing is said with the file's name and what is
+    // missing, never as an unexpected error.
+    void aFileThatCannotBeOpenedIsNamed_data() {
+        QTest::addColumn<QString>("what"); // the attached thing
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<int>("shellResult");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("removed file") << "removed" << false << 42 << "was not found. It may have been moved";
+        QTest::newRow("removed folder") << "folder gone" << true << 42 << "its folder";
+        QTest::newRow("folder printed") << "folder" << true << 42 << "is a folder, not a file";
+        QTest::newRow("no program")
+            << "file" << false << int(platform::shellresult::NoAssociation)
+            << "There is no program on this computer for opening files of the kind .xyz";
+        QTest::newRow("cannot print") << "file" << true << int(platform::shellresult::UnknownFailure)
+                                      << "could not be printed: unknown error.";
+    }
+    void aFileThatCannotBeOpenedIsNamed() {
+        QFETCH(QString, what);
+        QFETCH(bool, print);
+        QFETCH(int, shellResult);
+        QFETCH(QString, says);
+        Person p;
+        forAttachments w(p.id);
+        w.show();
+        QString path = p.files.filePath(QStringLiteral("results.xyz"));
+        if (what == QLatin1String("folder")) {
+            path = p.files.filePath(QStringLiteral("scans"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (what == QLatin1String("folder gone")) {
+            path = p.files.filePath(QStringLiteral("gone/results.xyz"));
+        } else if (what != QLatin1String("removed")) {
+            makePdf(path);
+        }
+        p.attach(w, path);
+        p.shell.result = shellResult;
+        list(&w)->setCurrentItem(list(&w)->row(0));
+        QTest::mouseClick(child<QPushButton>(&w, print ? QStringLiteral("butPrintAttachment")
+                                                       : QStringLiteral("butOpenAttachment")),
+                          Qt::LeftButton);
+        const QString text = p.boxes.last().text;
+        QVERIFY2(text.contains(says), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\"") + path + QStringLiteral("\"")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unexpected")), qPrintable(text));
+        QCOMPARE(p.boxes.last().style, int(mb::Information));
+        QCOMPARE(p.count(), 1);
+    }
+
+    // A name may begin or end with a blank: the location stored is exactly the file chosen, and
+    // removing the attachment deletes that file, never the one named without the blank.
+    void aLocationIsExactlyTheFileChosen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("typed"); // typed into the box, else chosen with the file picker
+        QTest::newRow("trailing blank, chosen") << "scan.pdf " << false;
+        QTest::newRow("leading blank, chosen") << " scan.pdf" << false;
+        QTest::newRow("trailing blank, typed") << "scan.pdf " << true;
+    }
+    void aLocationIsExactlyTheFileChosen() {
+        QFETCH(QString, name);
+        QFETCH(bool, typed);
+        Person p;
+        forAttachments w(p.id);
+        w.show();
+        // The file the user means, and the one named without the blank: another file.
+        const QString chosen = makePdf(p.files.filePath(name));
+        const QString twin = makePdf(p.files.filePath(name.trimmed()));
+        QVERIFY(chosen != twin);
+        if (typed) {
+            location(&w)->setFocus();
+            QTest::keyClicks(location(&w), chosen);
+        } else {
+            p.boxes.files.enqueue(chosen);
+            QTest::mouseClick(child<QAbstractButton>(&w, QStringLiteral("comBrowse")), Qt::LeftButton);
+        }
+        QCOMPARE(location(&w)->text(), chosen);
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("butlvAttachmentsAdd")), Qt::LeftButton);
+        QCOMPARE(p.value(QStringLiteral("Select FileLocation From Attachment")).toString(), chosen);
+        QCOMPARE(list(&w)->cellText(0, QStringLiteral("File Location")), chosen);
+
+        // Opening hands that very file to the desktop.
+        list(&w)->setCurrentItem(list(&w)->row(0));
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("butOpenAttachment")), Qt::LeftButton);
+        QCOMPARE(p.shell.calls.last().target, chosen);
+
+        p.boxes.answers << mb::IdYes << mb::IdYes;
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("butlvAttachmentsRemove")), Qt::LeftButton);
+        QCOMPARE(p.count(), 0);
+        QVERIFY(!QFile::exists(chosen));
+        QVERIFY(QFile::exists(twin));
     }
 
     void closeWaitsForAPendingFile() {

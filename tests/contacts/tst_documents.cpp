@@ -5,12 +5,15 @@
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
 #include "core/WindowOpeners.h"
+#include "core/forMDIMain.h"
 #include "platform/database/Recordset.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 using contactsfixture::child;
@@ -40,6 +43,29 @@ class TestDocuments : public QObject {
     Q_OBJECT
 
 private slots:
+    // Opened in the main window's workspace, the window takes the keys at once (its first list),
+    // and Escape closes it as its close box does.
+    void keysInTheWorkspace() {
+        LoggedIn env;
+        forMDIMain main;
+        RegisterContactsWindows();
+        main.RefreshEntryPoints();
+        main.resize(1000, 700);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.tlbMain_ButtonClick(QStringLiteral("Documents"));
+        QMdiSubWindow* window = main.mdiArea()->activeSubWindow();
+        QVERIFY(window && qobject_cast<forDocumentsSimple*>(window->widget()));
+        auto* categories = child<QListWidget>(window->widget(), QStringLiteral("lisDocumentCategory"));
+        QVERIFY(categories->hasFocus());
+        QTest::keyClick(categories, Qt::Key_Escape);
+        QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
+        QVERIFY(env.boxes.shown.isEmpty());
+        main.UnloadFromCode();
+    }
+
     void listsByKind_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("caption");
@@ -100,6 +126,13 @@ private slots:
     // Access Document and a double-click open the title's file in the kind's folder.
     void opensTheTitlesFile() {
         LoggedIn p;
+        const QString rtf = p.folder + QStringLiteral("RTF/Advanced Health Care Directive.rtf");
+        const QString doc = p.folder + QStringLiteral("Word/Advanced Directives Information.doc");
+        for (const QString& file : {rtf, doc}) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         forDocumentsSimple w(QStringLiteral("RTF"));
         child<QPushButton>(&w, QStringLiteral("comAccessDocument"))->click();
         auto* titles = child<QListWidget>(&w, QStringLiteral("lisAvailableDocuments"));
@@ -116,11 +149,25 @@ private slots:
         QCOMPARE(p.shell.calls.last().target,
                  p.folder + QStringLiteral("Word/Advanced Directives Information.doc"));
 
-        // A missing file: the desktop's reason, reported under the routine's name.
-        p.shell.result = platform::shellresult::FileNotFound;
+        // What stands in the way is said with the file's name, never as an unexpected error: a
+        // missing file (the desktop is not even asked), and a kind no program opens.
+        const int calls = p.shell.calls.size();
         word.LoadDocument(QStringLiteral("Organ Donation Information"));
+        QCOMPARE(
+            p.boxes.last().text,
+            QStringLiteral("The file \"") + p.folder +
+                QStringLiteral("Word/Organ Donation Information.doc\" was not found. It may have been moved, "
+                               "renamed or deleted."));
+        QCOMPARE(p.boxes.last().style, int(mb::Information));
+        QCOMPARE(p.shell.calls.size(), calls);
+        p.shell.result = platform::shellresult::NoAssociation;
+        word.LoadDocument(QStringLiteral("Advanced Directives Information"));
         QCOMPARE(p.boxes.last().text,
-                 QStringLiteral("Unexpected Error 9999 In LoadDocument\r\n\r\nFile not found"));
+                 QStringLiteral("There is no program on this computer for opening files of "
+                                "the kind .doc, so \"") +
+                     doc +
+                     QStringLiteral("\" could not be opened. Please install a program for "
+                                    "such files."));
     }
 
     void interactiveUsesTheFixedFolder() {

@@ -2,6 +2,7 @@
 
 // Databases, folders and files the maintenance tests work on.
 #include "TestSupport.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "database/Database.h"
 
 #include <QDir>
@@ -74,6 +75,18 @@ inline const QByteArray& templateDatabase() {
     return bytes;
 }
 
+// A database large enough that writing a new content into it takes several of the engine's steps,
+// made once per test program.
+inline const QByteArray& largeTemplateDatabase() {
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.mdb"));
+        makeDatabase(path, TestKey, 300, 10);
+        return bytesOf(path);
+    }();
+    return bytes;
+}
+
 inline QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -102,5 +115,25 @@ struct Place {
         c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'Added later')"));
     }
 };
+
+// Runs a maintenance operation by its name on a place: "backup", "restore" (of its backup),
+// "compact", "zip" (onto its desktop) or "fix" (from "kvhomea.zip" on its desktop).
+inline void runOperation(const QString& operation, const Place& place,
+                         const MaintenanceProgress& progress = {}) {
+    const QDir desktop(place.desktop);
+    if (operation == QLatin1String("backup"))
+        BackupDatabaseFile(place.database, place.backupFile, TestKey, progress);
+    else if (operation == QLatin1String("restore"))
+        RestoreDatabaseFile(place.database, place.backupFile, TestKey, progress);
+    else if (operation == QLatin1String("compact"))
+        CompactDatabaseFile(place.database, TestKey, progress);
+    else if (operation == QLatin1String("zip"))
+        ZipDatabaseFile(desktop.filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database, TestKey,
+                        progress);
+    else if (operation == QLatin1String("fix"))
+        LoadDatabaseFix(desktop.filePath(QStringLiteral("kvhomea.zip")), place.database, TestKey, progress);
+    else
+        QFAIL(qPrintable(QStringLiteral("no operation ") + operation));
+}
 
 } // namespace maintenancefixtures

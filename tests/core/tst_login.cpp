@@ -5,6 +5,8 @@
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
 #include "core/services/JetUtilities.h"
+#include "core/services/Screen.h"
+#include "platform/system/SlotLock.h"
 
 using namespace testsupport;
 using platform::CrLf;
@@ -36,6 +38,7 @@ private slots:
     void validateUser_data();
     void validateUser();
     void loginRowsOnePerUserAndComputer();
+    void logInForgetsScreensThatAreGone();
     void updateUserPersonStoresThePreviousCase();
     void getUserPassword();
 };
@@ -104,14 +107,17 @@ void TestLogin::passwordHashes() {
 void TestLogin::connectReportsAMissingDatabase() {
     ProgramFolder program;
     Connection& connection = SharedConnection();
+    // No box of its own: the problem is kept for the log-in window to tell in one message.
     QVERIFY(!ConnectToDBADO(connection, false, QString()));
     QVERIFY(!connection.isOpen());
-    QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
-    QVERIFY(program.boxes.last().text.contains(QStringLiteral(" In ConnectToDBADO") + CrLf + CrLf));
-    QCOMPARE(program.boxes.last().style, int(mb::Critical));
-    QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString())); // AppTitle is "" before log-in
+    QVERIFY(program.boxes.shown.isEmpty());
+    QCOMPARE(LastDatabaseCheck().problem, DatabaseProblem::Missing);
     QVERIFY(!QFile::exists(program.databasePath())); // opening never creates the file
+    const QString text = DatabaseProblemMessage(LastDatabaseCheck(), program.databasePath());
+    QVERIFY2(text.startsWith(QStringLiteral("The database file KVHomeA.mdb was not found in the folder \"") +
+                             QDir::toNativeSeparators(QFileInfo(program.databasePath()).absolutePath())),
+             qPrintable(text));
+    QVERIFY(DatabaseProblemOffersRestore(DatabaseProblem::Missing));
 }
 
 void TestLogin::connectOpensAndBuilds() {
@@ -230,6 +236,58 @@ void TestLogin::loginRowsOnePerUserAndComputer() {
     const auto error =
         expectError([&] { LogInUser(db, QString(40, QLatin1Char('x')), QStringLiteral("TESTPC")); });
     QVERIFY(error.description().startsWith(QStringLiteral("Error In LogInUser") + CrLf));
+}
+
+// Each screen has a Login row of its own, naming its ID and its slot of the lock file. A log-in
+// forgets the screens that are gone (their slot free, or taken by this one) and the row an older
+// version left for the user on this computer; running screens, the user's own included, and rows
+// that tell nothing (an older version's on another computer) stay. The log-out removes this screen's
+// row alone.
+void TestLogin::logInForgetsScreensThatAreGone() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    Connection& db = program.db();
+    const QString lockPath = ScreenLockPath(program.databasePath());
+    platform::SlotLock running;
+    platform::SlotLock annElsewhere;
+    QCOMPARE(running.acquire(lockPath), 1);
+    QCOMPARE(annElsewhere.acquire(lockPath), 2);
+    const QString rows =
+        QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) Values "
+                       "('Bob', 'OTHERPC', '{RUNNING}', 1), ('Ann', 'TESTPC', '{ANN2}', 2), "
+                       "('Cy', 'OTHERPC', '{GONE}', 77), ('Eve', 'OTHERPC', '{SLOT3}', 3), "
+                       "('Dee', 'OTHERPC', Null, Null), ('Ann', 'TESTPC', Null, Null)");
+    db.execute(rows);
+
+    QVERIFY(LogInUser(db, QStringLiteral("Ann"), QStringLiteral("TESTPC")));
+    QCOMPARE(ThisScreenSlot(), 3); // the first free slot: whoever held it before has ended
+    const auto screens = [&] {
+        return db
+            .scalar(QStringLiteral("Select Group_Concat(Who) From (Select UserID || ':' || "
+                                   "Coalesce(ScreenID, '-') || ':' || Coalesce(ScreenSlot, '-') As Who "
+                                   "From Login Order By UserID, ScreenSlot Desc)"))
+            .toString();
+    };
+    QCOMPARE(screens(), QStringLiteral("Ann:") + ThisScreenID() +
+                            QStringLiteral(":3,Ann:{ANN2}:2,"
+                                           "Bob:{RUNNING}:1,Dee:-:-"));
+    QCOMPARE(ThisScreenID().size(), 38);
+
+    // The log-out: this screen's row only.
+    LogOutUser(db, QStringLiteral("Ann"), QStringLiteral("TESTPC"));
+    QCOMPARE(screens(), QStringLiteral("Ann:{ANN2}:2,Bob:{RUNNING}:1,Dee:-:-"));
+
+    // The other screens end; the next log-in forgets them.
+    running.release();
+    annElsewhere.release();
+    QVERIFY(LogInUser(db, QStringLiteral("Ann"), QStringLiteral("TESTPC")));
+    QCOMPARE(screens(), QStringLiteral("Ann:") + ThisScreenID() + QStringLiteral(":3,Dee:-:-"));
+    // A new session is a new screen, and lets its slot go.
+    const QString before = ThisScreenID();
+    ReleaseThisScreen();
+    QCOMPARE(ThisScreenSlot(), 0);
+    QVERIFY(ThisScreenID() != before);
+    QCOMPARE(platform::SlotLock::isHeld(lockPath, 3), std::optional<bool>(false));
 }
 
 void TestLogin::updateUserPersonStoresThePreviousCase() {

@@ -10,6 +10,8 @@
 #include "core/forSetupUser.h"
 #include "core/services/JetUtilities.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -68,6 +70,8 @@ private slots:
     void missingDatabaseCannotConnect();
     void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered_data();
     void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered();
+    void aFileThatCannotBeUsedIsRefusedBeforeAnyWrite_data();
+    void aFileThatCannotBeUsedIsRefusedBeforeAnyWrite();
     void typingTheStoredPasswordLogsIn();
     void typingAPasswordOfAnotherCaseDoesNot();
     void noLogInWhileTheDatabaseUtilitiesAreOpen();
@@ -189,12 +193,15 @@ void TestLoginWindow::missingDatabaseCannotConnect() {
     LoginWindow login;
     login.name->setText(QStringLiteral("Ann"));
     login.password->setText(QStringLiteral("Pass1"));
+    program.boxes.answers.enqueue(mb::IdNo);
     login.clickContinue();
-    QCOMPARE(program.boxes.shown.size(), 2);
-    QVERIFY(program.boxes.shown.at(0).text.contains(QStringLiteral(" In ConnectToDBADO")));
-    QCOMPARE(program.boxes.shown.at(1).text, QStringLiteral("Unable to connect to Database") + CrLf +
-                                                 QStringLiteral("Please verify 'Database Link' settings"));
-    QCOMPARE(program.boxes.shown.at(1).style, int(mb::Critical));
+    // One message, naming the file and the folder, with the restore offered.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(
+        program.boxes.last().text.startsWith(QStringLiteral("The database file KVHomeA.mdb was not found")),
+        qPrintable(program.boxes.last().text));
+    QCOMPARE(program.boxes.last().style & 0xf, int(mb::YesNo));
+    QVERIFY(!QFile::exists(program.databasePath()));
     QVERIFY(login.window.isVisible());
 }
 
@@ -225,7 +232,6 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
     LoginWindow login;
     login.name->setText(QStringLiteral("Ann"));
     login.password->setText(QStringLiteral("Pass1"));
-    program.boxes.answers.enqueue(mb::IdOk);
     program.boxes.answers.enqueue(answer);
     login.clickContinue();
 
@@ -236,14 +242,106 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
     QVERIFY(!SharedConnection().isOpen());
-    QVERIFY(program.boxes.shown.size() >= 1);
+    QCOMPARE(program.boxes.shown.size(), 1);
     const auto& offer = program.boxes.last();
     QVERIFY2(offer.text.contains(QStringLiteral("KVHomeA.mdb cannot be used")), qPrintable(offer.text));
     QVERIFY(offer.text.contains(QStringLiteral("restore")));
     QCOMPARE(offer.style & 0xf, int(mb::YesNo));
     QCOMPARE(opened, answer == mb::IdYes ? QStringList{QStringLiteral("Active")} : QStringList());
     QVERIFY(login.window.isVisible());
-    QVERIFY(DatabaseFileUnusable());
+    QCOMPARE(CheckDatabaseFile(program.databasePath(), DatabaseKey()).problem, DatabaseProblem::NotOurs);
+}
+
+void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("restoreOffered");
+    QTest::newRow("a damaged page")
+        << "damaged"
+        << "The database file KVHomeA.mdb cannot be used: it is damaged; part of it "
+           "cannot be read. It was not changed."
+        << true;
+    QTest::newRow("another program's tables")
+        << "foreign"
+        << "cannot be used: it holds tables that Kestrova Home does not "
+           "know (Accounts, Entries)."
+        << true;
+    QTest::newRow("a folder in its place")
+        << "folder"
+        << "is a folder, not a database file. Nothing was changed." << true;
+    QTest::newRow("busy: another program is writing")
+        << "busy"
+        << "The database file KVHomeA.mdb is in use: another copy of Kestrova Home is writing to it" << false;
+}
+
+void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite() {
+    QFETCH(QString, file);
+    QFETCH(QString, says);
+    QFETCH(bool, restoreOffered);
+    ProgramFolder program;
+    const QString path = program.databasePath();
+    platform::db::Connection holder;
+    if (file == QLatin1String("damaged") || file == QLatin1String("busy")) {
+        program.installCompleteDatabase();
+        if (file == QLatin1String("damaged")) {
+            // A page in the middle: the file opens with the key, but not all of it reads.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            f.write(QByteArray(512, 'x'));
+        } else {
+            holder.open(path, DatabaseKey());
+            holder.beginTransaction(platform::db::Connection::Begin::Immediate);
+            holder.execute(QStringLiteral("DELETE FROM DBVersion"));
+        }
+    } else if (file == QLatin1String("foreign")) {
+        platform::db::Connection::create(path, DatabaseKey());
+        platform::db::Connection c;
+        c.open(path, DatabaseKey());
+        c.executeScript(QStringLiteral("CREATE TABLE Accounts (ID INTEGER PRIMARY KEY, Name TEXT); "
+                                       "CREATE TABLE Entries (ID INTEGER PRIMARY KEY, Amount REAL);"));
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const QByteArray before = QFileInfo(path).isFile() ? [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }() : QByteArray();
+    const QStringList filesBefore = QDir(program.folder).entryList(QDir::AllEntries | QDir::Hidden);
+    QStringList opened;
+    windowOpeners().databaseUtilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+
+    LoginWindow login;
+    if (file == QLatin1String("busy")) {
+        login.name->setText(QStringLiteral("Ann")); // one attempt only: each waits for the lock
+    } else {
+        login.typeName(QStringLiteral("Ann")); // leaving the box tries the database quietly
+        QVERIFY(program.boxes.shown.isEmpty());
+    }
+    login.typePassword(QStringLiteral("Pass1"));
+    program.boxes.answers.enqueue(mb::IdYes);
+    login.clickContinue();
+
+    // One message in words: what is wrong, that nothing changed, and the restore where it helps.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    const QString text = program.boxes.last().text;
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Unexpected")), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("Would you like to restore your backup")), restoreOffered);
+    QCOMPARE(opened, restoreOffered ? QStringList{QStringLiteral("Active")} : QStringList());
+    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(login.window.isVisible());
+    // Nothing was written: the file as it was, no journal, no folder emptied.
+    if (file == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    QCOMPARE(QDir(program.folder).entryList(QDir::AllEntries | QDir::Hidden), filesBefore);
+    if (holder.isOpen())
+        holder.rollback();
 }
 
 void TestLoginWindow::typingTheStoredPasswordLogsIn() {
@@ -296,6 +394,8 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
     QVERIFY(!connectedMeanwhile);
     QVERIFY(userMeanwhile.isEmpty());
     QVERIFY(login.window.isVisible());
+    // Back where a log-in starts.
+    QTRY_VERIFY(login.name->hasFocus());
     // Once they are closed, Continue logs in as ever.
     login.clickContinue();
     QCOMPARE(login.window.result(), int(QDialog::Accepted));

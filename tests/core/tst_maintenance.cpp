@@ -29,8 +29,10 @@ private slots:
     void refusedBackupsLeaveTheDatabaseAlone_data();
     void refusedBackupsLeaveTheDatabaseAlone();
     void backupOfADamagedDatabaseKeepsThePreviousBackup();
-    void anotherProgramStopsEveryOperation_data();
-    void anotherProgramStopsEveryOperation();
+    void anotherProgramWritingStopsEveryOperation_data();
+    void anotherProgramWritingStopsEveryOperation();
+    void notEnoughSpaceIsSaidInWordsBeforeAnyWrite_data();
+    void notEnoughSpaceIsSaidInWordsBeforeAnyWrite();
     void compactionShrinksAndKeepsTheOldFile();
     void interruptedCompactionLeavesTheOriginalUsable_data();
     void interruptedCompactionLeavesTheOriginalUsable();
@@ -109,6 +111,8 @@ void TestMaintenance::refusedBackupsLeaveTheDatabaseAlone() {
     place.change();
     const QByteArray before = bytesOf(place.database);
     const QStringList beforeRows = rows(place.database);
+    // The safety copy of an earlier restore: a restore that does not happen keeps it.
+    writeBytes(place.database + QStringLiteral(".bak"), "the database before an earlier restore");
 
     const Error e = expectError([&] { RestoreDatabaseFile(place.database, place.backupFile, TestKey); });
     QCOMPARE(e.number(), number);
@@ -119,8 +123,9 @@ void TestMaintenance::refusedBackupsLeaveTheDatabaseAlone() {
     }
     QCOMPARE(bytesOf(place.database), before);
     QCOMPARE(rows(place.database), beforeRows);
-    // The safety copy was made first, as always; nothing else is left behind.
-    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")), before);
+    // The backup is checked before anything is written: nothing else is left behind.
+    QCOMPARE(bytesOf(place.database + QStringLiteral(".bak")),
+             QByteArray("the database before an earlier restore"));
     QCOMPARE(filesIn(place.program),
              (QStringList{QStringLiteral("KVHomeA.mdb"), QStringLiteral("KVHomeA.mdb.bak")}));
 }
@@ -148,70 +153,103 @@ void TestMaintenance::backupOfADamagedDatabaseKeepsThePreviousBackup() {
     QVERIFY(gone.description().contains(QStringLiteral("does not exist")));
 }
 
-void TestMaintenance::anotherProgramStopsEveryOperation_data() {
+void TestMaintenance::anotherProgramWritingStopsEveryOperation_data() {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("otherProcess"); // else another connection in the middle of writing
+    // The same lock serves every operation; each waits a second for the writer.
     for (const char* op : {"backup", "restore", "compact", "zip", "fix"})
-        QTest::addRow("%s, other program has it open", op) << QString::fromLatin1(op) << true;
-    // The same lock serves every operation; each of these waits a second for the writer.
-    for (const char* op : {"backup", "fix"})
-        QTest::addRow("%s, other connection writing", op) << QString::fromLatin1(op) << false;
+        QTest::addRow("%s", op) << QString::fromLatin1(op);
 }
 
-void TestMaintenance::anotherProgramStopsEveryOperation() {
+void TestMaintenance::anotherProgramWritingStopsEveryOperation() {
     QFETCH(QString, operation);
-    QFETCH(bool, otherProcess);
     Place place(templateDatabase());
     BackupDatabaseFile(place.database, place.backupFile, TestKey);
     const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
     testsupport::writeZipFromFile(fix, DbName, place.backupFile);
 
-    QProcess holder;
+    // Another connection in the middle of writing (another copy of the program, here or elsewhere).
     db::Connection writer;
-    if (otherProcess) {
-        holder.setStandardInputFile(place.database);
-        holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(holder.waitForStarted());
-        QTRY_VERIFY(!files::processesUsingFile(place.database).isEmpty());
-    } else {
-        writer.open(place.database, TestKey);
-        writer.beginTransaction(db::Connection::Begin::Immediate);
-        writer.execute(QStringLiteral("DELETE FROM CaseMedication WHERE ID = 1"));
-    }
+    writer.open(place.database, TestKey);
+    writer.beginTransaction(db::Connection::Begin::Immediate);
+    writer.execute(QStringLiteral("DELETE FROM CaseMedication WHERE ID = 1"));
     const QByteArray before = bytesOf(place.database);
     const QStringList programFiles = filesIn(place.program);
     const QStringList backupFiles = filesIn(place.backup);
     const QByteArray backupBefore = bytesOf(place.backupFile);
 
-    const Error e = expectError([&] {
-        if (operation == QLatin1String("backup"))
-            BackupDatabaseFile(place.database, place.backupFile, TestKey);
-        else if (operation == QLatin1String("restore"))
-            RestoreDatabaseFile(place.database, place.backupFile, TestKey);
-        else if (operation == QLatin1String("compact"))
-            CompactDatabaseFile(place.database, TestKey);
-        else if (operation == QLatin1String("zip"))
-            ZipDatabaseFile(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")), place.database,
-                            TestKey);
-        else
-            LoadDatabaseFix(fix, place.database, TestKey);
-    });
+    const Error e = expectError([&] { runOperation(operation, place); });
+    // In use, never damaged: and nothing anywhere was changed.
     QCOMPARE(e.number(), fileerr::PermissionDenied);
-    QVERIFY(e.description().contains(otherProcess ? QStringLiteral("another program")
-                                                  : QStringLiteral("in use")));
+    QVERIFY2(e.description().contains(QStringLiteral("in use")), qPrintable(e.description()));
+    QVERIFY(!e.description().contains(QStringLiteral("damaged")));
     QCOMPARE(bytesOf(place.database), before);
     QCOMPARE(filesIn(place.program), programFiles);
     QCOMPARE(filesIn(place.backup), backupFiles);
     QCOMPARE(bytesOf(place.backupFile), backupBefore);
     QVERIFY(!QFile::exists(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP"))));
-    if (otherProcess) {
-        holder.kill();
-        holder.waitForFinished();
-    } else {
-        writer.commit(); // the other program's work goes through untouched
-        writer.close();
-        QCOMPARE(rows(place.database).size(), 60 + 300 - 1);
-    }
+    writer.commit(); // the other program's work goes through untouched
+    writer.close();
+    QCOMPARE(rows(place.database).size(), 60 + 300 - 1);
+}
+
+void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("folder"); // where the space is wanted
+    QTest::newRow("backup") << "backup"
+                            << "Backup Aborted - the backup cannot be written:"
+                            << "backup";
+    QTest::newRow("compaction") << "compact"
+                                << "Compression Aborted - the database cannot be compacted now:"
+                                << "program";
+    QTest::newRow("restore") << "restore"
+                             << "Restore Aborted - the backup file KVHomeA-backup.mdb"
+                             << "program";
+    QTest::newRow("zip") << "zip"
+                         << "Zip Aborted - the zip file KVHOMEA-OUT.ZIP cannot be written:"
+                         << "desktop";
+    QTest::newRow("fix") << "fix"
+                         << "Load Aborted - the Database Fix file kvhomea.zip"
+                         << "program";
+}
+
+void TestMaintenance::notEnoughSpaceIsSaidInWordsBeforeAnyWrite() {
+    QFETCH(QString, operation);
+    QFETCH(QString, heading);
+    QFETCH(QString, folder);
+    Place place(templateDatabase());
+    BackupDatabaseFile(place.database, place.backupFile, TestKey);
+    const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    testsupport::writeZipFromFile(fix, DbName, place.backupFile);
+    place.change();
+    const QByteArray before = bytesOf(place.database);
+    const QByteArray backupBefore = bytesOf(place.backupFile);
+    const QStringList program = filesIn(place.program), backup = filesIn(place.backup),
+                      desktop = filesIn(place.desktop);
+    // A disk all but full: 3 MB free.
+    files::setFreeSpaceSource([](const QString&) { return qint64(3) << 20; });
+    const auto restore = qScopeGuard([] { files::setFreeSpaceSource({}); });
+
+    const Error e = expectError([&] { runOperation(operation, place); });
+    const QString text = e.description();
+    QCOMPARE(e.number(), ValidationError);
+    QVERIFY2(text.startsWith(heading), qPrintable(text));
+    const QString where = folder == QLatin1String("backup")    ? place.backup
+                          : folder == QLatin1String("desktop") ? place.desktop
+                                                               : place.program;
+    QVERIFY2(text.contains(QStringLiteral("There is not enough free disk space: it needs about ")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("in the folder \"") + QDir::toNativeSeparators(where) +
+                           QStringLiteral("\", and 3 MB are free.")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral(".tmp")) && !text.contains(QStringLiteral("disk is full")),
+             qPrintable(text));
+    // Nothing was written anywhere.
+    QCOMPARE(bytesOf(place.database), before);
+    QCOMPARE(bytesOf(place.backupFile), backupBefore);
+    QCOMPARE(filesIn(place.program), program);
+    QCOMPARE(filesIn(place.backup), backup);
+    QCOMPARE(filesIn(place.desktop), desktop);
 }
 
 void TestMaintenance::compactionShrinksAndKeepsTheOldFile() {

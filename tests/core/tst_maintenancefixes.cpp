@@ -278,9 +278,14 @@ void TestMaintenanceFixes::aMiscFixMustLeaveAMarginOfFreeSpace() {
     } else {
         const Error e = expectError([&] { LoadMiscFix(place.archive, place.program); });
         QCOMPARE(e.number(), ValidationError);
-        QCOMPARE(e.description(),
-                 QStringLiteral("Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n"
-                                "There is not enough free disk space for it.\r\n\r\nNothing was installed."));
+        // In words: how much is needed where, and how much is free.
+        const QString text = e.description();
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n"
+                                           "There is not enough free disk space: it needs about ")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(place.program)), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" are free.\r\n\r\nNothing was installed.")), qPrintable(text));
         QCOMPARE(filesIn(place.program), before);
         QCOMPARE(bytesOf(place.oldReport), QByteArray("old report"));
     }

@@ -1,18 +1,25 @@
-// What maintenance does when things go wrong around it: a second program opening the database
-// while its file is swapped, a run killed half-way, a backup of a database that lost its records,
-// damaged files, and files that must stay private.
+// What maintenance does when things go wrong around it: a second program writing while it runs,
+// leftovers of runs that were stopped, a backup of a database that lost its records, damaged
+// files, and files that must stay private.
 #include "MaintenanceFixtures.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
-#include "core/services/FileUtilities.h"
 #include "core/maintenance/DatabaseMaintenance.h"
+#include "core/services/FileUtilities.h"
+#include "core/services/Globals.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
+#include "records/data/RecordSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
+#include <QThread>
+
+#include <atomic>
 #include <thread>
 
 using namespace platform;
@@ -35,14 +42,6 @@ bool hasPerson(const QString& path, const QString& lastName) {
     return c.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = ?"), {lastName}).toInt() > 0;
 }
 
-// A file as a killed run leaves it: with content, and last changed an hour ago.
-void leaveBehind(const QString& path, const QByteArray& bytes = QByteArray("half a copy")) {
-    writeBytes(path, bytes);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-}
-
 } // namespace
 
 class TestMaintenanceReliability : public QObject {
@@ -50,9 +49,9 @@ class TestMaintenanceReliability : public QObject {
 private slots:
     void aBackupKeepsThePreviousOneAsAGeneration();
     void personCountsForTheBackupQuestion();
-    void aLogInDuringACompactionNeverWritesToTheReplacedFile();
-    void aProgramOpenDuringARestoreReadsTheRestoredFile();
-    void leftoversOfAKilledRunAreRemovedAtTheNextStart();
+    void aWriteDuringEachPhaseIsKeptOrRefused_data();
+    void aWriteDuringEachPhaseIsKeptOrRefused();
+    void leftoversAreKnownByTheProcessThatMadeThem();
     void messagesNameTheUsersFile_data();
     void messagesNameTheUsersFile();
     void theDesktopArchiveIsPrivate();
@@ -102,109 +101,163 @@ void TestMaintenanceReliability::personCountsForTheBackupQuestion() {
     QCOMPARE(PersonCount(place.backupFile, TestKey), -1);
 }
 
-void TestMaintenanceReliability::aLogInDuringACompactionNeverWritesToTheReplacedFile() {
-    Place place(templateDatabase());
-    const QString keptCopy = QDir(place.program).filePath(CompactionCopyName(DbName));
+void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("phase"); // the step, by the start of its name
+    QTest::addColumn<bool>("waits");    // the writer waits for the lock, else it gives up at once
+    QTest::addColumn<bool>("logIn");    // the write is a log-in's database build, else one row
+    const QList<QPair<QString, QStringList>> phases = {
+        {QStringLiteral("compact"), {"Compacting", "Checking", "Keeping", "Writing"}},
+        {QStringLiteral("restore"), {"Copying", "Checking", "Keeping", "Writing"}},
+        {QStringLiteral("fix"), {"Extracting", "Checking", "Keeping", "Writing"}},
+    };
+    for (const auto& [operation, steps] : phases) {
+        for (const QString& step : steps) {
+            for (const bool waits : {true, false})
+                QTest::addRow("%s, while %s, the write %s", qPrintable(operation), qPrintable(step.toLower()),
+                              waits ? "waits" : "gives up")
+                    << operation << step << waits << false;
+        }
+    }
+    // Another copy of the program logging in: its build creates tables and writes a version row.
+    for (const QString& step : phases.first().second)
+        QTest::addRow("compact, while %s, a log-in", qPrintable(step.toLower()))
+            << QStringLiteral("compact") << step << true << true;
+}
+
+void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
+    QFETCH(QString, operation);
+    QFETCH(QString, phase);
+    QFETCH(bool, waits);
+    QFETCH(bool, logIn);
+    Place place(largeTemplateDatabase());
+    const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    if (operation != QLatin1String("compact")) {
+        // The content put in holds a person of its own.
+        BackupDatabaseFile(place.database, place.backupFile, TestKey);
+        {
+            db::Connection c;
+            c.open(place.backupFile, TestKey);
+            c.execute(
+                QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
+        }
+        testsupport::writeZipFromFile(fix, DbName, place.backupFile);
+    }
     const qint64 before = personCount(place.database);
 
-    // The second program opens the database while the compaction runs, reads, and starts to
-    // write: its write waits for the maintenance to finish.
+    // The other program has the database open already, as a copy on another computer would.
+    const QString marker = QStringLiteral("Written while ") + phase;
     db::Connection second;
+    second.open(place.database, TestKey);
     std::thread writer;
+    std::atomic<bool> attempting{false};
     bool wrote = false;
     long failure = 0;
-    qint64 readDuring = -1;
-    CompactDatabaseFile(place.database, TestKey, [&](const QString&, qint64, qint64) {
-        if (writer.joinable())
+    QString failureText;
+    const MaintenanceProgress progress = [&](const QString& step, qint64, qint64) {
+        if (writer.joinable() || !step.startsWith(phase))
             return;
-        second.open(place.database, TestKey);
-        readDuring = second.scalar(QStringLiteral("SELECT count(*) FROM People")).toLongLong();
         writer = std::thread([&] {
             try {
-                second.execute(
-                    QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'Logged in')"));
+                second.setBusyTimeout(waits ? 60000 : 0);
+                attempting = true;
+                if (logIn)
+                    UpdateDB(second, records::SaveBlankPerson);
+                else
+                    second.execute(
+                        QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', ?)"),
+                        {marker});
                 wrote = true;
             } catch (const Error& e) {
                 failure = e.number();
+                failureText = e.description();
             }
         });
-        QTest::qSleep(200); // the write is waiting for the lock now
-    });
+        while (!attempting)
+            QThread::yieldCurrentThread();
+        QTest::qSleep(30); // the write is waiting for the lock by now
+    };
+    runOperation(operation, place, progress);
+    QVERIFY2(writer.joinable(), "the phase was never reached");
     writer.join();
-    QCOMPARE(readDuring, before);
-
-    // Either it waited and wrote into the live file, or it was told the database was busy; it never
-    // wrote into the file that was replaced (kept as the compaction copy).
-    QVERIFY2(wrote || failure == dberr::FileInUse, qPrintable(QString::number(failure)));
-    QCOMPARE(hasPerson(place.database, QStringLiteral("Logged in")), wrote);
-    QVERIFY(!hasPerson(keptCopy, QStringLiteral("Logged in")));
-    QCOMPARE(personCount(keptCopy), before);
-    QVERIFY(!second.fileReplaced());
-    db::verifyDatabaseFile(place.database, TestKey);
-}
-
-void TestMaintenanceReliability::aProgramOpenDuringARestoreReadsTheRestoredFile() {
-    Place place(templateDatabase());
-    BackupDatabaseFile(place.database, place.backupFile, TestKey);
-    place.change();
-    const QStringList backupRows = rows(place.backupFile);
-
-    db::Connection second;
-    RestoreDatabaseFile(place.database, place.backupFile, TestKey, [&](const QString&, qint64, qint64) {
-        if (!second.isOpen())
-            second.open(place.database, TestKey);
-    });
-    QVERIFY(second.isOpen());
-    QCOMPARE(
-        second.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = 'Added later'")).toInt(),
-        0);
-    second.execute(QStringLiteral("UPDATE People SET FirstName = 'Changed' WHERE ID = 1"));
     second.close();
-    const QStringList now = rows(place.database);
-    QCOMPARE(now.size(), backupRows.size());
-    QVERIFY(now.first().contains(QStringLiteral("Changed")));
-    // The file that was replaced (kept as the safety copy) got nothing.
-    QVERIFY(!rows(SafetyCopyName(place.database)).first().contains(QStringLiteral("Changed")));
+
+    // Reported done and in the result, or refused plainly as busy: never done and lost.
+    QCOMPARE(wrote, waits);
+    if (!wrote) {
+        QCOMPARE(failure, dberr::FileInUse);
+        QVERIFY2(!failureText.contains(QStringLiteral("damaged")), qPrintable(failureText));
+    }
+    db::verifyDatabaseFile(place.database, TestKey);
+    if (logIn) {
+        db::Connection c;
+        c.open(place.database, TestKey);
+        QVERIFY(c.tableExists(QStringLiteral("DBVersion")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM DBVersion")).toInt(), 1);
+    } else {
+        QCOMPARE(hasPerson(place.database, marker), wrote);
+    }
+    // The operation did its own work all the same.
+    const bool replaced = operation != QLatin1String("compact");
+    QCOMPARE(hasPerson(place.database, QStringLiteral("From the backup")), replaced);
+    QCOMPARE(personCount(place.database), before + (replaced ? 1 : 0) + (wrote && !logIn ? 1 : 0));
 }
 
-void TestMaintenanceReliability::leftoversOfAKilledRunAreRemovedAtTheNextStart() {
+void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
     Place place(templateDatabase());
-    // What runs killed at random moments leave: hidden full-size copies beside the database, in the
-    // backup folder and on the desktop, with their journals.
+    // Before the log-in the backup folder is known from the copy of the setting this computer keeps.
+    SetProgramFolderOverride(place.program + QLatin1Char('/'));
+    CRegAPI::SetStoreFiles(place.dir.filePath(QStringLiteral("machine.ini")),
+                           place.dir.filePath(QStringLiteral("user.ini")));
+    const auto reset = qScopeGuard([] {
+        SetProgramFolderOverride(QString());
+        CRegAPI::SetStoreFiles(QString(), QString());
+    });
+    WriteRegistryBackupFolder(place.backup);
+    PrefBackupPath.clear();
+
+    // What a run killed a moment ago left (no waiting for it to age): copies with their journals
+    // beside the database, in the backup folder, and a zip file half written on the desktop.
     const QByteArray copy = bytesOf(place.database);
-    const QStringList programLeft = {QStringLiteral(".KVHomeA.mdb.f06b0e6dc7c3.tmp"),
-                                     QStringLiteral(".KVHomeA.mdb.f06b0e6dc7c3.tmp-journal"),
-                                     QStringLiteral(".KVHOMEA-CPR.MDB.0123456789ab.tmp"),
-                                     QStringLiteral(".KVHomeA.mdb.bak.aaaaaaaaaaaa.tmp"),
-                                     QStringLiteral(".Guide.pdf.bbbbbbbbbbbb.tmp")};
-    for (const QString& name : programLeft)
-        leaveBehind(QDir(place.program).filePath(name), copy);
-    leaveBehind(QDir(place.backup).filePath(QStringLiteral(".KVHomeA-backup.mdb.cccccccccccc.tmp")), copy);
-    leaveBehind(QDir(place.desktop).filePath(QStringLiteral(".KVHOMEA-OUT.ZIP.dddddddddddd.tmp")), copy);
-    // A kill between keeping the old file and the swap, in an older version: the kept name was a
+    const QStringList left = {
+        testsupport::leftoverName(place.database),
+        testsupport::leftoverName(place.database, "-journal"),
+        testsupport::leftoverName(QDir(place.program).filePath(QStringLiteral("KVHOMEA-CPR.MDB"))),
+        testsupport::leftoverName(QDir(place.program).filePath(QStringLiteral("Guide.pdf"))),
+        testsupport::leftoverName(place.backupFile),
+        testsupport::leftoverName(PreviousBackupPath(place.backupFile)),
+        testsupport::leftoverName(QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP")),
+                                  ".Ab12Cd")};
+    for (const QString& path : left)
+        writeBytes(path, copy);
+    // A kill in an older version between keeping the old file and the swap: the kept name was a
     // second name of the live file.
     QVERIFY(files::linkFile(place.database, SafetyCopyName(place.database)));
-    // Files that are no leftovers: the user's own, and a copy a run elsewhere is writing right now.
+    // Not leftovers: the user's own files, the files of runs at work (this one, and one on another
+    // computer), and a leftover of another program on the desktop.
+    const QString mark = files::processMark();
     const QStringList keep = {QStringLiteral("notes.tmp"), QStringLiteral(".hidden.tmp"),
-                              QStringLiteral(".KVHomeA.mdb.eeeeeeeeeeee.tmp"),
-                              QStringLiteral(".KVHomeA.mdb.NOTHEXDIGITS.tmp")};
+                              QStringLiteral(".KVHomeA.mdb.") + mark + QStringLiteral(".0a1b2c.tmp"),
+                              QStringLiteral(".KVHomeA.mdb.OTHERPC-4242-0badc0de.0a1b2c.tmp")};
     for (const QString& name : keep)
         writeBytes(QDir(place.program).filePath(name), "mine");
-    leaveBehind(QDir(place.desktop).filePath(QStringLiteral(".other.zip.ffffffffffff.tmp")));
+    const QString otherProgram =
+        QStringLiteral(".other.zip.") + testsupport::markOfEndedProcess() + QStringLiteral(".0a1b2c.tmp");
+    writeBytes(QDir(place.desktop).filePath(otherProgram), "theirs");
 
-    RemoveMaintenanceLeftovers(place.database, place.backup, place.desktop);
+    RemoveLeftoversOfStoppedRuns(place.database, place.desktop);
 
     QStringList expected = keep;
     expected << QStringLiteral("KVHomeA.mdb");
     expected.sort();
     QCOMPARE(filesIn(place.program), expected);
     QCOMPARE(filesIn(place.backup), QStringList());
-    QCOMPARE(filesIn(place.desktop), QStringList{QStringLiteral(".other.zip.ffffffffffff.tmp")});
+    QCOMPARE(filesIn(place.desktop), QStringList{otherProgram});
     QCOMPARE(bytesOf(place.database), copy);
     db::verifyDatabaseFile(place.database, TestKey);
     // A separate kept copy is the user's safety copy and stays.
     writeBytes(SafetyCopyName(place.database), copy);
-    RemoveMaintenanceLeftovers(place.database, place.backup, place.desktop);
+    RemoveLeftoversOfStoppedRuns(place.database, place.desktop);
     QVERIFY(QFile::exists(SafetyCopyName(place.database)));
 }
 

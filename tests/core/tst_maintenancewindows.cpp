@@ -95,11 +95,14 @@ class TestMaintenanceWindows : public QObject {
 private slots:
     void sharedConnectionClosedWhileOpen();
     void backupWritesTheCopyThenItsDate();
+    void aBackupFromTheUtilitiesQuietsTheReminderAtExit();
+    void aRestoreOnANewComputerKnowsTheBackupsDay();
     void backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst();
     void restoreAsksTwiceAndNeedsABackup();
     void restoreBringsBackTheBackupOrRefusesIt();
-    void operationsStopWhileAnotherProgramHasTheFile();
+    void operationsStopWhileAnotherProgramIsWriting();
     void zipToDesktop();
+    void enterClosesTheUtilitiesAndStartsNothing();
     void databaseFix();
     void compressRepairKeepsTheCopyAndReopens();
     void theProgressWindowStaysUntilTheOperationEnds();
@@ -164,10 +167,12 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
     const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
     db::verifyDatabaseFile(backup, DatabaseKey());
     QCOMPARE(QDir(p.backupFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"KVHomeA-backup.mdb"});
-    // The date goes into the database file; the value in memory stays as it was read.
+    // The day goes into the database file, into the backup itself (a database restored from it
+    // knows it), and into the value in memory, which the reminder at this run's exit reads.
     QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
     QCOMPARE(p.modifier(QStringLiteral("Previous Date")), QStringLiteral("BKUP"));
-    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+    QCOMPARE(BackupFileDate(backup, DatabaseKey()), QDate(2026, 1, 15));
+    QCOMPARE(PrefPreviousDate, QStringLiteral("01/15/2026"));
 
     // Cancel copies nothing.
     QFile::remove(backup);
@@ -176,6 +181,72 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
         click(&w, QStringLiteral("butBackup"));
     });
     QVERIFY(!QFile::exists(backup));
+}
+
+void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
+    Program p;
+    QCOMPARE(PrefWarningDays, 2);
+    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+    int reminders = 0;
+    windowOpeners().backupWarning = [&](QWidget*) { ++reminders; };
+    withUtilities([&](forDatabaseUtilities& w) {
+        whenModal<forBackup>([&](forBackup* backup) { click(backup, QStringLiteral("butBackup")); });
+        click(&w, QStringLiteral("butBackup"));
+    });
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    // Exit right after: no "This Database Has Never Been Backed Up".
+    CleanUp();
+    QCOMPARE(reminders, 0);
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
+
+    // Two days later the reminder comes again, with the day the backup recorded.
+    p.system.fixedNow = p.system.fixedNow.addDays(2);
+    SharedConnection().open(p.databasePath(), DatabaseKey());
+    ReadPreferences(SharedConnection());
+    CleanUp();
+    QCOMPARE(reminders, 1);
+}
+
+void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
+    Program p;
+    // On the old computer: a backup, with a person of its own, made on 01/15/2026.
+    p.addPerson();
+    SharedConnection().close();
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    BackupDatabaseFile(p.databasePath(), backup, DatabaseKey());
+    const int people = p.people();
+    p.db().close();
+    // On the new computer: the program's first start put a new, empty database in place, and
+    // nothing of the database is known before the log-in.
+    QVERIFY(QFile::remove(p.databasePath()));
+    p.installEmptyDatabase();
+    AppTitle.clear();
+    PrefBackupPath.clear();
+    PrefPreviousDate = QStringLiteral("N/A");
+    p.system.fixedNow = p.system.fixedNow.addDays(30);
+
+    forLogin login;
+    login.show();
+    whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
+        click(w, QStringLiteral("butRestore"));
+        click(w, QStringLiteral("butClose"));
+    });
+    answer(p.boxes, {mb::IdYes, mb::IdYes});
+    click(&login, QStringLiteral("butDBUtilities"));
+
+    // A good new database is no unreadable one; the backup's own day, in words.
+    QCOMPARE(
+        p.boxes.texts(),
+        (QStringList{"A backup has not yet been run on current database.\r\nWould you still like to continue "
+                     "the Restore?",
+                     "WARNING - This will replace your current database with \r\nthe backup created on "
+                     "January 15, 2026. Continue?",
+                     "Restore Completed"}));
+    QCOMPARE(p.people(), people);
+    // The restored database knows its backup: 30 days ago, so the reminder says so (not "never").
+    QCOMPARE(PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(BackupWarningText(PrefPreviousDate, p.system.now().date()),
+             QStringLiteral("Warning - It has been 30 days since your last backup"));
 }
 
 void TestMaintenanceWindows::backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst() {
@@ -223,30 +294,49 @@ void TestMaintenanceWindows::backupOfAnEmptyDatabaseOverOneWithPersonsAsksFirst(
 void TestMaintenanceWindows::restoreAsksTwiceAndNeedsABackup() {
     Program p;
     const QByteArray before = bytesOf(p.databasePath());
+    // Without a backup nothing is asked: the message says what was looked for, and where.
     answer(p.boxes, {mb::IdYes, mb::IdYes});
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
+    QCOMPARE(
+        p.boxes.texts(),
+        QStringList{"Backup File Not Found - Restore Aborted\r\n\r\nNo backup file KVHomeA-backup.mdb was "
+                    "found in the folder \"" +
+                    QDir::toNativeSeparators(p.backupFolder) +
+                    "\". Your database was not changed.\r\n\r\nTo restore a backup kept elsewhere, copy it "
+                    "into that folder under the name KVHomeA-backup.mdb, or choose its folder as the Backup "
+                    "Location in Preferences; then try again."});
+    QCOMPARE(p.boxes.shown[0].style, mb::Critical);
+    QCOMPARE(bytesOf(p.databasePath()), before);
+    QVERIFY(!QFile::exists(p.databasePath() + QStringLiteral(".bak")));
+
+    // A backup that records no day of its own (made by hand): its file's day, in words, never "N/A".
+    const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
+    QVERIFY(QFile::copy(p.databasePath(), backup));
+    {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(
+            f.setFileTime(QDateTime(QDate(2025, 12, 24), QTime(18, 0)), QFileDevice::FileModificationTime));
+    }
+    p.boxes.shown.clear();
+    answer(p.boxes, {mb::IdYes, mb::IdNo});
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
     QCOMPARE(p.boxes.texts(),
              (QStringList{
                  "A backup has not yet been run on current database.\r\nWould you still like to continue the "
                  "Restore?",
-                 "WARNING - This will replace your current database with \r\nthe backup created on N/A. "
-                 "Continue?",
-                 "Backup File Not Found - Restore Aborted"}));
+                 "WARNING - This will replace your current database with \r\nthe backup created on December "
+                 "24, 2025. Continue?"}));
     QCOMPARE(p.boxes.shown[0].style, 324);
     QCOMPARE(p.boxes.shown[1].style, 292);
-    QCOMPARE(p.boxes.shown[2].style, mb::Critical);
     QCOMPARE(bytesOf(p.databasePath()), before);
-    QCOMPARE(bytesOf(p.databasePath() + QStringLiteral(".bak")), before);
 
-    // No to the first question ends it; so does anything but Yes to the second.
+    // No to the first question ends it.
     p.boxes.shown.clear();
     answer(p.boxes, {mb::IdNo});
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
     QCOMPARE(p.boxes.shown.size(), 1);
-    p.boxes.shown.clear();
-    answer(p.boxes, {mb::IdYes, mb::IdNo});
-    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
-    QCOMPARE(p.boxes.shown.size(), 2);
+    QVERIFY(!QFile::exists(p.databasePath() + QStringLiteral(".bak")));
 }
 
 void TestMaintenanceWindows::restoreBringsBackTheBackupOrRefusesIt() {
@@ -254,7 +344,6 @@ void TestMaintenanceWindows::restoreBringsBackTheBackupOrRefusesIt() {
     const QString backup = p.backupFolder + QStringLiteral("KVHomeA-backup.mdb");
     SharedConnection().close();
     BackupDatabaseFile(p.databasePath(), backup, DatabaseKey());
-    UpdateBackupDate(QStringLiteral("KVHomeA.mdb"), p.folder);
     const int people = p.people();
     p.addPerson();
     p.db().close();
@@ -263,7 +352,7 @@ void TestMaintenanceWindows::restoreBringsBackTheBackupOrRefusesIt() {
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
     QCOMPARE(p.boxes.texts(),
              (QStringList{"WARNING - This will replace your current database with \r\nthe backup "
-                          "created on 01/15/2026. Continue?",
+                          "created on January 15, 2026. Continue?",
                           "Restore Completed"}));
     QCOMPARE(p.people(), people);
     p.db().close();
@@ -277,10 +366,10 @@ void TestMaintenanceWindows::restoreBringsBackTheBackupOrRefusesIt() {
     f.close();
     const QByteArray before = bytesOf(p.databasePath());
     p.boxes.shown.clear();
-    // The restored file holds the settings of the backup's day: "Previous Date" was still "N/A".
-    answer(p.boxes, {mb::IdYes, mb::IdYes});
+    // The restored file knows its backup's day: no question about a database never backed up.
+    answer(p.boxes, {mb::IdYes});
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butRestore")); });
-    QCOMPARE(p.boxes.shown.size(), 3);
+    QCOMPARE(p.boxes.shown.size(), 2);
     QVERIFY2(p.boxes.last().text.startsWith(
                  QStringLiteral("Restore Aborted - the backup file KVHomeA-backup.mdb")),
              qPrintable(p.boxes.last().text));
@@ -289,7 +378,7 @@ void TestMaintenanceWindows::restoreBringsBackTheBackupOrRefusesIt() {
     QCOMPARE(bytesOf(p.databasePath()), before);
 }
 
-void TestMaintenanceWindows::operationsStopWhileAnotherProgramHasTheFile() {
+void TestMaintenanceWindows::operationsStopWhileAnotherProgramIsWriting() {
     Program p;
     SharedConnection().close();
     BackupDatabaseFile(p.databasePath(), p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"),
@@ -297,11 +386,11 @@ void TestMaintenanceWindows::operationsStopWhileAnotherProgramHasTheFile() {
     testsupport::writeZipFromFile(QDir(p.desktop).filePath(QStringLiteral("kvhomea.zip")),
                                   QStringLiteral("KVHomeA.mdb"),
                                   p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"));
-    QProcess holder;
-    holder.setStandardInputFile(p.databasePath());
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    QVERIFY(holder.waitForStarted());
-    QTRY_VERIFY(!files::processesUsingFile(p.databasePath()).isEmpty());
+    // Another program in the middle of writing: each operation waits a moment for it, then says so.
+    db::Connection writer;
+    writer.open(p.databasePath(), DatabaseKey());
+    writer.beginTransaction(db::Connection::Begin::Immediate);
+    writer.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'Pending')"));
     const QByteArray before = bytesOf(p.databasePath());
 
     struct Case {
@@ -312,9 +401,7 @@ void TestMaintenanceWindows::operationsStopWhileAnotherProgramHasTheFile() {
     };
     const QVector<Case> cases = {
         {"butCompressDB", {mb::IdYes}, InUse, mb::Information},
-        {"butZipToDesktop", {}, InUse, mb::Information},
-        {"butLoadDBFix", {mb::IdYes}, InUse, mb::Information},
-        {"butRestore", {mb::IdYes, mb::IdYes}, InUse, mb::Information},
+        {"butRestore", {mb::IdYes}, InUse, mb::Information},
     };
     for (const Case& c : cases) {
         p.boxes.shown.clear();
@@ -340,8 +427,10 @@ void TestMaintenanceWindows::operationsStopWhileAnotherProgramHasTheFile() {
         p.boxes.last().text,
         QStringLiteral("File In Use Error!!\r\nPlease make sure everyone is logged out of Kestrova Home."));
     QCOMPARE(p.boxes.last().style, mb::Exclamation);
-    holder.kill();
-    holder.waitForFinished();
+    // The other program's work goes through untouched.
+    writer.commit();
+    QCOMPARE(writer.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = 'Pending'")).toInt(),
+             1);
 }
 
 void TestMaintenanceWindows::zipToDesktop() {
@@ -360,6 +449,33 @@ void TestMaintenanceWindows::zipToDesktop() {
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted")});
 }
 
+// After a message box the focus is back on a button that starts an operation; Enter closes the
+// window all the same, and only a deliberate press starts one.
+void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
+    Program p;
+    forDatabaseUtilities w;
+    w.fDB = QStringLiteral("Active");
+    w.Form_Load();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* zip = control<QPushButton>(&w, QStringLiteral("butZipToDesktop"));
+    auto* fix = control<QPushButton>(&w, QStringLiteral("butLoadDBFix"));
+    fix->setFocus();
+    answer(p.boxes, {mb::IdNo});
+    QTest::keyClick(fix, Qt::Key_Space);
+    QCOMPARE(p.boxes.texts(),
+             QStringList{QStringLiteral(
+                 "WARNING: This will overwrite your existing Database!Do you want to continue?")});
+    zip->setFocus();
+    QTest::keyClick(zip, Qt::Key_Return);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QVERIFY(!QFile::exists(QDir(p.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP"))));
+    QVERIFY(SharedConnection().isOpen()); // closing gave the file back
+}
+
 void TestMaintenanceWindows::databaseFix() {
     Program p;
     const QString archive = QDir(p.desktop).filePath(QStringLiteral("kvhomea.zip"));
@@ -370,7 +486,8 @@ void TestMaintenanceWindows::databaseFix() {
     QCOMPARE(p.boxes.texts(),
              (QStringList{"WARNING: This will overwrite your existing Database!Do you want to continue?",
                           "The Databse does not appear have a Fix available"}));
-    QCOMPARE(p.boxes.shown[0].style, 68);
+    // Overwriting the database is never what Enter chooses: No is the default button.
+    QCOMPARE(p.boxes.shown[0].style, mb::YesNo | mb::Information | mb::DefaultButton2);
     QCOMPARE(bytesOf(p.databasePath()), before);
 
     // A fix whose names climb out of the folder is refused whole.
@@ -605,22 +722,24 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
         click(w, QStringLiteral("butRestore"));
         click(w, QStringLiteral("butClose"));
     });
-    answer(p.boxes, {mb::IdOk, mb::IdYes});
+    answer(p.boxes, {mb::IdOk, mb::IdYes, mb::IdYes});
     click(&login, QStringLiteral("butDBUtilities"));
 
     // The backup is the database again; the damaged file is kept as the safety copy.
     QCOMPARE(p.people(), people);
     QCOMPARE(bytesOf(p.databasePath() + QStringLiteral(".bak")), damaged);
-    const QString backupDate = QFileInfo(backup).lastModified().toString(QStringLiteral("MM/dd/yyyy"));
     QCOMPARE(
         p.boxes.texts(),
-        (QStringList{"The database file KVHomeA.mdb cannot be read, so its settings are not known.\r\n"
-                     "The backup is looked for in the folder " +
-                         QDir::toNativeSeparators(backupFolder) + ".",
-                     "WARNING - This will replace your current database with \r\nthe backup created on " +
-                         backupDate + ". Continue?",
+        (QStringList{"The database file KVHomeA.mdb cannot be read (it is missing, damaged, or no database "
+                     "of this installation), so its settings are not known.\r\n"
+                     "The backup is looked for in the folder \"" +
+                         QDir::toNativeSeparators(backupFolder) + "\".",
+                     "A backup has not yet been run on current database.\r\nWould you still like to "
+                     "continue the Restore?",
+                     "WARNING - This will replace your current database with \r\nthe backup created on "
+                     "January 15, 2026. Continue?",
                      "Restore Completed"}));
-    QCOMPARE(p.boxes.shown[1].style, 292);
+    QCOMPARE(p.boxes.shown[2].style, 292);
     QVERIFY(!SharedConnection().isOpen());
 }
 

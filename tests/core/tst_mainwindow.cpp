@@ -13,6 +13,7 @@
 #include "core/forSetupUser.h"
 #include "core/services/AlertTimer.h"
 #include "core/services/JetUtilities.h"
+#include "core/services/RegistryPreferences.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -97,8 +98,9 @@ struct RecordedOpeners {
             calls << QStringLiteral("databaseUtilities ") + fDB;
         };
         o.backupWarning = [this](QWidget*) { calls << QStringLiteral("backupWarning"); };
-        o.clearAlertHolds = [this](const QString& user) {
-            calls << QStringLiteral("clearAlertHolds ") + user;
+        o.clearAlertHolds = [this] { calls << QStringLiteral("clearAlertHolds"); };
+        o.releaseAbandonedAlertHolds = [this](const QString& user) {
+            calls << QStringLiteral("releaseAbandonedAlertHolds ") + user;
         };
         o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
         SetAlertTimerHandlers([this] { calls << QStringLiteral("loadAlertTimer"); },
@@ -151,6 +153,8 @@ private slots:
 
     void startUpCopiesTheShippedDatabase();
     void startUpPaintsTheLogInWindowFirst();
+    void aNewDatabaseIsToldWhereTheProgramWasUsedBefore_data();
+    void aNewDatabaseIsToldWhereTheProgramWasUsedBefore();
     void startUpKeepsAnExistingDatabase();
     void startUpLeavesAFileThatHoldsNoDatabase();
     void startUpWithoutAnyDatabaseReportsAndEnds();
@@ -193,14 +197,8 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     QVERIFY(QDir(program.path(QStringLiteral("Backup"))).exists());
     platform::db::Connection copy;
     copy.open(program.databasePath(), DatabaseKey()); // the copy opens with the key
-    // The user is told that the database is a new one, and where to find the restore.
-    QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY2(program.boxes.last().text.startsWith(
-                 QStringLiteral("No database was found, so a new, empty database was created:")),
-             qPrintable(program.boxes.last().text));
-    QVERIFY(program.boxes.last().text.contains(QDir::toNativeSeparators(program.databasePath())));
-    QVERIFY(program.boxes.last().text.contains(QStringLiteral("Restore")));
-    QCOMPARE(program.boxes.last().style, int(mb::Information));
+    // A first start is quiet: nothing was ever kept here.
+    QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
     // The backup folder is the owner's alone.
     QCOMPARE(QFile::permissions(program.path(QStringLiteral("Backup"))) &
                  (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
@@ -267,21 +265,82 @@ void TestMainWindow::startUpPaintsTheLogInWindowFirst() {
     QVERIFY(iconsAfterPaint);
 }
 
+void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore_data() {
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("a first start") << "none" << false;
+    QTest::newRow("a backup in the program's backup folder") << "backup" << true;
+    QTest::newRow("a backup in the folder the settings name") << "backup elsewhere" << true;
+    QTest::newRow("another database file in the backup folder") << "other file" << false;
+    QTest::newRow("the last user stored at a log-in") << "user" << true;
+    QTest::newRow("the backup location stored at a log-in") << "location" << true;
+}
+
+void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore() {
+    QFETCH(QString, sign);
+    QFETCH(bool, told);
+    ProgramFolder program;
+    program.shipEmptyDatabase();
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().mkpath(program.path(QStringLiteral("Backup"))));
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    };
+    if (sign == QLatin1String("backup")) {
+        touch(program.path(QStringLiteral("Backup/KVHomeA-backup.mdb")));
+    } else if (sign == QLatin1String("backup elsewhere")) {
+        touch(elsewhere.filePath(QStringLiteral("KVHomeA-backup.mdb")));
+        // The machine's settings name the folder (no log-in of this user stored anything).
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        registry.Root = HKEY_LOCAL_MACHINE;
+        registry.SaveSetting(RegistryAppName, RegistrySection, BackupLocationValue, elsewhere.path(), REG_SZ);
+        QVERIFY(!RegistryHoldsEarlierLogIn());
+    } else if (sign == QLatin1String("other file")) {
+        touch(program.path(QStringLiteral("Backup/notes.txt")));
+    } else if (sign == QLatin1String("user")) {
+        RememberedUserID = QStringLiteral("Ann");
+        WriteRegistryPreferences();
+        RememberedUserID.clear();
+    } else if (sign == QLatin1String("location")) {
+        WriteRegistryBackupFolder(program.path(QStringLiteral("Backup")));
+    }
+    forMDIMain main;
+    exitWhenAsked();
+    QVERIFY(!main.MDIForm_Load());
+    QVERIFY(QFile::exists(program.databasePath()));
+    if (!told) {
+        QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+        return;
+    }
+    // The user is told that the database is a new one, and where to find the restore.
+    QCOMPARE(program.boxes.shown.size(), 1);
+    QVERIFY2(program.boxes.last().text.startsWith(
+                 QStringLiteral("No database was found, so a new, empty database was created:")),
+             qPrintable(program.boxes.last().text));
+    QVERIFY(program.boxes.last().text.contains(QDir::toNativeSeparators(program.databasePath())));
+    QVERIFY(program.boxes.last().text.contains(QStringLiteral("Restore")));
+    QCOMPARE(program.boxes.last().style, int(mb::Information));
+}
+
 void TestMainWindow::startUpKeepsAnExistingDatabase() {
     ProgramFolder program;
     program.shipEmptyDatabase();
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
-    // A maintenance run killed an hour ago left its hidden copy of the database and its journal.
-    const QStringList leftovers = {program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp")),
-                                   program.path(QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp-journal"))};
-    for (const QString& path : leftovers) {
+    // A maintenance run killed just before left its hidden copy of the database and its journal, in
+    // the program folder and in the backup folder this computer knows from the last log-in.
+    const QString backupFolder = program.path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    WriteRegistryBackupFolder(backupFolder);
+    const QStringList leftovers = {
+        testsupport::leftoverName(program.databasePath()),
+        testsupport::leftoverName(program.databasePath(), QStringLiteral("-journal")),
+        testsupport::leftoverName(QDir(backupFolder).filePath(QStringLiteral("KVHomeA-backup.mdb")))};
+    for (const QString& path : leftovers)
         QVERIFY(QFile::copy(program.databasePath(), path));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(
-            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
     forMDIMain main;
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
@@ -344,10 +403,8 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     });
     const bool loggedIn = main.MDIForm_Load();
     QVERIFY2(loggedIn, qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
-    // Only the word that the database is a new one.
-    QCOMPARE(program.boxes.shown.size(), 1);
-    QVERIFY(program.boxes.last().text.contains(QStringLiteral("a new, empty database was created")));
-    program.boxes.shown.clear();
+    // A first start on a new database: no box at all.
+    QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
     QVERIFY(prefilled);
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Mary Currently Logged On"));
     QCOMPARE(CurrentUserID, QStringLiteral("Mary"));
@@ -358,8 +415,8 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     QCOMPARE(PrefWarningDays, short(2));
     QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Preference")), 10);
-    QCOMPARE(openers.calls,
-             (QStringList{QStringLiteral("clearAlertHolds Mary"), QStringLiteral("loadAlertTimer")}));
+    QCOMPARE(openers.calls, (QStringList{QStringLiteral("releaseAbandonedAlertHolds Mary"),
+                                         QStringLiteral("loadAlertTimer")}));
     QVERIFY(program.boxes.shown.isEmpty());
 
     openers.calls.clear();
@@ -373,7 +430,7 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     // Never backed up, and two warning days: the reminder shows.
     QCOMPARE(openers.calls,
              (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts"),
-                          QStringLiteral("clearAlertHolds Mary"), QStringLiteral("backupWarning")}));
+                          QStringLiteral("clearAlertHolds"), QStringLiteral("backupWarning")}));
 }
 
 void TestMainWindow::startUpOpensThePreviousCase_data() {
@@ -495,7 +552,7 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     RecordedOpeners openers;
-    windowOpeners().clearAlertHolds = [](const QString&) {
+    windowOpeners().clearAlertHolds = [] {
         throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());

@@ -131,6 +131,7 @@ private slots:
     void builderOnItsOwnLeavesNoHalfTable();
     void olderNarrowColumnsAreWidened();
     void lookupIndexesAreAddedToOlderFiles();
+    void screenColumnsAreAddedToOlderFiles();
 };
 
 void TestBuild::freshBuildRunsEveryStepInOrder() {
@@ -173,15 +174,16 @@ void TestBuild::laterBuildsAddOnlyAVersionRow() {
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith')");
     const QStringList before = schemaSnapshot(con);
 
-    // On a complete database the table step reads the schema's tables and indexes once each, and the
-    // columns of People (whose older files may hold narrower columns), and runs nothing else.
+    // On a complete database the table step reads the schema's tables and indexes once each, the
+    // columns of People (whose older files may hold narrower columns) and those of Login and Alert
+    // (whose older files lack the screen columns), and runs nothing else.
     int statements = 0;
     con.beginTransaction();
     sqlite3_trace_v2(con.handle(), SQLITE_TRACE_STMT, countStatements, &statements);
     CreateTables(con);
     sqlite3_trace_v2(con.handle(), 0, nullptr, nullptr);
     con.rollback();
-    QCOMPARE(statements, 3);
+    QCOMPARE(statements, 5);
 
     // Whether People is empty is told by one row: no table is counted, however large.
     QStringList texts;
@@ -492,6 +494,53 @@ void TestBuild::lookupIndexesAreAddedToOlderFiles() {
                  .toString(),
              QStringLiteral("Jones,Smith"));
     QCOMPARE(con.scalar("SELECT Company FROM GeneralContact").toString(), QStringLiteral("Acme Care"));
+
+    const QStringList complete = schemaSnapshot(con);
+    UpdateDB(con, records::SaveBlankPerson);
+    QCOMPARE(schemaSnapshot(con), complete);
+}
+
+// A file made before the screens were told apart: its Login and Alert tables get the screen
+// columns, empty in the rows they hold, which stay as they were; the next build changes nothing.
+void TestBuild::screenColumnsAreAddedToOlderFiles() {
+    testsupport::TempDatabase db;
+    Connection& con = db.connection();
+    for (const char* name : {"Login", "Alert"}) {
+        schema::TableDef older = *schema::findTable(name);
+        older.columns.erase(std::remove_if(older.columns.begin(), older.columns.end(),
+                                           [](const schema::ColumnDef& c) { return c.addedLater; }),
+                            older.columns.end());
+        QVERIFY(older.columns.size() < schema::findTable(name)->columns.size());
+        for (const QString& sql : schema::tableStatements(older))
+            con.execute(sql);
+    }
+    con.execute("INSERT INTO Login (UserID, ComputerName) VALUES ('Ann', 'OTHERPC')");
+    con.execute(
+        "INSERT INTO Alert (ToDoListID, NextAlert, PendingUserID) VALUES (4, '2026-01-15 09:00:00', 'Ann')");
+    UpdateDB(con, records::SaveBlankPerson);
+
+    for (const char* name : {"Login", "Alert"}) {
+        QStringList built;
+        for (const platform::db::ColumnInfo& info : con.columns(name))
+            built << info.name;
+        QStringList defined;
+        for (const schema::ColumnDef& c : schema::findTable(name)->columns)
+            defined << c.name;
+        QCOMPARE(built, defined);
+    }
+    QCOMPARE(
+        con.scalar("SELECT UserID || ComputerName || Coalesce(ScreenID, '-') || Coalesce(ScreenSlot, '-') "
+                   "FROM Login")
+            .toString(),
+        QStringLiteral("AnnOTHERPC--"));
+    QCOMPARE(con.scalar("SELECT PendingUserID || Coalesce(PendingScreenID, '-') FROM Alert").toString(),
+             QStringLiteral("Ann-"));
+    // As long as its column allows, and no longer.
+    con.execute("UPDATE Login SET ScreenID = ?", {QString(38, QLatin1Char('S'))});
+    QCOMPARE(testsupport::expectError([&] {
+                 con.execute("UPDATE Alert SET PendingScreenID = ?", {QString(39, QLatin1Char('S'))});
+             }).number(),
+             dberr::FieldTooSmall);
 
     const QStringList complete = schemaSnapshot(con);
     UpdateDB(con, records::SaveBlankPerson);

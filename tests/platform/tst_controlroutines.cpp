@@ -267,6 +267,13 @@ private slots:
         first->setFocus();
         QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(3, second->height() / 2));
         QTRY_COMPARE(second->selectedText(), QStringLiteral("second"));
+        // Keys typed straight after Tab are kept, however fast they come.
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTest::keyClick(second, Qt::Key_X);
+        QCoreApplication::processEvents();
+        QTest::keyClick(second, Qt::Key_Y);
+        QCOMPARE(second->text(), QStringLiteral("xy"));
     }
 
     void upperCasingAState() {

@@ -2,8 +2,10 @@
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ShellServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -62,7 +64,8 @@ private slots:
     void exportStoppedHalfwayLeavesNoFile();
     void copyNeverOverwrites();
     void replaceSwapsInOneStep();
-    void seesOtherProcessesHoldingTheFile();
+    void temporaryFilesCarryTheMarkOfTheirProcess();
+    void aWriteLockHoldsToTheEndAndReplacesTheContent();
 };
 
 void TestDatabaseFile::initTestCase() {
@@ -292,20 +295,111 @@ void TestDatabaseFile::replaceSwapsInOneStep() {
     QVERIFY(!QFile::exists(fresh));
 }
 
-void TestDatabaseFile::seesOtherProcessesHoldingTheFile() {
-    TempDatabase db;
-    QVERIFY(files::processesUsingFile(db.path()).isEmpty());
-    db.connection(); // our own process does not count
-    QVERIFY(files::processesUsingFile(db.path()).isEmpty());
+void TestDatabaseFile::temporaryFilesCarryTheMarkOfTheirProcess() {
+    QTemporaryDir dir;
+    const QString mark = files::processMark();
+    QVERIFY(!files::processMarkEnded(mark)); // this process runs
+    const QString fresh = files::freshTemporaryName(dir.path(), QStringLiteral(".KVHomeA.mdb"));
+    QVERIFY2(
+        QFileInfo(fresh).fileName().startsWith(QStringLiteral(".KVHomeA.mdb.") + mark + QLatin1Char('.')),
+        qPrintable(fresh));
 
-    QProcess holder;
-    holder.setStandardInputFile(db.path());
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    QVERIFY(holder.waitForStarted());
-    QTRY_COMPARE(files::processesUsingFile(db.path()), QList<qint64>{holder.processId()});
-    holder.kill();
-    holder.waitForFinished();
-    QVERIFY(files::processesUsingFile(db.path()).isEmpty());
+    // A process that has ended, by its own ID.
+    QProcess child;
+    child.start(QStringLiteral("true"), QStringList());
+    QVERIFY(child.waitForStarted());
+    const qint64 pid = child.processId();
+    QVERIFY(child.waitForFinished());
+    const QString computer = mark.section(QLatin1Char('-'), 0, 0);
+    const QString ended = QStringLiteral("%1-%2-0badc0de").arg(computer).arg(pid);
+    QVERIFY(files::processMarkEnded(ended));
+    // This process's ID with another start: an ID given again.
+    QVERIFY(files::processMarkEnded(mark.section(QLatin1Char('-'), 0, 1) + QStringLiteral("-00000000")));
+    // Another computer's run cannot be judged here; nor can a name of no mark.
+    QVERIFY(!files::processMarkEnded(QStringLiteral("OTHERPC_9-%1-0badc0de").arg(pid)));
+    QVERIFY(!files::processMarkEnded(QStringLiteral("0a1b2c3d4e5f")));
+
+    // Removed: what an ended run left (a copy, its journal, an archive half written by the zip
+    // library under the run's name). Kept: the files of runs at work here or elsewhere, the user's
+    // own, and names of another base.
+    const auto named = [&](const QString& base, const QString& who, const QString& suffix = {}) {
+        return base + QLatin1Char('.') + who + QStringLiteral(".0a1b2c.tmp") + suffix;
+    };
+    const QStringList gone = {named(QStringLiteral(".KVHomeA.mdb"), ended),
+                              named(QStringLiteral(".KVHomeA.mdb"), ended, QStringLiteral("-journal")),
+                              named(QStringLiteral(".KVHOMEA-OUT.ZIP"), ended, QStringLiteral(".Xy12Ab"))};
+    const QStringList kept = {
+        named(QStringLiteral(".KVHomeA.mdb"), mark),
+        named(QStringLiteral(".KVHomeA.mdb"), QStringLiteral("OTHERPC_9-%1-0badc0de").arg(pid)),
+        named(QStringLiteral(".report.pdf"), ended),
+        QStringLiteral("notes.tmp"),
+        QStringLiteral(".KVHomeA.mdb.0a1b2c3d4e5f.tmp"),
+        QStringLiteral("KVHomeA.mdb"),
+        QStringLiteral("KVHomeA.mdb-journal")};
+    for (const QString& name : gone + kept)
+        writeAll(dir.filePath(name), "x");
+    QStringList removed = files::removeAbandonedTemporaries(
+        dir.path(), {QStringLiteral(".KVHomeA.mdb"), QStringLiteral(".KVHOMEA-OUT.ZIP")});
+    removed.sort();
+    QStringList expected = gone;
+    expected.sort();
+    QCOMPARE(removed, expected);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList keptSorted = kept;
+    keptSorted.sort();
+    QCOMPARE(left, keptSorted);
+}
+
+void TestDatabaseFile::aWriteLockHoldsToTheEndAndReplacesTheContent() {
+    TempDatabase db;
+    fill(db.connection(), 300);
+    Connection& other = db.connection();
+    other.setBusyTimeout(0);
+    // A new content of many pages, so that the replacement takes several steps.
+    TempDatabase newer(QStringLiteral("newer.mdb"));
+    newer.connection().executeScript(QStringLiteral("CREATE TABLE Fresh (x, filler); INSERT INTO Fresh "
+                                                    "VALUES (7, NULL); WITH RECURSIVE n(i) AS (SELECT 1 "
+                                                    "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT "
+                                                    "INTO Fresh SELECT NULL, randomblob(600) FROM n;"));
+    newer.connection().close();
+
+    {
+        WriteLock lock(db.path(), TestKey, 50);
+        // A write of the lock's own, kept: the lock outlives its transaction.
+        lock.connection().execute(QStringLiteral("DELETE FROM People WHERE ID = 1"));
+        lock.commit();
+        QCOMPARE(expectError([&] { other.execute(QStringLiteral("DELETE FROM People")); }).number(),
+                 dberr::FileInUse);
+        // A replacement stopped half-way leaves the content as it was, and the lock held.
+        const Error stopped = expectError([&] {
+            lock.replaceContent(newer.path(), TestKey,
+                                [](qint64, qint64) { throw Error(ProgramError, QStringLiteral("stop")); });
+        });
+        QCOMPARE(stopped.description(), QStringLiteral("stop"));
+        QCOMPARE(lock.connection().scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 49);
+        QCOMPARE(expectError([&] { other.execute(QStringLiteral("DELETE FROM People")); }).number(),
+                 dberr::FileInUse);
+        qint64 lastDone = 0, lastTotal = -1;
+        lock.replaceContent(newer.path(), TestKey, [&](qint64 done, qint64 total) {
+            lastDone = done;
+            lastTotal = total;
+        });
+        QVERIFY(lastTotal > 64 && lastDone > 0 && lastDone < lastTotal);
+        QVERIFY(lock.held());
+        QCOMPARE(expectError([&] { other.execute(QStringLiteral("DELETE FROM People")); }).number(),
+                 dberr::FileInUse);
+    }
+    // The other connection, open all along, reads the new content and writes to it.
+    other.setBusyTimeout(5000);
+    QCOMPARE(other.scalar(QStringLiteral("SELECT x FROM Fresh WHERE x IS NOT NULL")).toInt(), 7);
+    QVERIFY(!other.tableExists(QStringLiteral("People")));
+    other.execute(QStringLiteral("INSERT INTO Fresh (x) VALUES (8)"));
+    QVERIFY(!other.fileReplaced()); // the same file, with a new content
+    QCOMPARE(integrityCheck(other), QStringLiteral("ok"));
+    QCOMPARE(readAll(db.path()).size(), QFileInfo(newer.path()).size());
+    // Nothing is left beside it: the journal of the exclusive mode went with the lock.
+    QCOMPARE(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList{QStringLiteral("test.mdb")});
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)

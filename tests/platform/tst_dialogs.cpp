@@ -14,7 +14,7 @@ class TestDialogs : public QObject {
 private slots:
     void realBoxesFollowTheirStyle_data();
     void realBoxesFollowTheirStyle();
-    void captionsKeepNoneApartFromEmpty();
+    void everyBoxCarriesTheProgramTitle();
     void scriptedBoxesRecordAndAnswer_data();
     void scriptedBoxesRecordAndAnswer();
 };
@@ -97,14 +97,15 @@ void TestDialogs::realBoxesFollowTheirStyle() {
     QCOMPARE(seen.format, Qt::PlainText); // a message is never read as markup
 }
 
-void TestDialogs::captionsKeepNoneApartFromEmpty() {
+void TestDialogs::everyBoxCarriesTheProgramTitle() {
+    // Before log-in the title is still unset: a box then shows the program's title all the same.
     Seen none, empty, given;
     showAndClick(0, std::nullopt, QStringLiteral("OK"), none, QStringLiteral("<b>not bold</b>"));
     showAndClick(0, QString(), QStringLiteral("OK"), empty);
-    showAndClick(0, QStringLiteral("Kestrova Home"), QStringLiteral("OK"), given);
-    QCOMPARE(none.title, QStringLiteral("KestrovaHome"));
-    QCOMPARE(empty.title, QString());
-    QCOMPARE(given.title, QStringLiteral("Kestrova Home"));
+    showAndClick(0, QStringLiteral("Error In Program"), QStringLiteral("OK"), given);
+    QCOMPARE(none.title, QStringLiteral("Kestrova Home"));
+    QCOMPARE(empty.title, QStringLiteral("Kestrova Home"));
+    QCOMPARE(given.title, QStringLiteral("Error In Program"));
 }
 
 void TestDialogs::scriptedBoxesRecordAndAnswer_data() {

@@ -54,24 +54,6 @@ private slots:
         // Characters with a meaning of their own in the boxes' notation stand for themselves.
         QCOMPARE(display::inputMask(QStringLiteral("A#9")), QStringLiteral("\\A0\\9;_"));
     }
-
-    void twipsBecomePixels_data() {
-        QTest::addColumn<int>("twips");
-        QTest::addColumn<double>("dpi");
-        QTest::addColumn<int>("pixels");
-        QTest::newRow("an inch") << 1440 << 96.0 << 96;
-        QTest::newRow("fifteen twips a pixel") << 15 << 96.0 << 1;
-        QTest::newRow("rounded down") << 2000 << 96.0 << 133;
-        QTest::newRow("rounded up") << 4600 << 96.0 << 307;
-        QTest::newRow("a larger screen setting") << 1500 << 120.0 << 125;
-        QTest::newRow("nothing") << 0 << 96.0 << 0;
-    }
-    void twipsBecomePixels() {
-        QFETCH(int, twips);
-        QFETCH(double, dpi);
-        QFETCH(int, pixels);
-        QCOMPARE(conv::twipsToPixels(twips, dpi), pixels);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDisplayPatterns)

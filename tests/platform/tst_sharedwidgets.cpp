@@ -1,15 +1,25 @@
 // The widgets that stand in for the date picker, the masked edit box and the report list view.
 
 #include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/DisplayPatterns.h"
+#include "platform/system/Error.h"
+#include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TabRows.h"
+#include "platform/ui/Twips.h"
+#include "support/TextRoom.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using platform::DatePicker;
@@ -44,7 +54,7 @@ private slots:
         picker.setValue(QVariant());
         QVERIFY(picker.isNull());
         QVERIFY(!picker.checkBox()->isChecked());
-        QVERIFY(!picker.dateEdit()->isEnabled());
+        QVERIFY(!picker.lineEdit()->isEnabled());
         QVERIFY(picker.value().isNull());
         QCOMPARE(picker.text(), QString());
         QCOMPARE(changed.count(), 1);
@@ -57,6 +67,91 @@ private slots:
         picker.setValue(QDate(2020, 1, 2));
         QCOMPARE(picker.value(), QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0))));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The rule a typed date is read by: what each text gives, and why a text gives none.
+    void typedDateRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");     // invalid: no date
+        QTest::addColumn<QString>("reason"); // why not
+        QTest::newRow("slashes") << "03/22/1957" << QDate(1957, 3, 22) << "";
+        QTest::newRow("blanks around") << "  3 / 22 / 1957 " << QDate(1957, 3, 22) << "";
+        QTest::newRow("dashes, one digit") << "3-2-2001" << QDate(2001, 3, 2) << "";
+        QTest::newRow("eight digits") << "12311999" << QDate(1999, 12, 31) << "";
+        QTest::newRow("six digits") << "123199" << QDate(1999, 12, 31) << "";
+        QTest::newRow("window start") << "1/1/30" << QDate(1930, 1, 1) << "";
+        QTest::newRow("window end") << "12/31/29" << QDate(2029, 12, 31) << "";
+        QTest::newRow("leap day") << "2/29/2000" << QDate(2000, 2, 29) << "";
+        QTest::newRow("April 31") << "4/31/2020" << QDate() << "April 2020 has 30 days";
+        QTest::newRow("day 0") << "5/0/2020" << QDate() << "there is no day 0";
+        QTest::newRow("month 0") << "0/5/2020" << QDate() << "there is no month 0";
+        QTest::newRow("three-digit year") << "1/2/195" << QDate() << "";
+        QTest::newRow("year 0999") << "1/2/0999" << QDate() << "the year must have four digits, from 1000 on";
+        QTest::newRow("mixed up") << "2024-02-03" << QDate() << "";
+        QTest::newRow("empty") << "" << QDate() << "";
+    }
+    void typedDateRule() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(QString, reason);
+        const platform::TypedDate read = platform::ReadTypedDate(typed);
+        QCOMPARE(read.date.value_or(QDate()), date);
+        QCOMPARE(read.reason, reason);
+    }
+
+    // A date offered as today follows the clock until the person or the program sets one: a box
+    // built before midnight and shown after offers the new day.
+    void todayIsOfferedWhenShown() {
+        platform::FakeSystemServices clock;
+        platform::setSystemServices(&clock);
+        clock.fixedNow = QDateTime(QDate(2026, 3, 1), QTime(23, 58));
+        QWidget window;
+        auto* picker = new DatePicker(&window);
+        auto* optional = new DatePicker(&window);
+        optional->setCheckBoxShown(true);
+        picker->offerToday();
+        optional->offerToday();
+        optional->setValue(QVariant());
+        QCOMPARE(picker->text(), QStringLiteral("03/01/2026"));
+        clock.fixedNow = QDateTime(QDate(2026, 3, 2), QTime(0, 5));
+        window.show();
+        QCOMPARE(picker->text(), QStringLiteral("03/02/2026"));
+        QCOMPARE(picker->value(), QVariant(clock.fixedNow));
+        // The unticked one offers today when ticked.
+        optional->checkBox()->setChecked(true);
+        QCOMPARE(optional->text(), QStringLiteral("03/02/2026"));
+        // A date set stays what it is.
+        picker->setValue(QDate(2026, 3, 2));
+        clock.fixedNow = QDateTime(QDate(2026, 3, 3), QTime(9, 0));
+        QVERIFY(picker->commit());
+        QCOMPARE(picker->text(), QStringLiteral("03/02/2026"));
+        platform::setSystemServices(nullptr);
+    }
+
+    // Emptying a box with a check box leaves no date; one without refuses an empty box.
+    void emptiedBoxes() {
+        platform::ScopedScriptedDialogs boxes;
+        DatePicker optional;
+        optional.setFieldName(QStringLiteral("Date Left:"));
+        optional.setCheckBoxShown(true);
+        optional.setValue(QDate(2020, 5, 6));
+        optional.lineEdit()->clear();
+        QVERIFY(optional.isNull());
+        QVERIFY(optional.value().isNull());
+        QVERIFY(optional.commit());
+        QVERIFY(!optional.checkBox()->isChecked());
+        QVERIFY(!optional.lineEdit()->isEnabled());
+
+        DatePicker required;
+        required.setObjectName(QStringLiteral("dtpVisitDate"));
+        required.lineEdit()->clear();
+        QVERIFY(!required.hasAcceptableInput());
+        QVERIFY(!required.commit());
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Visit Date: please type a date.\r\nPlease type the "
+                                            "month, day and year, such as 03/22/1957, 3/22/57 or "
+                                            "03221957.")});
+        QVERIFY_THROWS_EXCEPTION(platform::Error, required.value());
     }
 
     void aMaskedBoxKeepsTheDigitsTyped() {
@@ -349,18 +444,177 @@ private slots:
         QCOMPARE(list.cellText(1, QStringLiteral("Name")), QStringLiteral("Adams"));
     }
 
-    void widthsAreGivenInTwips() {
+    void twipsFollowTheFontAndKeepTheProportions() {
+        QWidget normal;
+        QWidget large;
+        QFont font = normal.font();
+        font.setPointSizeF(font.pointSizeF() * 2);
+        large.setFont(font);
+        // An average letter of the font takes 90 twips, whatever the screen.
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        QVERIFY(qAbs(platform::twipsToPixels(&normal, 52 * 90) -
+                     normal.fontMetrics().horizontalAdvance(letters)) <= 1);
+        QCOMPARE(platform::twipsToPixels(&normal, 0), 0);
+        // A window keeps the shape the twips give it, and grows with the font.
+        const QSize window = platform::twipsToPixels(&normal, 11295, 6360);
+        const QSize bigger = platform::twipsToPixels(&large, 11295, 6360);
+        QVERIFY(qAbs(window.width() * 6360.0 / window.height() - 11295) < 11295 * 0.005);
+        QVERIFY2(qAbs(bigger.width() - 2 * window.width()) <= window.width() / 10,
+                 qPrintable(QStringLiteral("%1 %2").arg(window.width()).arg(bigger.width())));
+    }
+
+    void aColumnHoldsItsCaptionWithTheSortMarkAndItsPattern() {
         ListView list;
-        const int name = list.addColumn(QStringLiteral("Name"), 1500);
+        list.resize(900, 200);
+        // The widths in twips would cut the caption and the phone.
+        const int date = list.addColumn(QStringLiteral("Release Date"), 300);
+        const int phone = list.addColumn(QStringLiteral("Phone"), 300, QStringLiteral("(000) 000-0000"));
+        const int note = list.addColumn(QStringLiteral("Note"), 4000);
         const int hidden = list.addColumn(QStringLiteral("ID"), 0);
-        const int plain = list.addColumn(QStringLiteral("Note"));
-        QCOMPARE(list.twipsToPixels(1500), conv::twipsToPixels(1500, list.logicalDpiX()));
-        QCOMPARE(list.columnWidth(name), list.twipsToPixels(1500));
-        QCOMPARE(list.columnWidth(plain), list.twipsToPixels(ListView::DefaultColumnTwips));
+        list.sortRows(date, Qt::DescendingOrder);
+        list.addRow({QStringLiteral("12/14/2026"), QStringLiteral("(555) 123-4567"), QStringLiteral("x"),
+                     QStringLiteral("7")});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (const int column : {date, phone, note}) {
+            const QString caption = list.columnCaption(column);
+            QVERIFY2(testsupport::textWidth(list.header(), caption) <=
+                         testsupport::headerTextRoom(list.header(), column),
+                     qPrintable(caption));
+        }
+        QVERIFY(testsupport::textWidth(&list, QStringLiteral("(555) 123-4567")) <=
+                testsupport::cellTextRoom(&list, list.columnWidth(phone)));
+        // A column wide enough keeps the width its twips give.
+        QCOMPARE(list.columnWidth(note), platform::twipsToPixels(&list, 4000));
         QVERIFY(list.isColumnHidden(hidden));
         list.setColumnTwips(hidden, 3000);
         QVERIFY(!list.isColumnHidden(hidden));
-        QCOMPARE(list.columnWidth(hidden), list.twipsToPixels(3000));
+        QCOMPARE(list.columnWidth(hidden), platform::twipsToPixels(&list, 3000));
+        // A cell's text found wider later widens its column; a narrower one changes nothing.
+        const QString longCode = QStringLiteral("SPEECH / LANGUAGE THERAPIST SPEECH / LANGUAGE THERAPIST");
+        list.widenToShow(note, longCode);
+        QVERIFY(testsupport::textWidth(&list, longCode) <=
+                testsupport::cellTextRoom(&list, list.columnWidth(note)));
+        const int widened = list.columnWidth(note);
+        list.widenToShow(note, QStringLiteral("x"));
+        QCOMPARE(list.columnWidth(note), widened);
+    }
+
+    void rowsAreOneLineHighWithRoomForUnderscores() {
+        ListView list;
+        list.addColumn(QStringLiteral("Note"), 3000);
+        list.addRow({QStringLiteral("____")});
+        list.addRow({QStringLiteral("first line\nsecond line")});
+        list.addRow({QStringLiteral("first line")});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QRect underscores = list.visualItemRect(list.row(0));
+        const QRect twoLines = list.visualItemRect(list.row(1));
+        const QRect oneLine = list.visualItemRect(list.row(2));
+        QCOMPARE(twoLines.height(), oneLine.height());
+        QCOMPARE(underscores.height(), oneLine.height());
+        QVERIFY(oneLine.height() >= list.fontMetrics().height() + 4);
+        // A cell of two lines is drawn as its first line alone.
+        QCOMPARE(list.viewport()->grab(twoLines).toImage(), list.viewport()->grab(oneLine).toImage());
+        // The underscores are drawn, and above the grid line at the foot of the row.
+        const QImage row = list.viewport()->grab(underscores).toImage();
+        const QColor text = list.palette().color(QPalette::Text);
+        int lowestInk = -1;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x)
+                if (qGray(row.pixel(x, y)) < (qGray(text.rgb()) + 255) / 2)
+                    lowestInk = y;
+        QVERIFY(lowestInk >= 0);
+        QVERIFY2(lowestInk < row.height() - 2, qPrintable(QString::number(lowestInk)));
+    }
+
+    void aMaskedBoxIsWideEnoughForItsWholeMask_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("phone") << QStringLiteral("(000) 000-0000;_") << QStringLiteral("5551234567");
+        QTest::newRow("zip") << QStringLiteral("00000-0000;_") << QStringLiteral("123456789");
+        QTest::newRow("time of day") << QStringLiteral("99:99 aa;_") << QStringLiteral("1245PM");
+        QTest::newRow("social security") << QStringLiteral("000-00-0000;_") << QStringLiteral("888888888");
+    }
+    void aMaskedBoxIsWideEnoughForItsWholeMask() {
+        QFETCH(QString, mask);
+        QFETCH(QString, value);
+        QWidget window;
+        auto* box = new MaskedEdit(&window);
+        box->setMask(mask);
+        box->setValue(value);
+        // A layout gives the box no less than its minimum.
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(box);
+        row->addStretch(100);
+        window.resize(10, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(testsupport::textWidth(box, box->displayText()) <= testsupport::lineEditTextRoom(box),
+                 qPrintable(box->displayText()));
+        QVERIFY(testsupport::textWidth(box, box->widestText()) <= testsupport::lineEditTextRoom(box));
+    }
+
+    void tabsTakeAsManyRowsAsTheirCaptionsNeed() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tabs = new QTabWidget(&window);
+        layout->addWidget(tabs);
+        const QStringList captions = {QStringLiteral("Personal Information"),
+                                      QStringLiteral("Insurance"),
+                                      QStringLiteral("Family / Emer. Contacts"),
+                                      QStringLiteral("Physicians"),
+                                      QStringLiteral("Office Visits"),
+                                      QStringLiteral("Hospitalizations"),
+                                      QStringLiteral("Medications"),
+                                      QStringLiteral("Medical History Check List"),
+                                      QStringLiteral("Special Contacts"),
+                                      QStringLiteral("Notes")};
+        for (const QString& caption : captions)
+            tabs->addTab(new QWidget, caption);
+        platform::TabRows* rows = platform::TabRows::install(tabs);
+        QCOMPARE(rows->tabWidget(), tabs);
+        const int oneRow = [&] {
+            int width = 0;
+            for (const QString& caption : captions)
+                width += rows->fontMetrics().horizontalAdvance(caption) + 20;
+            return width;
+        }();
+        for (const int width : {oneRow * 2, oneRow * 2 / 3, oneRow / 3}) {
+            window.resize(width, 300);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            // Every caption whole, every tab inside the bar, none over another; the rows fill
+            // the width.
+            QRect all;
+            for (int i = 0; i < captions.size(); ++i) {
+                const QRect tab = rows->tabRect(i);
+                QVERIFY2(rows->fontMetrics().horizontalAdvance(captions.at(i)) < tab.width(),
+                         qPrintable(captions.at(i)));
+                QVERIFY(rows->rect().contains(tab));
+                for (int j = 0; j < i; ++j)
+                    QVERIFY(!tab.intersects(rows->tabRect(j)));
+                all |= tab;
+            }
+            QCOMPARE(all, rows->rect());
+            QCOMPARE(rows->height(), rows->rowCount() * rows->tabRect(0).height());
+        }
+        QVERIFY(rows->rowCount() > 1);
+        QVERIFY(!tabs->tabBar()->isVisible());
+        // A click on a tab shows its page; the arrow keys step through the tabs.
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->tabRect(7).center());
+        QCOMPARE(tabs->currentIndex(), 7);
+        tabs->setTabEnabled(8, false);
+        QTest::keyClick(rows, Qt::Key_Right);
+        QCOMPARE(tabs->currentIndex(), 9);
+        QTest::keyClick(rows, Qt::Key_Left);
+        QCOMPARE(tabs->currentIndex(), 7);
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->tabRect(8).center());
+        QCOMPARE(tabs->currentIndex(), 7);
+        // The control's own changes show in the rows.
+        tabs->setCurrentIndex(2);
+        QCOMPARE(rows->tabAt(rows->tabRect(2).center()), 2);
     }
 
     void activatingARowOpensIt() {

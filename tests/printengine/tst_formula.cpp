@@ -223,6 +223,43 @@ private slots:
         }
     }
 
+    // However deep a formula nests, it is refused with a message, not a stack overflow; a formula
+    // of ordinary depth is not.
+    void nestingHasALimit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        const auto nested = [](int depth) {
+            return QString(depth, u'(') + u'1' + QString(depth, u')') + QStringLiteral(" + 1");
+        };
+        QTest::newRow("20,000 parentheses") << nested(20000) << false;
+        QTest::newRow("5,000 parentheses") << nested(5000) << false;
+        QTest::newRow("40 parentheses") << nested(40) << true;
+        QStringList terms(20000, QStringLiteral("1"));
+        QTest::newRow("20,000 terms of one sum") << terms.join(u'+') << false;
+        QTest::newRow("60 terms of one sum") << terms.mid(0, 60).join(u'+') << true;
+        QTest::newRow("20,000 Nots") << QStringLiteral("Not ").repeated(20000) + QStringLiteral("true")
+                                     << false;
+        QTest::newRow("20,000 minus signs")
+            << QStringLiteral("- ").repeated(20000) + QStringLiteral("1") << false;
+        QTest::newRow("20,000 calls")
+            << QStringLiteral("Trim(").repeated(20000) + QStringLiteral("\"a\"") + QString(20000, u')')
+            << false;
+        QTest::newRow("20,000 nested Ifs")
+            << QStringLiteral("If true Then 1 Else ").repeated(20000) + u'0' << false;
+    }
+    void nestingHasALimit() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        try {
+            run(text);
+            QVERIFY2(accepted, "a formula nested too deep was taken");
+        } catch (const FormulaError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message));
+            QCOMPARE(e.code, errc::FormulaSyntax);
+            QVERIFY2(e.message.contains(QStringLiteral("nests more than")), qPrintable(e.message));
+        }
+    }
+
     void types() {
         ValueType t;
         run(QStringLiteral("{People.ID} = 1 And {People.Active} = 1"), &t);

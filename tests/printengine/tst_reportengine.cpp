@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
@@ -78,6 +82,20 @@ public:
             out << pages->pageText(p);
         return out.join(u'\n');
     }
+    // Gives John Smith (person 1) a note, prints him alone from a fixture report and gives the
+    // pages (null, with the engine's words as a failure, when the print fails).
+    const PageModel* printSmithWithNote(ReportEngine& engine, const char* report, const QString& note) {
+        db.connection().open(db.path(), TestKey);
+        db.connection().execute(QStringLiteral("UPDATE People SET Note = ? WHERE ID = 1"), {note});
+        db.connection().close();
+        const int job = open(engine, write(QString::fromLatin1(report), fixture(report)));
+        if (!job || !engine.setSelectionFormula(job, QStringLiteral("{P.ID} = 1")) ||
+            !engine.outputToPrinter(job, 1) || !engine.startPrintJob(job, true)) {
+            QTest::qFail(qPrintable(engine.errorText(job)), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return engine.lastPages(job);
+    }
     // Runs a job to the printer redirected into a folder and gives the pages.
     QString runToPdf(ReportEngine& engine, int job) {
         if (!engine.outputToPrinter(job, 1) || !engine.startPrintJob(job, true))
@@ -97,6 +115,36 @@ QString pdfText(const QString& path) {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A fixture report with its formulas replaced and its one field's expression set.
+QByteArray faultyReport(const QJsonArray& formulas, const QString& expression) {
+    QJsonObject report = QJsonDocument::fromJson(fixture("Faulty.rpt")).object();
+    report[QStringLiteral("formulas")] = formulas;
+    QJsonObject areas = report[QStringLiteral("areas")].toObject();
+    QJsonArray details = areas[QStringLiteral("details")].toArray();
+    QJsonObject section = details[0].toObject();
+    QJsonArray objects = section[QStringLiteral("objects")].toArray();
+    QJsonObject field = objects[0].toObject();
+    field[QStringLiteral("expression")] = expression;
+    objects[0] = field;
+    section[QStringLiteral("objects")] = objects;
+    details[0] = section;
+    areas[QStringLiteral("details")] = details;
+    report[QStringLiteral("areas")] = areas;
+    return QJsonDocument(report).toJson();
+}
+
+QJsonObject formula(const QString& name, const QString& text) {
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("text"), text}};
+}
+
+// The text items of a page, by their first line.
+const PageItem* itemStarting(const Page& page, const QString& text) {
+    for (const PageItem& item : page.items)
+        if (item.kind == PageItem::Text && item.lines.value(0).startsWith(text))
+            return &item;
+    return nullptr;
 }
 
 } // namespace
@@ -484,7 +532,7 @@ private slots:
             engine.setFunctionLibraryFolder(empty.path());
             const int job = t.open(engine, path);
             QVERIFY(!engine.checkFormula(job, QStringLiteral("Title")));
-            QCOMPARE(engine.errorCode(job), errc::FormulaName);
+            QCOMPARE(engine.errorCode(job), errc::FunctionLibrary);
             QVERIFY(engine.errorText(job).contains(QStringLiteral("libCRUFLKV.so")));
         }
         ReportEngine engine;
@@ -509,6 +557,247 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("42HI1.51\n")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Brown")));
         QVERIFY(boxes.contains(QStringLiteral("TESTFN|HI|64")));
+    }
+
+    // A field that grows pushes down what lies below it and across from it; what stands beside it
+    // stays, and what was designed on one line stays on one line.
+    void growingFieldsPushDownWhatLiesBelow() {
+        EngineTest t;
+        ReportEngine engine;
+        const PageModel* pages = t.printSmithWithNote(
+            engine, "Grow.rpt",
+            QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+        QVERIFY(pages);
+        const Page& page = pages->pages.at(0);
+        const PageItem* note = itemStarting(page, QStringLiteral("one"));
+        QVERIFY(note && note->lines.size() >= 3);
+        const double noteBottom = note->rect.top() + note->lines.size() * note->lineHeight;
+        QVector<const PageItem*> lines;
+        for (const PageItem& item : page.items)
+            if (item.kind == PageItem::Line)
+                lines << &item;
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0]->rect.top() >= noteBottom);          // under the note: pushed
+        QCOMPARE(lines[1]->rect.top(), note->rect.top() + 5); // beside it: stays
+        QCOMPARE(itemStarting(page, QStringLiteral("Beside"))->rect.top(), note->rect.top());
+        const PageItem* below = itemStarting(page, QStringLiteral("Below"));
+        QVERIFY(below->rect.top() >= noteBottom + 7 - 0.01); // keeps its distance
+        QCOMPARE(itemStarting(page, QStringLiteral("SameLine"))->rect.top(), below->rect.top());
+        QVERIFY(lines[2]->rect.top() >= below->rect.bottom());
+    }
+
+    // A text longer than a page goes on over as many pages as it needs, whole, under the page
+    // header and its group's heading on every page, and above the page footer.
+    void longTextFlowsOverPagesWithItsHeadings() {
+        EngineTest t;
+        QStringList words;
+        for (int i = 0; i < 6000; ++i)
+            words << QStringLiteral("w%1").arg(i);
+        ReportEngine engine;
+        const PageModel* pages = t.printSmithWithNote(engine, "Long.rpt", words.join(u' '));
+        QVERIFY(pages);
+        const PageModel& model = *pages;
+        QVERIFY(model.pages.size() >= 5);
+        QStringList printed;
+        for (int p = 0; p < model.pages.size(); ++p) {
+            const Page& page = model.pages[p];
+            const PageItem* heading = itemStarting(page, QStringLiteral("PageHeading"));
+            const PageItem* group = itemStarting(page, QStringLiteral("Group Smith"));
+            QVERIFY2(heading && group, qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            QVERIFY(group->rect.top() >= heading->rect.bottom());
+            for (const PageItem& item : page.items) {
+                QVERIFY(item.rect.bottom() <= 792 - 36 - 14 + 0.01 || item.kind == PageItem::PageNumber);
+                if (item.kind == PageItem::Text && item.lines.value(0).startsWith(u'w')) {
+                    QVERIFY(item.rect.top() >= group->rect.bottom());
+                    printed += item.lines;
+                }
+            }
+        }
+        QCOMPARE(printed.join(u' ').split(u' '), words);
+    }
+
+    // Whatever the number of rows, a group's heading never ends a page: it goes over with the row
+    // that follows it.
+    void aHeadingStaysWithWhatFollows() {
+        EngineTest t;
+        auto& c = t.db.connection();
+        const QByteArray report = fixture("Keep.rpt");
+        for (int rows = 40; rows <= 52; ++rows) {
+            // `rows` rows of group A, then group B with three.
+            c.open(t.db.path(), TestKey);
+            c.execute(QStringLiteral("DELETE FROM People"));
+            for (int i = 0; i < rows + 3; ++i)
+                c.execute(QStringLiteral("INSERT INTO People (LastName, FirstName, Active) VALUES (?, ?, 1)"),
+                          {i < rows ? QStringLiteral("A") : QStringLiteral("B"), QString::number(i)});
+            c.close();
+            ReportEngine engine;
+            const int job = t.open(engine, t.write("Keep.rpt", report));
+            QVERIFY(engine.outputToPrinter(job, 1));
+            QVERIFY2(engine.startPrintJob(job, true), qPrintable(engine.errorText(job)));
+            for (const Page& page : engine.lastPages(job)->pages) {
+                const PageItem* last = nullptr;
+                for (const PageItem& item : page.items)
+                    if (item.kind == PageItem::Text && (!last || item.rect.top() > last->rect.top()))
+                        last = &item;
+                QVERIFY2(last && !last->lines.value(0).startsWith(QStringLiteral("Heading")),
+                         qPrintable(QStringLiteral("%1 rows: a page ends with a heading").arg(rows)));
+            }
+        }
+    }
+
+    // With no row to print, the headers are still about the one the selection names.
+    void headersNameTheSelectedOneWithoutRows() {
+        EngineTest t;
+        ReportEngine engine;
+        const int job = t.open(engine, t.write("Empty.rpt", fixture("Empty.rpt")));
+        QVERIFY(job);
+        const struct {
+            const char* selection;
+            const char* header;
+        } cases[] = {{"{P.ID} = 3 And {M.Name} = 'Nothing'", "Whose: Young"},
+                     {"{M.PeopleID} = 1 And {M.Name} = 'Nothing'", "Whose: Smith"},
+                     {"{P.ID} = 99", "Whose: "}};
+        for (const auto& c : cases) {
+            QVERIFY(engine.setSelectionFormula(job, QString::fromLatin1(c.selection)));
+            QVERIFY(engine.outputToPrinter(job, 1));
+            QVERIFY2(engine.startPrintJob(job, true), qPrintable(engine.errorText(job)));
+            QCOMPARE(engine.lastPages(job)->pageText(0), QString::fromLatin1(c.header));
+        }
+    }
+
+    // A fault in a report file names the report, the formula, field or table, and the fault; none
+    // ends the program, however deep a formula nests or formulas name each other.
+    void faultsNameTheReportAndWhere_data() {
+        QTest::addColumn<QJsonArray>("formulas");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("ring of formulas")
+            << QJsonArray{formula("A", "{@B} & 1"), formula("B", "{@A} & 2")} << "{@A}" << errc::FormulaCycle
+            << QStringList{"Faulty.rpt", "the formula {@", "refers back to itself"};
+        QTest::newRow("unknown field")
+            << QJsonArray() << "{P.Nope}" << errc::FormulaName
+            << QStringList{"Faulty.rpt", "the field {P.Nope}", "has no field Nope"};
+        QTest::newRow("20,000 parentheses")
+            << QJsonArray{formula("Deep", QString(20000, u'(') + u'1' + QString(20000, u')'))} << "{@Deep}"
+            << errc::FormulaSyntax << QStringList{"Faulty.rpt", "the formula {@Deep}", "nests more than"};
+        QJsonArray chain;
+        for (int i = 0; i < 5000; ++i)
+            chain.append(formula(QStringLiteral("F%1").arg(i), QStringLiteral("{@F%1}").arg(i + 1)));
+        chain.append(formula("F5000", "1"));
+        QTest::newRow("5,000 formulas naming the next")
+            << chain << "{@F0}" << errc::FormulaCycle << QStringList{"Faulty.rpt", "more than 32 deep"};
+        QTest::newRow("division by zero at a row")
+            << QJsonArray() << "1 / ({P.ID} - 1)" << errc::EvaluationFailed
+            << QStringList{"Faulty.rpt", "the field 1 / ({P.ID} - 1)", "Division by zero"};
+    }
+    void faultsNameTheReportAndWhere() {
+        QFETCH(QJsonArray, formulas);
+        QFETCH(QString, field);
+        QFETCH(int, code);
+        QFETCH(QStringList, words);
+        EngineTest t;
+        ReportEngine engine;
+        const int job = t.open(engine, t.write("Faulty.rpt", faultyReport(formulas, field)));
+        QVERIFY(job);
+        QVERIFY(engine.outputToPrinter(job, 1));
+        QVERIFY(!engine.startPrintJob(job, true));
+        QCOMPARE(engine.errorCode(job), code);
+        for (const QString& w : words)
+            QVERIFY2(engine.errorText(job).contains(w), qPrintable(engine.errorText(job)));
+    }
+
+    void faultsOfTablesAndSubreportsNameThem() {
+        EngineTest t;
+        ReportEngine engine;
+        // A table the database does not have: the log-on says which.
+        QByteArray report = fixture("Listing.rpt");
+        engine.openEngine();
+        int job = engine.openPrintJob(t.write(
+            "NoTable.rpt", QByteArray(report).replace("\"table\": \"People\"", "\"table\": \"Persons\"")));
+        QVERIFY(job);
+        QVERIFY(engine.setNthTableLocation(job, 0, TableLocation{t.db.path()}));
+        QVERIFY(!engine.setNthTableLogOnInfo(job, 0, LogOnInfo{"", "test.mdb", "", TestKey}, true));
+        QVERIFY2(engine.errorText(0).contains(QStringLiteral("NoTable.rpt")) &&
+                     engine.errorText(0).contains(QStringLiteral("no table Persons")),
+                 qPrintable(engine.errorText(0)));
+        // A field a subreport's table lacks: the subreport is named.
+        job = t.open(engine, t.write("BadSub.rpt",
+                                     QByteArray(report).replace("{Medication.Name}", "{Medication.Dose}")));
+        QVERIFY(job);
+        QVERIFY(engine.outputToPrinter(job, 1));
+        QVERIFY(!engine.startPrintJob(job, true));
+        QVERIFY2(engine.errorText(job).startsWith(QStringLiteral("BadSub.rpt, subreport Meds, the ")) &&
+                     engine.errorText(job).contains(QStringLiteral("no field Dose")),
+                 qPrintable(engine.errorText(job)));
+    }
+
+    // A PDF file appears only when it is whole; one that cannot be written says where and why.
+    void pdfFilesAreWholeOrSayWhyNot() {
+        EngineTest t;
+        ReportEngine engine;
+        const int job = t.open(engine, t.write("Listing.rpt", fixture("Listing.rpt")));
+        QVERIFY(engine.outputToPrinter(job, 1));
+        QVERIFY(engine.startPrintJob(job, true));
+        QCOMPARE(filesIn(m_pdfDir->path()), QStringList({"print-0001.pdf"})); // nothing left beside it
+
+        PageModel pages = *engine.lastPages(job);
+        QString error;
+        const QString missingFolder = m_pdfDir->filePath("no such folder/out.pdf");
+        QVERIFY(!writePdf(pages, missingFolder, 1, "x", error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(missingFolder)) &&
+                     error.contains(QStringLiteral("does not exist")),
+                 qPrintable(error));
+        // A file where a folder should be: the printed files cannot go there.
+        QFile blocker(m_pdfDir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("KV_PRINTENGINE_PDF_DIR", blocker.fileName().toUtf8() + "/pdfs");
+        ReportEngine blocked;
+        const int job2 = t.open(blocked, t.write("Listing.rpt", fixture("Listing.rpt")));
+        QVERIFY(blocked.outputToPrinter(job2, 1));
+        QVERIFY(!blocked.startPrintJob(job2, true));
+        QCOMPARE(blocked.errorCode(job2), errc::OutputFailed);
+        QVERIFY2(
+            blocked.errorText(job2).contains(blocker.fileName() + QStringLiteral(" is a file, not a folder")),
+            qPrintable(blocked.errorText(job2)));
+        // An old file under the name is replaced whole.
+        const QString target = m_pdfDir->filePath("print-0001.pdf");
+        QVERIFY(writePdf(pages, target, 2, "again", error));
+        QVERIFY(pdfText(target).count(QStringLiteral("Smith, John")) == 2);
+        QCOMPARE(filesIn(m_pdfDir->path()), QStringList({"blocker", "print-0001.pdf"}));
+    }
+
+    // Words break between words; a word wider than the line breaks after its own marks where it
+    // can, and only a word without any is cut between letters.
+    void wordsBreakBetweenWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("sentence") << "alpha beta gamma delta" << 60.0
+                                  << QStringList{"alpha beta", "gamma delta"} << false;
+        QTest::newRow("mail address") << "jane.doe@harbor-supply.com" << 60.0
+                                      << QStringList{"jane.doe@", "harbor-", "supply.com"} << false;
+        QTest::newRow("line breaks") << "one\r\ntwo\rthree\nfour" << 200.0
+                                     << QStringList{"one", "two", "three", "four"} << false;
+        QTest::newRow("no mark at all") << "xxxxxxxxxxxxxxxxxxxxxxxx" << 40.0 << QStringList() << true;
+    }
+    void wordsBreakBetweenWords() {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, cut);
+        const FontSpec font{QStringLiteral("DejaVu Sans"), 9, false, false};
+        QVector<int> cuts;
+        const QStringList wrapped = TextMeasure::instance().wrap(font, text, width, &cuts);
+        if (!lines.isEmpty())
+            QCOMPARE(wrapped, lines);
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        QCOMPARE(wrapped.join(QString()).remove(space), QString(text).remove(space)); // nothing lost
+        for (const QString& line : wrapped)
+            QVERIFY(TextMeasure::instance().width(font, line) <= width + 0.01);
+        QCOMPARE(!cuts.isEmpty(), cut);
     }
 
 private:

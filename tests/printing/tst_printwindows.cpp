@@ -2,7 +2,9 @@
 // offscreen, printing to the recording engine: what each command hands the report driver, in
 // which order, and what the windows look like before and after.
 #include "../core/ProgramFolderFixture.h"
+#include "RealReports.h"
 #include "TestSupport.h"
+#include "platform/printengine/PreviewWindow.h"
 #include "platform/printengine/RecordingEngine.h"
 #include "platform/ui/DatePicker.h"
 #include "printing/PrintSelections.h"
@@ -380,6 +382,36 @@ private slots:
                      "Date(2011,3,8) To Date(2011,4,1)",
                  }));
         QCOMPARE(p.boxes.texts(), QStringList{});
+    }
+
+    // The preview opened from the notes window takes the keyboard: Escape closes the preview and
+    // leaves the notes window open behind it.
+    void escapeClosesThePreviewNotTheWindowBehindIt() {
+        testsupport::ProgramFolder folder;
+        folder.installCompleteDatabase();
+        testsupport::copyReportFiles(folder);
+        QTemporaryDir pdfs;
+        const auto engine = testsupport::installReportEngine(pdfs.path(), QStringLiteral("Ann"), QString());
+        const auto restore = qScopeGuard([] { SetReportPrintEngine(nullptr); });
+        bool previewClosed = false;
+        bool notesStayed = false;
+        whenModal<forPrintCaseNotes>([&](forPrintCaseNotes* d) {
+            const auto closeAtEnd = qScopeGuard([d] { d->reject(); });
+            click(d, "comView");
+            QCOMPARE(engine->previewWindows().size(), 1);
+            QPointer<QWidget> preview = engine->previewWindows().first();
+            // In front of the notes window, which it blocks while it is open; not blocked by it.
+            QCOMPARE(QApplication::activeModalWidget(), preview.data());
+            QTRY_COMPARE(QApplication::activeWindow(), preview.data());
+            QTest::keyClick(QApplication::activeWindow()->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!preview);
+            previewClosed = true;
+            notesStayed = d->isVisible();
+        });
+        ShowPrintCaseNotes(BlankPeopleID, {AllEntries}, AllEntries, nullptr);
+        QVERIFY2(folder.boxes.shown.isEmpty(), qPrintable(folder.boxes.texts().join(u'\n')));
+        QVERIFY(previewClosed);
+        QVERIFY(notesStayed);
     }
 
     // Without categories from the opener (a record window without a notes filter) the box still

@@ -567,6 +567,34 @@ private slots:
         QVERIFY(!d.engine.callNames().contains(QStringLiteral("startPrintJob")) || call == u"startPrintJob");
     }
 
+    // The engine's own words for a failure follow its code: which file, formula or table, and why.
+    void theEnginesWordsFollowItsCode_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("run") << "startPrintJob"
+                             << "The Print Engine Failed - 562";
+        QTest::newRow("output") << "outputToPrinter"
+                                << "The Print Engine Output Function Falied - 562";
+        QTest::newRow("log-on") << "setNthTableLogOnInfo"
+                                << "The Print Engine Log On Function Failed. - 562";
+        QTest::newRow("selection") << "checkSelectionFormula"
+                                   << crlf("Error in SetReportSelections",
+                                           crlf("562 - Error Setting Report Selection To",
+                                                "{People.ID} = 12"));
+    }
+    void theEnginesWordsFollowItsCode() {
+        QFETCH(QString, call);
+        QFETCH(QString, first);
+        Driver d;
+        const QString words =
+            QStringLiteral("The PDF file /out/print-0001.pdf could not be written: the folder "
+                           "/out may not be written to.");
+        d.engine.failOn(call, errc::OutputFailed, 1, words);
+        d.print(QStringLiteral("Insurance.rpt"), personReport());
+        QCOMPARE(d.boxes().size(), 1);
+        QVERIFY2(d.boxes().first().endsWith(crlf(first, words)), qPrintable(d.boxes().first()));
+    }
+
     void reportFolderAndDatabase() {
         Driver d;
         DatabaseSelector = QStringLiteral("Backup");

@@ -1,6 +1,6 @@
 // The sixteen report files on the real engine: each opens, checks and prints to PDF through
 // PrintReport from a database with one person's record, and the PDF holds what it should.
-#include "../core/ProgramFolderFixture.h"
+#include "RealReports.h"
 #include "platform/database/Recordset.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/printengine/ReportEngine.h"
@@ -103,17 +103,9 @@ struct Printing {
         folder.installCompleteDatabase();
         addPerson(folder.db());
         folder.db().close();
-        for (const QString& name : QDir(QStringLiteral(KV_REPORTS_DIR)).entryList({"*.rpt"}))
-            QFile::copy(QStringLiteral(KV_REPORTS_DIR "/") + name, folder.path(name));
-        qputenv("KV_PRINTENGINE_PDF_DIR", pdfs.path().toUtf8());
-        engine = std::make_unique<platform::printengine::ReportEngine>();
-        SetReportPrintEngine(engine.get());
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("Pat");
-        CurrentUserFirstName = QStringLiteral("Pat");
-        CurrentUserLastName = QStringLiteral("Smith");
-        DatabaseSelector = QStringLiteral("Active");
-        PrefEnableShading = 1;
+        testsupport::copyReportFiles(folder);
+        engine =
+            testsupport::installReportEngine(pdfs.path(), QStringLiteral("Pat"), QStringLiteral("Smith"));
     }
     ~Printing() {
         SetReportPrintEngine(nullptr);
@@ -171,18 +163,19 @@ private slots:
                                  "Page 1 of 1"};
         const QString active = QStringLiteral(" And {@DateEnded} = ''");
         QTest::newRow("personal information") << "PersonalInformation.rpt" << 12 << ""
-                                              << "" << person + QStringList{"Personal Information",
-                                                                            "12 Elm Street",
-                                                                            "Springfield",
-                                                                            "2175550101",
-                                                                            "AB+",
-                                                                            "123456789",
-                                                                            "Yes",
-                                                                            "Tommy Doe",
-                                                                            "Acme Mills",
-                                                                            "PENICILLIN",
-                                                                            "TETANUS",
-                                                                            "WALKER"}
+                                              << ""
+                                              << person + QStringList{"Personal Information",
+                                                                      "12 Elm Street",
+                                                                      "Springfield",
+                                                                      "(217) 555-0101",
+                                                                      "AB+",
+                                                                      "123-45-6789",
+                                                                      "Yes",
+                                                                      "Tommy Doe",
+                                                                      "Acme Mills",
+                                                                      "PENICILLIN",
+                                                                      "TETANUS",
+                                                                      "WALKER"}
                                               << QStringList{"Otto"};
         QTest::newRow("family medical")
             << "FamilyMedical.rpt" << 12 << ""
@@ -190,7 +183,8 @@ private slots:
             << QStringList();
         QTest::newRow("family contacts")
             << "FamilyContact.rpt" << 12 << ""
-            << "" << person + QStringList{"Family Contacts", "Bob Doe", "SON", "2175550123"} << QStringList();
+            << "" << person + QStringList{"Family Contacts", "Bob Doe", "SON", "(217) 555-0123"}
+            << QStringList();
         QTest::newRow("insurance") << "Insurance.rpt" << 12 << ""
                                    << ""
                                    << person + QStringList{"Insurance Information", "Blue Harbor Mutual",
@@ -266,7 +260,7 @@ private slots:
             << "GeneralContact01.rpt" << -1 << " {GeneralContact.GeneralContactType} = 'SUPPLIER'"
             << "Type Is Equal To 'SUPPLIER'" << QStringList{"General Contacts", "Type Is Equal To 'SUPPLIER'",
                                                             "Harbor Supply",    "Sam Reed",
-                                                            "2175550188",       "Kestrova Home"}
+                                                            "(217) 555-0188",   "Kestrova Home"}
             << QStringList{"Other Plumbing", "Gone Supply", "Prepared By"};
     }
     void printsThePersonsData() {
@@ -305,6 +299,114 @@ private slots:
         QVERIFY2(!text.startsWith(u'<'), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Prepared By: Pat Smith")));
         QVERIFY(!text.contains(QStringLiteral("Doe")));
+    }
+
+    // Whatever rows a form has, every page says whose it is: here a person with no rows at all.
+    void everyFormNamesItsPersonWithoutRows_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("extra");
+        for (const QString& f : AllReports.mid(0, 12))
+            QTest::newRow(qPrintable(f)) << f << QString();
+        QTest::newRow("active medications") << "Medications.rpt"
+                                            << " And {@DateEnded} = ''";
+        QTest::newRow("check-list, yes only") << "MedicalHistory.rpt"
+                                              << " And {MedicalHistory.Response} = 1";
+        QTest::newRow("notes of a category")
+            << "Note01.rpt"
+            << "{CaseNote.PeopleID} = 14 And {CaseNote.Category} = 'GENERAL'";
+    }
+    void everyFormNamesItsPersonWithoutRows() {
+        QFETCH(QString, file);
+        QFETCH(QString, extra);
+        Printing p;
+        p.folder.db().execute(
+            QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName, BirthDate) "
+                           "Values (14, 'Pat', 'Nobody', 'Empty', '1960-07-08 00:00:00')"));
+        p.folder.db().close();
+        const QString text = p.print(file, 14, extra);
+        QVERIFY2(!text.startsWith(u'<'), qPrintable(text));
+        const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY(!pages.isEmpty());
+        for (const QString& page : pages)
+            QVERIFY2(page.contains(QStringLiteral("Empty, Nobody")) &&
+                         page.contains(QStringLiteral("07/08/1960")),
+                     qPrintable(page));
+    }
+
+    // Without the report-function library a report that formats through it does not print raw
+    // values: the print fails and says what is missing.
+    void aMissingLibraryIsSaidSo() {
+        Printing p;
+        QTemporaryDir empty;
+        p.engine->setFunctionLibraryFolder(empty.path());
+        const QString text = p.print(QStringLiteral("Doctor.rpt"), 12);
+        QVERIFY2(text.contains(QStringLiteral("The Print Engine Failed - 580")) &&
+                     text.contains(QStringLiteral("Doctor.rpt")) &&
+                     text.contains(QStringLiteral("report-function library")) &&
+                     text.contains(QStringLiteral("libCRUFLKV.so")),
+                 qPrintable(text));
+        QCOMPARE(QDir(p.pdfs.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    // A failed print says where it was going or which report, formula or table failed, and why:
+    // in the box and in the error log.
+    void failuresSayWhereAndWhy_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("formula naming itself")
+            << QByteArray("{\"name\": \"Title\", \"text\": \"\\\"Physicians Record\\\"\"}")
+            << QByteArray("{\"name\": \"Title\", \"text\": \"{@Title} & 1\"}")
+            << QStringList{"The Print Engine Failed - 515", "Doctor.rpt, the formula {@Title}",
+                           "refers back to itself"};
+        QTest::newRow("unknown table")
+            << QByteArray("\"table\": \"CasePhysician\"") << QByteArray("\"table\": \"CasePhysicians\"")
+            << QStringList{"The Print Engine Log On Function Failed. - 530", "Doctor.rpt",
+                           "no table CasePhysicians"};
+        QTest::newRow("unknown field")
+            << QByteArray("{CasePhysician.SpecialtyType}") << QByteArray("{CasePhysician.Speciality}")
+            << QStringList{"The Print Engine Failed - 512",
+                           "Doctor.rpt, the field {CasePhysician.Speciality}", "has no field Speciality"};
+        QTest::newRow("output folder that cannot be made")
+            << QByteArray() << QByteArray()
+            << QStringList{"The Print Engine Failed - 562", "<blocker>/out", "could not be made",
+                           "<blocker> is a file, not a folder"};
+    }
+    void failuresSayWhereAndWhy() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QStringList, words);
+        Printing p;
+        if (!from.isEmpty()) {
+            QFile f(p.folder.path(QStringLiteral("Doctor.rpt")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray report = f.readAll();
+            f.close();
+            QVERIFY(report.contains(from));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(report.replace(from, to));
+        }
+        // A file where the folder for printed files should be made.
+        const QString blocker = p.pdfs.filePath(QStringLiteral("blocker"));
+        if (from.isEmpty()) {
+            QFile b(blocker);
+            QVERIFY(b.open(QIODevice::WriteOnly));
+            p.engine = testsupport::installReportEngine(blocker + QStringLiteral("/out"),
+                                                        QStringLiteral("Pat"), QStringLiteral("Smith"));
+        }
+        SharedConnection().open(p.folder.databasePath(), DatabaseKey());
+        const QString text = p.print(QStringLiteral("Doctor.rpt"), 12);
+        for (QString w : words) {
+            w.replace(QStringLiteral("<blocker>"), QDir::toNativeSeparators(blocker));
+            QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" is not in:\n") + text));
+        }
+        platform::db::Recordset log(SharedConnection(),
+                                    QStringLiteral("Select ErrorDescription From ErrorLog Where "
+                                                   "SubName = 'PrintReport'"));
+        QVERIFY(!log.eof());
+        QVERIFY(text.contains(log.field(QStringLiteral("ErrorDescription")).value().toString()));
+        log.close();
+        SharedConnection().close();
     }
 
     void previewOpensAWindowThatOutlivesTheJob() {

@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -323,6 +324,21 @@ private slots:
         const QVector<int> nose = codesOf("MHNose");
         QCOMPARE(list.shownCodes(), nose);
         QVERIFY(nose.size() > 60);
+        // The answers run down three columns of eleven, one column after the other; the codes
+        // beyond 33 go on in further blocks below.
+        list.c<QWidget>("grdMedicalHistory")->layout()->activate();
+        const auto at = [&](int i) { return list.box(i)->geometry().topLeft(); };
+        for (int i = 1; i < nose.size(); ++i) {
+            const int inBlock = i % 33;
+            QCOMPARE(at(i).x(), at(inBlock / 11 * 11).x());
+            if (i % 11 != 0)
+                QVERIFY2(at(i).y() > at(i - 1).y(), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(at(11).y(), at(0).y());
+        QCOMPARE(at(22).y(), at(0).y());
+        QVERIFY(at(0).x() < at(11).x() && at(11).x() < at(22).x());
+        QCOMPARE(at(33).x(), at(0).x());
+        QVERIFY(at(33).y() > at(10).y());
         QVERIFY(list.c<QScrollArea>("scrMedicalHistory")->isAncestorOf(list.box(nose.size() - 1)));
         list.leftClick(nose.size() - 1);
         QCOMPARE(answer(person, nose.last()), 1);

@@ -20,6 +20,36 @@ int count(Connection& c, const QString& sql, const QVariantList& params = {}) {
     return static_cast<int>(c.scalar(sql, params).toLongLong());
 }
 
+// A screen's record of a saved person, as its window reads it.
+PersonRecordData readPerson(Connection& c, int id) {
+    PersonRecordData person;
+    person.PeopleID = id;
+    records::ReadPersonalInfo(c, person);
+    return person;
+}
+
+// One saved person read by two screens: this connection (a) and another one on the file (b).
+struct TwoScreens {
+    TwoScreens(Connection& here, int peopleID) : id(peopleID) {
+        there.openSameAs(here);
+        a = readPerson(here, id);
+        b = readPerson(there, id);
+    }
+    int id;
+    Connection there;
+    PersonRecordData a;
+    PersonRecordData b;
+};
+
+// A question that must not come.
+records::ConflictQuestion refuseToAsk() {
+    return [](const QVector<records::FieldConflict>& conflicts) {
+        QTest::qFail(qPrintable(QStringLiteral("asked about ") + conflicts.value(0).caption), __FILE__,
+                     __LINE__);
+        return records::ConflictAnswer::Cancel;
+    };
+}
+
 // A new person as the record window holds it after loading, with every field filled.
 PersonRecordData filledNewPerson(Connection& c) {
     PersonRecordData person;
@@ -59,6 +89,18 @@ private:
     std::unique_ptr<TempDatabase> m_db;
     platform::FakeSystemServices m_clock;
     Connection& c() { return m_db->connection(); }
+
+    // The filled new person, saved; its ID.
+    int savedPerson() {
+        PersonRecordData person = filledNewPerson(c());
+        records::UpdateDB(c(), person);
+        return person.PeopleID;
+    }
+    QString stored(int id, const char* column) {
+        return c()
+            .scalar(QStringLiteral("Select %1 From People Where ID = ?").arg(QLatin1String(column)), {id})
+            .toString();
+    }
 
 private slots:
     void initTestCase() { platform::setSystemServices(&m_clock); }
@@ -201,14 +243,174 @@ private slots:
         QCOMPARE(person.PeopleID, 1);
     }
 
-    // A person whose row went away is not written again under its old ID.
+    // A person whose row went away is not written again under its old ID: it counts as removed.
     void missingRowIsNotWritten() {
         PersonRecordData person = filledNewPerson(c());
         records::UpdateDB(c(), person);
         c().execute("Delete From People Where ID = 1");
         const platform::Error e = testsupport::expectError([&] { records::UpdateDB(c(), person); });
-        QCOMPARE(e.number(), platform::dberr::NoCurrentRecord);
+        QCOMPARE(e.number(), records::PersonRemovedError);
         QCOMPARE(count(c(), "Select Count(*) From People Where ID = 1"), 0);
+    }
+
+    // Two screens read the same person; each changes a different field and saves: both changes
+    // stay, nobody is asked, and the second screen now shows the first one's change.
+    void changesOfTwoScreensToDifferentFieldsAreBothKept() {
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
+
+        a.Personal.Weight = QStringLiteral("180");
+        QVERIFY(records::UpdateDB(c(), a, {}, refuseToAsk()));
+        b.Personal.Height = QStringLiteral("6'1\"");
+        b.Personal.Veteran = true;
+        QVERIFY(records::UpdateDB(there, b, {}, refuseToAsk()));
+
+        QCOMPARE(stored(id, "Weight"), QStringLiteral("180"));
+        QCOMPARE(stored(id, "Height"), QStringLiteral("6'1\""));
+        QCOMPARE(stored(id, "ServiceVeteran"), QStringLiteral("0"));
+        // The fields neither changed keep what they held, however the save would write them.
+        QCOMPARE(stored(id, "FirstName"), QStringLiteral(" Mary "));
+        QCOMPARE(b.Personal.Weight, QStringLiteral("180"));
+        QCOMPARE(b.Loaded.Weight, QStringLiteral("180"));
+        QCOMPARE(there.transactionLevel(), 0);
+
+        // The first screen saves again, changing nothing: the second one's changes stay too.
+        QVERIFY(records::UpdateDB(c(), a, {}, refuseToAsk()));
+        QCOMPARE(stored(id, "Height"), QStringLiteral("6'1\""));
+        QCOMPARE(a.Personal.Height, QStringLiteral("6'1\""));
+    }
+
+    // Both screens changed the same field to different values: the second save asks, and does what
+    // the answer says; without anybody to ask it refuses. Nothing of the first save is lost unless
+    // the user chose to save over it.
+    void sameFieldChangedOnTwoScreensAsks_data() {
+        QTest::addColumn<int>("answer"); // -1: no question can be asked
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("weight");      // stored afterwards
+        QTest::addColumn<QString>("shownWeight"); // in the second screen afterwards
+        QTest::addColumn<QString>("city");        // the second screen's other change, stored afterwards
+        QTest::newRow("keep mine") << int(records::ConflictAnswer::KeepMine) << true << "175"
+                                   << "175"
+                                   << "Eugene";
+        QTest::newRow("take theirs") << int(records::ConflictAnswer::TakeTheirs) << true << "180"
+                                     << "180"
+                                     << "Eugene";
+        QTest::newRow("cancel") << int(records::ConflictAnswer::Cancel) << false << "180"
+                                << "175"
+                                << "Salem";
+        QTest::newRow("nobody to ask") << -1 << false << "180"
+                                       << "175"
+                                       << "Salem";
+    }
+    void sameFieldChangedOnTwoScreensAsks() {
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QFETCH(QString, weight);
+        QFETCH(QString, shownWeight);
+        QFETCH(QString, city);
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
+        a.Personal.Weight = QStringLiteral("180");
+        QVERIFY(records::UpdateDB(c(), a));
+        const QVariant firstStamp = c().scalar("Select DateModified From People Where ID = ?", {id});
+
+        m_clock.fixedNow = m_clock.fixedNow.addSecs(60);
+        b.Personal.Weight = QStringLiteral("175");
+        b.Personal.City = QStringLiteral("Eugene");
+        QVector<records::FieldConflict> asked;
+        records::ConflictQuestion ask;
+        if (answer >= 0)
+            ask = [&](const QVector<records::FieldConflict>& conflicts) {
+                asked += conflicts;
+                return records::ConflictAnswer(answer);
+            };
+        bool result = false;
+        const platform::Error e = testsupport::expectError([&] {
+            result = records::UpdateDB(there, b, {}, ask);
+            throw platform::Error(0, QStringLiteral("no error"));
+        });
+        QCOMPARE(e.number(), answer >= 0 ? 0 : records::PersonChangedError);
+        QCOMPARE(result, saved);
+        if (answer >= 0) {
+            QCOMPARE(asked.size(), 1); // the city was changed here only: no question about it
+            QCOMPARE(asked[0].column, QStringLiteral("Weight"));
+            QCOMPARE(asked[0].caption, QStringLiteral("Weight"));
+            QCOMPARE(asked[0].yours, QStringLiteral("175"));
+            QCOMPARE(asked[0].theirs, QStringLiteral("180"));
+        }
+        QCOMPARE(stored(id, "Weight"), weight);
+        QCOMPARE(stored(id, "City"), city);
+        QCOMPARE(b.Personal.Weight, shownWeight);
+        QCOMPARE(b.Personal.City, QStringLiteral("Eugene")); // what was typed stays in the window
+        if (!saved)
+            QCOMPARE(c().scalar("Select DateModified From People Where ID = ?", {id}), firstStamp);
+        QCOMPARE(there.transactionLevel(), 0);
+    }
+
+    // The same value typed on both screens is no conflict.
+    void sameValueOnTwoScreensIsNoConflict() {
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
+        a.Personal.Weight = QStringLiteral("180");
+        QVERIFY(records::UpdateDB(c(), a));
+        b.Personal.Weight = QStringLiteral(" 180 "); // stored trimmed: the same
+        QVERIFY(records::UpdateDB(there, b, {}, refuseToAsk()));
+        QCOMPARE(stored(id, "Weight"), QStringLiteral("180"));
+    }
+
+    // A change made on the other screen while the question is open is asked about again, with its
+    // newest value; the answer given to the older one does not cover it.
+    void changeMadeWhileAskingIsAskedAgain() {
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, a, b] = screens;
+        a.Personal.Weight = QStringLiteral("180");
+        QVERIFY(records::UpdateDB(c(), a));
+        b.Personal.Weight = QStringLiteral("175");
+        QStringList theirs;
+        QVERIFY(records::UpdateDB(there, b, {}, [&](const QVector<records::FieldConflict>& conflicts) {
+            theirs << conflicts.value(0).theirs;
+            if (theirs.size() == 1) {
+                // No lock is held while the user reads: the other screen can save meanwhile.
+                c().execute("Update People Set Weight = '190' Where ID = ?", {id});
+            }
+            return records::ConflictAnswer::KeepMine;
+        }));
+        QCOMPARE(theirs, (QStringList{QStringLiteral("180"), QStringLiteral("190")}));
+        QCOMPARE(stored(id, "Weight"), QStringLiteral("175"));
+    }
+
+    // A person removed on another screen after this one read it stays removed: the save writes
+    // nothing and says so. A person opened while removed (the lookup lists removed persons on
+    // request) is made live again by its save, as before.
+    void removedPersonStaysRemoved_data() {
+        QTest::addColumn<bool>("removedBeforeRead");
+        QTest::newRow("removed on another screen since the read") << false;
+        QTest::newRow("opened while removed") << true;
+    }
+    void removedPersonStaysRemoved() {
+        QFETCH(bool, removedBeforeRead);
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, here, b] = screens;
+        records::DeletePerson(there, id);
+        if (removedBeforeRead)
+            here = readPerson(c(), id); // opened after the removal
+        here.Personal.Weight = QStringLiteral("175");
+        CurrentPeopleID = 7;
+
+        if (removedBeforeRead) {
+            QVERIFY(records::UpdateDB(c(), here));
+            QCOMPARE(stored(id, "Active"), QStringLiteral("1"));
+            QCOMPARE(stored(id, "Weight"), QStringLiteral("175"));
+            return;
+        }
+        const platform::Error e = testsupport::expectError([&] { records::UpdateDB(c(), here); });
+        QCOMPARE(e.number(), records::PersonRemovedError);
+        QCOMPARE(stored(id, "Active"), QStringLiteral("0"));
+        QCOMPARE(stored(id, "Weight"), QStringLiteral("130"));
+        QCOMPARE(CurrentPeopleID, 7);
+        QCOMPARE(c().transactionLevel(), 0);
+        QCOMPARE(testsupport::expectError([&] { records::CheckPersonKept(c(), here); }).number(),
+                 records::PersonRemovedError);
     }
 
     void loadMHForNewCase() {

@@ -8,6 +8,7 @@
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Twips.h"
 #include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
@@ -91,6 +92,14 @@ int addPerson(const QString& first, const QString& last, const QString& extraCol
     return number(QStringLiteral("Select Max(ID) From People"));
 }
 
+// Types into an entry box as a person does: the box takes the focus, its text is selected, the
+// keys replace it.
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
 // A fake section's entry box on a page of the window, with its unfinished-entry test.
 QLineEdit* addEntry(records::RecordWindowHost& host, RecordPlace place, const QString& name, int order) {
     auto* box = new QLineEdit(host.page(place));
@@ -129,6 +138,10 @@ private slots:
     void blankPersonWindowNeverShowsNorSaves();
     void activationMakesThePersonCurrent();
     void entryPointsOpenRecordWindows();
+    void twoWindowsKeepEachOthersChanges();
+    void sameFieldChangedInTwoWindowsAsks();
+    void personRemovedInAnotherWindowStaysRemoved();
+    void personOpenedWhileRemovedLivesAgainOnlyWhenAsked();
 };
 
 void TestRecordWindow::newPersonIsShownAndSaved() {
@@ -534,7 +547,7 @@ void TestRecordWindow::closeCommandsAskNothingOrTheirOwnQuestion() {
         env.boxes().answers.enqueue(mb::IdNo);
         w.click("comCancel");
         QCOMPARE(env.boxes().last().text, QStringLiteral("Cancel Demographic Changes?"));
-        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question));
+        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question | mb::DefaultButton2));
         QVERIFY(w.w && w->isVisible());
         env.boxes().answers.enqueue(mb::IdYes);
         w.click("comCancel");
@@ -884,13 +897,170 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
     QCOMPARE(created->windowTitle(), QStringLiteral("Record, New (New)"));
     QCOMPARE(previous->fPeopleID(), id);
     QCOMPARE(previous->windowTitle(), QStringLiteral("Try, En (ID# %1)").arg(id));
-    QCOMPARE(windows.at(1)->pos(), QPoint(0, 0));
+    // The first opens at the top left of the workspace; the second does not cover it, but stands
+    // one step lower and to the right, with the first one's caption in sight.
+    QCOMPARE(windows.at(0)->pos(), QPoint(0, 0));
+    QVERIFY(windows.at(1)->pos().x() > 0);
+    QCOMPARE(windows.at(1)->pos().y(), windows.at(1)->pos().x());
+    // Each opens at the size its measures give.
+    QCOMPARE(previous->size(),
+             platform::twipsToPixels(previous, 11295, 6360).expandedTo(previous->minimumSizeHint()));
     // Closing the new person's window from its frame asks, like its close box.
     env.boxes().answers.enqueue(mb::IdNo);
     windows.at(0)->close();
     QCOMPARE(env.boxes().last().text, QStringLiteral("Save Any Pending Changes?"));
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
+    // The top left is free again: the next window takes it.
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(main.mdiArea()->subWindowList().at(1)->pos(), QPoint(0, 0));
     main.UnloadFromCode();
+}
+
+// Two windows on one person, each changing another field: the second save keeps the first one's
+// change, asks nothing, and shows it.
+void TestRecordWindow::twoWindowsKeepEachOthersChanges() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Tess"), QStringLiteral("Two"),
+                             QStringLiteral(", Weight, Height"), QStringLiteral(", '150', '5ft'"));
+    Window a(id);
+    Window b(id);
+    typeInto(a.box("tbWeight"), QStringLiteral("180"));
+    a.click("comSave");
+    typeInto(b.box("tbHeight"), QStringLiteral("6ft"));
+    b.click("comSave");
+    QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
+    QCOMPARE(text("Select Weight || ' ' || Height From People Where ID = ?", {id}),
+             QStringLiteral("180 6ft"));
+    QCOMPARE(b.box("tbWeight")->text(), QStringLiteral("180"));
+
+    // The first window closes as the user leaves it, saving: the second one's change stays.
+    a.click("comExit");
+    QTRY_VERIFY(a.w.isNull());
+    QCOMPARE(text("Select Weight || ' ' || Height From People Where ID = ?", {id}),
+             QStringLiteral("180 6ft"));
+}
+
+// Two windows change the same field: the second save asks, naming the field and both values, and
+// does as answered; Cancel on closing keeps the window open with nothing written.
+void TestRecordWindow::sameFieldChangedInTwoWindowsAsks() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Sam"), QStringLiteral("Same"), QStringLiteral(", Weight, City"),
+                             QStringLiteral(", '150', 'Salem'"));
+    Window a(id);
+    Window b(id);
+    typeInto(a.box("tbWeight"), QStringLiteral("180"));
+    a.click("comSave");
+
+    typeInto(b.box("tbWeight"), QStringLiteral("175"));
+    typeInto(b.box("tbCity"), QStringLiteral("Bend"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    b.click("comSave");
+    QCOMPARE(env.boxes().shown.size(), 1);
+    const QString question = env.boxes().last().text;
+    QVERIFY2(question.startsWith(
+                 QStringLiteral("This person was changed on another screen after this window read it:") +
+                 CrLf + CrLf + QStringLiteral("Weight: other screen \"180\", this window \"175\"") + CrLf +
+                 CrLf),
+             qPrintable(question));
+    QVERIFY(!question.contains(QStringLiteral("City")));
+    QCOMPARE(env.boxes().last().style, int(mb::YesNoCancel | mb::Question));
+    QCOMPARE(env.boxes().last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+    // No: their weight comes into this window; its own city is saved.
+    QCOMPARE(b.box("tbWeight")->text(), QStringLiteral("180"));
+    QCOMPARE(text("Select Weight || ' ' || City From People Where ID = ?", {id}), QStringLiteral("180 Bend"));
+
+    // Now the second window knows 180: its own change of it is saved without a question.
+    env.boxes().shown.clear();
+    typeInto(b.box("tbWeight"), QStringLiteral("175"));
+    b.click("comSave");
+    QVERIFY(env.boxes().shown.isEmpty());
+    QCOMPARE(text("Select Weight From People Where ID = ?", {id}), QStringLiteral("175"));
+
+    // The first window, changed again and closed, asks; Cancel keeps it open and writes nothing.
+    typeInto(a.box("tbWeight"), QStringLiteral("200"));
+    env.boxes().answers.enqueue(mb::IdCancel);
+    a.click("comExit");
+    QCOMPARE(env.boxes().shown.size(), 1);
+    QVERIFY(env.boxes().last().text.contains(
+        QStringLiteral("Weight: other screen \"175\", this window \"200\"")));
+    QVERIFY(a.w);
+    QCOMPARE(text("Select Weight From People Where ID = ?", {id}), QStringLiteral("175"));
+    // Yes: its entry is saved over the other change, and the window closes.
+    env.boxes().answers.enqueue(mb::IdYes);
+    a.click("comExit");
+    QTRY_VERIFY(a.w.isNull());
+    QCOMPARE(text("Select Weight || ' ' || City From People Where ID = ?", {id}), QStringLiteral("200 Bend"));
+}
+
+// One window deletes the person; the other one's save writes nothing, says why and offers to close;
+// closing it does not make the person live again.
+void TestRecordWindow::personRemovedInAnotherWindowStaysRemoved() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Rae"), QStringLiteral("Removed"));
+    Window a(id);
+    Window b(id);
+    env.boxes().answers.enqueue(mb::IdYes);
+    a.click("comDelete");
+    QTRY_VERIFY(a.w.isNull());
+    env.boxes().shown.clear();
+
+    typeInto(b.box("tbCity"), QStringLiteral("Salem"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    b.click("comSave");
+    const QString removed =
+        QStringLiteral("This person was removed on another screen, so nothing was saved.") + CrLf + CrLf +
+        QStringLiteral("Close this window?");
+    QCOMPARE(env.boxes().texts(), QStringList{removed});
+    QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Exclamation));
+    QVERIFY(b.w);
+    QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+    QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+    QCOMPARE(number("Select Count(*) From ErrorLog"), 0);
+
+    // The close box: "Save Any Pending Changes?" Yes, then the same word; Yes closes unsaved.
+    env.boxes().shown.clear();
+    env.boxes().answers.enqueue(mb::IdYes);
+    env.boxes().answers.enqueue(mb::IdYes);
+    QVERIFY(b->close());
+    QTRY_VERIFY(b.w.isNull());
+    QCOMPARE(env.boxes().texts(), (QStringList{QStringLiteral("Save Any Pending Changes?"), removed}));
+    QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+    QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+}
+
+// A window opened on a person already removed (a previous case, or the lookup's removed records):
+// closing it does not make the person live again unasked; a save does when the user says so.
+void TestRecordWindow::personOpenedWhileRemovedLivesAgainOnlyWhenAsked() {
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Ray"), QStringLiteral("Removed"), QStringLiteral(", Active"),
+                             QStringLiteral(", 0"));
+    const QString question = QStringLiteral("This person was removed. Saving makes the person live again.") +
+                             CrLf + CrLf + QStringLiteral("Save and make the person live again?");
+    {
+        Window w(id);
+        typeInto(w.box("tbCity"), QStringLiteral("Closed"));
+        env.boxes().answers.enqueue(mb::IdNo);
+        w.click("comExit");
+        QTRY_VERIFY(w.w.isNull());
+        QCOMPARE(env.boxes().texts(), QStringList{question});
+        QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Question | mb::DefaultButton2));
+        QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+        QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
+    }
+    env.boxes().shown.clear();
+    Window w(id);
+    typeInto(w.box("tbCity"), QStringLiteral("Back"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    w.click("comSave");
+    QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
+    env.boxes().answers.enqueue(mb::IdYes);
+    w.click("comSave");
+    QCOMPARE(env.boxes().texts(), (QStringList{question, question}));
+    QCOMPARE(text("Select Active || City From People Where ID = ?", {id}), QStringLiteral("1Back"));
+    // Live again: later saves ask nothing.
+    w.click("comSave");
+    QCOMPARE(env.boxes().shown.size(), 2);
 }
 
 QTEST_MAIN(TestRecordWindow)

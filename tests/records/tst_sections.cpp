@@ -139,6 +139,8 @@ QVector<sec::FieldValue> insuranceValues(const QString& company, const QString& 
 
 } // namespace
 
+Q_DECLARE_METATYPE(records::RecordPlace)
+
 class TestSections : public QObject {
     Q_OBJECT
 
@@ -159,6 +161,8 @@ private slots:
     void orderedSectionWithCheckListCodes();
     void hooksOfASection();
     void entryKindsRoundTrip();
+    void rowsForAPersonRemovedElsewhereAreRefused_data();
+    void rowsForAPersonRemovedElsewhereAreRefused();
 };
 
 void TestSections::descriptionsMatchTheTables() {
@@ -845,6 +849,75 @@ void TestSections::entryKindsRoundTrip() {
                                                 {QStringLiteral("cbCondArthritis"), ticked}});
         QCOMPARE(value(QStringLiteral("Select Arthritis From FamilyMedical Where ID = ?"), {row.id}), stored);
     }
+}
+
+// Another screen removes the person while this window shows it: no row is added for the person
+// and none of the person's rows is changed; the window says why and offers to close, and closing
+// it does not make the person live again.
+void TestSections::rowsForAPersonRemovedElsewhereAreRefused_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<RecordPlace>("place");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("modify");
+    QTest::newRow("new medication") << "Medication" << RecordPlace::records(records::TabMedications)
+                                    << "tbMedicationName"
+                                    << "CaseMedication" << false;
+    QTest::newRow("new child, on a personal sub-tab")
+        << "Child" << RecordPlace::personal(records::SubTabChildren) << "tbChildName"
+        << "Child" << false;
+    QTest::newRow("changed insurance")
+        << "Insurance" << RecordPlace::records(records::TabInsurance) << "tbInsuranceCompany"
+        << "CaseInsurance" << true;
+}
+
+void TestSections::rowsForAPersonRemovedElsewhereAreRefused() {
+    QFETCH(QString, word);
+    QFETCH(RecordPlace, place);
+    QFETCH(QString, entry);
+    QFETCH(QString, table);
+    QFETCH(bool, modify);
+    LoggedIn env;
+    sec::RegisterRecordSections();
+    const int person = addPerson(QStringLiteral("Rita"), QStringLiteral("Removed"));
+    if (modify)
+        db().execute(QStringLiteral("Insert Into CaseInsurance (PeopleID, Company) Values (?, 'Acme')"),
+                     {person});
+    const QString rows = QStringLiteral("Select Count(*) || '|' || Coalesce(Group_Concat(ID), '') From ") +
+                         table + QStringLiteral(" Where PeopleID = ?");
+    const QString before = value(rows, {person}).toString();
+    Window w(person, place);
+    if (modify)
+        w.modify(word, 0);
+
+    // Removed on another screen (a connection of its own).
+    env.program.db().execute(QStringLiteral("Update People Set Active = 0 Where ID = ?"), {person});
+    w.box(entry)->setText(QStringLiteral("Typed Here"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    w.click(QStringLiteral("comlv") + word + QStringLiteral("Add"));
+    const QString removed =
+        QStringLiteral("This person was removed on another screen, so nothing was saved.") + CrLf + CrLf +
+        QStringLiteral("Close this window?");
+    QCOMPARE(env.boxes().texts(), QStringList{removed});
+    QCOMPARE(env.boxes().last().style, int(mb::YesNo | mb::Exclamation));
+    QCOMPARE(value(rows, {person}).toString(), before);
+    if (modify)
+        QCOMPARE(value(QStringLiteral("Select Company From CaseInsurance")).toString(),
+                 QStringLiteral("Acme"));
+    QCOMPARE(number(QStringLiteral("Select Active From People Where ID = ?"), {person}), 0);
+    // Nothing was logged as a fault, and the entry is still there.
+    QCOMPARE(number(QStringLiteral("Select Count(*) From ErrorLog")), 0);
+    QVERIFY(w.w);
+    QCOMPARE(w.box(entry)->text(), QStringLiteral("Typed Here"));
+
+    // Closing saves nothing for the removed person either; the user chooses to close.
+    env.boxes().shown.clear();
+    env.boxes().answers.enqueue(mb::IdYes);
+    w.click(QStringLiteral("comExit"));
+    QTRY_VERIFY(w.w.isNull());
+    QCOMPARE(env.boxes().texts(), QStringList{removed});
+    QCOMPARE(number(QStringLiteral("Select Active From People Where ID = ?"), {person}), 0);
+    QCOMPARE(value(rows, {person}).toString(), before);
 }
 
 QTEST_MAIN(TestSections)

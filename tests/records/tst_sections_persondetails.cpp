@@ -401,9 +401,11 @@ void TestPersonDetailSections::medicationCommandsStandAtTheRight() {
         QCOMPARE(modify.left(), add.left());
         QVERIFY(add.bottom() < remove.top() && remove.bottom() < modify.top());
     }
-    // The contact's note reaches under the phone, across the row above it.
-    QCOMPARE(place(QStringLiteral("tbSpecialNote")).right(),
-             place(QStringLiteral("mebSpecialPhone")).right());
+    // The contact's note reaches under the whole row above it, the phone included.
+    QCOMPARE(place(QStringLiteral("tbSpecialNote")).left(),
+             place(QStringLiteral("combSpecialCategory")).left());
+    QVERIFY(place(QStringLiteral("tbSpecialNote")).right() >=
+            place(QStringLiteral("mebSpecialPhone")).right());
     w.show(RecordPlace::personal(records::SubTabEmployers));
     QCoreApplication::processEvents();
     const QRect add = place(QStringLiteral("comlvEmployerAdd"));

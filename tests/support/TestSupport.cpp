@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "platform/system/FileOperations.h"
+
+#include <QFileInfo>
+
 namespace testsupport {
 
 TempDatabase::TempDatabase(const QString& fileName) : m_path(m_dir.filePath(fileName)) {
@@ -10,6 +14,18 @@ platform::db::Connection& TempDatabase::connection() {
     if (!m_connection.isOpen())
         m_connection.open(m_path, TestKey);
     return m_connection;
+}
+
+QString markOfEndedProcess() {
+    // Process IDs never reach this number; the computer's part is this computer's.
+    return platform::files::processMark().section(QLatin1Char('-'), 0, 0) +
+           QStringLiteral("-99999999-0badc0de");
+}
+
+QString leftoverName(const QString& path, const QString& suffix) {
+    const QFileInfo file(path);
+    return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QLatin1Char('.') +
+                                       markOfEndedProcess() + QStringLiteral(".0a1b2c.tmp") + suffix);
 }
 
 } // namespace testsupport

@@ -25,6 +25,13 @@ private:
     platform::db::Connection m_connection;
 };
 
+// The mark of a process of this computer that has ended (one that cannot be running): what the
+// temporary files of a run killed before this start carry.
+QString markOfEndedProcess();
+// The name of a temporary file beside `path` as a stopped run of that process left it
+// (files::freshTemporaryName's shape), plus `suffix` ("-journal", or an archive's ".XXXXXX").
+QString leftoverName(const QString& path, const QString& suffix = {});
+
 // Runs `body`, which must raise a platform::Error; returns it (a test failure when none came).
 template <typename F> platform::Error expectError(F&& body) {
     try {

@@ -1,7 +1,11 @@
 // The alert rows as the polling claims, postpones, clears and releases them, on one database file
-// shared by two connections that stand for two computers.
+// shared by two connections that stand for two screens (two computers, or two programs of one
+// user on one computer).
 #include "TaskFixture.h"
 
+#include "core/LoginRoutines.h"
+#include "core/services/Screen.h"
+#include "platform/system/SlotLock.h"
 #include "tasks/AlertData.h"
 
 #include <QtTest>
@@ -12,6 +16,9 @@ using platform::db::Connection;
 namespace {
 
 const QDateTime Now(jan(15), QTime(10, 30));
+// The screens the two connections stand for.
+const QString Here = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
+const QString There = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
 
 QStringList ids(const QVector<tasks::AlertRow>& rows) {
     QStringList out;
@@ -29,7 +36,7 @@ private slots:
     void claimTakesOnlyDueAlertsOfLiveToDos_data();
     void claimTakesOnlyDueAlertsOfLiveToDos();
     void claimReadsWhatTheWindowShows();
-    void twoComputersNeverClaimTheSameAlert();
+    void twoScreensNeverClaimTheSameAlert();
     void staleReadLosesTheClaim();
     void listedAlertChangesOnlyWhileItIsTheOneListed_data();
     void listedAlertChangesOnlyWhileItIsTheOneListed();
@@ -37,7 +44,9 @@ private slots:
     void busyFileEndsThePollQuietly_data();
     void busyFileEndsThePollQuietly();
     void failureKeepsWhatWasClaimed();
-    void releaseFreesOnlyTheUsersHolds();
+    void releaseFreesOnlyThisScreensHolds();
+    void abandonedHoldsAreReleased();
+    void secondScreenOfOneUserLeavesTheFirstsHolds();
 };
 
 void AlertDataTest::claimTakesOnlyDueAlertsOfLiveToDos_data() {
@@ -82,7 +91,7 @@ void AlertDataTest::claimTakesOnlyDueAlertsOfLiveToDos() {
     todo.dateClosed = completed ? QVariant(QDateTime(jan(14), QTime(0, 0))) : QVariant();
     const int alert = t.addAlert(t.add(todo), next, pending, addressee);
 
-    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Now);
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     QVERIFY(!claim.busy);
     QVERIFY(!claim.error);
     QCOMPARE(ids(claim.rows), claimed ? QStringList{QString::number(alert)} : QStringList());
@@ -97,7 +106,7 @@ void AlertDataTest::claimReadsWhatTheWindowShows() {
     const int laterAlert = t.addAlert(t.add(later), QDateTime(jan(15), QTime(9, 0)));
     const int earlierAlert = t.addAlert(t.add(earlier), QDateTime(jan(14), QTime(15, 50)));
 
-    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Now);
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     // In the to-do's date and start order.
     QCOMPARE(ids(claim.rows), (QStringList{QString::number(earlierAlert), QString::number(laterAlert)}));
     const tasks::AlertRow& r = claim.rows.at(1);
@@ -113,20 +122,22 @@ void AlertDataTest::claimReadsWhatTheWindowShows() {
     QCOMPARE(tasks::AlertDateTimeText(jan(14), QTime(16, 5, 42)), QStringLiteral("01/14/2026 04:05 pm"));
 }
 
-void AlertDataTest::twoComputersNeverClaimTheSameAlert() {
+void AlertDataTest::twoScreensNeverClaimTheSameAlert() {
     Tasks t;
     Connection& here = t.db();
-    Connection& there = t.pf.db(); // another computer on the same file
+    Connection& there = t.pf.db(); // another screen on the same file
     const int forAll = t.addAlert(t.add(toDo(1, jan(15))), Now.addSecs(-300));
     const int forBob =
         t.addAlert(t.add(toDo(2, jan(15))), Now.addSecs(-300), QVariant(), QStringLiteral("BOB"));
 
-    const tasks::AlertClaim first = tasks::ClaimDueAlerts(here, QStringLiteral("ALICE"), Now);
-    const tasks::AlertClaim second = tasks::ClaimDueAlerts(there, QStringLiteral("BOB"), Now);
+    const tasks::AlertClaim first = tasks::ClaimDueAlerts(here, QStringLiteral("ALICE"), Here, Now);
+    const tasks::AlertClaim second = tasks::ClaimDueAlerts(there, QStringLiteral("BOB"), There, Now);
     QCOMPARE(ids(first.rows), QStringList{QString::number(forAll)});
     QCOMPARE(ids(second.rows), QStringList{QString::number(forBob)});
-    // The same user on a second computer does not see it either while it is held.
-    QVERIFY(tasks::ClaimDueAlerts(there, QStringLiteral("ALICE"), Now).rows.isEmpty());
+    // The same user on a second screen does not see it either while it is held.
+    QVERIFY(tasks::ClaimDueAlerts(there, QStringLiteral("ALICE"), There, Now).rows.isEmpty());
+    QCOMPARE(t.value(QStringLiteral("Select PendingScreenID From Alert Where ID = ?"), {forAll}).toString(),
+             Here);
 }
 
 void AlertDataTest::staleReadLosesTheClaim() {
@@ -140,19 +151,19 @@ void AlertDataTest::staleReadLosesTheClaim() {
     QCOMPARE(seenHere.size(), 1);
     QCOMPARE(seenThere.size(), 1);
 
-    QVERIFY(tasks::ClaimAlert(there, seenThere[0], QStringLiteral("BOB"), Now));
-    QVERIFY(!tasks::ClaimAlert(here, seenHere[0], QStringLiteral("ALICE"), Now));
+    QVERIFY(tasks::ClaimAlert(there, seenThere[0], QStringLiteral("BOB"), There, Now));
+    QVERIFY(!tasks::ClaimAlert(here, seenHere[0], QStringLiteral("ALICE"), Here, Now));
     QCOMPARE(t.value(QStringLiteral("Select PendingUserID From Alert")).toString(), QStringLiteral("BOB"));
 
     // Moved by the editor between the read and the claim: not taken on the old reading.
     t.db().execute(QStringLiteral("Update Alert Set PendingUserID = Null"));
     QVector<tasks::AlertRow> stale = tasks::ReadDueAlerts(here, QStringLiteral("ALICE"), Now);
     there.execute(QStringLiteral("Update Alert Set NextAlert = ?"), {Now.addSecs(-120)});
-    QVERIFY(!tasks::ClaimAlert(here, stale[0], QStringLiteral("ALICE"), Now));
+    QVERIFY(!tasks::ClaimAlert(here, stale[0], QStringLiteral("ALICE"), Here, Now));
     // Removed meanwhile: not taken either.
     stale = tasks::ReadDueAlerts(here, QStringLiteral("ALICE"), Now);
     there.execute(QStringLiteral("Update ToDoList Set Active = 0"));
-    QVERIFY(!tasks::ClaimAlert(here, stale[0], QStringLiteral("ALICE"), Now));
+    QVERIFY(!tasks::ClaimAlert(here, stale[0], QStringLiteral("ALICE"), Here, Now));
     QVERIFY(t.value(QStringLiteral("Select PendingUserID From Alert")).isNull());
 }
 
@@ -169,7 +180,10 @@ void AlertDataTest::listedAlertChangesOnlyWhileItIsTheOneListed_data() {
         QTest::addRow("%s, saved anew in the editor", action)
             << clear << QStringLiteral("Update Alert Set NextAlert = '2026-01-16 08:00:00'") << false;
         QTest::addRow("%s, released and taken by another user", action)
-            << clear << QStringLiteral("Update Alert Set PendingUserID = 'BOB'") << false;
+            << clear << QStringLiteral("Update Alert Set PendingUserID = 'BOB', PendingScreenID = 'B'")
+            << false;
+        QTest::addRow("%s, released and taken by the user's other screen", action)
+            << clear << QStringLiteral("Update Alert Set PendingScreenID = 'OTHER'") << false;
         QTest::addRow("%s, released", action)
             << clear << QStringLiteral("Update Alert Set PendingUserID = Null") << false;
     }
@@ -182,12 +196,13 @@ void AlertDataTest::listedAlertChangesOnlyWhileItIsTheOneListed() {
 
     Tasks t;
     const int alert = t.addAlert(t.add(toDo(1, jan(15))), Now.addSecs(-60));
-    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Now);
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     QCOMPARE(claim.rows.size(), 1);
     if (!underneath.isEmpty())
         t.pf.db().execute(underneath);
-    const auto before =
-        t.pf.db().scalar(QStringLiteral("Select NextAlert || '|' || Coalesce(PendingUserID, '') From Alert"));
+    const QString state = QStringLiteral("Select NextAlert || '|' || Coalesce(PendingUserID, '') || '|' || "
+                                         "Coalesce(PendingScreenID, '') From Alert");
+    const auto before = t.pf.db().scalar(state);
 
     const QDateTime later(jan(15), QTime(10, 35, 30));
     const bool done = clear ? tasks::ClearListedAlert(t.db(), claim.rows[0])
@@ -197,17 +212,17 @@ void AlertDataTest::listedAlertChangesOnlyWhileItIsTheOneListed() {
     const int count = t.value(QStringLiteral("Select Count(*) From Alert Where ID = ?"), {alert}).toInt();
     if (!changed) {
         // Left exactly as the other screen left it.
-        QCOMPARE(t.pf.db().scalar(
-                     QStringLiteral("Select NextAlert || '|' || Coalesce(PendingUserID, '') From Alert")),
-                 before);
+        QCOMPARE(t.pf.db().scalar(state), before);
     } else if (clear) {
         QCOMPARE(count, 0);
     } else {
         QCOMPARE(t.value(QStringLiteral("Select NextAlert From Alert")).toDateTime(), later);
         QVERIFY(t.value(QStringLiteral("Select PendingUserID From Alert")).isNull());
+        QVERIFY(t.value(QStringLiteral("Select PendingScreenID From Alert")).isNull());
         // Postponed, it comes back at the first poll at or after the new moment.
-        QVERIFY(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), later.addSecs(-1)).rows.isEmpty());
-        QCOMPARE(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), later).rows.size(), 1);
+        QVERIFY(
+            tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, later.addSecs(-1)).rows.isEmpty());
+        QCOMPARE(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, later).rows.size(), 1);
     }
 }
 
@@ -217,16 +232,16 @@ void AlertDataTest::apostropheInUserName() {
     const int mine = t.addAlert(t.add(toDo(1, jan(15))), Now.addSecs(-60), QVariant(), user);
     t.addAlert(t.add(toDo(2, jan(15))), Now.addSecs(-60), QVariant(), QStringLiteral("O"));
 
-    tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), user, Now);
+    tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), user, Here, Now);
     QCOMPARE(ids(claim.rows), QStringList{QString::number(mine)});
     QCOMPARE(t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {mine}).toString(),
              user);
-    tasks::ClearAlertHolds(t.db(), user);
+    tasks::ClearAlertHolds(t.db(), Here);
     QVERIFY(t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {mine}).isNull());
 
-    claim = tasks::ClaimDueAlerts(t.db(), user, Now);
+    claim = tasks::ClaimDueAlerts(t.db(), user, Here, Now);
     QVERIFY(tasks::PostponeListedAlert(t.db(), claim.rows[0], Now.addSecs(300)));
-    claim = tasks::ClaimDueAlerts(t.db(), user, Now.addSecs(300));
+    claim = tasks::ClaimDueAlerts(t.db(), user, Here, Now.addSecs(300));
     QVERIFY(tasks::ClearListedAlert(t.db(), claim.rows[0]));
     QCOMPARE(t.value(QStringLiteral("Select Count(*) From Alert Where ID = ?"), {mine}).toInt(), 0);
 }
@@ -248,7 +263,7 @@ void AlertDataTest::busyFileEndsThePollQuietly() {
 
     QElapsedTimer clock;
     clock.start();
-    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Now);
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     QVERIFY(claim.busy);
     QVERIFY(!claim.error);
     QVERIFY(claim.rows.isEmpty());
@@ -257,7 +272,7 @@ void AlertDataTest::busyFileEndsThePollQuietly() {
     QCOMPARE(t.db().busyTimeout(), 5000);
 
     there.executeScript(QStringLiteral("Commit"));
-    QCOMPARE(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Now).rows.size(), 1);
+    QCOMPARE(tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now).rows.size(), 1);
 }
 
 void AlertDataTest::failureKeepsWhatWasClaimed() {
@@ -269,20 +284,105 @@ void AlertDataTest::failureKeepsWhatWasClaimed() {
         QStringLiteral("Create Temp Trigger refuseSecond Before Update Of PendingUserID On Alert "
                        "When New.ID <> %1 Begin Select Raise(Abort, 'refused'); End")
             .arg(first));
-    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Now);
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     QCOMPARE(ids(claim.rows), QStringList{QString::number(first)});
     QVERIFY(claim.error);
     QVERIFY(!claim.busy);
 }
 
-void AlertDataTest::releaseFreesOnlyTheUsersHolds() {
+namespace {
+
+// An alert held for `user` on `screen` (none: as an older version held it, by user alone).
+int heldAlert(Tasks& t, const QString& user, const QVariant& screen) {
+    const int alert = t.addAlert(t.add(toDo(1, jan(15))), Now, user);
+    t.db().execute(QStringLiteral("Update Alert Set PendingScreenID = ? Where ID = ?"), {screen, alert});
+    return alert;
+}
+
+QString holder(Tasks& t, int alert) {
+    return t
+        .value(QStringLiteral("Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
+                              "From Alert Where ID = ?"),
+               {alert})
+        .toString();
+}
+
+} // namespace
+
+void AlertDataTest::releaseFreesOnlyThisScreensHolds() {
     Tasks t;
-    const int alice = t.addAlert(t.add(toDo(1, jan(15))), Now, QStringLiteral("ALICE"));
-    const int bob = t.addAlert(t.add(toDo(1, jan(15))), Now, QStringLiteral("BOB"));
-    tasks::ClearAlertHolds(t.db(), QStringLiteral("alice"));
-    QVERIFY(t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alice}).isNull());
-    QCOMPARE(t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {bob}).toString(),
-             QStringLiteral("BOB"));
+    const int mine = heldAlert(t, QStringLiteral("ALICE"), Here);
+    const int myOtherScreens = heldAlert(t, QStringLiteral("ALICE"), There);
+    const int bobs = heldAlert(t, QStringLiteral("BOB"), QStringLiteral("{B}"));
+    tasks::ClearAlertHolds(t.db(), Here);
+    QCOMPARE(holder(t, mine), QStringLiteral("- -"));
+    QCOMPARE(holder(t, myOtherScreens), QStringLiteral("ALICE ") + There);
+    QCOMPARE(holder(t, bobs), QStringLiteral("BOB {B}"));
+}
+
+// A start-up frees what screens that are gone held (no Login row names them any more) and what an
+// older version held for the user; a running screen's holds, and another user's of an older
+// version, stay.
+void AlertDataTest::abandonedHoldsAreReleased() {
+    Tasks t;
+    t.db().execute(QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) "
+                                  "Values ('ALICE', 'TESTPC', ?, 1)"),
+                   {There});
+    const int running = heldAlert(t, QStringLiteral("ALICE"), There);
+    const int gone = heldAlert(t, QStringLiteral("BOB"), QStringLiteral("{GONE}"));
+    const int older = heldAlert(t, QStringLiteral("alice"), QVariant());
+    const int othersOlder = heldAlert(t, QStringLiteral("BOB"), QVariant());
+    const int free = t.addAlert(t.add(toDo(1, jan(15))), Now);
+
+    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(t.db(), QStringLiteral("ALICE")), 2);
+    QCOMPARE(holder(t, running), QStringLiteral("ALICE ") + There);
+    QCOMPARE(holder(t, gone), QStringLiteral("- -"));
+    QCOMPARE(holder(t, older), QStringLiteral("- -"));
+    QCOMPARE(holder(t, othersOlder), QStringLiteral("BOB -"));
+    QCOMPARE(holder(t, free), QStringLiteral("- -"));
+}
+
+// One user on two screens of one computer: the first lists an alert; the second's log-in and
+// start-up leave it held, so the second never lists it. When the first ends without its shut-down
+// (its slot goes free, as when it crashed), the next log-in forgets it and its alert is listed again.
+void AlertDataTest::secondScreenOfOneUserLeavesTheFirstsHolds() {
+    Tasks t;
+    const QString computer = QStringLiteral("TESTPC");
+    const int alert = t.addAlert(t.add(toDo(1, jan(15))), Now.addSecs(-60));
+
+    // The first screen: a program of its own, with its slot and its Login row.
+    Connection& first = t.pf.db();
+    platform::SlotLock firstSlot;
+    const int slot = firstSlot.acquire(ScreenLockPath(first.path()));
+    QVERIFY(slot > 0);
+    first.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) "
+                                 "Values ('ALICE', ?, ?, ?)"),
+                  {computer, There, slot});
+    QCOMPARE(ids(tasks::ClaimDueAlerts(first, QStringLiteral("ALICE"), There, Now).rows),
+             QStringList{QString::number(alert)});
+
+    // The second screen logs in and starts up as the program does.
+    Connection& second = t.db();
+    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
+    QVERIFY(ThisScreenSlot() > 0);
+    QVERIFY(ThisScreenSlot() != slot);
+    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where UserID = 'ALICE'")).toInt(), 2);
+    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 0);
+    QVERIFY(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), Now).rows.isEmpty());
+    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + There);
+    // Its shut-down frees only its own: nothing of the first screen's.
+    tasks::ClearAlertHolds(second, ThisScreenID());
+    LogOutUser(second, QStringLiteral("ALICE"), computer);
+    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + There);
+    QCOMPARE(t.value(QStringLiteral("Select ScreenID From Login Where UserID = 'ALICE'")).toString(), There);
+
+    // The first screen ends without a word.
+    firstSlot.release();
+    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
+    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where ScreenID = ?"), {There}).toInt(), 0);
+    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 1);
+    QCOMPARE(ids(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), Now).rows),
+             QStringList{QString::number(alert)});
 }
 
 QTEST_MAIN(AlertDataTest)

@@ -107,13 +107,14 @@ private slots:
     void pollStaysQuiet();
     void otherPollFailureIsReportedOnce();
     void postponeSelected();
+    void firstAlertIsChosenAtOnce();
     void postponeMinutesAsTyped_data();
     void postponeMinutesAsTyped();
     void postponeAllEmptiesAndClosesTheWindow();
     void clearRemovesSelectedAndClosesWhenEmpty();
     void rowsChangedUnderneathLeaveQuietly();
     void goToOpensTheToDoListOnItsDay();
-    void closingReleasesTheUsersHolds();
+    void closingReleasesThisScreensHolds();
     void soundFileThatCannotPlayIsToldOnce();
     void noSoundWhenAudioIsOff();
     void pollingLoadsOnceAndStops();
@@ -280,6 +281,25 @@ void AlertWindowTest::postponeSelected() {
     QVERIFY(s.window()->isVisible());
 }
 
+// With nothing chosen yet the first alert is, so Postpone works at once; a later poll keeps what
+// the person chose.
+void AlertWindowTest::firstAlertIsChosenAtOnce() {
+    Screen s;
+    const int first = s.due(1, QTime(9, 0));
+    s.poll();
+    QCOMPARE(s.list()->selectedItems().size(), 1);
+    QCOMPARE(s.list()->currentItem(), s.list()->row(0));
+    const int second = s.due(2, QTime(8, 0));
+    s.poll();
+    QCOMPARE(s.column("ID"), (QStringList{id(second), id(first)}));
+    QCOMPARE(s.list()->selectedItems(), QList<QTreeWidgetItem*>{s.list()->row(1)});
+
+    QTest::mouseClick(s.c<QPushButton>("butPostPone"), Qt::LeftButton);
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+    QCOMPARE(s.column("ID"), QStringList{id(second)});
+    QCOMPARE(s.next(first).toDateTime(), Now.addSecs(5 * 60));
+}
+
 void AlertWindowTest::postponeMinutesAsTyped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("minutes"); // 0: refused
@@ -427,17 +447,24 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     QCOMPARE(s.column("ID"), (QStringList{id(blank), id(bob)}));
 }
 
-void AlertWindowTest::closingReleasesTheUsersHolds() {
+void AlertWindowTest::closingReleasesThisScreensHolds() {
     Screen s;
     const int mine = s.due(1, QTime(9, 0));
     const int bobs = s.t.addAlert(s.t.add(toDo(1, jan(15))), Now.addSecs(-60), QStringLiteral("BOB"));
+    // ALICE's other screen lists one of its own.
+    const int otherScreens =
+        s.t.addAlert(s.t.add(toDo(2, jan(15))), Now.addSecs(-60), QStringLiteral("ALICE"));
+    s.t.db().execute(QStringLiteral("Update Alert Set PendingScreenID = '{OTHER}' Where ID = ?"),
+                     {otherScreens});
     s.poll();
     QCOMPARE(s.heldBy(mine).toString(), QStringLiteral("ALICE"));
+    QCOMPARE(s.column("ID"), QStringList{id(mine)});
     UnloadAlertWindow();
     Screen::settle();
     QVERIFY(!s.window());
     QVERIFY(s.heldBy(mine).isNull());
     QCOMPARE(s.heldBy(bobs).toString(), QStringLiteral("BOB"));
+    QCOMPARE(s.heldBy(otherScreens).toString(), QStringLiteral("ALICE"));
     // Still due: listed again at the next poll, with the sound.
     s.poll();
     QCOMPARE(s.column("ID"), QStringList{id(mine)});
@@ -508,8 +535,9 @@ void AlertWindowTest::registeredWithTheMainWindow() {
     QVERIFY(AlertPollingTimer());
     s.poll();
     QVERIFY(windowOpeners().clearAlertHolds);
-    windowOpeners().clearAlertHolds(QStringLiteral("ALICE"));
+    windowOpeners().clearAlertHolds();
     QVERIFY(s.heldBy(alert).isNull());
+    QVERIFY(windowOpeners().releaseAbandonedAlertHolds);
     s.poll(); // listed already: refreshed, held again
     QVERIFY(windowOpeners().unloadAlerts);
     windowOpeners().unloadAlerts();

@@ -30,6 +30,13 @@ struct Editor {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
     template <typename T> T* c(const char* name) { return control<T>(&w, QString::fromLatin1(name)); }
+    // Active, with what a save needs (a day ahead, a start time), as a person leaves it.
+    void readyToSave() {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.setDate(QDateTime(jan(16), QTime(9, 0)));
+        c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
+    }
     forToDo w;
 };
 
@@ -61,8 +68,8 @@ private slots:
         QTest::addColumn<bool>("setAlert");
         QTest::addColumn<QString>("message"); // "" when the field may be left
         QTest::addColumn<QString>("after");   // the box's text afterwards; "" to skip
-        const QString minutes = QStringLiteral("Minutes must be between 1 and 1439 minutes");
-        const QString alert = QStringLiteral("Alert minutes must be at greater than 0");
+        const QString minutes = tasks::DurationRefused;
+        const QString alert = tasks::AlertMinutesTooFew;
         QTest::newRow("time empty") << "mebStartTime"
                                     << "" << false << ""
                                     << "";
@@ -97,7 +104,7 @@ private slots:
         QTest::newRow("alert zero") << "tbAlertMinutes"
                                     << "abc" << true << alert << "0";
         QTest::newRow("alert past 32 bits") << "tbAlertMinutes"
-                                            << "9e99" << true << alert << "";
+                                            << "9e99" << true << tasks::AlertMinutesTooMany << "9e99";
         QTest::newRow("alert zero unchecked") << "tbAlertMinutes"
                                               << "0" << false << ""
                                               << "0";
@@ -211,6 +218,41 @@ private slots:
         QCOMPARE(e.w.isVisible(), !saved);
     }
 
+    // A type the list lacks: Yes to the question and the one click on Save saves the to-do.
+    void newTypeAnsweredYesThenOneClickOnSave() {
+        Tasks t;
+        Editor e;
+        e.readyToSave();
+        auto* type = e.c<CodeListBox>("combType");
+        type->setFocus();
+        type->lineEdit()->selectAll();
+        QTest::keyClicks(type->lineEdit(), QStringLiteral("errand"));
+        t.pf.boxes.answers.enqueue(mb::IdYes);
+        auto* save = e.c<QPushButton>("comExit");
+        QTest::mouseClick(e.w.windowHandle(), Qt::LeftButton, {}, save->mapTo(&e.w, save->rect().center()));
+        QTRY_COMPARE(t.value("Select Count(*) From ToDoList Where Type = 'ERRAND'").toInt(), 1);
+        QCOMPARE(t.pf.boxes.texts(), QStringList{QStringLiteral("'ERRAND' was not found.  Quick Add")});
+        QVERIFY(!e.w.isVisible());
+    }
+
+    // Alert minutes typed while the alert was off are refused once it is on, at Save: the message
+    // says what is wanted, the focus goes to the box and nothing is stored.
+    void alertMinutesRefusedAtSaveTakeTheFocus() {
+        Tasks t;
+        Editor e;
+        e.readyToSave();
+        auto* minutes = e.c<QLineEdit>("tbAlertMinutes");
+        minutes->setText(QStringLiteral("9e99"));
+        e.c<QCheckBox>("cbSetAlert")->setChecked(true);
+        e.c<QPlainTextEdit>("tbDescription")->setFocus();
+        e.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(), QStringList{tasks::AlertMinutesTooMany});
+        QVERIFY(minutes->hasFocus());
+        QCOMPARE(minutes->text(), QStringLiteral("9e99"));
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 0);
+        QVERIFY(e.w.isVisible());
+    }
+
     void completingUnticksTheAlert() {
         Tasks t;
         Editor e;
@@ -270,7 +312,13 @@ private slots:
         t.pf.boxes.answers.enqueue(mb::IdNo);
         e.c<QPushButton>("comCancel")->click();
         QCOMPARE(t.pf.boxes.last().text, QStringLiteral("Cancel All Changes?"));
-        QCOMPARE(t.pf.boxes.last().style, mb::YesNo | mb::Question);
+        QCOMPARE(t.pf.boxes.last().style, mb::YesNo | mb::Question | mb::DefaultButton2);
+        QVERIFY(e.w.isVisible());
+        // Escape is Cancel, with its question.
+        t.pf.boxes.answers.enqueue(mb::IdNo);
+        QTest::keyClick(e.c<QPlainTextEdit>("tbDescription"), Qt::Key_Escape);
+        QCOMPARE(t.pf.boxes.shown.size(), 2);
+        QCOMPARE(t.pf.boxes.last().text, QStringLiteral("Cancel All Changes?"));
         QVERIFY(e.w.isVisible());
         t.pf.boxes.answers.enqueue(mb::IdYes);
         e.c<QPushButton>("comCancel")->click();

@@ -6,6 +6,8 @@
 #include "core/services/Globals.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
+#include "core/services/RegistryPreferences.h"
+#include "database/schema/TableBuilder.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -38,6 +41,7 @@ const QString CompactingStep = QStringLiteral("Compacting the database...");
 const QString ExtractingStep = QStringLiteral("Extracting the fix file...");
 const QString ZippingStep = QStringLiteral("Zipping the database...");
 const QString InstallingStep = QStringLiteral("Installing the files...");
+const QString ReplacingStep = QStringLiteral("Writing the new content into the database...");
 
 files::Progress stepProgress(const MaintenanceProgress& progress, const QString& step) {
     if (!progress)
@@ -89,42 +93,50 @@ private:
     bool m_kept = false;
 };
 
-// Stops with 70 when another program has the database open: replacing the file under it would
-// lose what it writes, and copying it while it writes would copy half a change.
-void requireNotOpenElsewhere(const QString& databasePath) {
-    const QList<qint64> others = files::processesUsingFile(databasePath);
-    if (!others.isEmpty())
-        throw Error(fileerr::PermissionDenied,
-                    QStringLiteral("The database file %1 is open in another program (process %2).")
-                        .arg(fileName(databasePath))
-                        .arg(others.first()));
+QString shownPath(const QString& path) {
+    return QStringLiteral("\"") + QDir::toNativeSeparators(path) + QStringLiteral("\"");
 }
 
-// Holds the database against writers for the whole operation. With `mayBeUnreadable`, a file that
-// does not open with the key (damaged, or of another installation) gives no lock instead of an
-// error: replacing such a file is what restore and the fix are for.
+// A folder where the database file belongs: no operation replaces a folder, which may hold files of
+// the user's.
+Error folderInPlace(const QString& databasePath) {
+    return Error(
+        ValidationError,
+        QStringLiteral("The database %1 is a folder, not a database file.").arg(shownPath(databasePath)) +
+            platform::CrLf + platform::CrLf +
+            QStringLiteral("Nothing was changed. Please rename or move that folder (it may hold files of "
+                           "yours), then try again."));
+}
+
+// The database is busy: another program is writing to it, or maintenance runs on another computer.
+// Never a reason to call it damaged.
+Error databaseInUse(const Error& e) {
+    return Error(fileerr::PermissionDenied, e.description());
+}
+
+// Holds the database against writers for the whole operation, through the engine's locking. With
+// `mayBeUnreadable`, a file that does not open with the key (damaged, or of another installation)
+// gives no lock instead of an error: replacing such a file is what restore and the fix are for (and
+// no program can be working on it).
 std::unique_ptr<db::WriteLock> holdDatabase(const QString& databasePath, const QString& key,
                                             bool mayBeUnreadable) {
     const QFileInfo info(databasePath);
     if (info.exists() && !info.isFile())
-        throw Error(ValidationError, QStringLiteral("The database \"%1\" is a folder, not a database file.")
-                                             .arg(QDir::toNativeSeparators(databasePath)) +
-                                         platform::CrLf + platform::CrLf +
-                                         QStringLiteral("Nothing was changed."));
+        throw folderInPlace(databasePath);
     if (!info.exists())
         throw Error(
             ValidationError,
-            QStringLiteral("The database file \"%1\" is missing.")
-                    .arg(QDir::toNativeSeparators(databasePath)) +
-                platform::CrLf + platform::CrLf +
+            QStringLiteral("The database file %1 is missing.").arg(shownPath(databasePath)) + platform::CrLf +
+                platform::CrLf +
                 QStringLiteral("Start Kestrova Home again to create a new, empty database, then restore "
                                "your backup into it."));
-    requireNotOpenElsewhere(databasePath);
+    // Other programs may have the database open, here or on other computers: the engine's lock
+    // keeps their writes out for the whole run, and they read on.
     try {
         return std::make_unique<db::WriteLock>(databasePath, key);
     } catch (const Error& e) {
         if (e.number() == dberr::FileInUse)
-            throw Error(fileerr::PermissionDenied, e.description());
+            throw databaseInUse(e);
         if (mayBeUnreadable && (e.number() == dberr::NotValidPassword || e.number() == dberr::Unrecognized))
             return nullptr;
         throw;
@@ -180,12 +192,16 @@ void verifyOrRefuse(const QString& path, const QString& shownName, const QString
     }
 }
 
-// True when the open database does not pass the engine's quick check (a damaged page).
+// True when the open database does not pass the engine's quick check (a damaged page). A check
+// that cannot run because the file is busy says nothing of damage: it leaves as "in use".
 bool failsItsCheck(db::Connection& connection) {
     try {
         return db::integrityCheck(connection, db::Check::Quick) != QLatin1String("ok");
-    } catch (const Error&) {
-        return true;
+    } catch (const Error& e) {
+        if (e.number() == dberr::FileInUse)
+            throw databaseInUse(e);
+        return e.number() == dberr::Unrecognized || e.number() == dberr::NotValidPassword ||
+               e.number() == dberr::Generic;
     }
 }
 
@@ -197,18 +213,29 @@ void moveJournalAside(const QString& databasePath, const QString& safetyPath) {
         files::replaceFile(journal, safetyPath + QStringLiteral("-journal"));
 }
 
-// Keeps the current file under `safetyPath` and puts `incoming` in its place. The kept file is
-// always a copy of its own (read through the lock, whose second open and close of the file would
-// drop it): a second name of the live file would change with it if the run stopped before the swap.
-void swapKeepingCurrent(const QString& databasePath, TemporaryFile& incoming, const QString& safetyPath,
-                        db::WriteLock* lock) {
-    TemporaryFile kept(safetyPath);
-    if (lock)
-        lock->copyTo(kept.path());
-    else
-        files::copyFile(databasePath, kept.path());
-    kept.replace(safetyPath);
-    moveJournalAside(databasePath, safetyPath);
+// Keeps the current file under `keptPath` (a copy of its own, replacing an older one), then puts the
+// content of `incoming` into the database. With the lock, through the engine: other programs that
+// have the database open keep working on it and read the new content, and their writes wait for the
+// lock or are told that the database is busy. A file the engine cannot read whole (damaged, or
+// keyed otherwise: `liveMayBeDamaged` asks for that check) cannot take a content through it: the
+// new file takes its place, while the lock keeps the writers waiting; they are then told that the
+// file was replaced and their change was not saved.
+void replaceKeepingCurrent(const QString& databasePath, TemporaryFile& incoming, const QString& keptPath,
+                           db::WriteLock* lock, bool liveMayBeDamaged, const QString& key,
+                           const MaintenanceProgress& progress) {
+    {
+        TemporaryFile kept(keptPath);
+        if (lock)
+            lock->copyTo(kept.path(), stepProgress(progress, KeepingStep));
+        else
+            files::copyFile(databasePath, kept.path(), stepProgress(progress, KeepingStep));
+        kept.replace(keptPath);
+    }
+    if (lock && !(liveMayBeDamaged && failsItsCheck(lock->connection()))) {
+        lock->replaceContent(incoming.path(), key, stepProgress(progress, ReplacingStep));
+        return;
+    }
+    moveJournalAside(databasePath, keptPath);
     incoming.replace(databasePath);
 }
 
@@ -241,14 +268,41 @@ QVector<platform::zip::Entry> safeEntries(const QString& archivePath, const QStr
     return list;
 }
 
+QString sizeInWords(qint64 bytes) {
+    constexpr qint64 MB = qint64(1) << 20;
+    if (bytes < MB)
+        return QStringLiteral("%1 KB").arg(std::max<qint64>(1, (bytes + 1023) / 1024));
+    return QStringLiteral("%1 MB").arg((bytes + MB - 1) / MB);
+}
+
 // Room for `bytes` and a margin besides: a disk filled to the last byte leaves the database no
-// room for its journal, and every other program none either.
+// room for its journal, and every other program none either. Refused in words before anything is
+// written.
 void requireSpace(const QString& folder, qint64 bytes, const QString& heading, const QString& outcome) {
     constexpr qint64 MinimumMargin = qint64(64) << 20;
     const qint64 margin = std::max(MinimumMargin, bytes / 10);
     const qint64 available = files::freeSpace(folder);
     if (available >= 0 && bytes + margin > available)
-        throw refusal(heading, QStringLiteral("There is not enough free disk space for it."), outcome);
+        throw refusal(
+            heading,
+            QStringLiteral("There is not enough free disk space: it needs about %1 in the folder %2, "
+                           "and %3 are free.")
+                .arg(sizeInWords(bytes + margin), shownPath(folder), sizeInWords(available)),
+            outcome);
+}
+
+qint64 sizeOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+// Stores the day of a backup ("Previous Date") in a database, as the backup routine of the
+// preferences does; a database without its Preference table yet gets it.
+void recordBackupDay(db::Connection& connection, const QString& day) {
+    if (!connection.tableExists(QStringLiteral("Preference")))
+        CreatePreference(connection);
+    WritePreference(connection, PreferenceApplication, QString(), QStringLiteral("Previous Date"), day,
+                    QStringLiteral("BKUP"));
 }
 
 QString replaceSuffix(const QString& name, const QString& suffix, const QString& replacement,
@@ -297,20 +351,32 @@ QString MaintenanceDatabaseFolder() {
 
 // --- Operations -------------------------------------------------------------------------------
 
-void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
-                        const MaintenanceProgress& progress) {
+QString BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
+                           const MaintenanceProgress& progress) {
     const QString heading =
         QStringLiteral("Backup Aborted - the copy of the database did not pass the check:");
     const QString outcome =
         QStringLiteral("The database file itself may be damaged. The previous backup was kept.");
-    requireFolder(folderOf(backupPath), QStringLiteral("Backup Aborted - the backup cannot be written:"),
+    const QString cannotWrite = QStringLiteral("Backup Aborted - the backup cannot be written:");
+    requireFolder(folderOf(backupPath), cannotWrite,
                   QStringLiteral("Please choose another backup location in Preferences."));
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
+    // The copy, and the copy of the backup it replaces, which stays as the previous generation.
+    requireSpace(
+        folderOf(backupPath), lock->size() + sizeOf(backupPath), cannotWrite,
+        QStringLiteral("The previous backup was kept. Please free some space on that disk, or choose "
+                       "another backup location in Preferences."));
+    const QString day = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
     TemporaryFile copy(backupPath);
     lock->copyTo(copy.path(), stepProgress(progress, CopyingStep));
-    lock.reset();
     announce(progress, CheckingStep);
     verifyOrRefuse(copy.path(), fileName(databasePath), key, heading, outcome);
+    {
+        // The backup knows its own day: a database restored from it does not ask for a backup anew.
+        db::Connection c;
+        c.open(copy.path(), key);
+        recordBackupDay(c, day);
+    }
     // The backup being replaced stays as the previous generation, a file of its own, until the
     // next backup: a backup of a database that went wrong never takes the last good one with it.
     if (QFileInfo(backupPath).isFile()) {
@@ -320,6 +386,10 @@ void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, 
         previous.replace(previousPath);
     }
     copy.replace(backupPath);
+    // Only a backup that is in place gets its day in the database, still under the lock.
+    recordBackupDay(lock->connection(), day);
+    lock->commit();
+    return day;
 }
 
 QString PreviousBackupPath(const QString& backupPath) {
@@ -340,32 +410,90 @@ qint64 PersonCount(const QString& path, const QString& key) {
     }
 }
 
+QDate BackupFileDate(const QString& backupPath, const QString& key) {
+    try {
+        db::Connection c;
+        c.openReadOnly(backupPath, key);
+        if (!c.tableExists(QStringLiteral("Preference")))
+            return {};
+        const QVariant day =
+            c.scalar(QStringLiteral(
+                         "SELECT SettingValue FROM Preference WHERE Application = ? AND SettingName = ? AND "
+                         "UserID = ?"),
+                     {PreferenceApplication, QStringLiteral("Previous Date"), QString()});
+        const std::optional<QDateTime> when = conv::toDateTime(day.toString());
+        return when && !conv::isTimeOnly(*when) ? when->date() : QDate();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+QString DateInWords(const QDate& date) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("MMMM d, yyyy"));
+}
+
+namespace {
+
+// A copy of `source` beside the database, checked before anything else happens.
+void copyCheckedBeside(const QString& source, TemporaryFile& incoming, const QString& key,
+                       const MaintenanceProgress& progress, const QString& heading, const QString& outcome) {
+    files::copyFile(source, incoming.path(), stepProgress(progress, CopyingStep));
+    announce(progress, CheckingStep);
+    verifyOrRefuse(incoming.path(), fileName(source), key, heading, outcome);
+}
+
+// Puts a checked new file where no database file is: never over one that appeared meanwhile.
+void placeWhereNoneIs(TemporaryFile& incoming, const QString& databasePath) {
+    const Error appeared(fileerr::FileAlreadyExists,
+                         QStringLiteral("A database file %1 appeared meanwhile; it was left alone.")
+                             .arg(shownPath(databasePath)));
+    bool linked = false;
+    try {
+        linked = files::linkFile(incoming.path(), databasePath);
+    } catch (const Error& e) {
+        if (e.number() == fileerr::FileAlreadyExists)
+            throw appeared;
+        throw;
+    }
+    if (!linked) {
+        if (QFileInfo::exists(databasePath))
+            throw appeared;
+        incoming.replace(databasePath);
+    }
+    files::syncFolder(folderOf(databasePath));
+}
+
+} // namespace
+
 void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
                          const MaintenanceProgress& progress) {
+    const QString heading =
+        QStringLiteral("Restore Aborted - the backup file %1 cannot be used:").arg(fileName(backupPath));
+    const QString outcome = QStringLiteral("Your database was not changed.");
+    const QFileInfo database(databasePath);
+    if (database.exists() && !database.isFile())
+        throw folderInPlace(databasePath);
+    if (!QFileInfo(backupPath).isFile())
+        throw Error(fileerr::FileNotFound, QStringLiteral("No backup file %1 was found in the folder %2.")
+                                               .arg(fileName(backupPath), shownPath(folderOf(backupPath))));
+    const QString folder = folderOf(databasePath);
     const QString safetyPath = SafetyCopyName(databasePath);
-    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, true);
 
-    // The safety copy comes first, whatever happens next.
-    {
-        TemporaryFile kept(safetyPath);
-        if (lock)
-            lock->copyTo(kept.path(), stepProgress(progress, KeepingStep));
-        else
-            files::copyFile(databasePath, kept.path(), stepProgress(progress, KeepingStep));
-        kept.replace(safetyPath);
+    if (!database.exists()) {
+        // Nothing to keep: the backup takes the empty place.
+        requireSpace(folder, sizeOf(backupPath), heading, outcome);
+        TemporaryFile incoming(databasePath);
+        copyCheckedBeside(backupPath, incoming, key, progress, heading, outcome);
+        placeWhereNoneIs(incoming, databasePath);
+        return;
     }
 
-    if (!QFileInfo(backupPath).isFile())
-        throw Error(fileerr::FileNotFound, QStringLiteral("File not found: %1").arg(backupPath));
+    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, true);
+    // The safety copy, the backup's copy, and the journal of the replacement.
+    requireSpace(folder, 2 * sizeOf(databasePath) + sizeOf(backupPath), heading, outcome);
     TemporaryFile incoming(databasePath);
-    files::copyFile(backupPath, incoming.path(), stepProgress(progress, CopyingStep));
-    announce(progress, CheckingStep);
-    verifyOrRefuse(
-        incoming.path(), fileName(backupPath), key,
-        QStringLiteral("Restore Aborted - the backup file %1 cannot be used:").arg(fileName(backupPath)),
-        QStringLiteral("Your database was not changed."));
-    moveJournalAside(databasePath, safetyPath);
-    incoming.replace(databasePath);
+    copyCheckedBeside(backupPath, incoming, key, progress, heading, outcome);
+    replaceKeepingCurrent(databasePath, incoming, safetyPath, lock.get(), true, key, progress);
 }
 
 void CompactDatabaseFile(const QString& databasePath, const QString& key,
@@ -373,41 +501,59 @@ void CompactDatabaseFile(const QString& databasePath, const QString& key,
     const QString heading =
         QStringLiteral("Compression Aborted - the compacted copy did not pass the check:");
     const QString outcome = QStringLiteral("Your database was not changed.");
+    const auto damaged = [&] {
+        return refusal(QStringLiteral("Compression Aborted - the database file %1 is damaged:")
+                           .arg(fileName(databasePath)),
+                       QStringLiteral("Part of it cannot be read, so it cannot be compacted."),
+                       QStringLiteral("Your database was not changed. Restoring your latest backup replaces "
+                                      "the damaged file."));
+    };
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
+    // The kept copy, the compacted copy, and the journal of the replacement.
+    requireSpace(folderOf(databasePath), 3 * lock->size(),
+                 QStringLiteral("Compression Aborted - the database cannot be compacted now:"),
+                 QStringLiteral("Your database was not changed. Please free some space on that disk and try "
+                                "again."));
     TemporaryFile compacted(databasePath);
     QMap<QString, qint64> rows;
     try {
         rows = db::tableRowCounts(lock->connection());
         db::exportDatabase(databasePath, key, compacted.path(), stepProgress(progress, CompactingStep));
     } catch (const Error& e) {
+        if (e.number() == dberr::FileInUse)
+            throw databaseInUse(e);
         // A damaged page stops the rewrite: say so in words, not in the engine's.
         if (e.number() != dberr::Unrecognized && !failsItsCheck(lock->connection()))
             throw;
-        throw refusal(QStringLiteral("Compression Aborted - the database file %1 is damaged:")
-                          .arg(fileName(databasePath)),
-                      QStringLiteral("Part of it cannot be read, so it cannot be compacted."),
-                      QStringLiteral("Your database was not changed. Restoring your latest backup replaces "
-                                     "the damaged file."));
+        throw damaged();
     }
     announce(progress, CheckingStep);
     verifyOrRefuse(compacted.path(), fileName(databasePath), key, heading, outcome, &rows);
 
-    // The file as it was stays beside the new one as the compaction copy, replacing an older one.
+    // The file as it was stays beside the new one as the compaction copy, replacing an older one;
+    // the compacted content goes into the database itself.
     const QString copyPath =
         QDir(folderOf(databasePath)).filePath(CompactionCopyName(fileName(databasePath)));
-    swapKeepingCurrent(databasePath, compacted, copyPath, lock.get());
+    replaceKeepingCurrent(databasePath, compacted, copyPath, lock.get(), false, key, progress);
 }
 
 void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, const QString& key,
                      const MaintenanceProgress& progress) {
-    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, true);
-    announce(progress, ZippingStep);
+    std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
+    const qint64 size = lock->size();
+    requireSpace(
+        folderOf(archivePath), size,
+        QStringLiteral("Zip Aborted - the zip file %1 cannot be written:").arg(fileName(archivePath)),
+        QStringLiteral("Nothing was written. Please free some space on that disk and try again."));
     TemporaryFile archive(archivePath);
-    CompressFile(archive.path(), databasePath);
+    // Read through the lock: opening the file a second time and closing it would drop the lock.
+    platform::zip::writeSingleEntry(
+        archive.path(), fileName(databasePath), size,
+        [&](qint64 offset, char* data, qint64 length) { lock->read(offset, data, length); },
+        stepProgress(progress, ZippingStep));
     // The archive must hold the whole file under its own name before it replaces an older one.
     const QVector<platform::zip::Entry> list = platform::zip::entries(archive.path());
-    if (list.size() != 1 || list.first().name != fileName(databasePath) ||
-        list.first().size != QFileInfo(databasePath).size())
+    if (list.size() != 1 || list.first().name != fileName(databasePath) || list.first().size != size)
         throw Error(fileerr::PathFileAccess,
                     QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
     // It holds the health records: the owner's alone, whatever wrote it.
@@ -423,6 +569,9 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
         QStringLiteral("Load Aborted - the Database Fix file %1 cannot be used:").arg(fileName(archivePath));
     const QString outcome = QStringLiteral("Your database was not changed.");
     const QString wanted = fileName(databasePath);
+    const QFileInfo database(databasePath);
+    if (database.exists() && !database.isFile())
+        throw folderInPlace(databasePath);
     const QVector<platform::zip::Entry> list = safeEntries(archivePath, heading, outcome);
     const platform::zip::Entry* found = nullptr;
     for (const platform::zip::Entry& entry : list) {
@@ -435,7 +584,12 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
     }
     if (!found)
         throw refusal(heading, QStringLiteral("It holds no file named %1.").arg(wanted), outcome);
-    requireSpace(folderOf(databasePath), found->size, heading, outcome);
+
+    // Held from the start: the kept copy and the new content come from one and the same moment.
+    std::unique_ptr<db::WriteLock> lock;
+    if (database.exists())
+        lock = holdDatabase(databasePath, key, true);
+    requireSpace(folderOf(databasePath), found->size + 2 * sizeOf(databasePath), heading, outcome);
 
     TemporaryFile incoming(databasePath);
     refusingUnreadable(heading, outcome, [&] {
@@ -445,33 +599,38 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
     announce(progress, CheckingStep);
     verifyOrRefuse(incoming.path(), wanted, key, heading, outcome);
 
-    const QString safetyPath = SafetyCopyName(databasePath);
-    std::unique_ptr<db::WriteLock> lock;
-    if (QFileInfo(databasePath).isFile()) {
-        lock = holdDatabase(databasePath, key, true);
-        announce(progress, KeepingStep);
-        swapKeepingCurrent(databasePath, incoming, safetyPath, lock.get());
-    } else {
-        incoming.replace(databasePath);
+    if (!database.exists()) {
+        placeWhereNoneIs(incoming, databasePath);
+        return;
     }
+    replaceKeepingCurrent(databasePath, incoming, SafetyCopyName(databasePath), lock.get(), true, key,
+                          progress);
 }
 
-void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& backupFolder,
+void InstallEmptyDatabase(const QString& shippedPath, const QString& databasePath,
+                          const MaintenanceProgress& progress) {
+    TemporaryFile copy(databasePath);
+    files::copyFile(shippedPath, copy.path(), stepProgress(progress, CopyingStep));
+    placeWhereNoneIs(copy, databasePath);
+}
+
+void RemoveMaintenanceLeftovers(const QString& databasePath, const QStringList& backupFolders,
                                 const QString& desktopFolder) {
-    // A run at work on another computer changes its files all the time; five idle minutes are
-    // far beyond any pause of its.
-    constexpr qint64 IdleSeconds = 5 * 60;
     const QString name = fileName(databasePath);
     const QString dot = QStringLiteral(".");
-    // Every temporary copy in the database (program) folder is a maintenance run's.
-    files::removeAbandonedTemporaries(folderOf(databasePath), {QString()}, IdleSeconds);
-    if (!backupFolder.isEmpty()) {
-        const QString backup = BackupFileName(name);
-        files::removeAbandonedTemporaries(backupFolder, {dot + backup, dot + SafetyCopyName(backup)},
-                                          IdleSeconds);
+    // Every temporary file in the database (program) folder is a maintenance run's.
+    files::removeAbandonedTemporaries(folderOf(databasePath), {QString()});
+    const QString backup = BackupFileName(name);
+    QStringList done;
+    for (const QString& folder : backupFolders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (folder.isEmpty() || canonical.isEmpty() || done.contains(canonical))
+            continue;
+        done.append(canonical);
+        files::removeAbandonedTemporaries(folder, {dot + backup, dot + SafetyCopyName(backup)});
     }
     if (!desktopFolder.isEmpty())
-        files::removeAbandonedTemporaries(desktopFolder, {dot + DesktopArchiveName(name)}, IdleSeconds);
+        files::removeAbandonedTemporaries(desktopFolder, {dot + DesktopArchiveName(name)});
     // A kept copy that is the live file under a second name is no copy: it would change with it.
     const QDir folder(folderOf(databasePath));
     for (const QString& kept : {SafetyCopyName(name), CompactionCopyName(name)}) {
@@ -479,6 +638,21 @@ void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& back
         if (files::sameFile(path, databasePath))
             QFile::remove(path);
     }
+}
+
+void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& desktopFolder) {
+    // Before the log-in the database's own setting is not read yet: the copy this computer keeps of
+    // it stands in, and the folder of a database never logged in to.
+    QStringList backupFolders;
+    if (!PrefBackupPath.isEmpty())
+        backupFolders.append(PrefBackupPath);
+    try {
+        backupFolders.append(ReadRegistryBackupFolder());
+    } catch (const Error&) {
+        // No copy of the setting: the default folder below is the one a new database uses.
+    }
+    backupFolders.append(DefaultBackupFolder());
+    RemoveMaintenanceLeftovers(databasePath, backupFolders, desktopFolder);
 }
 
 bool MaintenanceStop::request() {
@@ -617,14 +791,14 @@ bool LoadDBSettings(const QString& fileName, const QString& folder) {
 }
 
 void ReadDBSettings(const QString& fileName, const QString& folder) {
-    onPrivateConnection(fileName, folder, [](db::Connection& c) { ReadPreferences(c); });
+    db::Connection connection;
+    connection.openReadOnly(QDir(folder).filePath(fileName), DatabaseKey());
+    ReadPreferencesWithoutWriting(connection);
 }
 
 bool UpdateBackupDate(const QString& fileName, const QString& folder) {
     return withPrivateConnection(QStringLiteral("UpdateBackupDate"), fileName, folder, [](db::Connection& c) {
-        const QString today = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
-        WritePreference(c, PreferenceApplication, QString(), QStringLiteral("Previous Date"), today,
-                        QStringLiteral("BKUP"));
+        recordBackupDay(c, platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy")));
     });
 }
 

@@ -11,10 +11,17 @@
 // Database maintenance without windows: the file names, and the operations of the database
 // utilities, each of which works on a copy and puts it in place only when the copy opens with the
 // key and passes the engine's integrity check. Whatever fails, the database file stays as it was.
+// The database is shared through the engine's locking (copies of the program on several computers
+// may have it open): an operation holds its write lock from the first read to the last write, and a
+// new content goes into the live file through the engine, never by putting another file under its
+// name, which would lose what other programs write to the old one. Temporary files carry the mark
+// of the process that made them (files::processMark), by which the leftovers of a stopped run are
+// known.
 //
 // Errors the windows turn into their own messages:
 //   53 (file not found)     the file to copy from is missing;
-//   70 (permission denied)  another program has the database open or is writing to it;
+//   70 (permission denied)  another program has the database open or is writing to it (busy: never
+//                           a sign of damage);
 //   ValidationError (9998)  a copy, backup or fix file was refused; the description is the whole
 //                           message for the user and says that the database was not changed.
 //   MaintenanceCancelled    the user stopped the operation before it changed anything; nothing
@@ -73,9 +80,18 @@ private:
 // Copies the database into the backup: into a temporary file in the backup folder first, which
 // must open with `key` and pass the integrity check before it takes the backup's name. The backup
 // it replaces is kept as the previous generation (PreviousBackupPath), replacing an older one.
-// The database is held against writers while it is copied.
-void BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
-                        const MaintenanceProgress& progress = {});
+// The database is held against writers from the first byte copied to its last write. The copy
+// records the day of the backup ("Previous Date") before it takes the backup's name, so that a
+// database restored from it knows when it was backed up; once it is in place the database records
+// the same day. Returns that day as stored ("MM/dd/yyyy"). Refused in words, before anything is
+// written, when the backup folder lacks the space.
+QString BackupDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
+                           const MaintenanceProgress& progress = {});
+
+// Puts a copy of the shipped empty database where no database file is (the first start): copied
+// beside it first and given its name only when complete, never over a file that appeared meanwhile.
+void InstallEmptyDatabase(const QString& shippedPath, const QString& databasePath,
+                          const MaintenanceProgress& progress = {});
 
 // Where the backup before the latest one is kept: the backup path + ".bak".
 QString PreviousBackupPath(const QString& backupPath);
@@ -84,22 +100,40 @@ QString PreviousBackupPath(const QString& backupPath);
 // table), or -1 when the file cannot be read with `key`.
 qint64 PersonCount(const QString& path, const QString& key);
 
-// Removes what a maintenance run that was stopped (the program killed, the computer turned off)
-// left behind: its temporary copies in the database folder, the backup folder and on the desktop
-// (each folder may be ""), once nobody has changed them for a few minutes, and a kept copy of the
+// The day a backup file records as the day it was made ("Previous Date"), or an invalid date when
+// it records none or cannot be read. Reads only.
+QDate BackupFileDate(const QString& backupPath, const QString& key);
+// A date as the maintenance messages write it: "January 15, 2026".
+QString DateInWords(const QDate& date);
+
+// Removes what maintenance runs that were stopped (the program killed, the computer turned off)
+// left behind: their temporary files in the database folder, the backup folders and on the
+// desktop (a folder may be ""), each recognised by the mark of the process that made it, never by
+// its age: a run at work, here or on another computer, keeps its files. Also a kept copy of the
 // database (".bak", "-CPR") that is a second name of the live file rather than a copy.
-void RemoveMaintenanceLeftovers(const QString& databasePath, const QString& backupFolder,
+void RemoveMaintenanceLeftovers(const QString& databasePath, const QStringList& backupFolders,
                                 const QString& desktopFolder);
+// The same for the start of the program or of the maintenance windows: the backup folders are the
+// one of the settings in memory (when read), the copy of that setting this computer keeps (read
+// before the log-in), and the default one.
+void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& desktopFolder);
 
 // Puts the backup in the place of the database. The current file is first kept as the safety copy
-// (database + ".bak", replacing an older one); the backup is then copied next to the database,
-// checked, and swapped in. A missing or refused backup leaves the database as it was.
+// (database + ".bak", replacing an older one); the backup is copied next to the database, checked,
+// and its content written into the database through the engine, under a lock held from the first
+// read: a program that has the database open reads the restored content, and its writes wait or are
+// refused as busy, never lost. A database file that is missing takes the backup's copy; a damaged
+// one (which the engine cannot write through) is replaced by it. A missing backup raises 53 naming
+// the file and folder looked in; a refused backup or too little space a ValidationError; either way
+// the database stays as it was.
 void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath, const QString& key,
                          const MaintenanceProgress& progress = {});
 
-// Writes a compacted copy of the database and, once it checks out with the same tables and rows,
-// puts it in the database's place; the file as it was stays beside it as the compaction copy
-// (KVHOMEA-CPR.MDB), replacing an older one.
+// Compacts the database under a lock held from its first read to its last write: a compacted copy
+// is written and checked (the same tables and rows), the file as it was stays beside it as the
+// compaction copy (KVHOMEA-CPR.MDB, replacing an older one), and the compacted content is written
+// into the database through the engine. Writes of other programs meanwhile wait or are refused as
+// busy; none is lost. Refused in words when the folder lacks the space or the file is damaged.
 void CompactDatabaseFile(const QString& databasePath, const QString& key,
                          const MaintenanceProgress& progress = {});
 
@@ -110,7 +144,8 @@ void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, co
 
 // Installs the database from a fix archive: the archive must hold exactly one file named like the
 // database (in any folder of the archive, any letter case), which must open with `key` and pass the
-// integrity check; the current file is kept as the safety copy (".bak") and the new one swapped in.
+// integrity check; the current file is kept as the safety copy (".bak") and the new content put in
+// as a restore does.
 // An archive with a name that leads out of its folder, an absolute name or a link is refused whole.
 void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, const QString& key,
                      const MaintenanceProgress& progress = {});
@@ -131,7 +166,8 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
 // Reads the ten preferences of the database file (folder + file name) into the values in memory
 // through a connection of its own. Errors are reported under "LoadDBSettings"; returns false then.
 bool LoadDBSettings(const QString& fileName, const QString& folder);
-// The same, raising its errors: for a restore, which expects a file that may not be readable.
+// The same without writing to the file (a database never logged in to gives the defaults), raising
+// its errors: for a restore, which expects a file that may not be readable.
 void ReadDBSettings(const QString& fileName, const QString& folder);
 // Stores "Previous Date" = today ("MM/dd/yyyy", modifier "BKUP") in the database file. Errors are
 // reported under "UpdateBackupDate"; returns false then.

@@ -40,7 +40,7 @@ void forBackup::butBackup_Click() {
     HandleErrors(QStringLiteral("butBackup_Click"), [&] {
         const QString database = QDir(fDBPath).filePath(m_fileName);
         const QString backup = QDir(m_backupFolder).filePath(m_backupFileName);
-        RemoveMaintenanceLeftovers(database, m_backupFolder, QString());
+        RemoveMaintenanceLeftovers(database, {m_backupFolder}, QString());
         // An empty database (lost, or made anew) must not quietly take the place of a backup
         // that holds the records.
         const qint64 inBackup = PersonCount(backup, DatabaseKey());
@@ -54,17 +54,19 @@ void forBackup::butBackup_Click() {
             if (answer != mb::IdYes)
                 return;
         }
+        QString day;
         if (!RunMaintenanceOperation(
                 this, windowTitle(),
                 [&](const MaintenanceProgress& progress) {
-                    BackupDatabaseFile(database, backup, DatabaseKey(), progress);
+                    day = BackupDatabaseFile(database, backup, DatabaseKey(), progress);
                 },
                 QStringLiteral("File In Use Error!!") + CrLf +
                     QStringLiteral("Please make sure everyone is logged out of Kestrova Home."),
                 mb::Exclamation))
             return;
-        // Only a backup that is in place gets its date; the values in memory stay as they are.
-        UpdateBackupDate(m_fileName, fDBPath);
+        // The backup recorded its day in the database and in itself; the reminder at this run's
+        // exit reads the value in memory, which must not still say that there never was a backup.
+        PrefPreviousDate = day;
         platform::MsgBox(QStringLiteral("Backup Completed"), mb::Information, AppTitle);
         accept();
     });

@@ -74,6 +74,11 @@ forDatabaseUtilities::forDatabaseUtilities(QWidget* parent)
     connect(ui->butRestore, &QPushButton::clicked, this, &forDatabaseUtilities::butRestore_Click);
     connect(ui->butBackup, &QPushButton::clicked, this, &forDatabaseUtilities::butBackup_Click);
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter never starts an operation on the database (after a message box, say): it closes the
+    // window. Each operation is a deliberate click, Space or access key.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    ui->butClose->setDefault(true);
 }
 
 forDatabaseUtilities::~forDatabaseUtilities() {
@@ -85,7 +90,7 @@ void forDatabaseUtilities::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [&] {
         m_fileName = DatabaseFileNameFor(SelectorOrActive(fDB));
         m_folder = MaintenanceDatabaseFolder();
-        RemoveMaintenanceLeftovers(databasePath(), PrefBackupPath, GetDesktopFolder());
+        RemoveLeftoversOfStoppedRuns(databasePath(), GetDesktopFolder());
         platform::db::Connection& shared = SharedConnection();
         if (shared.isOpen()) {
             m_connectionPath = shared.path();
@@ -130,28 +135,63 @@ void forDatabaseUtilities::butBackup_Click() {
     });
 }
 
+namespace {
+
+QString quotedFolder(const QString& folder) {
+    return QStringLiteral("\"") + QDir::toNativeSeparators(folder) + QStringLiteral("\"");
+}
+
+// The restore found no backup: what it looked for, where, and what to do.
+void tellBackupNotFound(const QString& backupName, const QString& backupFolder) {
+    platform::MsgBox(
+        QStringLiteral("Backup File Not Found - Restore Aborted") + CrLf + CrLf +
+            QStringLiteral("No backup file ") + backupName + QStringLiteral(" was found in the folder ") +
+            quotedFolder(backupFolder) + QStringLiteral(". Your database was not changed.") + CrLf + CrLf +
+            QStringLiteral("To restore a backup kept elsewhere, copy it into that folder under the "
+                           "name ") +
+            backupName +
+            QStringLiteral(", or choose its folder as the Backup Location in Preferences; then "
+                           "try again."),
+        mb::Critical, AppTitle);
+}
+
+// The day a backup was made, in words: the day it records, else the day its file was last written.
+QString backupDayInWords(const QString& backupPath) {
+    QDate day = BackupFileDate(backupPath, DatabaseKey());
+    if (!day.isValid())
+        day = QFileInfo(backupPath).lastModified().date();
+    return DateInWords(day);
+}
+
+} // namespace
+
 void forDatabaseUtilities::butRestore_Click() {
     HandleErrors(QStringLiteral("butRestore_Click"), [&] {
         QString backupFolder;
         QString previousDate;
         try {
+            // Read only: the file may be about to be replaced because it is damaged.
             ReadDBSettings(m_fileName, m_folder);
             backupFolder = BackupFolderFor(PrefBackupPath);
             previousDate = PrefPreviousDate;
         } catch (const Error&) {
             // A database that cannot be read (what many a restore is for) has no settings to give:
-            // the backup folder is the one the settings of this computer know, and the backup's own
-            // date stands for the date of the last backup.
+            // the backup folder is the one the settings of this computer know.
             backupFolder = ReadRegistryBackupFolder();
-            const QFileInfo backupFile(QDir(backupFolder).filePath(BackupFileName(m_fileName)));
-            previousDate = backupFile.isFile()
-                               ? backupFile.lastModified().toString(QStringLiteral("MM/dd/yyyy"))
-                               : QStringLiteral("N/A");
+            previousDate = QStringLiteral("N/A");
             platform::MsgBox(QStringLiteral("The database file ") + m_fileName +
-                                 QStringLiteral(" cannot be read, so its settings are not known.") + CrLf +
-                                 QStringLiteral("The backup is looked for in the folder ") +
-                                 QDir::toNativeSeparators(backupFolder) + QLatin1Char('.'),
+                                 QStringLiteral(" cannot be read (it is missing, damaged, or no database of "
+                                                "this installation), so its settings are not known.") +
+                                 CrLf + QStringLiteral("The backup is looked for in the folder ") +
+                                 quotedFolder(backupFolder) + QLatin1Char('.'),
                              mb::Information, AppTitle);
+        }
+        const QString backupName = BackupFileName(m_fileName);
+        const QString backup = QDir(backupFolder).filePath(backupName);
+        // Nothing to ask about without a backup.
+        if (!QFileInfo(backup).isFile()) {
+            tellBackupNotFound(backupName, backupFolder);
+            return;
         }
         if (!conv::isDate(previousDate)) {
             const int answer =
@@ -161,13 +201,13 @@ void forDatabaseUtilities::butRestore_Click() {
             if (answer == mb::IdNo)
                 return;
         }
-        const int answer = platform::MsgBox(
-            QStringLiteral("WARNING - This will replace your current database with ") + CrLf +
-                QStringLiteral("the backup created on ") + previousDate + QStringLiteral(". Continue?"),
-            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
+        const int answer =
+            platform::MsgBox(QStringLiteral("WARNING - This will replace your current database with ") +
+                                 CrLf + QStringLiteral("the backup created on ") + backupDayInWords(backup) +
+                                 QStringLiteral(". Continue?"),
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer != mb::IdYes)
             return;
-        const QString backup = QDir(backupFolder).filePath(BackupFileName(m_fileName));
         try {
             if (!RunMaintenanceOperation(this, QStringLiteral("Restoring Database File"),
                                          [&](const MaintenanceProgress& progress) {
@@ -178,9 +218,15 @@ void forDatabaseUtilities::butRestore_Click() {
         } catch (const Error& e) {
             if (e.number() != platform::fileerr::FileNotFound)
                 throw;
-            platform::MsgBox(QStringLiteral("Backup File Not Found - Restore Aborted"), mb::Critical,
-                             AppTitle);
+            tellBackupNotFound(backupName, backupFolder);
             return;
+        }
+        // From now on the program works with the restored database's settings: its backup day
+        // among them, which the reminder at exit reads.
+        try {
+            ReadDBSettings(m_fileName, m_folder);
+        } catch (const Error&) {
+            // The settings in memory stay those read before; the restore itself is done.
         }
         platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, AppTitle);
     });
@@ -207,9 +253,10 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
 void forDatabaseUtilities::butLoadDBFix_Click() {
     HandleErrors(QStringLiteral("butLoadDBFix_Click"), [&] {
         const int answer =
+            // Enter answers No: overwriting the database is never the default.
             platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
                                  QStringLiteral("Do you want to continue?"),
-                             mb::YesNo | mb::Information, AppTitle);
+                             mb::YesNo | mb::Information | mb::DefaultButton2, AppTitle);
         if (answer == mb::IdNo)
             return;
         const QString archive =
@@ -245,9 +292,10 @@ void forDatabaseUtilities::butLoadMiscFix_Click() {
 void forDatabaseUtilities::butCompressDB_Click() {
     HandleErrors(QStringLiteral("butCompressDB_Click"), [&] {
         const int answer =
+            // Enter answers No: the file is rewritten only on a deliberate Yes.
             platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
                                  QStringLiteral("prior to Compacting your Database. Continue?"),
-                             mb::YesNo | mb::Question, AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
         if (answer == mb::IdNo)
             return;
         if (!RunMaintenanceOperation(this, QStringLiteral("Compress / Repair"),

@@ -149,6 +149,22 @@ void ReadPreferences(Connection& connection) {
     });
 }
 
+void ReadPreferencesWithoutWriting(Connection& connection) {
+    passingOn(QStringLiteral("ReadPreferences"), [&] {
+        // A database never logged in to has no table yet: every setting has its default.
+        const bool table = connection.tableExists(QStringLiteral("Preference"));
+        for (const Setting& setting : settings()) {
+            QVariant value = setting.defaultValue();
+            if (table) {
+                Recordset rs(connection, SelectPreference, {PreferenceApplication, setting.name, QString()});
+                if (!rs.eof())
+                    value = rs.value(QStringLiteral("SettingValue"));
+            }
+            setting.load(value);
+        }
+    });
+}
+
 void WritePreferences(Connection& connection) {
     passingOn(QStringLiteral("WritePreferences"), [&] {
         for (const Setting& setting : settings())

@@ -34,5 +34,8 @@ QVariant ReadPreference(platform::db::Connection& connection, const QString& app
 // Loads the ten values. A flag or "Warning Days" that is no number fails; an empty or relative
 // "Path" gives the default backup folder.
 void ReadPreferences(platform::db::Connection& connection);
+// The same without writing anything (the connection may be read-only): a missing row, or a missing
+// Preference table, gives the default.
+void ReadPreferencesWithoutWriting(platform::db::Connection& connection);
 // Stores nine values with CurrentUserID as modifier; "Previous Date" is written by the backup only.
 void WritePreferences(platform::db::Connection& connection);

@@ -50,6 +50,22 @@ void WriteRegistryBackupFolder(const QString& folder) {
     });
 }
 
+bool RegistryHoldsEarlierLogIn() {
+    return platform::passingOn(QStringLiteral("RegistryHoldsEarlierLogIn"), [] {
+        CRegAPI& registry = SharedRegistry();
+        registry.KeyPrefix = RegistryKeyPrefix;
+        const RegistryRootScope user(registry, HKEY_CURRENT_USER);
+        for (const QString& value : {QStringLiteral("User ID"), BackupLocationValue}) {
+            if (!registry.GetSetting(RegistryAppName, RegistrySection, value, QString())
+                     .toString()
+                     .trimmed()
+                     .isEmpty())
+                return true;
+        }
+        return false;
+    });
+}
+
 QString ReadRegistryBackupFolder() {
     return platform::passingOn(QStringLiteral("ReadRegistryBackupFolder"), [] {
         CRegAPI& registry = SharedRegistry();

@@ -24,3 +24,6 @@ void WriteRegistryBackupFolder(const QString& folder);
 // The backup folder known without the database: the user's "Backup Location", else the machine's,
 // else the program folder's "Backup" folder. A value that is no absolute path is passed over.
 QString ReadRegistryBackupFolder();
+// Whether the user's settings hold what a log-in stores (the last user, the backup location): the
+// program was used before.
+bool RegistryHoldsEarlierLogIn();

@@ -1,11 +1,19 @@
 #include "Session.h"
 
 #include "Globals.h"
+#include "Screen.h"
+
+#include "platform/system/DialogService.h"
 
 namespace {
 // Objects at namespace scope, so that the names below are bound before any code runs.
 SessionState session;
 PreferenceValues preferences;
+// The shared widgets caption their own notices with the program's title, as every box is.
+[[maybe_unused]] const bool noticeCaptionSet = [] {
+    platform::setNoticeCaption([] { return session.AppTitle; });
+    return true;
+}();
 } // namespace
 
 SessionState& Session() {
@@ -18,6 +26,7 @@ PreferenceValues& Prefs() {
 
 void ResetSession() {
     ResetSharedConnection();
+    ReleaseThisScreen();
     session = SessionState();
     preferences = PreferenceValues();
 }

@@ -53,9 +53,9 @@ struct PreferenceValues {
 SessionState& Session();
 PreferenceValues& Prefs();
 
-// Nobody logged in, the preference defaults, the shared connection closed: the state of a fresh
-// start. Log-out paths and tests call it; what tests install themselves (fakes, store files, hooks)
-// they take back themselves.
+// Nobody logged in, the preference defaults, the shared connection closed, no screen of this
+// process registered (Screen.h): the state of a fresh start. Log-out paths and tests call it; what tests
+// install themselves (fakes, store files, hooks) they take back themselves.
 void ResetSession();
 
 extern QString& CurrentUserID;

@@ -154,6 +154,8 @@ bool buildTable(platform::db::Connection& connection, const TableDef& table, con
                 const QSet<QString>* knownIndexes) {
     const bool exists = known ? known->contains(table.name.toLower()) : tableExists(connection, table.name);
     if (exists) {
+        // Columns added since come first, so that widening copies a table of the full shape.
+        addMissingColumns(connection, table);
         // Widening makes the table again with all its indexes; else the missing ones are added.
         if (!widenTextColumns(connection, table))
             addMissingIndexes(connection, table, knownIndexes);
@@ -168,6 +170,37 @@ bool buildTable(platform::db::Connection& connection, const TableDef& table, con
             connection.execute(sql);
     });
     return true;
+}
+
+int addMissingColumns(platform::db::Connection& connection, const TableDef& table) {
+    if (std::none_of(table.columns.begin(), table.columns.end(),
+                     [](const ColumnDef& c) { return c.addedLater; }))
+        return 0;
+    // One look at the file's columns: the build runs at every log-in.
+    QSet<QString> present;
+    {
+        platform::db::Statement info(
+            connection,
+            QStringLiteral("PRAGMA table_info(%1)").arg(platform::db::quoteIdentifier(table.name)));
+        while (info.step())
+            present.insert(info.value(1).toString().toLower());
+    }
+    if (present.isEmpty())
+        return 0; // no such table
+    int added = 0;
+    for (const ColumnDef& c : table.columns) {
+        if (!c.addedLater || present.contains(c.name.toLower()))
+            continue;
+        // Only nullable columns without a default are added later: SQLite adds those to a table
+        // with rows, each row holding a null.
+        Q_ASSERT(!c.required && c.defaultValue.isEmpty() && !c.autoIncrement && !c.autoGenerate);
+        connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                               .arg(platform::db::quoteIdentifier(table.name), columnSql(c)));
+        ++added;
+    }
+    if (added > 0)
+        connection.invalidateSchema();
+    return added;
 }
 
 int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,

@@ -22,12 +22,17 @@ QSet<QString> existingTables(platform::db::Connection& connection);
 QSet<QString> existingIndexes(platform::db::Connection& connection);
 
 // The table-building method: when the table is missing, creates it with its columns and then its
-// indexes; an existing table is left as it is, but for the widening of its narrower text columns
-// and the indexes it lacks that are marked to be added (IndexDef::addedToExisting). `known` and
-// `knownIndexes` are the existing tables and indexes read once for a whole build; without them the file is
-// asked. Returns whether the table was created.
+// indexes; an existing table is left as it is, but for the columns added since (ColumnDef::addedLater),
+// the widening of its narrower text columns and the indexes marked to be added that it lacks
+// (IndexDef::addedToExisting).
+// `known` and `knownIndexes` are the existing tables and indexes read once for a whole build; without them
+// the file is asked. Returns whether the table was created.
 bool buildTable(platform::db::Connection& connection, const TableDef& table,
                 const QSet<QString>* known = nullptr, const QSet<QString>* knownIndexes = nullptr);
+
+// Adds to an existing table the columns marked to be added to older files (ColumnDef::addedLater)
+// that it lacks, each holding a null in the rows there. Returns how many it added.
+int addMissingColumns(platform::db::Connection& connection, const TableDef& table);
 
 // Adds to an existing table the indexes marked to be added to existing files that it lacks, when
 // it has their columns. Returns how many it added.

@@ -53,6 +53,15 @@ ColumnDef widened(ColumnDef column, int olderSize) {
     return column;
 }
 
+// A column that files made before it lack: the build adds it to their table.
+ColumnDef addedLater(ColumnDef column) {
+    column.addedLater = true;
+    return column;
+}
+
+// A screen's ID: a GUID in braces.
+constexpr int ScreenIDSize = 38;
+
 ColumnDef text(const char* name, int size, bool required) {
     return {QString::fromLatin1(name), ColumnType::Text, size, required, {}, false, false};
 }
@@ -499,6 +508,9 @@ QVector<TableDef> makeTables() {
                   text("UserID", 30, Req),
                   text("ComputerName", 30, Req),
                   date("DateEntered", Req, Now),
+                  // The screen the row stands for, and its slot of the screens' lock file.
+                  addedLater(text("ScreenID", ScreenIDSize, Opt)),
+                  addedLater(integer("ScreenSlot", Opt)),
               },
               {
                   index("Login", {"UserID", "ComputerName"}, No, No, No),
@@ -588,6 +600,8 @@ QVector<TableDef> makeTables() {
                   date("NextAlert", Req),
                   text("PendingUserID", 30, Opt),
                   date("DateEntered", Req, Now),
+                  // The screen that lists the held alert (its Login.ScreenID).
+                  addedLater(text("PendingScreenID", ScreenIDSize, Opt)),
               },
               {
                   index("Alert", {"NextAlert"}, No, No, No),

@@ -21,6 +21,7 @@ struct ColumnDef {
     bool autoIncrement = false;
     bool autoGenerate = false; // a new GUID per row
     int widenedFrom = 0;       // a text that older files hold narrower (that size); the build widens it
+    bool addedLater = false;   // older files lack it; the build adds it to their table (nullable only)
 
     // The field type code the data routines use (3 integer, 202 text, 203 memo, 7 date, 72 GUID).
     int typeCode() const;

@@ -15,6 +15,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <vector>
 
 namespace platform::db {
 
@@ -67,12 +68,28 @@ QByteArray deriveKeyText(const QByteArray& passphrase, const QByteArray& salt,
     return text;
 }
 
+// Read through the engine's own file layer, never by opening and closing the file ourselves: the
+// system drops every lock this process holds on a file when any descriptor of it is closed, and
+// another connection of this process may hold the database's write lock (maintenance does). The
+// engine keeps such a descriptor open until its locks are gone.
 QByteArray readSalt(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
         return {};
-    const QByteArray salt = file.read(SaltBytes);
-    return salt.size() == SaltBytes ? salt : QByteArray();
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<char> memory(size_t(vfs->szOsFile), 0);
+    auto* file = reinterpret_cast<sqlite3_file*>(memory.data());
+    int flags = 0;
+    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) !=
+        SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return {};
+    }
+    QByteArray salt(SaltBytes, '\0');
+    const int rc = file->pMethods->xRead(file, salt.data(), SaltBytes, 0);
+    file->pMethods->xClose(file);
+    return rc == SQLITE_OK ? salt : QByteArray();
 }
 
 // The derived keys of this process, by salt and passphrase (through a digest of both).

@@ -104,19 +104,34 @@ void verifyDatabaseFile(const QString& path, const QString& key, Check check,
 // ---------------------------------------------------------------------------------------------
 // WriteLock
 
+namespace {
+// How long the last step of a replacement waits for readers to let go of the file.
+constexpr int ReadersWaitMs = 10000;
+// Pages written between two reports of progress while a content is replaced.
+constexpr int PagesPerStep = 64;
+
+Error inUse(const QString& path) {
+    return Error(
+        dberr::FileInUse,
+        QStringLiteral("The database '%1' is in use by another program.").arg(QFileInfo(path).fileName()));
+}
+} // namespace
+
 WriteLock::WriteLock(const QString& path, const QString& key, int waitMs) {
     m_connection.open(path, key);
-    sqlite3* db = m_connection.handle();
-    sqlite3_busy_timeout(db, waitMs);
-    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, 5000);
-    if (rc != SQLITE_OK) {
-        const Error e = m_connection.errorFor(rc);
+    try {
+        // In this mode the engine keeps the locks it took until the mode is set back: the write
+        // lock outlives the transactions of the run.
+        m_connection.check(sqlite3_exec(m_connection.handle(), "PRAGMA locking_mode = EXCLUSIVE", nullptr,
+                                        nullptr, nullptr));
+        m_connection.setBusyTimeout(waitMs);
+        m_connection.beginTransaction(Connection::Begin::Immediate);
+        m_connection.setBusyTimeout(ReadersWaitMs);
+    } catch (const Error& e) {
         m_connection.close();
         if (e.number() == dberr::FileInUse)
-            throw Error(dberr::FileInUse, QStringLiteral("The database '%1' is in use by another program.")
-                                              .arg(QFileInfo(path).fileName()));
-        throw e;
+            throw inUse(path);
+        throw;
     }
     m_held = true;
 }
@@ -125,23 +140,44 @@ WriteLock::~WriteLock() {
     release();
 }
 
-void WriteLock::copyTo(const QString& target, const files::Progress& progress) {
+void WriteLock::commit() {
+    if (m_connection.transactionLevel() > 0)
+        m_connection.commit();
+}
+
+sqlite3_file* WriteLock::file() const {
     if (!m_held)
         throw Error(dberr::NotOpen, QStringLiteral("The database is not locked."));
-    sqlite3_file* file = nullptr;
-    m_connection.check(sqlite3_file_control(m_connection.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
-    if (!file || !file->pMethods)
+    sqlite3_file* handle = nullptr;
+    m_connection.check(
+        sqlite3_file_control(m_connection.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &handle));
+    if (!handle || !handle->pMethods)
         throw Error(dberr::Generic, QStringLiteral("The database file cannot be read."));
+    return handle;
+}
+
+qint64 WriteLock::size() const {
+    sqlite3_file* handle = file();
     sqlite3_int64 total = 0;
-    m_connection.check(file->pMethods->xFileSize(file, &total));
+    m_connection.check(handle->pMethods->xFileSize(handle, &total));
+    return total;
+}
+
+void WriteLock::read(qint64 offset, char* data, qint64 length) const {
+    sqlite3_file* handle = file();
+    m_connection.check(handle->pMethods->xRead(handle, data, int(length), offset));
+}
+
+void WriteLock::copyTo(const QString& target, const files::Progress& progress) const {
+    const qint64 total = size();
     files::NewFile out(target);
     constexpr qint64 Chunk = qint64(4) << 20;
     QByteArray buffer(int(std::min<qint64>(Chunk, std::max<qint64>(total, 1))), Qt::Uninitialized);
     if (progress)
         progress(0, total);
     for (qint64 done = 0; done < total;) {
-        const int n = int(std::min<qint64>(buffer.size(), total - done));
-        m_connection.check(file->pMethods->xRead(file, buffer.data(), n, done));
+        const qint64 n = std::min<qint64>(buffer.size(), total - done);
+        read(done, buffer.data(), n);
         out.write(buffer.constData(), n);
         done += n;
         if (progress)
@@ -150,12 +186,66 @@ void WriteLock::copyTo(const QString& target, const files::Progress& progress) {
     out.finish();
 }
 
+void WriteLock::replaceContent(const QString& sourcePath, const QString& key,
+                               const files::Progress& progress) {
+    if (!m_held)
+        throw Error(dberr::NotOpen, QStringLiteral("The database is not locked."));
+    // The engine copies into a connection without a transaction of its own; the lock stays all the
+    // same (see the constructor). Nothing of the lock's is pending by now.
+    while (m_connection.transactionLevel() > 0)
+        m_connection.rollback();
+    Connection source;
+    source.openReadOnly(sourcePath, key);
+    sqlite3* db = m_connection.handle();
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", source.handle(), "main");
+    if (!backup)
+        throw m_connection.errorFor(sqlite3_errcode(db));
+    int rc = SQLITE_OK;
+    try {
+        do {
+            rc = sqlite3_backup_step(backup, PagesPerStep);
+            // Reported between steps only: the last step ends the engine's transaction, and a stop
+            // asked after it would come too late.
+            if (progress && rc == SQLITE_OK) {
+                const qint64 total = sqlite3_backup_pagecount(backup);
+                progress(total - sqlite3_backup_remaining(backup), total);
+            }
+        } while (rc == SQLITE_OK);
+    } catch (...) {
+        // Unfinished: the engine rolls the file back to its old content.
+        sqlite3_backup_finish(backup);
+        m_connection.invalidateSchema();
+        throw;
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    m_connection.invalidateSchema();
+    if (rc != SQLITE_DONE) {
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw inUse(m_connection.path());
+        throw m_connection.errorFor(rc);
+    }
+    m_connection.check(finished);
+}
+
 void WriteLock::release() {
     if (!m_held)
         return;
     m_held = false;
-    if (m_connection.isOpen() && !sqlite3_get_autocommit(m_connection.handle()))
-        sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_connection.isOpen())
+        return;
+    try {
+        while (m_connection.transactionLevel() > 0)
+            m_connection.rollback();
+    } catch (const Error&) {
+    }
+    sqlite3* db = m_connection.handle();
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Back to the ordinary mode; the next access lets go of the locks (and of the journal the
+    // exclusive mode kept).
+    sqlite3_exec(db, "PRAGMA locking_mode = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    m_connection.close();
 }
 
 // ---------------------------------------------------------------------------------------------

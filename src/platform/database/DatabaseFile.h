@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+struct sqlite3_file;
+
 namespace platform::db {
 
 // Work on whole database files: checking a copy, holding a file still while it is copied or
@@ -32,10 +34,13 @@ QMap<QString, qint64> tableRowCounts(Connection& connection);
 void verifyDatabaseFile(const QString& path, const QString& key, Check check = Check::Full,
                         const QMap<QString, qint64>* expectedRows = nullptr);
 
-// Keeps other programs from writing a database file for as long as it lives: opens the file with
-// its key and holds the engine's write lock (readers still read). Raises FileInUse when another
-// connection is writing or waits to, after `waitMs`; and the open's own errors for a missing,
-// damaged or foreign file.
+// Holds a database file against every other writer for as long as it lives, through the engine's
+// own locking: another connection, of this program or of a copy on another computer, that wants to
+// write waits for it (its busy timeout) or is told that the database is busy; readers read on. The
+// lock is kept to the end, across the end of its transactions and across a replacement of the
+// file's whole content, so nothing can be written between the first read and the last write of a
+// maintenance run. Raises FileInUse when another connection is writing or waits to, after
+// `waitMs`; and the open's own errors for a missing, damaged or foreign file.
 class WriteLock {
 public:
     WriteLock(const QString& path, const QString& key, int waitMs = 1000);
@@ -43,17 +48,33 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
-    // The locked connection; it reads, and it may write once the lock is released.
+    // The locked connection. It reads the file as it stands, inside a transaction of the lock;
+    // what it writes is kept by commit().
     Connection& connection() { return m_connection; }
-    // Copies the locked file byte for byte into the new file `target`, reading through the
-    // engine's own handle: opening and closing the file a second time would silently drop the
-    // lock (a rule of the system's file locks).
-    void copyTo(const QString& target, const files::Progress& progress = {});
-    // Ends the lock; the connection stays open.
+    // Keeps what the connection wrote; the lock stays.
+    void commit();
+    // The size of the locked file and its bytes, read through the engine's own handle: opening and
+    // closing the file a second time would silently drop the lock (a rule of the system's file
+    // locks).
+    qint64 size() const;
+    void read(qint64 offset, char* data, qint64 length) const;
+    // Copies the locked file byte for byte into the new file `target`.
+    void copyTo(const QString& target, const files::Progress& progress = {}) const;
+    // Replaces the whole content of the locked file by that of the database file `sourcePath`
+    // (opened with `key`), through the engine, in one transaction of its own: other connections
+    // read the old content or the new, never a mix, and find their cached pages out of date. A
+    // failure, or `progress` raising, leaves the old content; so does a run killed half-way (the
+    // engine's journal undoes it at the next open). Raises FileInUse when readers did not let go
+    // of the file in time for the last step. Progress counts pages, reported between the engine's
+    // steps (none for a content of a few pages).
+    void replaceContent(const QString& sourcePath, const QString& key, const files::Progress& progress = {});
+    // Ends the lock and closes the connection.
     void release();
     bool held() const { return m_held; }
 
 private:
+    sqlite3_file* file() const;
+
     Connection m_connection;
     bool m_held = false;
 };

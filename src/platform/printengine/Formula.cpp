@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::printengine {
@@ -174,6 +175,7 @@ struct FormulaNode {
     QVariant value;
     std::vector<std::unique_ptr<FormulaNode>> kids;
     int pos = 0;
+    int depth = 1; // levels of nodes from here down
     // Filled by check.
     ValueType type = ValueType::Any;
     int slot = -1;
@@ -188,6 +190,22 @@ using NodePtr = std::unique_ptr<FormulaNode>;
 class Parser {
 public:
     explicit Parser(const QString& text) : m_tokens(tokenize(text)) {}
+
+    // Counts the nesting of the parse functions that call themselves; a formula nested deeper
+    // than MaxFormulaNesting is refused before it can exhaust the stack.
+    class Nesting {
+    public:
+        Nesting(Parser& parser, int pos) : m_parser(parser) {
+            if (++m_parser.m_nesting > MaxFormulaNesting)
+                tooDeep(pos);
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
 
     NodePtr parseAll() {
         if (peek().kind == Tok::End)
@@ -229,10 +247,22 @@ private:
                    peek().pos);
         take();
     }
+    [[noreturn]] static void tooDeep(int pos) {
+        syntax(QStringLiteral("The formula nests more than %1 levels deep").arg(MaxFormulaNesting), pos);
+    }
     static NodePtr node(FormulaNode::Kind kind, int pos) {
         auto n = std::make_unique<FormulaNode>();
         n->kind = kind;
         n->pos = pos;
+        return n;
+    }
+    // Works out the depth of a node whose children are in place; checking and running a formula
+    // recurse that deep, and a long chain of operators builds depth without nesting the parser.
+    static NodePtr sealed(NodePtr n) {
+        for (const auto& k : n->kids)
+            n->depth = std::max(n->depth, k->depth + 1);
+        if (n->depth > MaxFormulaNesting)
+            tooDeep(n->pos);
         return n;
     }
     static NodePtr binary(const QString& op, NodePtr a, NodePtr b, int pos) {
@@ -240,10 +270,11 @@ private:
         n->op = op;
         n->kids.push_back(std::move(a));
         n->kids.push_back(std::move(b));
-        return n;
+        return sealed(std::move(n));
     }
 
     NodePtr expression() {
+        const Nesting nesting(*this, peek().pos);
         if (isWord("If")) {
             const int pos = take().pos;
             auto n = node(FormulaNode::If, pos);
@@ -254,7 +285,7 @@ private:
                 take();
                 n->kids.push_back(expression());
             }
-            return n;
+            return sealed(std::move(n));
         }
         return orExpr();
     }
@@ -276,10 +307,11 @@ private:
     }
     NodePtr notExpr() {
         if (isWord("Not")) {
+            const Nesting nesting(*this, peek().pos);
             const int pos = take().pos;
             auto n = node(FormulaNode::Not, pos);
             n->kids.push_back(notExpr());
-            return n;
+            return sealed(std::move(n));
         }
         return comparison();
     }
@@ -299,7 +331,7 @@ private:
             n->kids.push_back(concat());
             expectWord("To");
             n->kids.push_back(concat());
-            return n;
+            return sealed(std::move(n));
         }
         return left;
     }
@@ -328,15 +360,14 @@ private:
         return left;
     }
     NodePtr unary() {
-        if (isOp("-")) {
-            const int pos = take().pos;
-            auto n = node(FormulaNode::Neg, pos);
+        if (isOp("-") || isOp("+")) {
+            const Nesting nesting(*this, peek().pos);
+            const Token& t = take();
+            if (t.text == u"+")
+                return unary();
+            auto n = node(FormulaNode::Neg, t.pos);
             n->kids.push_back(unary());
-            return n;
-        }
-        if (isOp("+")) {
-            take();
-            return unary();
+            return sealed(std::move(n));
         }
         return primary();
     }
@@ -388,7 +419,7 @@ private:
                     syntax(QStringLiteral("')' expected, found '%1'").arg(describe(peek())), peek().pos);
                 take();
             }
-            return n;
+            return sealed(std::move(n));
         }
         default:
             syntax(QStringLiteral("Unexpected '%1'").arg(describe(t)), t.pos);
@@ -414,6 +445,7 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_at = 0;
+    int m_nesting = 0;
 };
 
 [[noreturn]] void typeError(const QString& message) {

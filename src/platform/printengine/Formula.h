@@ -16,11 +16,28 @@ namespace platform::printengine {
 enum class ValueType { Null, Number, String, Boolean, Date, DateTime, Any };
 QString typeName(ValueType type);
 
-// A formula that cannot be read, checked or evaluated; `code` is an engine error code.
+// A formula that cannot be read, checked or evaluated; `code` is an engine error code. `where`
+// names the report, subreport and formula or object the fault lies in, as far as it is known.
 struct FormulaError {
+    FormulaError(int errorCode, QString text) : code(errorCode), message(std::move(text)) {}
     int code;
     QString message;
+    QString where;
+    QString text() const { return where.isEmpty() ? message : where + QStringLiteral(": ") + message; }
+    // Names the innermost place once; outer places go in front.
+    void at(const QString& place) {
+        if (where.isEmpty())
+            where = place;
+    }
+    void within(const QString& outer) {
+        where = where.isEmpty() ? outer : outer + QStringLiteral(", ") + where;
+    }
 };
+
+// How deep a formula may nest (parentheses, operators, If, Not, calls) and how long a chain of
+// formulas naming formulas may be: deeper ones are refused, so none can exhaust the stack.
+inline constexpr int MaxFormulaNesting = 100;
+inline constexpr int MaxFormulaChain = 32;
 
 // Names a formula uses, resolved when it is checked, and their values when it runs. Resolving
 // gives a slot number that evaluation hands back.

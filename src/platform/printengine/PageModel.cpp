@@ -1,18 +1,25 @@
 #include "PageModel.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace platform::printengine {
 
 namespace {
 // Fonts are measured at this many device pixels per point, so widths keep their fractions.
 constexpr double MeasureScale = 20.0;
+
+bool sameFont(const FontSpec& a, const FontSpec& b) {
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.family == b.family;
+}
 
 QString fontKey(const FontSpec& s) {
     return QStringLiteral("%1|%2|%3|%4").arg(s.family).arg(s.size).arg(int(s.bold)).arg(int(s.italic));
@@ -58,10 +65,15 @@ QFont TextMeasure::font(const FontSpec& style) const {
 }
 
 TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& style) {
+    // Texts come in runs of one font: the last one is found without making its key.
+    if (m_last && sameFont(m_lastStyle, style))
+        return *m_last;
     const QString key = fontKey(style);
     auto it = m_cache.find(key);
     if (it == m_cache.end())
         it = m_cache.insert(key, std::make_shared<Metrics>(font(style)));
+    m_last = it->get();
+    m_lastStyle = style;
     return **it;
 }
 
@@ -86,25 +98,40 @@ double TextMeasure::ascent(const FontSpec& style) {
     return metrics(style).ascent;
 }
 
-QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double maxWidth) {
+QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double maxWidth,
+                              QVector<int>* wordCuts) {
     QStringList out;
     // Hard breaks first: CR LF counts once, a lone CR or LF also breaks.
     QStringList paragraphs;
     {
-        QString current;
+        qsizetype start = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
-            if (c == u'\r' || c == u'\n') {
-                paragraphs.append(current);
-                current.clear();
-                if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                    ++i;
-            } else {
-                current += c;
-            }
+            if (c != u'\r' && c != u'\n')
+                continue;
+            paragraphs.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
         }
-        paragraphs.append(current);
+        paragraphs.append(text.mid(start));
     }
+    // How much of a word wider than the line goes on one line: up to a mark words are written
+    // with (hyphen, slash, dot, "@", underscore) where one fits, else as many letters as fit.
+    const auto headOf = [&](const QString& word, bool& cut) {
+        qsizetype fit = 1;
+        while (fit < word.size() && width(style, word.left(fit + 1)) <= maxWidth)
+            ++fit;
+        if (fit == word.size())
+            return fit;
+        for (qsizetype n = fit; n > 1; --n) {
+            const QChar c = word.at(n - 1);
+            if (c == u'-' || c == u'/' || c == u'.' || c == u'@' || c == u'_')
+                return n;
+        }
+        cut = true;
+        return fit;
+    };
     for (const QString& para : paragraphs) {
         if (maxWidth <= 0 || width(style, para) <= maxWidth) {
             out.append(para);
@@ -123,11 +150,14 @@ QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double
                 out.append(line);
                 line.clear();
             }
-            // A word wider than the line is cut between characters.
-            while (width(style, word) > maxWidth && word.size() > 1) {
-                int n = 1;
-                while (n < word.size() && width(style, word.left(n + 1)) <= maxWidth)
-                    ++n;
+            // A word wider than the line.
+            while (word.size() > 1 && (word.size() > 200 || width(style, word) > maxWidth)) {
+                bool cut = false;
+                const qsizetype n = headOf(word, cut);
+                if (n >= word.size())
+                    break;
+                if (cut && wordCuts)
+                    wordCuts->append(int(out.size()));
                 out.append(word.left(n));
                 word = word.mid(n);
             }
@@ -165,7 +195,7 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
     const auto scaled = [s](const QRectF& r) {
         return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
     };
-    QString fontInUse;
+    const FontSpec* fontInUse = nullptr;
     for (const PageItem& item : model.pages[page].items) {
         switch (item.kind) {
         case PageItem::Shade:
@@ -184,11 +214,10 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
             break;
         case PageItem::Text:
         case PageItem::PageNumber: {
-            const QString key = fontKey(item.font);
-            if (key != fontInUse) {
+            if (!fontInUse || !sameFont(*fontInUse, item.font)) {
                 painter.setFont(measure.font(item.font));
                 painter.setPen(Qt::black);
-                fontInUse = key;
+                fontInUse = &item.font;
             }
             const double lh = measure.lineHeight(item.font);
             const double ascent = measure.ascent(item.font);
@@ -220,14 +249,14 @@ namespace {
 bool paintAll(QPagedPaintDevice& device, const PageModel& model, int copies, double scale, QString& error) {
     QPainter painter;
     if (!painter.begin(&device)) {
-        error = QStringLiteral("The output could not be started");
+        error = QStringLiteral("the pages could not be started");
         return false;
     }
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int p = 0; p < model.pages.size(); ++p) {
             if (!first && !device.newPage()) {
-                error = QStringLiteral("A new page could not be started");
+                error = QStringLiteral("page %1 could not be started").arg(p + 1);
                 painter.end();
                 return false;
             }
@@ -236,22 +265,73 @@ bool paintAll(QPagedPaintDevice& device, const PageModel& model, int copies, dou
         }
     }
     if (!painter.end()) {
-        error = QStringLiteral("The output could not be finished");
+        error = QStringLiteral("the pages could not be finished");
         return false;
     }
     return true;
 }
 } // namespace
 
+QString whyFolderUnusable(const QString& folder) {
+    // The nearest part of the path that is there says why.
+    QFileInfo info(folder);
+    bool missing = false;
+    while (!info.exists() && !info.absoluteFilePath().isEmpty() && !info.isRoot()) {
+        missing = true;
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    if (!info.isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(name);
+    if (!info.isWritable())
+        return QStringLiteral("the folder %1 may not be written to").arg(name);
+    if (missing)
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+namespace {
+// Why a file cannot be written there, in words.
+QString whyNotWritten(const QString& path, const QString& systemReason) {
+    const QString why = whyFolderUnusable(QFileInfo(path).absolutePath());
+    return why.isEmpty() ? systemReason : why;
+}
+} // namespace
+
 bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error) {
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("KestrovaHome report engine"));
-    writer.setResolution(720);
-    writer.setPageLayout(QPageLayout(QPageSize(model.pageSize, QPageSize::Point), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
-    if (!paintAll(writer, model, qMax(1, copies), 720.0 / 72.0, error))
+    const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // Written beside the file under a temporary name and renamed when complete: a print that is
+    // stopped half-way never leaves a damaged file under the name.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("The PDF file %1 could not be written: %2.")
+                    .arg(name, whyNotWritten(path, file.errorString()));
         return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("KestrovaHome report engine"));
+        writer.setResolution(720);
+        writer.setPageLayout(QPageLayout(QPageSize(model.pageSize, QPageSize::Point), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        QString paintError;
+        if (!paintAll(writer, model, qMax(1, copies), 720.0 / 72.0, paintError)) {
+            file.cancelWriting();
+            error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, paintError);
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("The PDF file %1 could not be written: %2.")
+                    .arg(name, whyNotWritten(path, file.errorString()));
+        return false;
+    }
     return true;
 }
 
@@ -260,7 +340,15 @@ bool printPages(const PageModel& model, QPrinter& printer, QString& error) {
     printer.setPageLayout(QPageLayout(QPageSize(model.pageSize, QPageSize::Point), QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0)));
     // The printer repeats copies itself (copyCount).
-    return paintAll(printer, model, 1, printer.resolution() / 72.0, error);
+    QString reason;
+    if (paintAll(printer, model, 1, printer.resolution() / 72.0, reason))
+        return true;
+    const QString where =
+        printer.outputFileName().isEmpty()
+            ? QStringLiteral("The printer %1").arg(printer.printerName())
+            : QStringLiteral("The file %1").arg(QDir::toNativeSeparators(printer.outputFileName()));
+    error = QStringLiteral("%1 did not take the report: %2.").arg(where, reason);
+    return false;
 }
 
 } // namespace platform::printengine

@@ -30,7 +30,10 @@ struct PageItem {
     FontSpec font;           // resolved: family and size always set
     Qt::Alignment align = Qt::AlignLeft;
     double lineWidth = 0.5;
-    QColor color; // Box: fill (none when invalid); Shade: fill
+    QColor color;          // Box: fill (none when invalid); Shade: fill
+    double lineHeight = 0; // Text and PageNumber: the height of one line
+    bool clipped = false;  // Text: lines were left out because the object cannot grow
+    QVector<int> wordCuts; // Text: the lines that end inside a word too wide for the object
 };
 
 struct Page {
@@ -53,13 +56,17 @@ public:
     double lineHeight(const FontSpec& style);
     double ascent(const FontSpec& style);
     // Breaks a text into lines no wider than `width`: at a CR LF pair, a lone CR or a lone LF,
-    // and between words (a word wider than the line is cut between characters).
-    QStringList wrap(const FontSpec& style, const QString& text, double width);
+    // and between words. A word wider than the line breaks after a hyphen, slash, dot, "@" or
+    // underscore where it can, else between letters (those lines go in `wordCuts`).
+    QStringList wrap(const FontSpec& style, const QString& text, double width,
+                     QVector<int>* wordCuts = nullptr);
 
 private:
     struct Metrics;
     Metrics& metrics(const FontSpec& style);
     QHash<QString, std::shared_ptr<Metrics>> m_cache;
+    Metrics* m_last = nullptr;
+    FontSpec m_lastStyle;
 };
 
 // The text of a page-number item.
@@ -69,8 +76,12 @@ QString pageNumberText(const QString& pattern, int page, int pages);
 // pixels per point.
 void paintPage(QPainter& painter, const PageModel& model, int page, double scale);
 
-// Writes all pages `copies` times into a PDF file; false with a message on failure.
+// Writes all pages `copies` times into a PDF file; false with a message on failure that names the
+// file and says why. The file appears under its name only when it is complete.
 bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error);
+// Why files cannot be written in a folder, in words ("" when nothing stands in the way).
+QString whyFolderUnusable(const QString& folder);
+
 // Paints all pages on a printer that is set up; false with a message on failure.
 bool printPages(const PageModel& model, QPrinter& printer, QString& error);
 

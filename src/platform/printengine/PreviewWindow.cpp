@@ -1,5 +1,7 @@
 #include "PreviewWindow.h"
 
+#include "platform/system/DialogService.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
@@ -68,7 +70,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
     add(options.refreshButton, QStringLiteral("actionRefresh"), tr("Refresh"), [this] {
         QString error;
         if (!refresh(error))
-            QMessageBox::warning(this, windowTitle(), error);
+            QMessageBox::warning(this, ProgramName, error);
     });
     if (options.searchButton) {
         m_search = new QLineEdit(this);
@@ -78,7 +80,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
         bar->addWidget(m_search);
         add(true, QStringLiteral("actionFind"), tr("Find"), [this] {
             if (!m_search->text().isEmpty() && !find(m_search->text()))
-                QMessageBox::information(this, windowTitle(), tr("The text was not found."));
+                QMessageBox::information(this, ProgramName, tr("The text was not found."));
         });
         connect(m_search, &QLineEdit::returnPressed, this, [this] {
             if (!m_search->text().isEmpty())
@@ -179,7 +181,7 @@ void PreviewWindow::printWithDialog() {
         return;
     QString error;
     if (!printPages(*m_pages, *m_printer, error))
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, ProgramName, error);
 }
 
 void PreviewWindow::pageSetup() {
@@ -196,7 +198,7 @@ void PreviewWindow::exportWithDialog() {
         return;
     QString error;
     if (!exportToPdf(path, error))
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, ProgramName, error);
 }
 
 } // namespace platform::printengine

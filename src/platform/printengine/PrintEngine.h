@@ -143,6 +143,9 @@ public:
 
     // The code of the last failure of a job; job 0 gives the last failure of any call.
     virtual int errorCode(int job) = 0;
+    // That failure in words: the report, the formula, table or file, and what is wrong ("" when
+    // the engine has nothing to add to the code).
+    virtual QString errorText(int job) = 0;
 
     virtual bool setSelectionFormula(int job, const QString& formula) = 0;
     // True when the selection parses, its names resolve and it gives true or false.

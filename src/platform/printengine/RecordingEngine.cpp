@@ -23,8 +23,8 @@ const RecordingEngine::JobState* RecordingEngine::job(int handle) const {
     return it == m_jobs.end() ? nullptr : &it->second;
 }
 
-void RecordingEngine::failOn(const QString& call, int code, int occurrence) {
-    m_failures.append(Failure{call, code, occurrence});
+void RecordingEngine::failOn(const QString& call, int code, int occurrence, const QString& text) {
+    m_failures.append(Failure{call, code, occurrence, text});
 }
 
 QStringList RecordingEngine::callNames() const {
@@ -48,22 +48,25 @@ bool RecordingEngine::record(const QString& name, const QVariantList& args, int 
         if (f.call != name)
             continue;
         if (f.countdown == 0)
-            return failJob(job, f.code), true;
+            return failJob(job, f.code, f.text), true;
         if (--f.countdown == 0) {
-            const int code = f.code;
+            const Failure done = f;
             m_failures.removeAt(i);
-            failJob(job, code);
+            failJob(job, done.code, done.text);
             return true;
         }
     }
     return false;
 }
 
-bool RecordingEngine::failJob(int job, int code) {
+bool RecordingEngine::failJob(int job, int code, const QString& text) {
     m_lastError = code;
+    m_lastErrorText = text;
     auto it = m_jobs.find(job);
-    if (it != m_jobs.end())
+    if (it != m_jobs.end()) {
         it->second.error = code;
+        it->second.errorText = text;
+    }
     return false;
 }
 
@@ -181,6 +184,14 @@ int RecordingEngine::errorCode(int job) {
         return m_lastError;
     auto it = m_jobs.find(job);
     return it == m_jobs.end() ? m_lastError : it->second.error;
+}
+
+// Not recorded: it only reads what the last failure said.
+QString RecordingEngine::errorText(int job) {
+    if (job == 0)
+        return m_lastErrorText;
+    auto it = m_jobs.find(job);
+    return it == m_jobs.end() ? m_lastErrorText : it->second.errorText;
 }
 
 bool RecordingEngine::setSelectionFormula(int job, const QString& formula) {
@@ -337,7 +348,8 @@ bool RecordingEngine::setNthTableLogOnInfo(int job, int table, const LogOnInfo& 
                {job, table, logOn.serverName, logOn.databaseName, logOn.userId, !logOn.password.isEmpty(),
                 propagate},
                job))
-        return failJob(0, m_jobs.count(job) ? m_jobs[job].error : m_lastError);
+        return failJob(0, m_jobs.count(job) ? m_jobs[job].error : m_lastError,
+                       m_jobs.count(job) ? m_jobs[job].errorText : m_lastErrorText);
     JobState* j = live(job);
     if (!j)
         return false;

@@ -47,8 +47,8 @@ public:
     FakeReport& jobReport(int job);
 
     // Fails the `occurrence`-th next call of that name (1 = the next one; 0 = every one from now)
-    // with the code; errorCode then gives it.
-    void failOn(const QString& call, int code, int occurrence = 1);
+    // with the code; errorCode then gives it, and errorText the text.
+    void failOn(const QString& call, int code, int occurrence = 1, const QString& text = {});
     // Decides checkFormula and checkSelectionFormula; by default every text is valid.
     std::function<bool(const QString& name, const QString& text)> formulaValid;
     std::function<bool(const QString& selection)> selectionValid;
@@ -70,6 +70,7 @@ public:
     bool setWindowOptions(int job, const WindowOptions& options) override;
     bool startPrintJob(int job, bool waitUntilDone) override;
     int errorCode(int job) override;
+    QString errorText(int job) override;
     bool setSelectionFormula(int job, const QString& formula) override;
     bool checkSelectionFormula(int job) override;
     bool getFormula(int job, const QString& name, int& textHandle, int& textLength) override;
@@ -99,13 +100,14 @@ public:
         WindowOptions options;
         bool started = false;
         int error = 0;
+        QString errorText;
     };
     const JobState* job(int handle) const;
 
 private:
     // Records the call; true when it is to fail (the code is then set).
     bool record(const QString& name, const QVariantList& args, int job);
-    bool failJob(int job, int code);
+    bool failJob(int job, int code, const QString& text = {});
     JobState* live(int job);
 
     bool m_open = false;
@@ -120,9 +122,11 @@ private:
         QString call;
         int code;
         int countdown; // 0 = always
+        QString text;
     };
     QVector<Failure> m_failures;
     int m_lastError = 0;
+    QString m_lastErrorText;
 };
 
 } // namespace platform::printengine

@@ -153,22 +153,27 @@ ReportObject reportObject(const QJsonObject& o) {
     return r;
 }
 
-Section section(const QJsonObject& o) {
+// Headings (report and group headers) keep with what follows and may repeat on new pages.
+Section section(const QJsonObject& o, bool heading) {
     Section s;
     s.height = number(o, "height");
     s.suppress = text(o, "suppress");
     s.shading = text(o, "shading");
     s.shadeColor = color(o, "shadeColor", s.shadeColor);
     s.newPageAfter = flag(o, "newPageAfter");
+    s.keepWithNext = o.contains(QLatin1String("keepWithNext")) ? flag(o, "keepWithNext") : heading;
+    s.repeatOnNewPage = flag(o, "repeatOnNewPage");
+    if (s.repeatOnNewPage && !heading)
+        bad(QStringLiteral("Only report and group headers repeat on new pages"));
     for (const QJsonValue& v : array(o, "objects"))
         s.objects.append(reportObject(object(v, QStringLiteral("An object"))));
     return s;
 }
 
-QVector<Section> sections(const QJsonObject& o, const char* key) {
+QVector<Section> sections(const QJsonObject& o, const char* key, bool heading = false) {
     QVector<Section> out;
     for (const QJsonValue& v : array(o, key))
-        out.append(section(object(v, QStringLiteral("A section"))));
+        out.append(section(object(v, QStringLiteral("A section")), heading));
     return out;
 }
 
@@ -274,14 +279,14 @@ std::shared_ptr<ReportDefinition> report(const QJsonObject& o, const QString& na
         if (d.expression.trimmed().isEmpty())
             bad(QStringLiteral("A group needs an expression"));
         d.descending = flag(g, "descending");
-        d.header = sections(g, "header");
+        d.header = sections(g, "header", true);
         d.footer = sections(g, "footer");
         r->groups.append(d);
     }
     const QJsonObject areas = o.contains(QLatin1String("areas"))
                                   ? object(o.value(QLatin1String("areas")), QStringLiteral("\"areas\""))
                                   : QJsonObject();
-    r->reportHeader = sections(areas, "reportHeader");
+    r->reportHeader = sections(areas, "reportHeader", true);
     r->pageHeader = sections(areas, "pageHeader");
     r->details = sections(areas, "details");
     r->pageFooter = sections(areas, "pageFooter");

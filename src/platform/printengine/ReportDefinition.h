@@ -44,6 +44,11 @@ struct Section {
     QString shading;  // formula; true shades every second printing of the section
     QColor shadeColor = QColor(0xE6, 0xE6, 0xE6);
     bool newPageAfter = false;
+    // Printed on the same page as the section that follows it (a heading is never left alone at
+    // the foot of a page). Report and group headers keep with what follows unless they say not.
+    bool keepWithNext = false;
+    // A report or group header printed again at the top of every page that its rows continue on.
+    bool repeatOnNewPage = false;
     QVector<ReportObject> objects;
 };
 

@@ -3,7 +3,7 @@
 #include "PreviewWindow.h"
 #include "ReportRun.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -104,7 +104,11 @@ bool ReportEngine::fail(int handle, int code, const QString& message) {
     return false;
 }
 
-QString ReportEngine::errorText(int handle) const {
+bool ReportEngine::fail(int handle, const FormulaError& error) {
+    return fail(handle, error.code, error.text());
+}
+
+QString ReportEngine::errorText(int handle) {
     if (handle == 0)
         return m_lastErrorText;
     auto it = m_jobs.find(handle);
@@ -269,11 +273,12 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     } catch (const FormulaError& e) {
         if (*libraryHolder)
             m_library = *libraryHolder;
-        return fail(handle, e.code, e.message);
+        return fail(handle, e);
     }
     if (*libraryHolder)
         m_library = *libraryHolder;
     j->lastPages = std::make_unique<PageModel>(*pages);
+    m_lastRun = pages;
 
     const QString title = QFileInfo(j->path).completeBaseName();
     if (j->output == Job::Output::Printer) {
@@ -282,7 +287,11 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
             QDir dir(m_pdfFolder);
             if (!dir.exists() && !QDir().mkpath(m_pdfFolder))
                 return fail(handle, errc::OutputFailed,
-                            QStringLiteral("The folder %1 cannot be made").arg(m_pdfFolder));
+                            QStringLiteral("The folder %1 for the printed files could not be made: %2.")
+                                .arg(QDir::toNativeSeparators(m_pdfFolder),
+                                     whyFolderUnusable(m_pdfFolder).isEmpty()
+                                         ? QStringLiteral("the system gave no reason")
+                                         : whyFolderUnusable(m_pdfFolder)));
             int n = 1;
             QString file;
             do
@@ -295,7 +304,7 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
         }
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
-            return fail(handle, errc::NoPrinter, QStringLiteral("There is no default printer"));
+            return fail(handle, errc::NoPrinter, QStringLiteral("There is no default printer to print on."));
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setDocName(title);
         printer.setCopyCount(j->copies);
@@ -311,16 +320,23 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
             out = runReport(*snapshot, env);
             return true;
         } catch (const FormulaError& e) {
-            error = e.message;
+            error = e.text();
             return false;
         }
     };
-    auto* window = new PreviewWindow(pages, j->options, refresh, j->parent);
+    // A preview asked for while a modal dialog is open belongs to that dialog: a window of its own
+    // would be blocked by the dialog, which would keep the keyboard (Escape would close the
+    // dialog behind the preview).
+    QWidget* parent = j->parent ? j->parent.data() : QApplication::activeModalWidget();
+    auto* window = new PreviewWindow(pages, j->options, refresh, parent);
     window->setWindowTitle(j->caption);
     // With a parent the preview blocks that window alone; without one it blocks nothing.
-    window->setWindowModality(j->parent ? Qt::WindowModal : Qt::NonModal);
+    window->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
     window->setGeometry(j->geometry);
     window->show();
+    // The preview takes the keyboard: Escape closes it, not the window behind it.
+    window->raise();
+    window->activateWindow();
     m_previews.append(window);
     return true;
 }
@@ -354,7 +370,7 @@ bool ReportEngine::checkSelectionFormula(int handle) {
         checkSelection(*j->report, env);
         return true;
     } catch (const FormulaError& e) {
-        return fail(handle, e.code, e.message);
+        return fail(handle, e);
     }
 }
 
@@ -411,7 +427,7 @@ bool ReportEngine::checkFormula(int handle, const QString& name) {
         platform::printengine::checkFormula(*j->report, f, env);
         return true;
     } catch (const FormulaError& e) {
-        return fail(handle, e.code, e.message);
+        return fail(handle, e);
     }
 }
 
@@ -526,9 +542,10 @@ bool ReportEngine::setNthTableLogOnInfo(int handle, int table, const LogOnInfo& 
             one.def = def;
             verifyLogOn(one, &m_connections);
         }
-    } catch (const FormulaError& e) {
+    } catch (FormulaError& e) {
         r.tables = before;
-        return fail(handle, errc::LogOnFailed, e.message);
+        e.within(r.def->name);
+        return fail(handle, errc::LogOnFailed, e.text());
     }
     return true;
 }

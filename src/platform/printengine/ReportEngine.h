@@ -32,10 +32,10 @@ public:
     // Message boxes the report-function library asks for.
     void setMessageHandler(MessageHandler handler) { m_messages = std::move(handler); }
 
-    // A description of the last failure (for logs and tests); job 0 as in errorCode.
-    QString errorText(int job) const;
     // The pages of the last run of a job (empty before it ran).
     const PageModel* lastPages(int job) const;
+    // The pages of the most recent run of any job, also after its job was closed.
+    std::shared_ptr<const PageModel> lastRun() const { return m_lastRun; }
     // The preview windows still open.
     QList<PreviewWindow*> previewWindows() const;
 
@@ -50,6 +50,7 @@ public:
     bool setWindowOptions(int job, const WindowOptions& options) override;
     bool startPrintJob(int job, bool waitUntilDone) override;
     int errorCode(int job) override;
+    QString errorText(int job) override;
     bool setSelectionFormula(int job, const QString& formula) override;
     bool checkSelectionFormula(int job) override;
     bool getFormula(int job, const QString& name, int& textHandle, int& textLength) override;
@@ -74,6 +75,7 @@ private:
     struct Job;
     Job* job(int handle);
     bool fail(int job, int code, const QString& message);
+    bool fail(int job, const FormulaError& error);
     void trace(const QString& call, const QStringList& args);
     std::shared_ptr<FunctionLibrary> library(QString& error);
 
@@ -95,6 +97,7 @@ private:
     QString m_tracePath;
     QString m_pdfFolder;
     QList<QPointer<PreviewWindow>> m_previews;
+    std::shared_ptr<const PageModel> m_lastRun;
     // Read-only connections shared by the log-ons, checks and runs of the jobs while the engine is open.
     ConnectionCache m_connections;
 };

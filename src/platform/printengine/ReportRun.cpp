@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <QLineF>
+
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <sys/stat.h>
 
@@ -187,7 +190,11 @@ public:
     ReportScope(const JobReport& report, const Schema* schema, RunEnvironment& env)
         : m_report(report), m_schema(schema), m_env(env), m_formulas(size_t(report.formulas.size())) {}
 
-    const QVector<QVariant>* row = nullptr;
+    // The row that fields read; a formula's value is worked out once per row.
+    void setRow(const QVector<QVariant>* row) {
+        m_row = row;
+        ++m_generation;
+    }
 
     bool resolveField(const QString& alias, const QString& column, int& slot, ValueType& type,
                       QString& message) override {
@@ -243,8 +250,11 @@ public:
         if (!m_library)
             m_library = m_env.library ? m_env.library(error) : nullptr;
         if (!m_library) {
-            message = QStringLiteral("%1 is no function: %2").arg(name, error);
-            return false;
+            // Not a name the formula got wrong: the library that holds it is missing or broken.
+            throw FormulaError{
+                errc::FunctionLibrary,
+                QStringLiteral("%1 needs the report-function library, which cannot be used: %2")
+                    .arg(name, error.isEmpty() ? QStringLiteral("none is installed") : error)};
         }
         slot = m_library->find(name);
         if (slot < 0) {
@@ -256,8 +266,15 @@ public:
         return true;
     }
 
-    QVariant fieldValue(int slot) override { return row ? row->value(slot) : QVariant(); }
-    QVariant formulaValue(int slot) override { return m_formulas[size_t(slot)].formula.evaluate(*this); }
+    QVariant fieldValue(int slot) override { return m_row ? m_row->value(slot) : QVariant(); }
+    QVariant formulaValue(int slot) override {
+        Compiled& c = m_formulas[size_t(slot)];
+        if (c.generation != m_generation) {
+            c.value = c.formula.evaluate(*this);
+            c.generation = m_generation;
+        }
+        return c.value;
+    }
     QVariant parameterValue(int slot) override {
         const ParameterInfo& p = m_report.parameters[slot];
         const QString text = p.currentValueSet ? p.currentValue : p.defaultValue;
@@ -280,17 +297,30 @@ public:
         return m_library->invoke(slot, args);
     }
 
-    // Parses and checks formula `index` once; raises on a fault or a ring of formulas.
+    // Parses and checks formula `index` once; raises on a fault, a ring of formulas or a chain of
+    // formulas naming formulas too long to run.
     ValueType compile(int index) {
         Compiled& c = m_formulas[size_t(index)];
         if (c.state == 2)
             return c.type;
+        const QString& name = m_report.formulas[index].name;
         if (c.state == 1)
+            raise(errc::FormulaCycle, QStringLiteral("The formula %1 refers back to itself").arg(name));
+        if (m_chain >= MaxFormulaChain)
             raise(errc::FormulaCycle,
-                  QStringLiteral("The formula %1 refers back to itself").arg(m_report.formulas[index].name));
+                  QStringLiteral("Formulas name formulas more than %1 deep").arg(MaxFormulaChain));
         c.state = 1;
-        c.formula = Formula::parse(m_report.formulas[index].text);
-        c.type = c.formula.check(*this);
+        ++m_chain;
+        try {
+            c.formula = Formula::parse(m_report.formulas[index].text);
+            c.type = c.formula.check(*this);
+        } catch (FormulaError& e) {
+            --m_chain;
+            c.state = 0;
+            e.at(QStringLiteral("the formula {@%1}").arg(name));
+            throw;
+        }
+        --m_chain;
         c.state = 2;
         return c.type;
     }
@@ -300,12 +330,17 @@ private:
         int state = 0; // 0 not yet, 1 being checked, 2 checked
         Formula formula;
         ValueType type = ValueType::Any;
+        QVariant value;
+        quint64 generation = ~quint64(0); // of the row `value` belongs to
     };
     const JobReport& m_report;
     const Schema* m_schema;
     RunEnvironment& m_env;
     std::vector<Compiled> m_formulas;
     std::shared_ptr<FunctionLibrary> m_library;
+    const QVector<QVariant>* m_row = nullptr;
+    quint64 m_generation = 0;
+    int m_chain = 0;
 };
 
 bool needsTables(const QString& text) {
@@ -416,11 +451,35 @@ QVector<Row> readRows(const JobReport& report, const Schema& s, const QVector<Li
 
 // ---- layout ----
 
+constexpr double Eps = 0.01;
+
+struct Band;
+
+// A heading printed again at the top of each new page while the rows under it continue.
+struct Repeat {
+    const void* owner; // the layout that printed it
+    int level;         // -1 the report header, else the group
+    std::function<Band()> make;
+};
+
 struct Band {
     double height = 0;
     QVector<PageItem> items; // y from the band's top
+    bool keepWithNext = false;
+    std::shared_ptr<Repeat> repeat; // starts repeating once the band is on a page
 };
 
+// Top and bottom of an item, whichever way a line runs.
+double itemTop(const PageItem& item) {
+    return std::min(item.rect.top(), item.rect.bottom());
+}
+double itemBottom(const PageItem& item) {
+    return std::max(item.rect.top(), item.rect.bottom());
+}
+
+// Puts bands on pages: a band that does not fit the rest of a page starts the next one, one taller
+// than a page is split between lines of its text, headings go with what follows them, and each
+// new page starts with the page header and the headings that repeat.
 class Placer {
 public:
     Placer(PageModel& model, const ReportDefinition& def) : m_model(model), m_def(def) {}
@@ -429,17 +488,72 @@ public:
     std::function<void()> onPageEnd;   // places the page footer
     double footerHeight = 0;
 
-    double bodyBottom() const { return m_def.pageSize.height() - m_def.marginBottom - footerHeight; }
-
     void startPage() {
         m_model.pages.append(Page());
         m_y = m_def.marginTop;
         m_inHeader = true;
         if (onPageStart)
             onPageStart();
+        const auto repeats = m_repeats;
+        for (const auto& r : repeats)
+            putWhole(r->make());
         m_inHeader = false;
         m_bodyTop = m_y;
     }
+    // Ends the last page.
+    void finish() {
+        flush();
+        endPage();
+    }
+    void place(Band band) {
+        if (m_inHeader) {
+            putWhole(band);
+            return;
+        }
+        if (band.keepWithNext) {
+            m_pending.append(std::move(band));
+            return;
+        }
+        if (m_pending.isEmpty()) {
+            put(std::move(band), true);
+            return;
+        }
+        // The headings waiting for this band start a new page with it unless they and at least
+        // its first line fit here.
+        double headings = 0;
+        for (const Band& b : m_pending)
+            headings += b.height;
+        const double all = headings + band.height;
+        if (!freshPage() && m_y + all > bodyBottom() + Eps &&
+            (all <= freshRoom() + Eps || m_y + headings + leadHeight(band) > bodyBottom() + Eps))
+            newPage();
+        QVector<Band> pending;
+        pending.swap(m_pending);
+        for (Band& b : pending)
+            put(std::move(b), false);
+        put(std::move(band), false);
+    }
+    void pageBreak() {
+        flush();
+        newPage();
+    }
+    // The headings of `owner` at `fromLevel` and deeper stop repeating.
+    void endRepeats(const void* owner, int fromLevel) {
+        const auto ends = [&](const std::shared_ptr<Repeat>& r) {
+            return r && r->owner == owner && r->level >= fromLevel;
+        };
+        m_repeats.erase(std::remove_if(m_repeats.begin(), m_repeats.end(), ends), m_repeats.end());
+        for (Band& b : m_pending)
+            if (ends(b.repeat))
+                b.repeat.reset();
+    }
+
+private:
+    double bodyBottom() const { return m_def.pageSize.height() - m_def.marginBottom - footerHeight; }
+    // The room on a new page, as far as it can be known before one starts.
+    double freshRoom() const { return bodyBottom() - m_bodyTop; }
+    bool freshPage() const { return m_y <= m_bodyTop + Eps; }
+
     void endPage() {
         m_y = bodyBottom();
         m_inHeader = true;
@@ -447,29 +561,200 @@ public:
             onPageEnd();
         m_inHeader = false;
     }
-    void place(const Band& band) {
-        if (!m_inHeader && m_y + band.height > bodyBottom() + 0.01 && m_y > m_bodyTop + 0.01) {
-            endPage();
-            startPage();
-        }
+    void newPage() {
+        endPage();
+        startPage();
+    }
+    void flush() {
+        QVector<Band> pending;
+        pending.swap(m_pending);
+        for (Band& b : pending)
+            put(std::move(b), true);
+    }
+
+    void putWhole(const Band& band) {
         Page& page = m_model.pages.last();
         for (PageItem item : band.items) {
             item.rect.translate(0, m_y);
             page.items.append(std::move(item));
         }
         m_y += band.height;
-    }
-    void pageBreak() {
-        endPage();
-        startPage();
+        if (band.repeat && !m_inHeader && !m_repeats.contains(band.repeat))
+            m_repeats.append(band.repeat);
     }
 
-private:
+    // `mayMove`: a band that fits a page of its own starts the next page rather than being split.
+    void put(Band band, bool mayMove) {
+        for (;;) {
+            const double room = bodyBottom() - m_y;
+            if (band.height <= room + Eps) {
+                putWhole(band);
+                return;
+            }
+            if (!freshPage() && mayMove && band.height <= freshRoom() + Eps) {
+                newPage();
+                continue;
+            }
+            Band tail;
+            if (!split(band, room, tail)) {
+                if (!freshPage()) {
+                    newPage();
+                    continue;
+                }
+                // Not even its first line fits a page of its own: it prints as it is.
+                putWhole(band);
+                return;
+            }
+            putWhole(band);
+            newPage();
+            band = std::move(tail);
+        }
+    }
+
+    // The least of a band that must share a page with the headings before it.
+    static double leadHeight(const Band& band) {
+        double lead = band.height;
+        for (const PageItem& item : band.items) {
+            if (item.kind == PageItem::Shade)
+                continue;
+            const double first = item.kind == PageItem::Text && !item.lines.isEmpty()
+                                     ? itemTop(item) + item.lineHeight
+                                     : itemBottom(item);
+            lead = std::min(lead, first);
+        }
+        return lead;
+    }
+
+    // Splits `band` at `room`: it keeps what fits above, and `tail` gets the rest, text split
+    // between its lines. False, and nothing changed, when nothing but shading would fit.
+    static bool split(Band& band, double room, Band& tail) {
+        QVector<PageItem> head;
+        QVector<PageItem> rest; // tops from the cut, perhaps above it
+        QVector<int> stretched; // boxes, shading and lines cut across: they go on from the tail's top
+        bool any = false;
+        for (const PageItem& item : band.items) {
+            const double top = itemTop(item);
+            const double bottom = itemBottom(item);
+            if (bottom <= room + Eps) {
+                head.append(item);
+                any = any || item.kind != PageItem::Shade;
+                continue;
+            }
+            if (top >= room - Eps) {
+                PageItem moved = item;
+                moved.rect.translate(0, -room);
+                rest.append(std::move(moved));
+                continue;
+            }
+            switch (item.kind) {
+            case PageItem::Text: {
+                const int fit = item.lineHeight > 0 ? std::min(int(item.lines.size()),
+                                                               int((room - top + Eps) / item.lineHeight))
+                                                    : 0;
+                if (fit > 0) {
+                    PageItem upper = item;
+                    upper.lines = item.lines.mid(0, fit);
+                    upper.offsets = item.offsets.mid(0, fit);
+                    upper.wordCuts.removeIf([fit](int line) { return line >= fit; });
+                    upper.rect.setHeight(std::min(room - top, fit * item.lineHeight));
+                    head.append(std::move(upper));
+                    any = true;
+                }
+                if (fit < item.lines.size()) {
+                    PageItem lower = item;
+                    lower.lines = item.lines.mid(fit);
+                    lower.offsets = item.offsets.mid(fit);
+                    lower.wordCuts.clear();
+                    for (int line : item.wordCuts)
+                        if (line >= fit)
+                            lower.wordCuts.append(line - fit);
+                    lower.rect = QRectF(item.rect.left(), top + fit * item.lineHeight - room,
+                                        item.rect.width(), bottom - top - fit * item.lineHeight);
+                    rest.append(std::move(lower));
+                }
+                break;
+            }
+            case PageItem::Box:
+            case PageItem::Shade: {
+                PageItem upper = item;
+                upper.rect = QRectF(item.rect.left(), top, item.rect.width(), room - top);
+                head.append(std::move(upper));
+                PageItem lower = item;
+                lower.rect = QRectF(item.rect.left(), 0, item.rect.width(), bottom - room);
+                stretched.append(int(rest.size()));
+                rest.append(std::move(lower));
+                break;
+            }
+            case PageItem::Line: {
+                // A rule running down the band is cut where the page ends.
+                const QLineF line(item.rect.topLeft(), item.rect.bottomRight());
+                const double t = (room - line.y1()) / (line.y2() - line.y1());
+                const QPointF cut = line.pointAt(t);
+                PageItem upper = item;
+                upper.rect = QRectF(line.p1(), cut);
+                head.append(std::move(upper));
+                PageItem lower = item;
+                lower.rect = QRectF(cut - QPointF(0, room), line.p2() - QPointF(0, room));
+                stretched.append(int(rest.size()));
+                rest.append(std::move(lower));
+                break;
+            }
+            case PageItem::PageNumber: {
+                PageItem moved = item;
+                moved.rect.translate(0, -room);
+                rest.append(std::move(moved));
+                break;
+            }
+            }
+        }
+        if (!any)
+            return false;
+        double shift = 0;
+        for (int i = 0; i < rest.size(); ++i)
+            if (!stretched.contains(i))
+                shift = std::max(shift, -itemTop(rest[i]));
+        for (int i = 0; i < rest.size(); ++i) {
+            PageItem& item = rest[i];
+            if (!stretched.contains(i)) {
+                item.rect.translate(0, shift);
+            } else if (item.kind == PageItem::Line) {
+                item.rect.setBottomRight(item.rect.bottomRight() + QPointF(0, shift));
+            } else {
+                item.rect.setHeight(item.rect.height() + shift);
+            }
+        }
+        tail.items = std::move(rest);
+        tail.height = band.height - room + shift;
+        band.items = std::move(head);
+        band.height = room;
+        return true;
+    }
+
     PageModel& m_model;
     const ReportDefinition& m_def;
     double m_y = 0;
     double m_bodyTop = 0;
     bool m_inHeader = false;
+    QVector<Band> m_pending;                    // headings waiting for what follows them
+    QVector<std::shared_ptr<Repeat>> m_repeats; // in the order they began
+};
+
+// Where in a report file a formula stands, put in words only when it fails (rows are many).
+struct Place {
+    const char* what;              // "the field", "the suppress condition", ...
+    const QString* text = nullptr; // the formula or name that follows
+    QString words() const {
+        return text ? QStringLiteral("%1 %2").arg(QLatin1String(what), text->left(80))
+                    : QString::fromLatin1(what);
+    }
+};
+
+// What one object of a section became, and where it was drawn in the design.
+struct Piece {
+    PageItem item;
+    double top = 0, bottom = 0, left = 0, right = 0; // as designed, within the section
+    double growth = 0;
+    double shift = 0;
 };
 
 class Layout {
@@ -485,17 +770,17 @@ public:
         if (!def.tables.isEmpty())
             schema = readSchema(m_report, &m_connections);
         m_scope = std::make_unique<ReportScope>(m_report, schema ? &*schema : nullptr, m_env);
-        ValueType type;
-        Formula selection = compileExpression(m_report.selection, *m_scope, &type);
-        requireBoolean(type, QStringLiteral("The record selection"));
-        std::vector<Formula> keys;
+        const Place recordSelection{"the record selection"};
+        const Formula& selection = cached(m_report.selection, true, recordSelection);
+        std::vector<const Formula*> keys;
         QVector<bool> descending;
-        for (const GroupDef& g : def.groups) {
-            keys.push_back(compileExpression(g.expression, *m_scope));
-            descending.append(g.descending);
+        for (int g = 0; g < def.groups.size(); ++g) {
+            keys.push_back(
+                &cached(def.groups[g].expression, false, Place{"the group on", &def.groups[g].expression}));
+            descending.append(def.groups[g].descending);
         }
         for (const SortDef& s : def.sort) {
-            keys.push_back(compileExpression(s.expression, *m_scope));
+            keys.push_back(&cached(s.expression, false, Place{"the sort on", &s.expression}));
             descending.append(s.descending);
         }
         QVector<Row> all = schema ? readRows(m_report, *schema, filters) : QVector<Row>{Row()};
@@ -507,12 +792,12 @@ public:
         QVector<Entry> rows;
         rows.reserve(all.size());
         for (Row& r : all) {
-            m_scope->row = &r;
-            if (!selection.isEmpty() && !isTrue(selection.evaluate(*m_scope)))
+            m_scope->setRow(&r);
+            if (!selection.isEmpty() && !isTrue(evaluate(selection, recordSelection)))
                 continue;
             Entry e;
-            for (const Formula& k : keys)
-                e.keys.append(k.evaluate(*m_scope));
+            for (const Formula* k : keys)
+                e.keys.append(evaluate(*k, Place{"a group or sort"}));
             e.row = std::move(r);
             rows.append(std::move(e));
         }
@@ -526,17 +811,23 @@ public:
                 return false;
             });
 
+        // With no row selected, the headers still say whom the report is about.
+        std::optional<Row> headerRow;
+        if (mainReport && rows.isEmpty() && schema && !selection.isEmpty())
+            headerRow = firstTableRow(*schema, selection);
+        const Row* firstRow = !rows.isEmpty() ? &rows.first().row : headerRow ? &*headerRow : nullptr;
+
         if (mainReport) {
             m_placer.onPageStart = [this, &def] { placeSections(def.pageHeader); };
             m_placer.onPageEnd = [this, &def] { placeSections(def.pageFooter); };
             m_placer.footerHeight = 0;
             for (const Section& s : def.pageFooter)
                 m_placer.footerHeight += s.height;
-            m_scope->row = rows.isEmpty() ? nullptr : &rows.first().row;
+            m_scope->setRow(firstRow);
             m_placer.startPage();
         }
-        m_scope->row = rows.isEmpty() ? nullptr : &rows.first().row;
-        placeSections(def.reportHeader);
+        m_scope->setRow(firstRow);
+        placeSections(def.reportHeader, -1);
         const int groups = int(def.groups.size());
         for (int i = 0; i < rows.size(); ++i) {
             int level = groups;
@@ -548,28 +839,34 @@ public:
                         level = g;
                         break;
                     }
-            if (i > 0) {
-                m_scope->row = &rows[i - 1].row;
+            if (i > 0 && level < groups) {
+                m_scope->setRow(&rows[i - 1].row);
+                m_placer.endRepeats(this, level);
                 for (int g = groups - 1; g >= level; --g)
                     placeSections(def.groups[g].footer);
             }
-            m_scope->row = &rows[i].row;
+            m_scope->setRow(&rows[i].row);
             for (int g = level; g < groups; ++g)
-                placeSections(def.groups[g].header);
+                placeSections(def.groups[g].header, g);
             placeSections(def.details);
         }
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
+            m_placer.endRepeats(this, 0);
             for (int g = groups - 1; g >= 0; --g)
                 placeSections(def.groups[g].footer);
+        }
+        m_placer.endRepeats(this, -1);
         placeSections(def.reportFooter);
         if (mainReport) {
-            m_placer.endPage();
+            m_placer.finish();
             m_placer.onPageStart = nullptr;
             m_placer.onPageEnd = nullptr;
         }
     }
 
 private:
+    static constexpr int NoRepeat = -2;
+
     FontSpec resolve(const FontSpec& f) const {
         FontSpec r = m_report.def->font;
         if (!f.family.isEmpty())
@@ -581,35 +878,107 @@ private:
         return r;
     }
 
-    const Formula& cached(const QString& text, bool boolean, const QString& what) {
-        auto it = m_compiled.find(text + QChar(boolean ? 1 : 0));
+    // A formula of the report file, checked once; its faults name `what`.
+    const Formula& cached(const QString& text, bool boolean, const Place& place) {
+        const QString key = text + QChar(boolean ? 1 : 0);
+        auto it = m_compiled.find(key);
         if (it == m_compiled.end()) {
-            ValueType t;
-            Formula f = compileExpression(text, *m_scope, &t);
-            if (boolean)
-                requireBoolean(t, what);
-            it = m_compiled.emplace(text + QChar(boolean ? 1 : 0), std::move(f)).first;
+            try {
+                ValueType t;
+                Formula f = compileExpression(text, *m_scope, &t);
+                if (boolean)
+                    requireBoolean(t, QStringLiteral("The condition"));
+                it = m_compiled.emplace(key, std::move(f)).first;
+            } catch (FormulaError& e) {
+                e.at(place.words());
+                throw;
+            }
         }
         return it->second;
     }
-
-    void placeSections(const QVector<Section>& sections) {
-        for (const Section& s : sections)
-            placeSection(s);
+    QVariant evaluate(const Formula& f, const Place& place) {
+        try {
+            return f.evaluate(*m_scope);
+        } catch (FormulaError& e) {
+            e.at(place.words());
+            throw;
+        }
+    }
+    QVariant value(const QString& text, bool boolean, const Place& place) {
+        return evaluate(cached(text, boolean, place), place);
     }
 
-    void textItem(Band& band, const ReportObject& o, const QString& text) {
+    // The first row of the first table that the selection does not rule out, the other tables
+    // empty but for the fields that link them to it.
+    std::optional<Row> firstTableRow(const Schema& s, const Formula& selection) {
+        const ReportDefinition& def = *m_report.def;
+        const int end = s.firstSlot.size() > 1 ? s.firstSlot[1] : int(s.columns.size());
+        QStringList columns;
+        for (int slot = 0; slot < end; ++slot)
+            columns << platform::db::quoteIdentifier(s.columns[slot].name);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2")
+                                .arg(columns.join(u','), platform::db::quoteIdentifier(s.tableNames[0]));
+        // Field pairs that a link ties to the first table: (slot in the first table, linked slot).
+        QVector<std::pair<int, int>> ties;
+        for (const LinkDef& l : def.links) {
+            const int from = tableIndex(def, l.fromAlias), to = tableIndex(def, l.toAlias);
+            if (from == 0 && to > 0)
+                ties.append({slotOf(s, 0, l.fromColumn), slotOf(s, to, l.toColumn)});
+            else if (to == 0 && from > 0)
+                ties.append({slotOf(s, 0, l.toColumn), slotOf(s, from, l.fromColumn)});
+        }
+        try {
+            Statement st(*s.connection, sql, {});
+            while (st.step()) {
+                Row r(s.columns.size());
+                for (int i = 0; i < end; ++i)
+                    r[i] = st.value(i);
+                for (const auto& [mine, theirs] : ties)
+                    if (mine >= 0 && theirs >= 0)
+                        r[theirs] = r[mine];
+                m_scope->setRow(&r);
+                QVariant v;
+                try {
+                    v = selection.evaluate(*m_scope);
+                } catch (const FormulaError&) {
+                    continue; // a condition that cannot be worked out without the other tables
+                }
+                if (isTrue(v) || !v.isValid() || v.isNull())
+                    return r;
+            }
+        } catch (const platform::Error& e) {
+            raise(errc::DataFailed, e.description());
+        }
+        return std::nullopt;
+    }
+
+    void placeSections(const QVector<Section>& sections, int repeatLevel = NoRepeat) {
+        for (const Section& s : sections)
+            placeSection(s, repeatLevel);
+    }
+
+    bool suppressed(const Section& s) {
+        return !s.suppress.trimmed().isEmpty() &&
+               isTrue(value(s.suppress, true, Place{"the suppress condition", &s.suppress}));
+    }
+
+    Piece textPiece(const ReportObject& o, const QString& text) {
         TextMeasure& measure = TextMeasure::instance();
-        PageItem item;
+        Piece p;
+        PageItem& item = p.item;
         item.kind = PageItem::Text;
         item.font = resolve(o.font);
         item.align = o.align;
         const double lh = measure.lineHeight(item.font);
-        item.lines = measure.wrap(item.font, text, o.width);
+        item.lineHeight = lh;
+        item.lines = measure.wrap(item.font, text, o.width, &item.wordCuts);
         if (!o.canGrow) {
-            const int fit = qMax(1, int((o.height + 0.01) / lh));
-            while (item.lines.size() > fit)
-                item.lines.removeLast();
+            const int fit = qMax(1, int((o.height + Eps) / lh));
+            if (item.lines.size() > fit) {
+                item.lines.resize(fit);
+                item.clipped = true;
+                item.wordCuts.removeIf([fit](int line) { return line >= fit; });
+            }
         }
         for (const QString& line : item.lines) {
             double off = 0;
@@ -621,67 +990,94 @@ private:
         }
         const double h = o.canGrow ? qMax(o.height, lh * item.lines.size()) : o.height;
         item.rect = QRectF(m_x + o.x, o.y, o.width, h);
-        band.height = qMax(band.height, o.y + h);
-        band.items.append(std::move(item));
+        p.growth = h - o.height;
+        return p;
     }
 
-    void placeSection(const Section& s) {
-        if (!s.suppress.trimmed().isEmpty() &&
-            isTrue(cached(s.suppress, true, QStringLiteral("A suppress condition")).evaluate(*m_scope)))
-            return;
-        Band band;
-        band.height = s.height;
-        QVector<const ReportObject*> subreports;
+    // The section's objects for the current row. An object that grows pushes down what lies below
+    // it and across from it, and objects designed on one line stay on one line.
+    Band buildBand(const Section& s, QVector<const ReportObject*>* subreports, bool counted) {
+        QVector<Piece> pieces;
         for (const ReportObject& o : s.objects) {
+            Piece p;
             switch (o.kind) {
             case ReportObject::Text:
-                textItem(band, o, o.text);
+                p = textPiece(o, o.text);
                 break;
             case ReportObject::Field:
-                textItem(band, o, displayText(cached(o.expression, false, {}).evaluate(*m_scope), o.format));
+                p = textPiece(
+                    o, displayText(value(o.expression, false, Place{"the field", &o.expression}), o.format));
                 break;
             case ReportObject::PrintDate:
-                textItem(band, o, displayText(m_env.printTime.date(), o.format));
+                p = textPiece(o, displayText(m_env.printTime.date(), o.format));
                 break;
-            case ReportObject::PageNumber: {
-                PageItem item;
-                item.kind = PageItem::PageNumber;
-                item.font = resolve(o.font);
-                item.align = o.align;
-                item.lines = QStringList{o.text};
-                item.rect = QRectF(m_x + o.x, o.y, o.width, o.height);
-                band.items.append(std::move(item));
+            case ReportObject::PageNumber:
+                p.item.kind = PageItem::PageNumber;
+                p.item.font = resolve(o.font);
+                p.item.align = o.align;
+                p.item.lines = QStringList{o.text};
+                p.item.lineHeight = TextMeasure::instance().lineHeight(p.item.font);
+                p.item.rect = QRectF(m_x + o.x, o.y, o.width, o.height);
                 break;
-            }
-            case ReportObject::Line: {
-                PageItem item;
-                item.kind = PageItem::Line;
-                item.rect = QRectF(m_x + o.x, o.y, o.width, o.height);
-                item.lineWidth = o.lineWidth;
-                band.items.append(std::move(item));
+            case ReportObject::Line:
+            case ReportObject::Box:
+                p.item.kind = o.kind == ReportObject::Line ? PageItem::Line : PageItem::Box;
+                p.item.rect = QRectF(m_x + o.x, o.y, o.width, o.height);
+                p.item.lineWidth = o.lineWidth;
+                p.item.color = o.fill;
                 break;
-            }
-            case ReportObject::Box: {
-                PageItem item;
-                item.kind = PageItem::Box;
-                item.rect = QRectF(m_x + o.x, o.y, o.width, o.height);
-                item.lineWidth = o.lineWidth;
-                item.color = o.fill;
-                band.items.append(std::move(item));
-                break;
-            }
             case ReportObject::Subreport:
-                subreports.append(&o);
-                break;
+                if (subreports)
+                    subreports->append(&o);
+                continue;
             }
+            p.top = std::min(o.y, o.y + o.height);
+            p.bottom = std::max(o.y, o.y + o.height);
+            p.left = std::min(o.x, o.x + o.width);
+            p.right = std::max(o.x, o.x + o.width);
+            pieces.append(std::move(p));
         }
-        if (!s.shading.trimmed().isEmpty()) {
+
+        QVector<int> order(pieces.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return pieces[a].top < pieces[b].top; });
+        for (int i = 0; i < order.size();) {
+            // One design line: the pieces whose tops meet.
+            int j = i;
+            double shift = 0;
+            while (j < order.size() && pieces[order[j]].top < pieces[order[i]].top + 0.5) {
+                const Piece& p = pieces[order[j]];
+                for (int k = 0; k < i; ++k) {
+                    const Piece& q = pieces[order[k]];
+                    if (q.bottom <= p.top + Eps && q.left < p.right - Eps && p.left < q.right - Eps)
+                        shift = std::max(shift, q.shift + q.growth);
+                }
+                ++j;
+            }
+            for (int k = i; k < j; ++k)
+                pieces[order[k]].shift = shift;
+            i = j;
+        }
+
+        Band band;
+        band.keepWithNext = s.keepWithNext;
+        double extra = 0;
+        double bottom = s.height;
+        for (Piece& p : pieces) {
+            p.item.rect.translate(0, p.shift);
+            extra = std::max(extra, p.shift + p.growth);
+            bottom = std::max(bottom, itemBottom(p.item));
+            band.items.append(std::move(p.item));
+        }
+        band.height = std::max(s.height + extra, bottom);
+
+        if (counted && !s.shading.trimmed().isEmpty()) {
             // Every second printing of the section is shaded while the condition holds.
             int& count = m_printings[&s];
             const bool shade = count % 2 == 1;
             ++count;
-            if (shade &&
-                isTrue(cached(s.shading, true, QStringLiteral("A shading condition")).evaluate(*m_scope))) {
+            if (shade && isTrue(value(s.shading, true, Place{"the shading condition", &s.shading}))) {
                 PageItem item;
                 item.kind = PageItem::Shade;
                 item.color = s.shadeColor;
@@ -689,7 +1085,19 @@ private:
                 band.items.prepend(std::move(item));
             }
         }
-        m_placer.place(band);
+        return band;
+    }
+
+    void placeSection(const Section& s, int repeatLevel) {
+        if (suppressed(s))
+            return;
+        QVector<const ReportObject*> subreports;
+        Band band = buildBand(s, &subreports, true);
+        if (s.repeatOnNewPage && repeatLevel != NoRepeat)
+            band.repeat = std::make_shared<Repeat>(
+                Repeat{this, repeatLevel,
+                       [this, &s] { return suppressed(s) ? Band() : buildBand(s, nullptr, false); }});
+        m_placer.place(std::move(band));
         for (const ReportObject* o : subreports)
             placeSubreport(*o);
         if (s.newPageAfter)
@@ -711,11 +1119,17 @@ private:
                 raise(errc::DataFailed,
                       QStringLiteral("The subreport %1 has no table for %2").arg(o.subreport, field));
             // The parent's value reaches the subreport's query as a bound parameter.
-            filters.append(
-                {table, field.mid(dot + 1).trimmed(), cached(l.field, false, {}).evaluate(*m_scope)});
+            filters.append({table, field.mid(dot + 1).trimmed(),
+                            value(l.field, false, Place{"the link of subreport", &o.subreport})});
         }
         Layout inner(*sub, m_env, m_connections, m_placer, m_x + o.x, m_page);
-        inner.run(filters, false);
+        try {
+            inner.run(filters, false);
+        } catch (FormulaError& e) {
+            m_placer.endRepeats(&inner, -1);
+            e.within(QStringLiteral("subreport %1").arg(sub->def->name));
+            throw;
+        }
     }
 
     const JobReport& m_report;
@@ -764,26 +1178,41 @@ void verifyLogOn(const JobReport& report, ConnectionCache* connections) {
 }
 
 void checkSelection(const JobReport& report, RunEnvironment& env) {
-    std::optional<Schema> schema;
-    Connections cache;
-    cache.shared = env.connections;
-    if (needsTables(report.selection) && !report.tables.isEmpty())
-        schema = readSchema(report, &cache);
-    ReportScope scope(report, schema ? &*schema : nullptr, env);
-    ValueType type;
-    compileExpression(report.selection, scope, &type);
-    requireBoolean(type, QStringLiteral("The record selection"));
+    try {
+        std::optional<Schema> schema;
+        Connections cache;
+        cache.shared = env.connections;
+        if (needsTables(report.selection) && !report.tables.isEmpty())
+            schema = readSchema(report, &cache);
+        ReportScope scope(report, schema ? &*schema : nullptr, env);
+        try {
+            ValueType type;
+            compileExpression(report.selection, scope, &type);
+            requireBoolean(type, QStringLiteral("The record selection"));
+        } catch (FormulaError& e) {
+            e.at(QStringLiteral("the record selection"));
+            throw;
+        }
+    } catch (FormulaError& e) {
+        e.within(report.def->name);
+        throw;
+    }
 }
 
 void checkFormula(const JobReport& report, int formula, RunEnvironment& env) {
-    std::optional<Schema> schema;
-    // Field names need the tables; formulas that refer to other formulas may too.
-    Connections cache;
-    cache.shared = env.connections;
-    if (needsTables(report.formulas[formula].text) && !report.tables.isEmpty())
-        schema = readSchema(report, &cache);
-    ReportScope scope(report, schema ? &*schema : nullptr, env);
-    scope.compile(formula);
+    try {
+        std::optional<Schema> schema;
+        // Field names need the tables; formulas that refer to other formulas may too.
+        Connections cache;
+        cache.shared = env.connections;
+        if (needsTables(report.formulas[formula].text) && !report.tables.isEmpty())
+            schema = readSchema(report, &cache);
+        ReportScope scope(report, schema ? &*schema : nullptr, env);
+        scope.compile(formula);
+    } catch (FormulaError& e) {
+        e.within(report.def->name);
+        throw;
+    }
 }
 
 PageModel runReport(const JobReport& report, RunEnvironment& env) {
@@ -793,7 +1222,12 @@ PageModel runReport(const JobReport& report, RunEnvironment& env) {
     connections.shared = env.connections;
     Placer placer(model, *report.def);
     Layout layout(report, env, connections, placer, report.def->marginLeft, *report.def);
-    layout.run({}, true);
+    try {
+        layout.run({}, true);
+    } catch (FormulaError& e) {
+        e.within(report.def->name);
+        throw;
+    }
     return model;
 }
 

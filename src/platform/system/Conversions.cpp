@@ -227,8 +227,4 @@ QString formatCurrency(double value) {
     return value < 0 ? QStringLiteral("($%1)").arg(s.mid(1)) : s;
 }
 
-int twipsToPixels(int twips, double dotsPerInch) {
-    return int(std::lround(twips * dotsPerInch / 1440.0));
-}
-
 } // namespace conv

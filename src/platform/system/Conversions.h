@@ -43,8 +43,4 @@ QString toText(const QVariant& value);
 // "$1,234.50" from 1234.5.
 QString formatCurrency(double value);
 
-// Sizes of windows and list columns are given in twips, 1440 to the inch: the pixels that many
-// twips take on a screen of `dotsPerInch` (96 gives 15 twips a pixel).
-int twipsToPixels(int twips, double dotsPerInch);
-
 } // namespace conv

@@ -48,6 +48,26 @@ void setProgramDialogs(DialogService* service) {
     programDialogs = service ? service : &consoleDialogs;
 }
 
+namespace {
+std::function<QString()>& noticeCaptionSource() {
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+void setNoticeCaption(std::function<QString()> caption) {
+    noticeCaptionSource() = std::move(caption);
+}
+
+QString noticeCaption() {
+    const auto& source = noticeCaptionSource();
+    return source ? source() : ProgramName;
+}
+
+int Notice(const QString& text) {
+    return dialogs().messageBox(text, mb::Information, noticeCaption());
+}
+
 int MsgBox(const QString& text, int style) {
     return dialogs().messageBox(text, style, std::nullopt);
 }

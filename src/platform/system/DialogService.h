@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -36,16 +37,18 @@ inline constexpr int IdNo = 7;
 // The answer of a box that is closed without a choice: the default button of its button set.
 int defaultAnswer(int style);
 
-// The caption shown when a box is given no caption at all.
-inline const QString ProgramName = QStringLiteral("KestrovaHome");
+// The caption shown when a box is given no caption, or an empty one: every box the program shows
+// carries its title, also before anyone has logged in.
+inline const QString ProgramName = QStringLiteral("Kestrova Home");
 
 // Message boxes, input boxes and file dialogs go through this interface, so that tests can
 // answer them from a script and the routines below the windows need no widgets.
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    // Shows `text` as plain text. No caption (nullopt) shows the program's name; an empty caption
-    // stays empty. Returns the answer (mb::IdOk, mb::IdYes, ...).
+    // Shows `text` as plain text. No caption (nullopt) or an empty one shows the program's title
+    // (the caption given is still what a recording service keeps). Returns the answer
+    // (mb::IdOk, mb::IdYes, ...).
     virtual int messageBox(const QString& text, int style, const std::optional<QString>& caption) = 0;
     // A line of text; nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& caption,
@@ -64,6 +67,13 @@ void setDialogs(DialogService* service);
 // to the error output and gets the default answer of its button set; file and input dialogs are
 // cancelled. nullptr goes back to that.
 void setProgramDialogs(DialogService* service);
+
+// The caption of the notices that the shared widgets show themselves (a date that is no date, say):
+// what `caption` gives when the box shows, the program's name until one is set.
+void setNoticeCaption(std::function<QString()> caption);
+QString noticeCaption();
+// A notice (an information box) with that caption.
+int Notice(const QString& text);
 
 // The familiar short form: MsgBox(text, style) shows the program's name as caption.
 int MsgBox(const QString& text, int style = mb::OkOnly);

@@ -3,20 +3,18 @@
 #include "Error.h"
 #include "ShellServices.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QUuid>
 
 #include <algorithm>
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,11 +200,89 @@ void setFreeSpaceSource(std::function<qint64(const QString& folder)> source) {
     freeSpaceSource() = std::move(source);
 }
 
+namespace {
+
+// The current boot of this computer: process IDs and start times are counted anew at each boot.
+const QByteArray& bootId() {
+    static const QByteArray id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }();
+    return id;
+}
+
+// When a process started (clock ticks since the boot, as /proc gives it), or "" when no process of
+// that ID runs.
+QByteArray startTimeOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    // The command name in parentheses may hold blanks; the fields after it are plain.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    constexpr int StartTime = 22 - 3; // field 22, counted from field 3 (the state)
+    return fields.size() > StartTime ? fields.at(StartTime) : QByteArray();
+}
+
+QString stampOf(const QByteArray& startTime) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bootId() + ':' + startTime, QCryptographicHash::Sha1).toHex().left(8));
+}
+
+// This computer's name as a mark holds it: letters and digits, anything else as "_".
+QString computerPart() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return QStringLiteral("computer");
+    QString text = QString::fromLocal8Bit(name).left(32);
+    for (QChar& c : text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80))
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
+// base + "." + mark + "." + 6 hexadecimal digits + ".tmp", and what the engine or the zip library
+// add to such a name for their own files.
+const QRegularExpression& temporaryPattern() {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(.+)\.([A-Za-z0-9_]+-[0-9]+-[0-9a-f]{8})\.[0-9a-f]{6}\.tmp(-journal|\.[A-Za-z0-9]{6})?$)"));
+    return pattern;
+}
+
+QString temporaryName(const QString& base, quint64 number) {
+    return base + QLatin1Char('.') + processMark() + QLatin1Char('.') +
+           QStringLiteral("%1").arg(number & 0xffffff, 6, 16, QLatin1Char('0')) + QStringLiteral(".tmp");
+}
+
+} // namespace
+
+QString processMark() {
+    static const QString mark = computerPart() + QLatin1Char('-') + QString::number(::getpid()) +
+                                QLatin1Char('-') + stampOf(startTimeOf(::getpid()));
+    return mark;
+}
+
+bool processMarkEnded(const QString& mark) {
+    static const QRegularExpression shape(QStringLiteral(R"(^([A-Za-z0-9_]+)-([0-9]+)-([0-9a-f]{8})$)"));
+    const QRegularExpressionMatch m = shape.match(mark);
+    if (!m.hasMatch() || m.captured(1) != computerPart())
+        return false;
+    bool ok = false;
+    const qint64 pid = m.captured(2).toLongLong(&ok);
+    if (!ok)
+        return false;
+    const QByteArray started = startTimeOf(pid);
+    return started.isEmpty() || stampOf(started) != m.captured(3);
+}
+
 QString freshTemporaryName(const QString& folder, const QString& base) {
     const QDir dir(folder);
     for (;;) {
-        const QString name = base + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                             QStringLiteral(".tmp");
+        const QString name = temporaryName(base, QRandomGenerator::system()->generate());
         if (!QFileInfo::exists(dir.filePath(name)))
             return dir.filePath(name);
     }
@@ -215,11 +291,7 @@ QString freshTemporaryName(const QString& folder, const QString& base) {
 TemporaryNames::TemporaryNames() : m_next(QRandomGenerator::system()->generate64()) {}
 
 QString TemporaryNames::next(const QString& folder, const QString& base) {
-    // Twelve hexadecimal digits, as freshTemporaryName gives, so leftovers are found the same way.
-    const quint64 number = m_next++ & 0xffffffffffffULL;
-    return QDir(folder).filePath(base + QLatin1Char('.') +
-                                 QStringLiteral("%1").arg(number, 12, 16, QLatin1Char('0')) +
-                                 QStringLiteral(".tmp"));
+    return QDir(folder).filePath(temporaryName(base, m_next++));
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -229,62 +301,24 @@ bool sameFile(const QString& a, const QString& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases, qint64 idleSeconds) {
-    // The shape freshTemporaryName gives: base + "." + 12 hexadecimal digits + ".tmp".
-    static const QRegularExpression temporary(QStringLiteral(R"(^(.+)\.[0-9a-f]{12}\.tmp(-journal)?$)"));
+QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases) {
     const QDir dir(folder);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     QStringList removed;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        const QRegularExpressionMatch m = temporary.match(entry.fileName());
+        const QRegularExpressionMatch m = temporaryPattern().match(entry.fileName());
         if (!m.hasMatch() || entry.isSymLink())
             continue;
         const QString base = m.captured(1);
         const bool ours = std::any_of(bases.cbegin(), bases.cend(), [&](const QString& wanted) {
             return wanted.isEmpty() || base.compare(wanted, Qt::CaseInsensitive) == 0;
         });
-        if (!ours || entry.lastModified().toUTC().secsTo(now) < idleSeconds)
+        if (!ours || !processMarkEnded(m.captured(2)))
             continue;
         if (::unlink(native(entry.absoluteFilePath()).constData()) == 0)
             removed.append(entry.fileName());
     }
     return removed;
-}
-
-QList<qint64> processesUsingFile(const QString& path) {
-    QList<qint64> pids;
-    struct stat target {};
-    if (::stat(native(path).constData(), &target) != 0)
-        return pids;
-    const pid_t self = ::getpid();
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return pids;
-    while (dirent* p = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(p->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == self)
-            continue;
-        const QByteArray fdDir = QByteArray("/proc/") + p->d_name + "/fd";
-        DIR* fds = ::opendir(fdDir.constData());
-        if (!fds)
-            continue; // gone, or not ours to look into
-        while (dirent* f = ::readdir(fds)) {
-            if (f->d_name[0] == '.')
-                continue;
-            struct stat st {};
-            const QByteArray link = fdDir + '/' + f->d_name;
-            if (::stat(link.constData(), &st) == 0 && st.st_dev == target.st_dev &&
-                st.st_ino == target.st_ino) {
-                pids.append(pid);
-                break;
-            }
-        }
-        ::closedir(fds);
-    }
-    ::closedir(proc);
-    return pids;
 }
 
 } // namespace platform::files

@@ -71,7 +71,17 @@ qint64 freeSpace(const QString& folder);
 // Replaces what freeSpace reports (tests fill a disk this way); nullptr goes back to the file system.
 void setFreeSpaceSource(std::function<qint64(const QString& folder)> source);
 
-// A name for a temporary file in `folder` that does not exist yet, starting with `base`.
+// This process as the temporary files it makes name it: the computer's name, the process ID and a
+// stamp of the moment the process started ("LAPTOP_7-4711-1f3a9c2b"). A file whose process is gone
+// is left over from a run that was stopped (the program killed, the computer turned off).
+QString processMark();
+// Whether the process a mark names has ended: a mark of this computer whose process ID runs no
+// more, or runs a process started at another moment (the ID was given again). A mark of another
+// computer never counts as ended here: only that computer can tell.
+bool processMarkEnded(const QString& mark);
+
+// A name for a temporary file in `folder` that does not exist yet: `base`, this process's mark and
+// a random part.
 QString freshTemporaryName(const QString& folder, const QString& base);
 
 // Names for many temporary files in one folder, of the same shape, without looking into the folder
@@ -88,14 +98,11 @@ private:
 // True when the two paths name one and the same file (two names of it, or the same name).
 bool sameFile(const QString& a, const QString& b);
 
-// Removes the temporary files (names from freshTemporaryName, and their "-journal") in `folder`
-// whose name starts with one of `bases` ("" for any), left behind by a run that ended without
-// cleaning up: only files nobody changed for `idleSeconds`, so that a run still at work on
-// another computer keeps its files. Returns the names removed.
-QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases, qint64 idleSeconds);
-
-// IDs of the other processes that have the file open (read through /proc; processes this user may
-// not look into are not seen). The program's own process is left out.
-QList<qint64> processesUsingFile(const QString& path);
+// Removes the temporary files in `folder` (names from freshTemporaryName, with the "-journal" of a
+// database and the ".XXXXXX" of an archive being written under them) whose name starts with one
+// of `bases` ("" for any) and whose process has ended (processMarkEnded): what a stopped run left
+// behind. Files of a run still at work, here or on another computer, stay. Returns the names
+// removed.
+QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases);
 
 } // namespace platform::files

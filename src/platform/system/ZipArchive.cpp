@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
 #include <optional>
 #include <sys/stat.h>
 #include <zip.h>
@@ -195,6 +196,101 @@ void Reader::extract(const Entry& entry, const QString& target, const files::Pro
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
     extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress, flush, mode);
+}
+
+namespace {
+
+// What libzip asks of a source whose bytes come from a ContentReader.
+struct ReaderSource {
+    const ContentReader* read = nullptr;
+    const files::Progress* progress = nullptr;
+    qint64 size = 0;
+    qint64 offset = 0;
+    zip_error_t error{};
+    std::exception_ptr failure;
+};
+
+zip_int64_t readerSourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* source = static_cast<ReaderSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = std::min<qint64>(qint64(length), source->size - source->offset);
+        if (n <= 0)
+            return 0;
+        // Nothing may be thrown through the library: a failure is kept and raised after it.
+        try {
+            (*source->read)(source->offset, static_cast<char*>(data), n);
+            source->offset += n;
+            if (*source->progress)
+                (*source->progress)(source->offset, source->size);
+        } catch (...) {
+            source->failure = std::current_exception();
+            zip_error_set(&source->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(source->size);
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
+                      const ContentReader& read, const files::Progress& progress) {
+    const QByteArray path = QFile::encodeName(archive);
+    int code = 0;
+    zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!za)
+        throw Error(code == ZIP_ER_EXISTS ? fileerr::FileAlreadyExists : PathFileAccess,
+                    QStringLiteral("The archive '%1' cannot be made: %2")
+                        .arg(QFileInfo(archive).fileName(), openErrorText(code)));
+    ReaderSource state;
+    state.read = &read;
+    state.progress = &progress;
+    state.size = size;
+    zip_error_init(&state.error);
+    const auto fail = [&](const QString& what) {
+        const QString text = QString::fromLocal8Bit(zip_strerror(za));
+        zip_discard(za);
+        zip_error_fini(&state.error);
+        QFile::remove(archive);
+        if (state.failure)
+            std::rethrow_exception(state.failure);
+        throw Error(PathFileAccess, what + QStringLiteral(": ") + text);
+    };
+    zip_source_t* source = zip_source_function(za, readerSourceCallback, &state);
+    if (!source)
+        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
+    if (zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
+    }
+    // Closing writes the archive (into a file of the library's own beside it, renamed at the end).
+    if (zip_close(za) < 0)
+        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
+    zip_error_fini(&state.error);
 }
 
 void extractEntry(const QString& archive, const Entry& entry, const QString& target,

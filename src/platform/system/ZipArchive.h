@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace platform::zip {
@@ -61,5 +62,15 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Reads `length` bytes at `offset` of the content being zipped into `data`; raises on failure.
+using ContentReader = std::function<void(qint64 offset, char* data, qint64 length)>;
+
+// Writes a new archive at `archive` (which must not exist) holding one entry, `entryName`, of
+// `size` bytes read through `read`: for a file that must not be opened a second time while it is
+// read (see db::WriteLock). The archive is complete when this returns; on failure it is removed.
+// Raises 58 when the archive exists and 75 when it cannot be written.
+void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
+                      const ContentReader& read, const files::Progress& progress = {});
 
 } // namespace platform::zip

@@ -4,6 +4,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TabRows.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -14,6 +15,7 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,7 +89,8 @@ QDateTime now() {
 
 void clearDatePicker(QWidget* control) {
     if (auto* picker = qobject_cast<platform::DatePicker*>(control)) {
-        picker->setDateTime(now());
+        // Today as it is when the entry is offered, not when the window was built.
+        picker->offerToday();
         if (picker->isCheckBoxShown())
             picker->setValue(QVariant());
     } else if (auto* edit = qobject_cast<QDateTimeEdit*>(control)) {
@@ -114,7 +118,8 @@ void setBackground(QWidget* control, const QColor& colour) {
 }
 
 // Runs SelectText when the box gets the focus. A mouse click places the caret after the focus
-// arrives, so the selection is made once that click is done.
+// arrives, so after a click the selection is made once that click is done; after a key (Tab) it is
+// made at once, and not again: keys typed straight after must not be selected and typed over.
 class SelectOnFocus : public QObject {
 public:
     using QObject::QObject;
@@ -123,6 +128,8 @@ public:
             QPointer<QWidget> box = qobject_cast<QWidget*>(watched);
             if (box) {
                 SelectText(box);
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                    return false;
                 QTimer::singleShot(0, box, [box] {
                     if (box && box->hasFocus())
                         SelectText(box);
@@ -454,6 +461,58 @@ void ResetTabsTo0(QWidget* window) {
             if (auto* tabs = qobject_cast<QTabWidget*>(control); tabs && tabs->count() > 0)
                 tabs->setCurrentIndex(0);
     });
+}
+
+void RevealControl(QWidget* control) {
+    QList<QPair<QWidget*, QWidget*>> pages; // (page, the stack or tab control that shows it)
+    for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!stack)
+            continue;
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        pages.prepend({w, tabs ? static_cast<QWidget*>(tabs) : static_cast<QWidget*>(stack)});
+    }
+    for (const auto& [page, holder] : pages) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(holder))
+            tabs->setCurrentWidget(page);
+        else
+            static_cast<QStackedWidget*>(holder)->setCurrentWidget(page);
+    }
+}
+
+namespace {
+
+// A control the person types into or chooses from, inside `window` and usable there.
+bool isEntry(const QWidget* w, const QWidget* window) {
+    // A control that hands its focus on (a tab control to its tab strip) is judged by its parts.
+    return w && window->isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
+           w->isEnabled() && w->isVisibleTo(window) && !qobject_cast<const QAbstractButton*>(w) &&
+           !qobject_cast<const QTabBar*>(w) && !qobject_cast<const platform::TabRows*>(w);
+}
+
+} // namespace
+
+QWidget* FirstEntry(QWidget* window) {
+    if (!window)
+        return nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (isEntry(w, window))
+            return w;
+    }
+    return nullptr;
+}
+
+void FocusFirstEntry(QWidget* window) {
+    if (!window || isEntry(window->focusWidget(), window))
+        return;
+    if (QWidget* entry = FirstEntry(window))
+        entry->setFocus(Qt::OtherFocusReason);
+}
+
+bool CloseWindowFrame(QWidget* window) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub->close();
+    return window->close();
 }
 
 void FocusControl(QWidget* window, QWidget* control) {

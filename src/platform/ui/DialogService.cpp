@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace platform {
@@ -25,7 +26,7 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     QMessageBox box(owner());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    box.setWindowTitle(caption ? *caption : ProgramName);
+    box.setWindowTitle(caption && !caption->isEmpty() ? *caption : ProgramName);
     switch (style & 0x70) {
     case mb::Critical:
         box.setIcon(QMessageBox::Critical);
@@ -66,7 +67,12 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     }
     if (set.size() == 1)
         box.setEscapeButton(box.buttons().first());
+    // The keys go back to the window the box was asked from, also where no window manager hands
+    // the activation back (its access keys and default button work only while it is active).
+    const QPointer<QWidget> active = QApplication::activeWindow();
     box.exec();
+    if (active && active->isVisible() && QApplication::activeWindow() != active)
+        active->activateWindow();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& choice : set)
         if (choice.button == clicked)

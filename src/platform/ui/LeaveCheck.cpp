@@ -1,5 +1,8 @@
 #include "LeaveCheck.h"
 
+#include "ControlUtilities.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -7,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -79,6 +85,19 @@ public:
         }
     }
 
+    // Whether leaving `control` for `next` (by a press or an access key) runs the check.
+    bool leaves(QWidget* control, QWidget* next) const {
+        return next && !within(control, next) && formOf(next) == formOf(control) && !isExempt(next);
+    }
+
+    // Runs the check of `control` for a leave; on refusal the focus goes back into it.
+    bool allowsLeave(QWidget* control, bool& asked) {
+        if (runCheck(control, asked))
+            return true;
+        control->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -88,7 +107,7 @@ protected:
         if (s_checking)
             return false;
         if (type == QEvent::MouseButtonRelease) {
-            // The release of a press that was swallowed goes with it.
+            // The release of a press that was dealt with here goes with it.
             if (m_swallowRelease && m_swallowRelease == watched) {
                 m_swallowRelease = nullptr;
                 return true;
@@ -106,10 +125,21 @@ protected:
         auto* window = qobject_cast<QWindow*>(watched);
         if (!window)
             return false;
+        // A new press: whatever an earlier question left behind is over, even when the release of
+        // its press never came (it went to the question's box).
+        m_swallowRelease = nullptr;
         return mousePress(window, static_cast<QMouseEvent*>(event));
     }
 
 private:
+    static bool turnsPage(const QKeyEvent* key) {
+        const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (modifiers != Qt::ControlModifier)
+            return false;
+        return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_PageUp ||
+               key->key() == Qt::Key_PageDown;
+    }
+
     bool keyOrShortcut(QWidget* target, QEvent* event) {
         QWidget* control = LeaveCheck::focusedControl();
         if (!control || !control->isEnabled())
@@ -118,16 +148,31 @@ private:
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                              !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (!tab || !within(control, target))
+            const bool page = turnsPage(key) && tabControlAround(control);
+            if (!(tab || page) || !within(control, target))
                 return false;
-        } else if (within(control, target) || formOf(target) != formOf(control) || isExempt(target)) {
+        } else if (!leaves(control, target)) {
             return false;
         }
         bool asked = false;
-        if (runCheck(control, asked))
-            return false;
-        control->setFocus(Qt::OtherFocusReason);
-        return true;
+        return !allowsLeave(control, asked);
+    }
+
+    static QTabWidget* tabControlAround(QWidget* control) {
+        for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                return tabs;
+        }
+        return nullptr;
+    }
+
+    // The tab strip under a press, when the press turns a page (lands on a tab that is not shown).
+    static QTabBar* pageTurn(QWidget* target, QWidget* top, const QPointF& position) {
+        auto* bar = qobject_cast<QTabBar*>(target);
+        if (!bar)
+            return nullptr;
+        const int index = bar->tabAt(bar->mapFrom(top, position.toPoint()));
+        return index >= 0 && index != bar->currentIndex() && bar->isTabEnabled(index) ? bar : nullptr;
     }
 
     bool mousePress(QWindow* window, QMouseEvent* event) {
@@ -141,23 +186,44 @@ private:
         }
         if (!top)
             return false;
-        QWidget* target = top->childAt(event->position().toPoint());
+        const QPointF position = event->position();
+        QWidget* target = top->childAt(position.toPoint());
         QWidget* next = clickFocusTarget(target ? target : top);
-        if (!next || within(control, next) || formOf(next) != formOf(control) || isExempt(next))
+        QTabBar* bar = pageTurn(target, top, position);
+        QWidget* leaving = next ? next : bar;
+        if (!leaves(control, leaving))
             return false;
         bool asked = false;
-        if (!runCheck(control, asked)) {
-            control->setFocus(Qt::OtherFocusReason);
+        if (!allowsLeave(control, asked)) {
             m_swallowRelease = window;
             return true;
         }
-        if (asked) {
-            // The user pressed before answering the question: the focus moves, nothing acts.
+        if (!asked)
+            return false;
+        // The question came between the press and its release, and the release went to the
+        // question's box: the press is carried out here, as the person meant it.
+        m_swallowRelease = window;
+        if (next)
             next->setFocus(Qt::MouseFocusReason);
-            m_swallowRelease = window;
-            return true;
+        QPointer<QAbstractButton> button = buttonAt(target);
+        QPointer<QTabBar> turned = bar;
+        const int tab = bar ? bar->tabAt(bar->mapFrom(top, position.toPoint())) : -1;
+        // After the press has left the event system: the command may close the window.
+        QTimer::singleShot(0, qApp, [button, turned, tab] {
+            if (button && button->isEnabled() && button->isVisible())
+                button->click();
+            else if (turned && tab >= 0 && turned->isTabEnabled(tab))
+                turned->setCurrentIndex(tab);
+        });
+        return true;
+    }
+
+    static QAbstractButton* buttonAt(QWidget* target) {
+        for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                return button;
         }
-        return false;
+        return nullptr;
     }
 
     using QObject::QObject;
@@ -192,6 +258,47 @@ bool LeaveCheck::run(QWidget* control) {
         return true;
     control->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+bool LeaveCheck::checkAll(QWidget* scope) {
+    if (!scope)
+        return true;
+    if (s_checking)
+        return false;
+    Filter& filter = Filter::instance();
+    QList<QWidget*> controls;
+    QWidget* focused = focusedControl();
+    if (focused && scope->isAncestorOf(focused))
+        controls.append(focused);
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (w != focused && filter.checks.contains(w))
+            controls.append(w);
+    }
+    for (QWidget* control : controls) {
+        // A control the person cannot use here holds nothing they could mend.
+        if (control->isHidden() || !control->isEnabledTo(scope))
+            continue;
+        bool asked = false;
+        if (filter.runCheck(control, asked))
+            continue;
+        RevealControl(control);
+        control->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+bool LeaveCheck::mayLeaveFor(QWidget* next) {
+    QWidget* control = focusedControl();
+    if (!control || !control->isEnabled())
+        return true;
+    if (s_checking)
+        return false;
+    Filter& filter = Filter::instance();
+    if (!filter.leaves(control, next))
+        return true;
+    bool asked = false;
+    return filter.allowsLeave(control, asked);
 }
 
 bool LeaveCheck::checkFocused() {

@@ -10,14 +10,19 @@ namespace platform {
 //
 // Qt tells a control only after it has lost the focus. The check therefore runs on what is about
 // to move the focus: a mouse press on another control of the same window (a workspace child counts
-// as a window of its own), caught where it reaches the window before Qt moves the focus; Tab and
-// Backtab; and an access key. When the check refuses, that event is
-// swallowed: the focus stays and the other control never acts. A press answered by a question the
-// check asked moves the focus but does not act either (the user pressed before answering).
+// as a window of its own), caught where it reaches the window before Qt moves the focus; a press on
+// a tab strip, which turns the page away from the control; Tab and Backtab, and Ctrl+Tab or
+// Ctrl+Page Up/Down in a tab control; and an access key. When the check refuses, that event is
+// swallowed: the focus stays and the other control never acts. When the check asked a question and
+// the answer let the focus go, the press that led to it still does what it was for, once: a button
+// is clicked, a tab brought forward, another control focused. Nothing of the question outlives it:
+// the next press always reaches its control.
 //
 // Commands that act without taking the focus (menu items, toolbar buttons) call checkFocused()
-// first and stop when it returns false. Controls marked with exempt() (Cancel, Close) never run a
-// check when they take the focus.
+// first and stop when it returns false. Commands that store what the controls hold (Save, Add,
+// Update) call checkAll() over the controls they store, so that nothing the checks refuse is stored
+// whichever way the person left a control. Controls marked with exempt() (Cancel, Close) never run
+// a check when they take the focus.
 //
 // The checks run one at a time: while one runs (its question box moves the focus) nothing is
 // checked again.
@@ -37,6 +42,15 @@ public:
     static bool run(QWidget* control);
     // Runs the check of the watched control that holds the focus; true when none does.
     static bool checkFocused();
+    // Runs the checks of the watched controls inside `scope` that the person could use there
+    // (enabled apart from the state of the scope's own ancestors, not hidden themselves): the one
+    // that holds the focus first, then the others in the window's order. At the first refusal the
+    // control's page is brought forward and the focus put into it, and the result is false.
+    static bool checkAll(QWidget* scope);
+    // Whether the focus may go from the watched control that holds it to `next`: runs its check
+    // unless `next` lies inside it or in another window, or is exempt. For code that acts on a key
+    // of its own. False when refused (the focus is back in the control).
+    static bool mayLeaveFor(QWidget* next);
     // The watched control that holds the focus, or nullptr.
     static QWidget* focusedControl();
     static bool isChecking();

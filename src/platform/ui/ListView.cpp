@@ -1,10 +1,11 @@
 #include "ListView.h"
 
-#include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/Twips.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <iterator>
@@ -12,10 +13,21 @@
 namespace platform {
 namespace {
 
-// Draws the thin lines between cells that a report list shows.
+// Draws the thin lines between cells that a report list shows. Every row is one line high, with
+// room below the text for underscores and descenders above the line: a cell of several lines (a
+// note) shows its first.
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(RowHeight(option.fontMetrics));
+        return size;
+    }
+
+    static int RowHeight(const QFontMetrics& metrics) { return metrics.height() + 6; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
@@ -24,6 +36,18 @@ public:
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The view has made the line breaks line separators by now.
+        const auto lineEnd = std::find_if(option->text.cbegin(), option->text.cend(), [](QChar c) {
+            return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator ||
+                   c == QChar::ParagraphSeparator;
+        });
+        if (lineEnd != option->text.cend())
+            option->text.truncate(lineEnd - option->text.cbegin());
     }
 };
 
@@ -86,10 +110,12 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
             [this](QTreeWidgetItem* item) { emit rowActivated(item); });
 }
 
-int ListView::addColumn(const QString& caption, int twips) {
+int ListView::addColumn(const QString& caption, int twips, const QString& widest) {
     const int column = columnCount();
     setColumnCount(column + 1);
     headerItem()->setText(column, caption);
+    m_widest.resize(column + 1);
+    m_widest[column] = widest;
     setColumnTwips(column, twips);
     if (m_sortColumn >= 0)
         showSortIndicator();
@@ -99,19 +125,49 @@ int ListView::addColumn(const QString& caption, int twips) {
 void ListView::setColumnTwips(int column, int twips) {
     if (twips <= 0) {
         setColumnHidden(column, true);
-    } else {
-        setColumnHidden(column, false);
-        setColumnWidth(column, twipsToPixels(twips));
+        return;
     }
+    setColumnHidden(column, false);
+    int width = std::max(twipsToPixels(this, twips), captionWidth(column));
+    const QString widest = m_widest.value(column);
+    if (!widest.isEmpty())
+        width = std::max(width, cellWidth(widest));
+    setColumnWidth(column, width);
 }
 
-int ListView::twipsToPixels(int twips) const {
-    return conv::twipsToPixels(twips, logicalDpiX());
+void ListView::widenToShow(int column, const QString& text) {
+    if (column < 0 || column >= columnCount() || isColumnHidden(column))
+        return;
+    const int needed = cellWidth(text);
+    if (columnWidth(column) < needed)
+        setColumnWidth(column, needed);
+}
+
+int ListView::captionWidth(int column) const {
+    // What the header needs for the caption and, as any column may become the sort column, the
+    // sort mark beside it.
+    const QHeaderView* top = header();
+    QStyleOptionHeader option;
+    option.initFrom(top);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = headerItem()->text(column);
+    option.fontMetrics = top->fontMetrics();
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    return top->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), top).width();
+}
+
+int ListView::cellWidth(const QString& text) const {
+    // A cell's text stands between margins of the style's focus frame and one pixel more; the grid
+    // line takes the last pixel of the cell.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
 }
 
 void ListView::clearAll() {
     clear();
     setColumnCount(0);
+    m_widest.clear();
     header()->setSortIndicatorShown(false);
 }
 

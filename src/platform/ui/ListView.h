@@ -6,9 +6,11 @@
 namespace platform {
 
 // A list in report view: rows of cells under captioned columns, full-row selection and grid lines.
-// Column widths are given in twips. Columns of width 0 are hidden: they carry a row's ID, or the
-// sort key of a date column (its "companion", holding the date as "yyyymmdd"). Cells are found by
-// their column's caption, without regard to case.
+// Column widths are given in twips (see Twips.h); a column is never narrower than its caption with
+// the sort mark, nor than the widest text its cells take where that is known (a phone or a date
+// pattern). Columns of width 0 are hidden: they carry a row's ID, or the sort key of a date column
+// (its "companion", holding the date as "yyyymmdd"). Cells are found by their column's caption,
+// without regard to case. Rows are one line high: a cell of several lines shows its first.
 //
 // The rows are kept in the order of a sort column and a direction, comparing cell texts without
 // regard to case: "10" comes before "9". What a header click does with them is the list's header
@@ -34,12 +36,29 @@ public:
 
     explicit ListView(QWidget* parent = nullptr);
 
-    // Adds a column `twips` wide; width 0 hides it. Returns its index.
-    int addColumn(const QString& caption, int twips = DefaultColumnTwips);
-    // Sets the width of a column in twips.
+    // A column as a window lists it: caption, width in twips and the widest text its cells show
+    // ("" for free text).
+    struct Column {
+        const char* caption;
+        int twips;
+        const char* widest = "";
+    };
+
+    // Adds a column `twips` wide; width 0 hides it. `widest` is the widest text its cells show
+    // (a pattern such as "(000) 000-0000"), "" when the cells are free text. Returns its index.
+    int addColumn(const QString& caption, int twips = DefaultColumnTwips, const QString& widest = QString());
+    int addColumn(const Column& column) {
+        return addColumn(QString::fromLatin1(column.caption), column.twips,
+                         QString::fromLatin1(column.widest));
+    }
+    // Sets the width of a column in twips (never narrower than its caption and widest text).
     void setColumnTwips(int column, int twips);
-    // The pixels `twips` take on this list's screen.
-    int twipsToPixels(int twips) const;
+    // Widens a column, when needed, so that a cell showing `text` is not cut.
+    void widenToShow(int column, const QString& text);
+    // The narrowest width of a column whose caption, with the sort mark, is not cut.
+    int captionWidth(int column) const;
+    // The narrowest column width that shows `text` in a cell without cutting it.
+    int cellWidth(const QString& text) const;
     // Removes every row and column; the sort column and direction stay.
     void clearAll();
     // The first column with this caption, without regard to case; -1 when none.
@@ -90,6 +109,7 @@ private:
     bool rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
     void showSortIndicator();
 
+    QStringList m_widest; // per column: the widest text its cells show, "" for free text
     HeaderRule m_rule = HeaderRule::KeepDirection;
     bool m_orderedByOwner = false;
     int m_sortColumn = -1;

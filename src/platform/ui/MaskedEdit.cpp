@@ -1,5 +1,9 @@
 #include "MaskedEdit.h"
 
+#include "Twips.h"
+
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -27,6 +31,12 @@ QVector<bool> inputPositions(const QString& mask, QChar* blank) {
         }
     }
     return positions;
+}
+
+// The widest character a place of the mask takes: a digit for digit places, a capital for others.
+QChar widestFor(QChar place) {
+    static const QString digitPlaces = QStringLiteral("90Dd#");
+    return digitPlaces.contains(place) ? QLatin1Char('0') : QLatin1Char('W');
 }
 
 } // namespace
@@ -58,6 +68,41 @@ QString MaskedEdit::digits() const {
         if (c.isDigit())
             out += c;
     return out;
+}
+
+QString MaskedEdit::widestText() const {
+    const QString mask = inputMask();
+    QChar blank;
+    const QVector<bool> positions = inputPositions(mask, &blank);
+    // The shown text has one character per place; the mask's own characters say what each takes.
+    QString body = mask;
+    const qsizetype semicolon = mask.lastIndexOf(QLatin1Char(';'));
+    if (semicolon >= 0 && semicolon == mask.size() - 2)
+        body = mask.left(semicolon);
+    static const QString metaChars = QStringLiteral("><!{}[]");
+    QString out;
+    for (qsizetype i = 0; i < body.size() && out.size() < positions.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < body.size())
+            out += body.at(++i);
+        else if (!metaChars.contains(c))
+            out += positions.at(out.size()) ? widestFor(c) : c;
+    }
+    return out;
+}
+
+QSize MaskedEdit::sizeHint() const {
+    QSize hint = QLineEdit::sizeHint();
+    if (!inputMask().isEmpty())
+        hint.setWidth(entryWidthFor(this, widestText()));
+    return hint;
+}
+
+QSize MaskedEdit::minimumSizeHint() const {
+    QSize hint = QLineEdit::minimumSizeHint();
+    if (!inputMask().isEmpty())
+        hint.setWidth(std::max(hint.width(), entryWidthFor(this, widestText())));
+    return hint;
 }
 
 } // namespace platform

@@ -26,6 +26,12 @@ public:
     void setValue(const QString& value);
     // The value with only its digits.
     QString digits() const;
+
+    // Wide enough for the whole mask filled with its widest characters, and never narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The mask filled with the widest characters its places take ("(000) 000-0000").
+    QString widestText() const;
 };
 
 } // namespace platform

@@ -5,9 +5,14 @@
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 
+#include <algorithm>
+#include <iterator>
+#include <variant>
+
 using platform::Error;
 using platform::passingOn;
 using platform::db::Connection;
+using platform::db::Field;
 using platform::db::Recordset;
 
 namespace records {
@@ -28,6 +33,154 @@ QDate storedDate(const QVariant& value) {
     return dt ? dt->date() : QDate();
 }
 
+// How a field of the person is stored: as typed (an empty box an empty text); through the field
+// rules of SetADOField (trimmed, cut to the column, empty as null); a choice of a drop-down list,
+// stored so and read back without the blank the list shows before it; a date or null; the veteran
+// flag, 0 when checked and 1 when not.
+enum class Kept { AsTyped, Trimmed, Choice, Date, Veteran };
+
+using Member = std::variant<QString PersonalInfo::*, QDate PersonalInfo::*, bool PersonalInfo::*>;
+
+struct PersonField {
+    const char* column;
+    const char* caption; // the label in the window
+    Member member;
+    Kept kept;
+};
+
+// The fields of the demographic sub-tab, in the order they are read and written.
+const PersonField PersonFields[] = {
+    {"FirstName", "First name", &PersonalInfo::First, Kept::AsTyped},
+    {"MiddleName", "Middle name", &PersonalInfo::Middle, Kept::AsTyped},
+    {"LastName", "Last name", &PersonalInfo::Last, Kept::AsTyped},
+    {"Address", "Address", &PersonalInfo::Address, Kept::AsTyped},
+    {"City", "City", &PersonalInfo::City, Kept::AsTyped},
+    {"State", "State", &PersonalInfo::State, Kept::AsTyped},
+    {"Zip", "Zip", &PersonalInfo::Zip, Kept::AsTyped},
+    {"Phone", "Home Phone", &PersonalInfo::Phone, Kept::Trimmed},
+    {"Cell", "Cell Phone", &PersonalInfo::Cell, Kept::Trimmed},
+    {"SpouseName", "Spouse / Partner", &PersonalInfo::SpouseName, Kept::Trimmed},
+    {"SS", "SS #", &PersonalInfo::SS, Kept::Trimmed},
+    {"BirthDate", "Birth Date", &PersonalInfo::BirthDate, Kept::Date},
+    {"BirthPlace", "Birth Place", &PersonalInfo::BirthPlace, Kept::Trimmed},
+    {"ServiceVeteran", "Veteran", &PersonalInfo::Veteran, Kept::Veteran},
+    {"ServiceBranch", "Branch", &PersonalInfo::BranchOfService, Kept::Trimmed},
+    {"ServiceDischargeDate", "Discharged", &PersonalInfo::DischargeDate, Kept::Date},
+    {"BloodType", "Blood Type", &PersonalInfo::BloodType, Kept::Choice},
+    {"Gender", "Gender", &PersonalInfo::Gender, Kept::Choice},
+    {"Ethnic", "Ethnicity", &PersonalInfo::Ethnic, Kept::Trimmed},
+    {"Religion", "Religion", &PersonalInfo::Religion, Kept::Trimmed},
+    {"Height", "Height", &PersonalInfo::Height, Kept::Trimmed},
+    {"Weight", "Weight", &PersonalInfo::Weight, Kept::Trimmed},
+};
+constexpr int PersonFieldCount = int(std::size(PersonFields));
+
+QString column(const PersonField& f) {
+    return QString::fromLatin1(f.column);
+}
+
+const QString& textOf(const PersonField& f, const PersonalInfo& p) {
+    return p.*std::get<QString PersonalInfo::*>(f.member);
+}
+
+// The field as the row would store it, so that two values compare equal exactly when storing
+// either leaves the same row.
+QVariant storedForm(const PersonField& f, const PersonalInfo& p) {
+    switch (f.kept) {
+    case Kept::AsTyped:
+        return textOf(f, p).isNull() ? QStringLiteral("") : textOf(f, p);
+    case Kept::Trimmed:
+    case Kept::Choice:
+        return textOf(f, p).trimmed();
+    case Kept::Date:
+        return dateOrNull(p.*std::get<QDate PersonalInfo::*>(f.member));
+    case Kept::Veteran:
+        return p.*std::get<bool PersonalInfo::*>(f.member);
+    }
+    return {};
+}
+
+// The field as the window shows it, for a question.
+QString shownForm(const PersonField& f, const PersonalInfo& p) {
+    switch (f.kept) {
+    case Kept::Date: {
+        const QDate d = p.*std::get<QDate PersonalInfo::*>(f.member);
+        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    }
+    case Kept::Veteran:
+        return p.*std::get<bool PersonalInfo::*>(f.member) ? QStringLiteral("checked")
+                                                           : QStringLiteral("not checked");
+    default:
+        return textOf(f, p).trimmed();
+    }
+}
+
+void readField(const PersonField& f, Recordset& rs, PersonalInfo& p) {
+    const QVariant value = rs.value(column(f));
+    switch (f.kept) {
+    case Kept::AsTyped:
+    case Kept::Trimmed:
+        p.*std::get<QString PersonalInfo::*>(f.member) = NullToString(value);
+        break;
+    case Kept::Choice:
+        p.*std::get<QString PersonalInfo::*>(f.member) = NullToString(value).trimmed();
+        break;
+    case Kept::Date:
+        p.*std::get<QDate PersonalInfo::*>(f.member) = storedDate(value);
+        break;
+    case Kept::Veteran:
+        // 0 is "veteran"; the default -1 is not.
+        p.*std::get<bool PersonalInfo::*>(f.member) = !value.isNull() && value.toLongLong() == 0;
+        break;
+    }
+}
+
+void writeField(const PersonField& f, Recordset& rs, const PersonalInfo& p) {
+    Field& field = rs[column(f)];
+    switch (f.kept) {
+    case Kept::AsTyped:
+        field = untrimmed(textOf(f, p));
+        break;
+    case Kept::Trimmed:
+    case Kept::Choice:
+        SetADOField(field, textOf(f, p).trimmed());
+        break;
+    case Kept::Date:
+        field = dateOrNull(p.*std::get<QDate PersonalInfo::*>(f.member));
+        break;
+    case Kept::Veteran:
+        field = p.*std::get<bool PersonalInfo::*>(f.member) ? 0 : 1;
+        break;
+    }
+}
+
+void copyField(const PersonField& f, PersonalInfo& to, const PersonalInfo& from) {
+    std::visit([&](auto member) { to.*member = from.*member; }, f.member);
+}
+
+bool differs(const PersonField& f, const PersonalInfo& a, const PersonalInfo& b) {
+    return storedForm(f, a) != storedForm(f, b);
+}
+
+PersonalInfo personalInfoOf(Recordset& rs) {
+    PersonalInfo p;
+    for (const PersonField& f : PersonFields)
+        readField(f, rs, p);
+    return p;
+}
+
+bool removedSince(Recordset& row, const PersonRecordData& person) {
+    if (row.eof())
+        return true;
+    const QVariant active = row.value(QStringLiteral("Active"));
+    return person.WasLive && !active.isNull() && active.toLongLong() == 0;
+}
+
+[[noreturn]] void personRemoved(int peopleID) {
+    throw Error(PersonRemovedError,
+                QStringLiteral("The person (ID# %1) was removed on another screen.").arg(peopleID));
+}
+
 } // namespace
 
 bool ReadPersonalInfo(Connection& connection, PersonRecordData& person) {
@@ -40,80 +193,80 @@ bool ReadPersonalInfo(Connection& connection, PersonRecordData& person) {
             p.First = QStringLiteral("New");
             p.Last = QStringLiteral("Record");
         }
+        person.Loaded = p;
         return false;
     }
-    auto text = [&](const char* column) { return NullToString(rs.value(QLatin1String(column))); };
-    p.First = text("FirstName");
-    p.Middle = text("MiddleName");
-    p.Last = text("LastName");
-    p.Address = text("Address");
-    p.City = text("City");
-    p.State = text("State");
-    p.Zip = text("Zip");
-    p.Phone = text("Phone");
-    p.Cell = text("Cell");
-    p.SpouseName = text("SpouseName");
-    p.SS = text("SS");
-    p.BirthDate = storedDate(rs.value(QStringLiteral("BirthDate")));
-    p.BirthPlace = text("BirthPlace");
-    const QVariant veteran = rs.value(QStringLiteral("ServiceVeteran"));
-    p.Veteran = !veteran.isNull() && veteran.toLongLong() == 0; // 0 is "veteran"; the default -1 is not
-    p.BranchOfService = text("ServiceBranch");
-    p.DischargeDate = storedDate(rs.value(QStringLiteral("ServiceDischargeDate")));
-    p.BloodType = text("BloodType").trimmed();
-    p.Gender = text("Gender").trimmed();
-    p.Ethnic = text("Ethnic");
-    p.Religion = text("Religion");
-    p.Height = text("Height");
-    p.Weight = text("Weight");
+    p = personalInfoOf(rs);
+    person.Loaded = p;
+    const QVariant active = rs.value(QStringLiteral("Active"));
+    person.WasLive = active.isNull() || active.toLongLong() != 0;
     return true;
 }
 
-void SaveTabPersonalInfo(Connection& connection, PersonRecordData& person) {
-    passingOn(QStringLiteral("SaveTabPersonalInfo"), [&] {
+void CheckPersonKept(Connection& connection, const PersonRecordData& person) {
+    if (person.PeopleID <= BlankPeopleID)
+        return;
+    Recordset row(connection, QStringLiteral("Select Active From People Where ID = ?"), {person.PeopleID});
+    if (removedSince(row, person))
+        personRemoved(person.PeopleID);
+}
+
+SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& person) {
+    return passingOn(QStringLiteral("SaveTabPersonalInfo"), [&] {
+        SaveConflict conflict;
         if (!person.PersonalInfoLoaded)
-            return;
+            return conflict;
         Recordset rs(connection);
         RetrievePeopleRecord(connection, person.PeopleID, rs);
+        // A new person, and the blank person as the build saves it, have every field written.
+        const bool everyField = person.PeopleID <= BlankPeopleID;
+        QVector<bool> write(PersonFieldCount, everyField);
         if (person.PeopleID == NewPeopleID) {
             rs.addNew();
             rs[QStringLiteral("UserID")] = untrimmed(CurrentUserID);
+        } else if (person.PeopleID > BlankPeopleID) {
+            // Never write to a row that is not there, nor make live a person removed meanwhile.
+            if (removedSince(rs, person))
+                personRemoved(person.PeopleID);
+            conflict.row = personalInfoOf(rs);
+            const PersonalInfo& now = conflict.row;
+            for (int i = 0; i < PersonFieldCount; ++i) {
+                const PersonField& f = PersonFields[i];
+                write[i] = differs(f, person.Personal, person.Loaded);
+                if (write[i] && differs(f, now, person.Loaded) && differs(f, now, person.Personal))
+                    conflict.fields.append({column(f), QString::fromLatin1(f.caption),
+                                            shownForm(f, person.Personal), shownForm(f, now)});
+            }
+            if (!conflict.isEmpty())
+                return conflict; // nothing written: the user decides first
         } else if (rs.eof()) {
-            // Never write to a row that is not there (removed outside the program, or rolled back).
-            throw Error(
-                platform::dberr::NoCurrentRecord,
-                QStringLiteral("The record of this person (ID# %1) no longer exists.").arg(person.PeopleID));
+            throw Error(platform::dberr::NoCurrentRecord,
+                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
         }
         // A failed write leaves with the recordset, which drops the pending change.
-        const PersonalInfo& p = person.Personal;
-        rs[QStringLiteral("FirstName")] = untrimmed(p.First);
-        rs[QStringLiteral("MiddleName")] = untrimmed(p.Middle);
-        rs[QStringLiteral("LastName")] = untrimmed(p.Last);
-        rs[QStringLiteral("Address")] = untrimmed(p.Address);
-        rs[QStringLiteral("City")] = untrimmed(p.City);
-        rs[QStringLiteral("State")] = untrimmed(p.State);
-        rs[QStringLiteral("Zip")] = untrimmed(p.Zip);
-        SetADOField(rs[QStringLiteral("Phone")], p.Phone);
-        SetADOField(rs[QStringLiteral("Cell")], p.Cell);
-        SetADOField(rs[QStringLiteral("SpouseName")], p.SpouseName);
-        SetADOField(rs[QStringLiteral("SS")], p.SS);
-        rs[QStringLiteral("BirthDate")] = dateOrNull(p.BirthDate);
-        SetADOField(rs[QStringLiteral("BirthPlace")], p.BirthPlace);
-        rs[QStringLiteral("ServiceVeteran")] = p.Veteran ? 0 : 1;
-        SetADOField(rs[QStringLiteral("ServiceBranch")], p.BranchOfService);
-        rs[QStringLiteral("ServiceDischargeDate")] = dateOrNull(p.DischargeDate);
+        for (int i = 0; i < PersonFieldCount; ++i) {
+            if (write[i])
+                writeField(PersonFields[i], rs, person.Personal);
+        }
         rs[QStringLiteral("Active")] = 1;
-        SetADOField(rs[QStringLiteral("BloodType")], p.BloodType.trimmed());
-        SetADOField(rs[QStringLiteral("Gender")], p.Gender.trimmed());
-        SetADOField(rs[QStringLiteral("Ethnic")], p.Ethnic.trimmed());
-        SetADOField(rs[QStringLiteral("Religion")], p.Religion.trimmed());
-        SetADOField(rs[QStringLiteral("Height")], p.Height.trimmed());
-        SetADOField(rs[QStringLiteral("Weight")], p.Weight.trimmed());
         if (person.PeopleID > BlankPeopleID)
             rs[QStringLiteral("DateModified")] = platform::systemServices().now();
         rs.update();
         if (person.PeopleID <= BlankPeopleID)
             person.PeopleID = static_cast<int>(rs.value(QStringLiteral("ID")).toLongLong());
+        rs.close();
+
+        // The row as it is stored now is what the window's next changes are told from; the fields
+        // the window left alone show what another screen changed.
+        Recordset stored(connection);
+        RetrievePeopleRecord(connection, person.PeopleID, stored);
+        person.Loaded = personalInfoOf(stored);
+        person.WasLive = true;
+        for (int i = 0; i < PersonFieldCount; ++i) {
+            if (!write[i])
+                copyField(PersonFields[i], person.Personal, person.Loaded);
+        }
+        return SaveConflict();
     });
 }
 
@@ -131,29 +284,60 @@ void LoadMHForNewCase(Connection& connection, int peopleID) {
     });
 }
 
-bool UpdateDB(Connection& connection, PersonRecordData& person, const UnfinishedEntryCheck& resolveWIP) {
+bool UpdateDB(Connection& connection, PersonRecordData& person, const UnfinishedEntryCheck& resolveWIP,
+              const ConflictQuestion& ask) {
     const int idBefore = person.PeopleID;
-    passingOn(QStringLiteral("UpdateDB"), [&] {
-        try {
-            platform::db::inTransaction(connection, [&] {
-                const bool isNew = person.PeopleID < 1;
-                if (!isNew && resolveWIP)
-                    passingOn(QStringLiteral("ResolveWIP"), resolveWIP);
-                SaveTabPersonalInfo(connection, person);
-                // A person whose fields were never loaded has no row to answer for.
-                if (isNew && person.PeopleID >= BlankPeopleID)
-                    LoadMHForNewCase(connection, person.PeopleID);
-            });
-        } catch (...) {
-            // The rollback removed a new person's row: the next save adds it again.
-            person.PeopleID = idBefore;
-            if (idBefore == NewPeopleID)
-                CurrentPeopleID = NewPeopleID;
-            throw;
+    const bool saved = passingOn(QStringLiteral("UpdateDB"), [&] {
+        for (;;) {
+            SaveConflict conflict;
+            try {
+                // Begun for writing: the row is read and written with no other writer in between.
+                platform::db::inTransaction(
+                    connection,
+                    [&] {
+                        const bool isNew = person.PeopleID < 1;
+                        // A person removed elsewhere cannot be saved at all: that is said before any
+                        // unfinished entry is asked for.
+                        CheckPersonKept(connection, person);
+                        if (!isNew && resolveWIP)
+                            passingOn(QStringLiteral("ResolveWIP"), resolveWIP);
+                        conflict = SaveTabPersonalInfo(connection, person);
+                        // A person whose fields were never loaded has no row to answer for.
+                        if (conflict.isEmpty() && isNew && person.PeopleID >= BlankPeopleID)
+                            LoadMHForNewCase(connection, person.PeopleID);
+                    },
+                    Connection::Begin::Immediate);
+            } catch (...) {
+                // The rollback removed a new person's row: the next save adds it again.
+                person.PeopleID = idBefore;
+                if (idBefore == NewPeopleID)
+                    CurrentPeopleID = NewPeopleID;
+                throw;
+            }
+            if (conflict.isEmpty())
+                return true;
+            if (!ask)
+                throw Error(PersonChangedError,
+                            QStringLiteral("The person was changed on another screen; nothing was saved."));
+            const ConflictAnswer answer = ask(conflict.fields);
+            if (answer == ConflictAnswer::Cancel)
+                return false;
+            // The values the user saw become the ones these fields are told from: mine are then a
+            // change of their own, or theirs are taken into the window. A further change made
+            // meanwhile clashes again in the next round and is asked about.
+            for (const PersonField& f : PersonFields) {
+                if (std::none_of(conflict.fields.begin(), conflict.fields.end(),
+                                 [&](const FieldConflict& c) { return c.column == column(f); }))
+                    continue;
+                copyField(f, person.Loaded, conflict.row);
+                if (answer == ConflictAnswer::TakeTheirs)
+                    copyField(f, person.Personal, conflict.row);
+            }
         }
     });
-    CurrentPeopleID = person.PeopleID;
-    return true;
+    if (saved)
+        CurrentPeopleID = person.PeopleID;
+    return saved;
 }
 
 void SaveBlankPerson(Connection& connection) {

@@ -5,11 +5,23 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 // The record window's save, apart from the window: it works on the person's field values, so the
 // window and the database build (for the blank person) save a person the same way.
+//
+// Several screens may show one person. A window remembers the row as it read it, and its save
+// writes only the fields the window changed since; a field changed both here and on another screen
+// is not overwritten unasked, and a person removed on another screen is never made live again.
 namespace records {
+
+// The person was removed (Active 0), or the row deleted, since the window read it: nothing was
+// written. The window says so and offers to close.
+inline constexpr long PersonRemovedError = 9997;
+// The person was changed on another screen in a field this window changed too, and there was
+// nobody to ask: nothing was written.
+inline constexpr long PersonChangedError = 9996;
 
 // The person's own fields as the demographic sub-tab holds them. Masked entries hold their digits
 // only; a null date is an unchecked date picker; BloodType and Gender hold the stored value,
@@ -37,27 +49,66 @@ struct PersonalInfo {
     QString Religion;
     QString Height;
     QString Weight;
+
+    bool operator==(const PersonalInfo&) const = default;
 };
 
 // What a record window saves: the person (NewPeopleID, BlankPeopleID or a saved People.ID), whether
-// the personal fields were loaded (only loaded fields are written back) and the fields.
+// the personal fields were loaded (only loaded fields are written back), the fields as the window
+// holds them, and the row as it was read or last saved, which the window's changes are told from.
 struct PersonRecordData {
     int PeopleID = NewPeopleID;
     bool PersonalInfoLoaded = false;
     PersonalInfo Personal;
+    PersonalInfo Loaded;
+    // The row was live when read: a removal since then is found. A person opened while removed
+    // (the lookup lists removed persons on request) is made live again by its save.
+    bool WasLive = true;
 };
+
+// A field changed both in the window and on another screen, to different values, since the
+// window read the person; the values as the window would show them ("" for none).
+struct FieldConflict {
+    QString column;  // of People
+    QString caption; // the field's label in the window
+    QString yours;
+    QString theirs;
+};
+
+// What a save found instead of writing: the fields in conflict, and the row as it stood then.
+struct SaveConflict {
+    QVector<FieldConflict> fields;
+    PersonalInfo row;
+    bool isEmpty() const { return fields.isEmpty(); }
+};
+
+// What the user wants done with the conflicting fields: save the window's values over the other
+// change, take the other change into the window (its other changes are still saved), or save
+// nothing now.
+enum class ConflictAnswer { KeepMine, TakeTheirs, Cancel };
+using ConflictQuestion = std::function<ConflictAnswer(const QVector<FieldConflict>&)>;
 
 // The unfinished-entry check of the window's sections; raises ValidationError (9998) with the
 // entry's tab in its source and its personal sub-tab in its help-file field.
 using UnfinishedEntryCheck = std::function<void()>;
 
-// Reads the person's People row into the personal fields and marks them loaded. A new person
-// (no row, NewPeopleID) gets the placeholder names "New" and "Record". Returns whether a row was found.
+// Reads the person's People row into the personal fields, remembers them as read and marks them
+// loaded. A new person (no row, NewPeopleID) gets the placeholder names "New" and "Record". Returns
+// whether a row was found.
 bool ReadPersonalInfo(platform::db::Connection& connection, PersonRecordData& person);
 
-// Writes the loaded personal fields to the person's row (adding it for a new person, who then takes
-// the row's ID). Runs inside the caller's transaction.
-void SaveTabPersonalInfo(platform::db::Connection& connection, PersonRecordData& person);
+// Raises PersonRemovedError when the saved person's row is gone, or was live when the window read
+// it and is removed now. Nothing for a person not saved yet.
+void CheckPersonKept(platform::db::Connection& connection, const PersonRecordData& person);
+
+// Writes the loaded personal fields to the person's row, inside the caller's transaction. A new
+// person gets a row with every field (and takes its ID); the blank person has every field written.
+// A saved person's row is read first: a removal since the window read it raises PersonRemovedError;
+// fields that the window and another screen both changed, differently, are returned and nothing is
+// written; else only the fields the window changed are written, and the others take the row's
+// values, so that the window shows what another screen changed. What is stored then becomes the
+// row as read.
+SaveConflict SaveTabPersonalInfo(platform::db::Connection& connection, PersonRecordData& person);
 
 // Gives a person without any check-list answer a "No" answer for every medical-history code
 // (removed codes included). A person with answers is left alone.
@@ -68,9 +119,12 @@ void LoadMHForNewCase(platform::db::Connection& connection, int peopleID);
 // everything is rolled back, the person keeps the ID it had before, and the error is raised again
 // (9998 unchanged, others passed on with "Error In UpdateDB"); a new person's failed save also puts
 // CurrentPeopleID back to NewPeopleID, so that nothing is written for a person that does not exist.
-// Returns true.
+// When fields clash with another screen's change, the transaction ends without a write and `ask`
+// is asked, outside it (no lock is held while the user reads); the save then runs again, and asks
+// again only for a field changed once more meanwhile. Without `ask` the clash raises
+// PersonChangedError. Returns true when saved, false when the user chose to save nothing.
 bool UpdateDB(platform::db::Connection& connection, PersonRecordData& person,
-              const UnfinishedEntryCheck& resolveWIP = {});
+              const UnfinishedEntryCheck& resolveWIP = {}, const ConflictQuestion& ask = {});
 
 // The save the database build is handed for the blank person 0: its fields as loaded from row 0,
 // then written back with its check-list answers, as for a new person.

@@ -7,22 +7,27 @@
 #include "core/services/PersonRecord.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
+#include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Twips.h"
 #include "records/RecordWindowHost.h"
+#include "records/data/RecordSave.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -113,6 +118,7 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     case FieldKind::OptionalDate:
     case FieldKind::DateTime: {
         auto* picker = new platform::DatePicker(page);
+        picker->setFieldName(f.label.isEmpty() ? f.caption : f.label);
         picker->setCheckBoxShown(f.kind == FieldKind::OptionalDate);
         if (f.kind == FieldKind::OptionalDate)
             picker->setValue(QVariant());
@@ -131,26 +137,97 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     return w;
 }
 
-// The section's controls on its page: the list above, the entries in a grid of label and entry
-// pairs, the hidden row-ID box, and the three commands.
+// Whether an entry takes its own width rather than its place's: dates, masked boxes and check
+// boxes show a text of known width, and a box given in characters is as wide as those.
+bool ownWidth(const EntryField& f) {
+    switch (f.kind) {
+    case FieldKind::OptionalDate:
+    case FieldKind::DateTime:
+    case FieldKind::Masked:
+    case FieldKind::YesCheck:
+        return true;
+    default:
+        return f.chars > 0;
+    }
+}
+
+bool severalLines(const EntryField& f) {
+    return f.kind == FieldKind::LongText || f.kind == FieldKind::RawLongText;
+}
+
+QLabel* labelFor(const EntryField& f, QWidget* entry, QWidget* page) {
+    if (f.kind == FieldKind::YesCheck || f.label.isEmpty())
+        return nullptr;
+    auto* label = new QLabel(f.label, page);
+    label->setBuddy(entry);
+    // The label stands right before its box; beside a note, at the note's first line.
+    label->setAlignment(Qt::AlignRight | (severalLines(f) ? Qt::AlignTop : Qt::AlignVCenter));
+    if (severalLines(f))
+        label->setContentsMargins(0, 3, 0, 0);
+    return label;
+}
+
+// The section's controls on its page: the list above, taking the height the entries leave; the
+// entries in a grid of label and entry pairs (a label right before its entry; the entry columns
+// share the width, the label columns keep their text's); the hidden row-ID box; and the three
+// commands, in a row under the entries or stacked at their right.
 void buildPage(const SectionDescription& desc, QWidget* page) {
+    auto* pageLayout = static_cast<QBoxLayout*>(page->layout());
     auto* list = new ListView(page);
     list->setObjectName(desc.listName());
-    page->layout()->addWidget(list);
+    pageLayout->addWidget(list, 1);
+
+    // The entries something stands beside get a row of their own inside their place.
+    QSet<QString> besideTaken;
+    for (const EntryField& f : desc.fields)
+        if (!f.beside.isEmpty())
+            besideTaken.insert(f.beside);
 
     auto* grid = new QGridLayout;
+    QHash<QString, QHBoxLayout*> rowOf; // an entry's row inside its place, where it has one
+    QHash<QHBoxLayout*, bool> rowGrows;
+    int gridColumns = 1;
     QWidget* previous = list;
     for (const EntryField& f : desc.fields) {
         QWidget* entry = makeEntry(desc, f, page);
-        const int gridColumn = f.gridColumn * 2;
-        if (f.kind != FieldKind::YesCheck && !f.label.isEmpty()) {
-            auto* label = new QLabel(f.label, page);
-            label->setBuddy(entry);
-            grid->addWidget(label, f.row, gridColumn);
+        if (f.chars > 0)
+            entry->setFixedWidth(platform::entryWidthFor(entry, QString(f.chars, QLatin1Char('W'))));
+        else if (ownWidth(f))
+            entry->setSizePolicy(QSizePolicy::Fixed, entry->sizePolicy().verticalPolicy());
+        QLabel* label = labelFor(f, entry, page);
+        if (QHBoxLayout* row = rowOf.value(f.beside)) {
+            if (label)
+                row->addWidget(label);
+            row->addWidget(entry);
+            rowOf.insert(f.control, row);
+            rowGrows[row] = rowGrows.value(row) || !ownWidth(f);
+        } else {
+            const int column = f.gridColumn * 2;
+            const int span = std::max(1, f.span) * 2 - 1;
+            const int rows = std::max(1, f.rowSpan);
+            if (label)
+                grid->addWidget(label, f.row, column);
+            if (besideTaken.contains(f.control)) {
+                auto* row = new QHBoxLayout;
+                row->addWidget(entry);
+                grid->addLayout(row, f.row, column + 1, rows, span);
+                rowOf.insert(f.control, row);
+                rowGrows[row] = !ownWidth(f);
+            } else {
+                grid->addWidget(entry, f.row, column + 1, rows, span,
+                                ownWidth(f) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+            }
+            gridColumns = std::max(gridColumns, f.gridColumn + std::max(1, f.span));
         }
-        grid->addWidget(entry, f.row, gridColumn + 1, std::max(1, f.rowSpan), std::max(1, f.span) * 2 - 1);
         QWidget::setTabOrder(previous, entry);
         previous = entry;
+    }
+    for (auto it = rowGrows.cbegin(); it != rowGrows.cend(); ++it)
+        if (!it.value())
+            it.key()->addStretch(1);
+    for (int column = 0; column < gridColumns; ++column) {
+        grid->setColumnStretch(column * 2, 0);
+        grid->setColumnStretch(column * 2 + 1, 1);
     }
     auto* entries = new QWidget(page);
     entries->setLayout(grid);
@@ -162,9 +239,9 @@ void buildPage(const SectionDescription& desc, QWidget* page) {
         beside->addWidget(entries, 1);
         commands = new QVBoxLayout;
         beside->addLayout(commands);
-        static_cast<QBoxLayout*>(page->layout())->addLayout(beside);
+        pageLayout->addLayout(beside);
     } else {
-        page->layout()->addWidget(entries);
+        pageLayout->addWidget(entries);
         commands = new QHBoxLayout;
     }
 
@@ -185,7 +262,24 @@ void buildPage(const SectionDescription& desc, QWidget* page) {
     }
     commands->addStretch();
     if (desc.commands == CommandPlacement::RowBelow)
-        static_cast<QBoxLayout*>(page->layout())->addLayout(commands);
+        pageLayout->addLayout(commands);
+}
+
+// The widest text a list column's cells show, where its format says it.
+QString widestCell(CellFormat format) {
+    switch (format) {
+    case CellFormat::Date:
+        return QStringLiteral("00/00/0000");
+    case CellFormat::Phone:
+        return display::phone(QStringLiteral("0000000000"));
+    case CellFormat::Zip:
+        return display::zipCode(QStringLiteral("000000000"));
+    case CellFormat::GeneralDate:
+        return conv::toText(QDateTime(QDate(2028, 12, 28), QTime(22, 48, 48)));
+    case CellFormat::Text:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -214,7 +308,7 @@ void SectionController::setUp() {
         lv->setHeaderRule(listRule(m_desc.headerRule));
         lv->setToolTip(m_desc.tip);
         for (const ListColumn& c : ListColumns(m_desc))
-            lv->addColumn(c.caption, c.twips);
+            lv->addColumn(c.caption, c.twips, widestCell(c.format));
         if (m_desc.sortColumn >= 0)
             lv->sortRows(m_desc.sortColumn, order);
         for (const EntryField& f : m_desc.fields) {
@@ -225,6 +319,10 @@ void SectionController::setUp() {
                     box->view()->setMinimumWidth(f.dropDownWidth);
                 box->setConnection(&m_host.connection());
                 box->reload(QString());
+                // The list's column of these codes holds the longest of them.
+                const int column = lv->columnIndex(f.caption);
+                for (int i = 0; i < box->count(); ++i)
+                    lv->widenToShow(column, box->itemText(i));
             }
         }
         for (const EntryField& f : m_desc.fields) {
@@ -245,11 +343,12 @@ void SectionController::load(Connection& connection) {
             list()->clear();
         } else if (m_setUp) {
             // A set-up again at a later visit empties the code boxes and dates; what the user is
-            // typing or modifying is put back, so a visit of another tab loses nothing.
-            const QVector<FieldValue> entry = values();
+            // typing or modifying is put back as it stands, so a visit of another tab loses nothing
+            // (a date half typed included).
+            const QVector<FieldValue> entry = shownValues();
             setUp();
             for (const FieldValue& v : entry)
-                putValue(v);
+                putShown(v);
         } else {
             setUp();
         }
@@ -281,16 +380,28 @@ void SectionController::showRow(const RowCells& cells) {
 }
 
 QVector<FieldValue> SectionController::values() const {
+    return fieldValues(false);
+}
+
+QVector<FieldValue> SectionController::shownValues() const {
+    return fieldValues(true);
+}
+
+QVector<FieldValue> SectionController::fieldValues(bool datesAsShown) const {
     QVector<FieldValue> result;
     for (const EntryField& f : m_desc.fields) {
         QWidget* w = control(f.control);
         QVariant value;
-        if (auto* picker = qobject_cast<platform::DatePicker*>(w))
-            value = picker->value();
-        else if (auto* check = qobject_cast<QCheckBox*>(w))
+        if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
+            if (!datesAsShown)
+                value = picker->value();
+            else if (!picker->isNull())
+                value = picker->text();
+        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             value = check->isChecked();
-        else
+        } else {
             value = textOf(w);
+        }
         result.append({f.control, value});
     }
     return result;
@@ -330,6 +441,13 @@ void SectionController::putValue(const FieldValue& v) {
         putCell(*f, v.value.toString());
 }
 
+void SectionController::putShown(const FieldValue& v) {
+    if (auto* picker = qobject_cast<platform::DatePicker*>(control(v.control)))
+        picker->setText(v.value.toString());
+    else
+        putValue(v);
+}
+
 bool SectionController::modifying() const {
     auto* hidden = qobject_cast<QLineEdit*>(control(m_desc.hiddenName()));
     return hidden && !hidden->text().isEmpty();
@@ -347,15 +465,29 @@ void SectionController::setModifyMode(bool on) {
 }
 
 void SectionController::addClick() {
-    if (!CodeListBox::checkFocused())
+    // Every entry of the section is checked, not only the one left last: a code the person would
+    // not add, or a date that is no date, is never stored.
+    if (!platform::LeaveCheck::checkAll(m_host.page(m_desc.place)))
         return;
+    if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID &&
+        !m_host.personalEntriesAccepted())
+        return;
+    bool removed = false;
     HandleErrors(m_names.addClick, AppTitle, [&] {
-        // A row is never written for a person that is not saved: the person's save comes first,
-        // and its failure stops the add.
-        if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
-            m_host.SavePersonFirst();
-        save(m_host.connection());
+        try {
+            // A row is never written for a person that is not saved: the person's save comes first,
+            // and its failure stops the add.
+            if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
+                m_host.SavePersonFirst();
+            save(m_host.connection());
+        } catch (const Error& e) {
+            if (e.number() != PersonRemovedError)
+                throw;
+            removed = true; // not a fault: the user is told, and may close the window
+        }
     });
+    if (removed)
+        m_host.PersonWasRemoved();
 }
 
 void SectionController::save(Connection& connection) {
@@ -380,7 +512,11 @@ void SectionController::save(Connection& connection) {
                 order = lv->rowCount();
             }
         }
-        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered);
+        OwnerCheck ownerKept;
+        if (!m_desc.ownerColumn.isEmpty())
+            ownerKept = [this](Connection& c) { m_host.CheckPersonKept(c); };
+        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered,
+                                 QDateTime::currentDateTime(), ownerKept);
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);

@@ -56,8 +56,12 @@ public:
     void putCell(const EntryField& field, const QString& cell);
     // Puts back a value that values() gave.
     void putValue(const FieldValue& value);
+    // The entry fields as shown (a date as its text, typed or not) and putting them back.
+    QVector<FieldValue> shownValues() const;
+    void putShown(const FieldValue& value);
 
 private:
+    QVector<FieldValue> fieldValues(bool datesAsShown) const;
     void save(platform::db::Connection& connection);
     void setModifyMode(bool modifying);
 

@@ -20,10 +20,11 @@ namespace records::sections {
 
 // How a list cell shows its column's value.
 enum class CellFormat {
-    Text,  // the stored text, "" for null
-    Date,  // "mm/dd/yyyy", with a hidden companion column holding "yyyymmdd"
-    Phone, // digits shown through the phone pattern
-    Zip,   // digits shown through the zip pattern
+    Text,        // the stored text, "" for null
+    Date,        // "mm/dd/yyyy", with a hidden companion column holding "yyyymmdd"
+    Phone,       // digits shown through the phone pattern
+    Zip,         // digits shown through the zip pattern
+    GeneralDate, // a date and time as general text: the date, and the time of day when not midnight
 };
 
 struct ListColumn {
@@ -61,11 +62,18 @@ struct EntryField {
     QString eitherOf;  // a second control that satisfies the same check when filled
     bool selectAllOnFocus = false;
     // Place on the page: row and column of a grid of label and entry pairs (two columns mostly);
-    // span 2 for the whole width of a two-column page, 3 of a three-column one.
+    // span 2 for the whole width of a two-column page, 3 of a three-column one. A label stands
+    // just before its entry; the entries of a column share the page's width with the others.
     int row = 0;
     int gridColumn = 0;
     int span = 1;    // grid columns of entries taken (the entry also covers the labels between)
     int rowSpan = 1; // rows taken (a note box reaching down beside other entries)
+    // The control this entry stands beside, with its label, in that control's place (row and
+    // column are then not used): two dates side by side in one column, a box beside its check box.
+    QString beside;
+    // A box as wide as this many characters rather than its place (a state, an age); 0 fills the
+    // place. Dates, masked boxes and check boxes always take their own width.
+    int chars = 0;
     // Code-list boxes: the CodeTable list, how a new code is added, and the 30-character cut.
     QString codeList;
     CodeRoute route = CodeRoute::QuickAdd;

@@ -62,6 +62,7 @@ RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int
         const QVariant value = valueAt(index);
         switch (desc.columns.at(i).format) {
         case CellFormat::Text:
+        case CellFormat::GeneralDate:
             cells.append(NullToString(value));
             break;
         case CellFormat::Date: {
@@ -209,7 +210,7 @@ void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& va
 }
 
 SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
-                 const QVector<FieldValue>& values, const QDateTime& now) {
+                 const QVector<FieldValue>& values, const QDateTime& now, const OwnerCheck& ownerKept) {
     CheckRequired(desc, values, nullptr);
     const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
     SavedRow saved;
@@ -263,12 +264,19 @@ SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int own
         }
         rs.close();
     };
-    if (desc.hooks.afterStore) {
-        // The row and what goes with it are stored together or not at all.
-        platform::db::inTransaction(connection, [&] {
-            store();
-            desc.hooks.afterStore(connection, desc, saved.id);
-        });
+    if (desc.hooks.afterStore || ownerKept) {
+        // The row and what goes with it are stored together or not at all, and only while the owner
+        // is kept: begun for writing, so that nobody removes the owner between the check and the row.
+        platform::db::inTransaction(
+            connection,
+            [&] {
+                if (ownerKept)
+                    ownerKept(connection);
+                store();
+                if (desc.hooks.afterStore)
+                    desc.hooks.afterStore(connection, desc, saved.id);
+            },
+            Connection::Begin::Immediate);
     } else {
         store();
     }

@@ -58,11 +58,14 @@ struct SavedRow {
 // `rowID` names none, else the row with DateModified; ordered tables take `order`. Texts go through the data
 // layer's field rules (trimmed, "" as the column allows, cut to the column's size). The stored row is read
 // back for the list. The beforeUpdate hook writes its columns into the row; the afterStore hook runs
-// after the row is stored, before the read-back.
+// after the row is stored, before the read-back. `ownerKept`, when given, runs in the same
+// transaction before anything is written (the owner may have been removed elsewhere meanwhile); what
+// it raises stops the save.
+using OwnerCheck = std::function<void(platform::db::Connection&)>;
 void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values, QString* failedControl);
 SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
-                 const QDateTime& now = QDateTime::currentDateTime());
+                 const QDateTime& now = QDateTime::currentDateTime(), const OwnerCheck& ownerKept = {});
 
 // Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0).
 void RemoveRow(platform::db::Connection& connection, const SectionDescription& desc, int rowID);

@@ -112,21 +112,27 @@ SectionDescription familyContactsSection() {
     relationship.dropDownWidth = 130;
     EntryField name = box(S("tbFamilyName"), S("Name:"), S("Name"), S("Name"), 0, 1);
     name.required = S("Please enter the Family Contact Name");
+    name.span = 3;
+    // Across the frame.
     EntryField address = box(S("tbFamilyAddress"), S("Address:"), S("Address"), S("Address"), 1, 0);
-    address.span = 2;
+    address.span = 4;
+    EntryField state = box(S("tbFamilyState"), S("State:"), S("State"), S("State"), 2, 1);
+    state.chars = 2;
+    EntryField note = noteBox(S("tbFamilyNote"), S("Note"), 4);
+    note.span = 4;
     const S phoneMask = S("(999) 999-9999;_");
     s.fields = {
         relationship,
         name,
         address,
         box(S("tbFamilyCity"), S("City:"), S("City"), S("City"), 2, 0),
-        box(S("tbFamilyState"), S("State:"), S("State"), S("State"), 2, 1),
+        state,
         masked(S("mebFamilyZip"), S("Zip:"), S("Zip"), S("99999-9999;_"), 2, 2),
         masked(S("mebFamilyHome"), S("Home Phone:"), S("Home"), phoneMask, 3, 0),
         masked(S("mebFamilyOffice"), S("Office:"), S("Office"), phoneMask, 3, 1),
         masked(S("mebFamilyCellular"), S("Cellular:"), S("Cellular"), phoneMask, 3, 2),
         masked(S("mebFamilyPager"), S("Pager:"), S("Pager"), phoneMask, 3, 3),
-        noteBox(S("tbFamilyNote"), S("Note"), 4),
+        note,
     };
     s.firstField = S("combFamilyRelationship");
     s.removeNothing = S("Please select a Contact record to remove");
@@ -180,6 +186,7 @@ SectionDescription physiciansSection() {
         noteBox(S("tbPhysicianNote"), S("Note"), 4),
     };
     s.firstField = S("tbPhysicianPractice");
+    s.commands = CommandPlacement::StackedRight;
     s.removeNothing = S("Please select a Physician record to remove");
     s.removeQuestion = S("Delete selected Physician?");
     s.editNothing = S("Please select a Physician to edit");
@@ -215,6 +222,7 @@ SectionDescription officeVisitsSection() {
         noteBox(S("tbOVNote"), S("Note"), 2),
     };
     s.firstField = S("tbOVPractice");
+    s.commands = CommandPlacement::StackedRight;
     s.removeNothing = S("Please select a Office Visit to remove");
     s.removeQuestion = S("Delete selected Office Visit?");
     s.editNothing = S("Please select a Office Visit to edit");
@@ -247,6 +255,9 @@ SectionDescription hospitalStaysSection() {
     EntryField hospital = box(S("tbHospitalName"), S("Hospital:"), S("Hospital"), S("Hospital"), 0, 0);
     hospital.required = S("Please enter the Hospital");
     hospital.maxLength = 50; // the column holds 100, the box takes 50
+    EntryField released =
+        optionalDate(S("dtpHospitalReleaseDate"), S("Released:"), S("ReleaseDate"), S("Release Date"), 3, 0);
+    released.beside = S("dtpHospitalAdmitDate");
     s.fields = {
         hospital,
         box(S("tbHospitalContact"), S("Contact:"), S("Contact"), S("Contact"), 0, 1),
@@ -255,11 +266,12 @@ SectionDescription hospitalStaysSection() {
         box(S("tbHospitalPhone"), S("Phone:"), S("Phone"), S("Phone"), 2, 0),
         box(S("tbHospitalFax"), S("Fax:"), S("Fax"), S("Fax"), 2, 1),
         optionalDate(S("dtpHospitalAdmitDate"), S("Admitted:"), S("AdmitDate"), S("Admit Date"), 3, 0),
-        optionalDate(S("dtpHospitalReleaseDate"), S("Released:"), S("ReleaseDate"), S("Release Date"), 3, 1),
-        box(S("tbHospitalPhysician"), S("Physician:"), S("Physician"), S("Physician"), 4, 0),
-        noteBox(S("tbHospitalNote"), S("Note"), 5),
+        released,
+        box(S("tbHospitalPhysician"), S("Physician:"), S("Physician"), S("Physician"), 3, 1),
+        noteBox(S("tbHospitalNote"), S("Note"), 4),
     };
     s.firstField = S("tbHospitalName");
+    s.commands = CommandPlacement::StackedRight;
     s.removeNothing = S("Please select a Hospitalization record to remove");
     s.removeQuestion = S("Delete selected Hospitalization record?");
     s.editNothing = S("Please select a Hospitalization record to edit");
@@ -326,18 +338,23 @@ SectionDescription familyMedicalSection() {
     relation.dropDownWidth = 150;
     EntryField name = box(S("tbFamilyMedicalName"), S("Name:"), S("Name"), S("Name"), 0, 1, false);
     name.required = S("Please enter the Family Member Name");
+    name.span = 2;
     EntryField health = codeList(S("combFamilyMedicalHealthStatus"), S("Health Status:"), S("HealthStatus"),
                                  S("Health Status"), S("HealthStatus"), 1, 0);
     health.tip = S("Select a Health Status or Enter a new one");
     health.dropDownWidth = 150;
-    // "Other" edits no column: it shows the Other box, and Modify ticks it when the row has an Other.
+    // The conditions stand in three columns under the entries. "Other" edits no column: it shows
+    // the Other box beside it, and Modify ticks it when the row has an Other.
     EntryField other = yesCheck(S("cbFamilyMedicalOther"), S("Other"), S(), S(), 4, 2);
-    EntryField otherText = box(S("tbFamilyMedicalOther"), S(), S("Other"), S("Other"), 5, 0);
-    EntryField livedTo = box(S("tbFamilyMedicalLivedTo"), S("Lived To:"), S("LivedTo"), S("Lived To"), 6, 1);
+    EntryField otherText = box(S("tbFamilyMedicalOther"), S(), S("Other"), S("Other"), 4, 2);
+    otherText.beside = S("cbFamilyMedicalOther");
+    EntryField livedTo = box(S("tbFamilyMedicalLivedTo"), S("Lived To:"), S("LivedTo"), S("Lived To"), 5, 1);
     livedTo.maxLength = -1; // typed freely; made a number when left, stored cut to the column
+    livedTo.chars = 4;
     // The note is stored as typed with one blank behind it, never null.
-    EntryField note = noteBox(S("tbFamilyMedicalNote"), S("Note"), 7);
+    EntryField note = noteBox(S("tbFamilyMedicalNote"), S("Note"), 6);
     note.kind = FieldKind::RawLongText;
+    note.span = 3;
     s.fields = {
         relation,
         name,
@@ -352,7 +369,7 @@ SectionDescription familyMedicalSection() {
         yesCheck(S("cbFamilyMedicalAlzheimers"), S("Alzheimer's"), S("Alzheimers"), S("Alzheimer's"), 4, 1),
         other,
         otherText,
-        box(S("tbFamilyMedicalDiedOf"), S("Died Of:"), S("DiedOf"), S("Died Of"), 6, 0),
+        box(S("tbFamilyMedicalDiedOf"), S("Died Of:"), S("DiedOf"), S("Died Of"), 5, 0),
         livedTo,
         note,
     };
@@ -367,6 +384,10 @@ SectionDescription familyMedicalSection() {
     s.hooks.onInstall = [](SectionController& section) {
         auto* other = qobject_cast<QCheckBox*>(section.control(S("cbFamilyMedicalOther")));
         auto* otherText = qobject_cast<QLineEdit*>(section.control(S("tbFamilyMedicalOther")));
+        // Hidden, the box keeps its place: nothing on the page moves when "Other" is ticked.
+        QSizePolicy keep = otherText->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        otherText->setSizePolicy(keep);
         otherText->setVisible(false);
         // Every change of "Other", ClearFields and Modify included: cleared empties and hides the box.
         QObject::connect(other, &QCheckBox::toggled, otherText, [otherText](bool on) {

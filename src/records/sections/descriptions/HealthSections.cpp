@@ -284,6 +284,7 @@ SectionDescription assistiveItemSection() {
     item.required = S("Please select an Assistive Item");
     s.fields = {item, noteBox(S("tbAssistiveItemNote"), 1, false)};
     s.firstField = S("combAssistiveItem");
+    s.commands = CommandPlacement::StackedRight;
     s.removeNothing = S("Please select a Item to remove");
     s.removeQuestion = S("Delete selected Item?");
     s.editNothing = S("Please select a Item to edit");
@@ -318,12 +319,12 @@ SectionDescription caseNoteSection() {
     s.columns = {
         {S("Id"), 0, S("ID")},
         {S("Category"), 1600, S("Category")},
-        {S("Note Date"), 1100, S("NoteDate")},
-        {S("Date Entered"), 1800, S("DateEntered")},
+        {S("Note Date"), 1100, S("NoteDate"), CellFormat::GeneralDate},
+        {S("Date Entered"), 1800, S("DateEntered"), CellFormat::GeneralDate},
         {S("Entered By"), 1300, S("EnteredUserID")},
         {S("Note"), 4500, S("Note")},
         {S("Modified By"), 1300, S("ModifiedUserID")},
-        {S("Date Modified"), 1800, S("DateModified")},
+        {S("Date Modified"), 1800, S("DateModified"), CellFormat::GeneralDate},
     };
     s.sortColumn = 0; // the hidden Id, compared as text, until a header is clicked
     s.headerRule = HeaderRule::NewColumnAscending;

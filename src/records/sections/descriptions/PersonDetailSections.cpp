@@ -31,6 +31,12 @@ EntryField selectingAll(EntryField f) {
     return f;
 }
 
+// An entry taking `span` grid columns of the page.
+EntryField across(EntryField f, int span) {
+    f.span = span;
+    return f;
+}
+
 EntryField required(EntryField f, S message) {
     f.required = std::move(message);
     return f;
@@ -82,9 +88,9 @@ SectionDescription medicationsSection() {
         required(selectingAll(entry(S("tbMedicationName"), S("Medication:"), S("Medication"),
                                     S("Medication Name"), 0, 0)),
                  S("Please enter the Medication")),
-        entry(S("tbMedicationGeneric"), S("Generic:"), S("Generic"), S("Generic Name"), 0, 1),
-        entry(S("tbMedicationPhysician"), S("Physician:"), S("Physician"), S("Physician"), 1, 0),
-        entry(S("tbMedicationPharmacy"), S("Pharmacy:"), S("Pharmacy"), S("Pharmacy"), 2, 0),
+        across(entry(S("tbMedicationGeneric"), S("Generic:"), S("Generic"), S("Generic Name"), 0, 1), 2),
+        across(entry(S("tbMedicationPhysician"), S("Physician:"), S("Physician"), S("Physician"), 1, 0), 3),
+        across(entry(S("tbMedicationPharmacy"), S("Pharmacy:"), S("Pharmacy"), S("Pharmacy"), 2, 0), 3),
         selectingAll(entry(S("tbMedicationDosage"), S("Dosage:"), S("Dosage"), S("Dosage"), 3, 0)),
         entry(S("dtpMedicationStarted"), S("Started:"), S("DateStarted"), S("Date Started"), 3, 1,
               FieldKind::OptionalDate),

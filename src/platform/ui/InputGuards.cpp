@@ -1,0 +1,397 @@
+#include "InputGuards.h"
+
+#include "LeaveCheck.h"
+
+#include "platform/system/HiddenCharacters.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolTip>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* GuardedProperty = "kvHiddenCharacterGuard";
+
+// A text box the guards look after: what it is and how it takes text.
+struct TextBox {
+    QWidget* widget = nullptr;
+    QLineEdit* line = nullptr;
+    QPlainTextEdit* plain = nullptr;
+    QTextEdit* rich = nullptr;
+
+    explicit operator bool() const { return widget != nullptr; }
+    TextLines lines() const { return line ? TextLines::One : TextLines::Many; }
+    bool readOnly() const {
+        return line ? line->isReadOnly() : plain ? plain->isReadOnly() : rich->isReadOnly();
+    }
+    // Password boxes and masked boxes take what their own rules let in.
+    bool guardsCharacters() const {
+        return !line || (line->echoMode() == QLineEdit::Normal && line->inputMask().isEmpty());
+    }
+    void insert(const QString& text) const {
+        if (line)
+            line->insert(text);
+        else if (plain)
+            plain->insertPlainText(text);
+        else
+            rich->insertPlainText(text);
+    }
+};
+
+TextBox textBoxOf(QObject* object) {
+    TextBox box;
+    if (auto* combo = qobject_cast<QComboBox*>(object); combo && combo->isEditable())
+        object = combo->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(object)) {
+        box.widget = line;
+        box.line = line;
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(object)) {
+        box.widget = plain;
+        box.plain = plain;
+    } else if (auto* rich = qobject_cast<QTextEdit*>(object)) {
+        box.widget = rich;
+        box.rich = rich;
+    }
+    return box;
+}
+
+// The viewport of a multi-line box, where its mouse events go.
+TextBox textBoxOfViewport(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    QWidget* parent = widget ? widget->parentWidget() : nullptr;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(parent); area && area->viewport() == widget)
+        return textBoxOf(area);
+    return {};
+}
+
+void tellLeftOut(QWidget* box) {
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), HiddenCharactersLeftOut, box, QRect(),
+                       5000);
+}
+
+// The clipboard's text for a paste, or nothing when it holds none.
+std::optional<QString> clipboardText(QClipboard::Mode mode) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(mode) : nullptr;
+    if (!data || !data->hasText())
+        return std::nullopt;
+    const QString text = data->text();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+bool paste(const TextBox& box, QClipboard::Mode mode) {
+    const std::optional<QString> text = clipboardText(mode);
+    if (!text || box.readOnly())
+        return true;
+    const QString clean = box.guardsCharacters() ? WithoutHiddenCharacters(*text, box.lines()) : *text;
+    box.insert(clean);
+    // Line breaks pasted into a one-line box become blanks without a word; anything else left out
+    // is said.
+    if (box.guardsCharacters() && WithoutHiddenCharacters(*text, TextLines::Many) != *text)
+        tellLeftOut(box.widget);
+    return true;
+}
+
+// A one-line box mends any edit the key handling did not see (the context menu's paste, a drop).
+void guardLineEdits(QLineEdit* line) {
+    if (line->property(GuardedProperty).toBool())
+        return;
+    line->setProperty(GuardedProperty, true);
+    QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+        if (line->echoMode() != QLineEdit::Normal || !line->inputMask().isEmpty() ||
+            !HasHiddenCharacters(text))
+            return;
+        const int caret = line->cursorPosition();
+        const QString clean = WithoutHiddenCharacters(text, TextLines::One);
+        const int before = int(WithoutHiddenCharacters(text.left(caret), TextLines::One).size());
+        line->setText(clean);
+        line->setCursorPosition(before);
+        tellLeftOut(line);
+    });
+}
+
+bool isEditingKey(int key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The access letter of a caption ("Clear &Fields" gives F), or a null character.
+QChar accessLetter(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+QChar keyLetter(const QKeyEvent* key) {
+    const int code = key->key();
+    if ((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))
+        return QChar(code);
+    return {};
+}
+
+QMdiSubWindow* workspaceChildOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+// One control an access key can reach: a button to click, a field to focus, or a tab to show.
+struct AccessTarget {
+    QPointer<QWidget> widget;
+    int tab = -1;
+};
+
+QList<AccessTarget> accessTargets(QWidget* form, QChar letter) {
+    QList<AccessTarget> found;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->isEnabled() && accessLetter(button->text()) == letter)
+                found.append({button, -1});
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            QWidget* buddy = label->buddy();
+            if (buddy && buddy->isEnabled() && buddy->isVisible() && accessLetter(label->text()) == letter)
+                found.append({buddy, -1});
+        } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isEnabled() && bar->isTabEnabled(i) && accessLetter(bar->tabText(i)) == letter)
+                    found.append({bar, i});
+            }
+        }
+    }
+    return found;
+}
+
+void actOn(const AccessTarget& target) {
+    QWidget* widget = target.widget;
+    if (!widget || !LeaveCheck::mayLeaveFor(widget))
+        return;
+    if (auto* bar = qobject_cast<QTabBar*>(widget)) {
+        bar->setCurrentIndex(target.tab);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->click();
+    } else {
+        widget->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+// Several controls share the letter: each press goes on to the next, as Qt does in a window.
+void focusNextOf(const QList<AccessTarget>& targets) {
+    QWidget* focused = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < targets.size(); ++i) {
+        if (targets.at(i).widget == focused)
+            at = i;
+    }
+    const AccessTarget& next = targets.at((at + 1) % targets.size());
+    if (next.widget && LeaveCheck::mayLeaveFor(next.widget))
+        next.widget->setFocus(Qt::ShortcutFocusReason);
+}
+
+class Guards : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            return shortcutOverride(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyPress:
+            return keyPress(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::InputMethod:
+            inputMethod(watched, static_cast<QInputMethodEvent*>(event));
+            return false;
+        case QEvent::MouseButtonRelease:
+            return middlePaste(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::FocusIn:
+            if (auto* line = qobject_cast<QLineEdit*>(watched))
+                guardLineEdits(line);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QList<AccessTarget> workspaceTargets(QObject* watched, const QKeyEvent* key) {
+        const auto modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (modifiers != Qt::AltModifier)
+            return {};
+        const QChar letter = keyLetter(key);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (letter.isNull() || !widget)
+            return {};
+        QMdiSubWindow* child = workspaceChildOf(widget);
+        if (!child || !child->widget())
+            return {};
+        return accessTargets(child->widget(), letter);
+    }
+
+    bool shortcutOverride(QObject* watched, QKeyEvent* key) {
+        // Taken here, the key comes to the child window as a key press instead of opening a menu.
+        if (workspaceTargets(watched, key).isEmpty())
+            return false;
+        key->accept();
+        return true;
+    }
+
+    bool keyPress(QObject* watched, QKeyEvent* key) {
+        if (const QList<AccessTarget> targets = workspaceTargets(watched, key); !targets.isEmpty()) {
+            if (targets.size() == 1)
+                actOn(targets.first());
+            else
+                focusNextOf(targets);
+            return true;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(watched); combo && !combo->isEditable())
+            return typeToChoose(combo, nullptr, key);
+        if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
+            // The open list of a drop-down list: its own window inside the box's popup.
+            QWidget* container = view->parentWidget();
+            auto* combo = container ? qobject_cast<QComboBox*>(container->parentWidget()) : nullptr;
+            if (combo && combo->view() == view && !combo->isEditable())
+                return typeToChoose(combo, view, key);
+        }
+        const TextBox box = textBoxOf(watched);
+        if (!box)
+            return false;
+        if (key->matches(QKeySequence::Paste))
+            return paste(box, QClipboard::Clipboard);
+        if (!box.guardsCharacters() || isEditingKey(key->key()) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const QString text = key->text();
+        if (!HasHiddenCharacters(text))
+            return false;
+        const QString clean = WithoutHiddenCharacters(text, box.lines());
+        if (clean == text)
+            return false; // a tab or a line break typed into a note
+        if (!box.readOnly() && !clean.isEmpty())
+            box.insert(clean);
+        tellLeftOut(box.widget);
+        return true;
+    }
+
+    static void inputMethod(QObject* watched, QInputMethodEvent* input) {
+        const TextBox box = textBoxOf(watched);
+        if (!box || !box.guardsCharacters() || !HasHiddenCharacters(input->commitString()))
+            return;
+        const QString clean = WithoutHiddenCharacters(input->commitString(), box.lines());
+        if (clean == input->commitString())
+            return;
+        input->setCommitString(clean, input->replacementStart(), input->replacementLength());
+        tellLeftOut(box.widget);
+    }
+
+    static bool middlePaste(QObject* watched, const QMouseEvent* mouse) {
+        if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        TextBox box = textBoxOfViewport(watched);
+        if (!box)
+            box = textBoxOf(watched);
+        if (!box || box.readOnly())
+            return false;
+        // Qt's own paste of the selection is left to run only when there is text to paste.
+        return !clipboardText(QClipboard::Selection);
+    }
+
+    bool typeToChoose(QComboBox* combo, QAbstractItemView* view, const QKeyEvent* key) {
+        const QString text = key->text();
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
+            return false;
+        if (m_searchBox != combo || !m_searchTime.isValid() ||
+            m_searchTime.elapsed() > QApplication::keyboardInputInterval())
+            m_typed.clear();
+        m_searchBox = combo;
+        m_searchTime.start();
+        m_typed += text;
+        const int current = view ? view->currentIndex().row() : combo->currentIndex();
+        const int found = TypedChoice(combo, m_typed, current);
+        if (found < 0)
+            return true;
+        if (view) {
+            view->setCurrentIndex(
+                combo->model()->index(found, combo->modelColumn(), combo->rootModelIndex()));
+        } else if (found != combo->currentIndex()) {
+            combo->setCurrentIndex(found);
+            emit combo->activated(found);
+            emit combo->textActivated(combo->itemText(found));
+        }
+        return true;
+    }
+
+    QPointer<QComboBox> m_searchBox;
+    QElapsedTimer m_searchTime;
+    QString m_typed;
+};
+
+} // namespace
+
+int TypedChoice(const QComboBox* box, const QString& typed, int current) {
+    if (!box || typed.isEmpty() || box->count() == 0)
+        return -1;
+    // The same letter again goes on to the next item with it; a longer text may stay where it is.
+    const bool repeated = typed.count(typed.at(0)) == typed.size();
+    const QString prefix = repeated ? QString(typed.at(0)) : typed;
+    const int count = box->count();
+    const int start = repeated ? current + 1 : std::max(current, 0);
+    for (int step = 0; step < count; ++step) {
+        const int i = ((start + step) % count + count) % count;
+        if (box->itemText(i).trimmed().startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+void installInputGuards() {
+    static QPointer<Guards> guards;
+    if (guards || !qApp)
+        return;
+    guards = new Guards(qApp);
+    qApp->installEventFilter(guards);
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSize>
+
+class QFont;
+class QWidget;
+
+namespace platform {
+
+// Windows, controls and list columns are measured in twips. Those measures were laid out for a
+// small dialog font whose average letter is 90 twips wide (6 pixels on a 96-dpi screen). Drawn with
+// another font they keep their proportions and grow or shrink with its letters, so that a column
+// or a window holds the same text: a twip is the widget's average letter width divided by 90.
+
+// The pixels of `twips` for `widget`'s font and screen.
+int twipsToPixels(const QWidget* widget, int twips);
+// A size given in twips (width, height), in pixels for `widget`.
+QSize twipsToPixels(const QWidget* widget, int widthTwips, int heightTwips);
+// The pixels a twip takes with `widget`'s font.
+double pixelsPerTwip(const QWidget* widget);
+
+// The width of a one-line entry box that shows `sample` whole (frame and margins included).
+int entryWidthFor(const QWidget* box, const QString& sample);
+
+} // namespace platform

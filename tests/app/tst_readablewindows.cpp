@@ -1,0 +1,648 @@
+// Every window of the program, and every page of the record window, opened as a person would open
+// them on a record that holds the widest values one realistically keeps (full phone numbers, dates
+// with times of day, the longest codes of every list, the longest titles), at the size each window
+// opens with. Nothing may be drawn cut (a caption, a cell, an entry, a label or a tab wider than
+// the room its control gives it) and no control may lie outside its page or over another. The
+// child windows open at the workspace's top left and close with their frame.
+
+#include "../core/ProgramFolderFixture.h"
+
+#include "ProgramWindows.h"
+#include "codetables/CodeTableService.h"
+#include "codetables/forLookup.h"
+#include "codetables/forMaintainCodeTable.h"
+#include "codetables/forSetup.h"
+#include "core/forAbout.h"
+#include "core/forLogin.h"
+#include "core/forMDIMain.h"
+#include "core/forPreferences.h"
+#include "core/forSetupUser.h"
+#include "core/maintenance/forBackupWarning.h"
+#include "core/services/Globals.h"
+#include "core/services/Preferences.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TabRows.h"
+#include "platform/ui/Twips.h"
+#include "printing/forPrint.h"
+#include "printing/forPrintCaseNotes.h"
+#include "printing/forPrintErrorLog.h"
+#include "printing/forPrintGeneralContacts.h"
+#include "records/data/RecordPlaces.h"
+#include "records/forRecords.h"
+#include "support/TextRoom.h"
+#include "tasks/forAlerts.h"
+#include "tasks/forToDo.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+platform::db::Connection& db() {
+    return SharedConnection();
+}
+
+QString named(const QWidget* w) {
+    QStringList path;
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_")))
+            path.prepend(p->objectName());
+        if (p->isWindow())
+            break;
+    }
+    return path.join(QLatin1Char('/')) + QLatin1Char('(') +
+           QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
+}
+
+QString withoutAccessKeys(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+// The widgets a person sees as one control each; their inner parts (the line edit of a combo box,
+// the scroll bars of a list) belong to them.
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QCalendarWidget*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const platform::TabRows*>(w);
+}
+
+// The place a control must keep within: its tab page, the inside of a scrolled area, its frame, or
+// the window.
+const QWidget* pageOf(const QWidget* w, const QWidget* root) {
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
+        if (qobject_cast<const QStackedWidget*>(p->parentWidget()) || qobject_cast<const QGroupBox*>(p))
+            return p;
+        if (p->parentWidget() && p->parentWidget()->parentWidget() &&
+            qobject_cast<const QScrollArea*>(p->parentWidget()->parentWidget()))
+            return p;
+    }
+    return root;
+}
+
+// Finds what is drawn cut or misplaced in a window.
+struct Inspector {
+    QStringList faults;
+
+    void fault(const QString& where, const QString& what) { faults << where + QStringLiteral(": ") + what; }
+
+    // The part of a widget on screen: its rectangle in `root`, clipped by every widget around it.
+    static QRect shownRect(const QWidget* w, const QWidget* root) {
+        QRect rect(w->mapTo(root, QPoint(0, 0)), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            rect &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+        return rect & root->rect();
+    }
+
+    void inspect(QWidget* root, const QString& name) {
+        QCoreApplication::processEvents();
+        QList<QWidget*> controls;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !isControl(w) || w->width() <= 0 || w->height() <= 0)
+                continue;
+            bool inner = false;
+            for (QWidget* p = w->parentWidget(); p && p != root && !inner; p = p->parentWidget())
+                inner = isControl(p);
+            if (!inner)
+                controls << w;
+        }
+        for (QWidget* w : controls) {
+            const QString where = name + QStringLiteral(" ") + named(w);
+            const QWidget* page = pageOf(w, root);
+            const QRect own(w->mapTo(page, QPoint(0, 0)), w->size());
+            if (!page->rect().contains(own))
+                fault(where, QStringLiteral("lies outside its page %1: %2 in %3")
+                                 .arg(named(page))
+                                 .arg(toText(own), toText(page->rect())));
+            checkText(w, where);
+        }
+        for (int i = 0; i < controls.size(); ++i) {
+            const QRect a = shownRect(controls.at(i), root);
+            for (int j = i + 1; j < controls.size(); ++j) {
+                const QRect b = shownRect(controls.at(j), root);
+                if (a.isValid() && b.isValid() && a.intersects(b))
+                    fault(name, QStringLiteral("%1 %2 lies over %3 %4")
+                                    .arg(named(controls.at(i)), toText(a), named(controls.at(j)), toText(b)));
+            }
+        }
+    }
+
+    static QString toText(const QRect& r) {
+        return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    void fits(const QString& where, const QWidget* w, const QString& text, int room) {
+        const int needed = textWidth(w, text);
+        if (needed > room)
+            fault(where, QStringLiteral("\"%1\" needs %2 pixels, has %3").arg(text).arg(needed).arg(room));
+    }
+
+    void checkText(QWidget* w, const QString& where) {
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (!label->wordWrap() && !label->text().isEmpty() && label->sizeHint().width() > label->width())
+                fault(where, QStringLiteral("label \"%1\" needs %2 pixels, has %3")
+                                 .arg(label->text())
+                                 .arg(label->sizeHint().width())
+                                 .arg(label->width()));
+        } else if (auto* check = qobject_cast<QCheckBox*>(w); check && !check->text().isEmpty()) {
+            if (check->sizeHint().width() > check->width())
+                fault(where, QStringLiteral("check box \"%1\" is cut").arg(check->text()));
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            if (radio->sizeHint().width() > radio->width())
+                fault(where, QStringLiteral("option \"%1\" is cut").arg(radio->text()));
+        } else if (auto* push = qobject_cast<QPushButton*>(w); push && !push->text().isEmpty()) {
+            // The style sizes a button for its caption and the margins it draws around it.
+            if (push->sizeHint().width() > push->width())
+                fault(where, QStringLiteral("button \"%1\" needs %2 pixels, has %3")
+                                 .arg(push->text())
+                                 .arg(push->sizeHint().width())
+                                 .arg(push->width()));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            fits(where, edit, edit->displayText(), lineEditTextRoom(edit));
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+            if (auto* inner = spin->findChild<QLineEdit*>())
+                fits(where, inner, inner->displayText(), lineEditTextRoom(inner));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->lineEdit()) {
+                fits(where, combo->lineEdit(), combo->lineEdit()->displayText(),
+                     lineEditTextRoom(combo->lineEdit()));
+            } else {
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.editable = false;
+                const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                   QStyle::SC_ComboBoxEditField, combo);
+                fits(where, combo, combo->currentText(), field.width() - 4);
+            }
+        } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
+            checkTree(tree, where);
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            // An item shows whole when it fits its place and the list's view, not scrolled away.
+            const int scrolled = list->horizontalScrollBar()->value();
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect item = list->visualItemRect(list->item(i)).translated(scrolled, 0);
+                const int room = std::min(item.width(), list->viewport()->width() - item.left());
+                fits(where, list, list->item(i)->text(), cellTextRoom(list, room));
+            }
+        } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                if (tab.right() >= bar->width())
+                    fault(where, QStringLiteral("tab \"%1\" lies beyond the bar").arg(bar->tabText(i)));
+                fits(where, bar, withoutAccessKeys(bar->tabText(i)), tab.width() - space);
+            }
+        } else if (auto* rows = qobject_cast<platform::TabRows*>(w)) {
+            QTabWidget* tabs = rows->tabWidget();
+            const int space = rows->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, rows);
+            for (int i = 0; i < tabs->count(); ++i)
+                fits(where, rows, tabs->tabText(i), rows->tabRect(i).width() - space);
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(w->parentWidget()); group && !group->title().isEmpty())
+            fits(named(group), group, group->title(), group->width() - 16);
+    }
+
+    void checkTree(QTreeView* tree, const QString& where) {
+        auto* widget = qobject_cast<QTreeWidget*>(tree);
+        if (!widget)
+            return;
+        const int columns = widget->columnCount();
+        if (!widget->isHeaderHidden()) {
+            for (int c = 0; c < columns; ++c) {
+                if (widget->isColumnHidden(c))
+                    continue;
+                const QString caption = widget->headerItem()->text(c);
+                fits(where + QStringLiteral(" header"), widget->header(), caption,
+                     headerTextRoom(widget->header(), c));
+            }
+        }
+        for (int r = 0; r < widget->topLevelItemCount() && r < 60; ++r) {
+            const QTreeWidgetItem* item = widget->topLevelItem(r);
+            for (int c = 0; c < columns; ++c) {
+                if (widget->isColumnHidden(c))
+                    continue;
+                fits(where + QStringLiteral(" row %1").arg(r), widget, firstLine(item->text(c)),
+                     cellTextRoom(widget, widget->columnWidth(c)));
+            }
+        }
+    }
+};
+
+// A dialog shown (not run) at the size it opens with, and inspected.
+template <typename Window> void shown(Inspector& check, const QString& name) {
+    Window window;
+    window.show();
+    check.inspect(&window, name);
+}
+
+// The longest (widest drawn) code of a code list.
+QString widestCode(const QString& systemType) {
+    QStringList codes;
+    ReadCodeList(db(), systemType, false, codes);
+    const QFontMetrics metrics(QApplication::font());
+    QString widest;
+    for (const QString& code : codes)
+        if (metrics.horizontalAdvance(code) > metrics.horizontalAdvance(widest))
+            widest = code;
+    return widest;
+}
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+// A logged-in program with every window registered, and a person whose record holds the widest
+// realistic values.
+struct Program {
+    ProgramFolder folder;
+    int person = 0;
+    int toDo = 0;
+
+    Program() {
+        folder.installCompleteDatabase();
+        SharedConnection().open(folder.databasePath(), DatabaseKey());
+        CurrentUserID = QStringLiteral("Ann");
+        AppTitle = QStringLiteral("Kestrova Home");
+        ErrorReportFlag = true;
+        PrefConfirmQuickAdd = 1;
+        PrefEnableAlerts = 0;
+        PrefAudioAlert = 0;
+        PrefOpenPreviousCase = 0;
+        PrefWarningDays = 0; // no backup reminder as the program closes
+        RegisterSubsystemWindows();
+        fill();
+    }
+    ~Program() {
+        if (main) {
+            SkipPendingSaves = true; // the windows close without their questions
+            main->UnloadFromCode();
+            SkipPendingSaves = false;
+        }
+        records::RecordSections().clear();
+        UnloadAlertPolling();
+    }
+
+    // The main window, shown large enough for every child window at its size.
+    bool showMain() {
+        main = std::make_unique<forMDIMain>();
+        main->RefreshEntryPoints();
+        main->resize(1400, 1000);
+        main->show();
+        return QTest::qWaitForWindowExposed(main.get());
+    }
+    std::unique_ptr<forMDIMain> main;
+
+    void exec(const QString& sql, const QVariantList& params) { db().execute(sql, params); }
+
+    void fill() {
+        const QString phone = QStringLiteral("5558675309");
+        exec(QStringLiteral(
+                 "Insert Into People (UserID, FirstName, MiddleName, LastName, Address, City, State, "
+                 "Zip, Phone, Cell, BirthDate, BirthPlace, SpouseName, SS, ServiceVeteran, "
+                 "ServiceBranch, ServiceDischargeDate, BloodType, Gender, Ethnic, Religion, "
+                 "Height, Weight) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, "
+                 "?, ?, ?, ?, ?)"),
+             {QStringLiteral("Ann"),
+              QStringLiteral("Christopher"),
+              QStringLiteral("Alexander"),
+              QStringLiteral("Whitfield"),
+              QStringLiteral("12345 Northwest Evergreen Parkway"),
+              QStringLiteral("Rancho Cucamonga"),
+              QStringLiteral("CA"),
+              QStringLiteral("917301234"),
+              phone,
+              QStringLiteral("5559876543"),
+              at(1948, 12, 28),
+              QStringLiteral("Rancho Cucamonga, California"),
+              QStringLiteral("Margaret Whitfield-Montgomery"),
+              QStringLiteral("888888888"),
+              QStringLiteral("United States Navy"),
+              at(1972, 11, 30),
+              QStringLiteral("AB+"),
+              QStringLiteral("M"),
+              widestCode(QStringLiteral("Ethnic")),
+              widestCode(QStringLiteral("Religion")),
+              QStringLiteral("6 ft 2 in"),
+              QStringLiteral("185 lbs")});
+        person = int(db().lastInsertRowId());
+        CurrentPeopleID = person;
+        const QVariant id = person;
+        // Free text the lists show in part: a note's first line.
+        const QString twoLines = QStringLiteral("Call after six\nand ask for the nurse on duty");
+        exec(QStringLiteral("Insert Into CaseInsurance (PeopleID, Company, Agent, Phone, Fax, PolicyNumber, "
+                            "GroupNumber, Beneficiary, Relationship, Address, CityStateZip, Note) Values "
+                            "(?, 'Blue Cross Shield', 'Dana Whitaker', '(555) 867-5309', '(555) 867-5310', "
+                            "'XK4420-99812', 'GRP-004471', 'Margaret W.', 'Spouse', '400 Market Street', "
+                            "'Ontario, CA 91764', ?)"),
+             {id, twoLines});
+        exec(QStringLiteral(
+                 "Insert Into FamilyContact (PeopleID, Relationship, Name, Home, Office, Cellular, "
+                 "Pager, Note, Address, City, State, Zip, [Order]) Values (?, ?, 'Margaret W.', ?, ?, "
+                 "?, ?, ?, '400 Market Street', 'Ontario', 'CA', '917641234', 0)"),
+             {id, widestCode(QStringLiteral("ContactRelationship")), phone, phone, phone, phone, twoLines});
+        exec(QStringLiteral(
+                 "Insert Into CasePhysician (PeopleID, Practice, Name, SpecialtyType, Phone, Fax, "
+                 "Address, CityStateZip, Note) Values (?, 'Evergreen Family Care', 'Dr. Lena Ortiz', "
+                 "?, '(555) 867-5309', '(555) 867-5310', '77 Hospital Way', 'Ontario, CA 91764', ?)"),
+             {id, widestCode(QStringLiteral("SpecialtyType")), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into CaseOfficeVisit (PeopleID, Practice, Physician, VisitDate, "
+                 "FollowupDate, Note) Values (?, 'Evergreen Family Care', 'Dr. Lena Ortiz', ?, ?, ?)"),
+             {id, at(2026, 12, 28), at(2027, 11, 30), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into CaseHospital (PeopleID, Hospital, Contact, Phone, Fax, AdmitDate, "
+                 "ReleaseDate, Physician, Address, CityStateZip, Note) Values (?, 'St. Mary Medical', "
+                 "'Admissions Desk', '(555) 867-5309', '(555) 867-5310', ?, ?, 'Dr. Lena Ortiz', "
+                 "'1 Mercy Road', 'Ontario, CA', ?)"),
+             {id, at(2026, 12, 28), at(2026, 12, 30), twoLines});
+        exec(QStringLiteral("Insert Into CaseMedication (PeopleID, Medication, Generic, Dosage, Schedule, "
+                            "Refills, DateStarted, DateEnded, Note, Physician, Pharmacy) Values (?, "
+                            "'Hydrochlorothiazide', 'HCTZ', '25 mg', 'Twice a day', '3 of 5', ?, ?, ?, "
+                            "'Dr. Lena Ortiz', 'Market Street Pharmacy')"),
+             {id, at(2026, 12, 28), at(2027, 11, 30), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into SpecialContact (PeopleID, Category, Name, Phone, Note, [Order]) Values "
+                 "(?, ?, 'Ontario Fire Station 4', ?, ?, 0)"),
+             {id, widestCode(QStringLiteral("SpecialContact")), phone, twoLines});
+        exec(QStringLiteral("Insert Into CaseEmployer (PeopleID, Company, DateStarted, DateLeft, Phone, "
+                            "Contact, Address, CityStateZip, Note) Values (?, 'Inland Freight Co.', ?, ?, "
+                            "'(555) 867-5309', 'Human Resources', '9 Depot Street', 'Ontario, CA 91764', ?)"),
+             {id, at(1970, 12, 28), at(2008, 11, 30), twoLines});
+        exec(QStringLiteral("Insert Into Child (PeopleID, Name, BirthDate, Note, [Order]) Values (?, "
+                            "'Elizabeth Whitfield', ?, ?, 0)"),
+             {id, at(1978, 12, 28), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into CaseAllergy (PeopleID, AllergyType, AllergyCode, Note, [Order]) Values "
+                 "(?, ?, ?, ?, 0)"),
+             {id, widestCode(QStringLiteral("AllergyType")), widestCode(QStringLiteral("MHAllergy")),
+              twoLines});
+        exec(
+            QStringLiteral("Insert Into CaseImmunization (PeopleID, ImmunizationCode, DateGiven, NextDate, "
+                           "Note, [Order]) Values (?, ?, ?, ?, ?, 0)"),
+            {id, widestCode(QStringLiteral("MHImmunization")), at(2026, 12, 28), at(2027, 11, 30), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into CaseAssistiveItem (PeopleID, AssistiveItemCode, Note, [Order]) Values "
+                 "(?, ?, ?, 0)"),
+             {id, widestCode(QStringLiteral("AssistiveItem")), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into FamilyMedical (PeopleID, [Order], FamilyRelation, Name, HealthStatus, "
+                 "Alzheimers, Arthritis, Cancer, Diabetes, Heart, Lung, Mental, Stroke, Other, "
+                 "DiedOf, LivedTo, Note) Values (?, 0, ?, 'Harold W.', ?, 'Yes', 'Yes', 'Yes', "
+                 "'Yes', 'Yes', 'Yes', 'Yes', 'Yes', 'Gout', 'Pneumonia', '103', ?)"),
+             {id, widestCode(QStringLiteral("FamilyRelation")), widestCode(QStringLiteral("HealthStatus")),
+              twoLines});
+        exec(
+            QStringLiteral("Insert Into CaseNote (PeopleID, Category, NoteDate, Note, EnteredUserID, "
+                           "DateEntered, ModifiedUserID, DateModified, Status) Values (?, ?, ?, ?, 'Ann', ?, "
+                           "'Ann', ?, 1)"),
+            {id, widestCode(QStringLiteral("CaseNoteCategory")), at(2026, 12, 28, 22, 48, 48), twoLines,
+             at(2026, 12, 28, 22, 48, 48), at(2027, 11, 30, 23, 58, 58)});
+        exec(QStringLiteral(
+                 "Insert Into GeneralContact (Company, FirstName, LastName, Address, City, State, "
+                 "Zip, Phone, PhoneExt, Fax, Cell, Other, OtherExt, GeneralContactType, Email, Note) "
+                 "Values ('Inland Freight Co.', 'Dana', 'Whitaker', '9 Depot Street', 'Ontario', "
+                 "'CA', '91764', ?, '1234', ?, ?, ?, '42', ?, 'dw@mail.net', ?)"),
+             {phone, phone, phone, phone, widestCode(QStringLiteral("GeneralContactType")), twoLines});
+        exec(QStringLiteral("Insert Into Attachment (PeopleID, Category, Name, FileDate, FileLocation, "
+                            "DateEntered, Note) Values (?, ?, 'Lab results', ?, '/home/ann/lab.pdf', ?, ?)"),
+             {id, widestCode(QStringLiteral("AttachmentCategory")), at(2026, 12, 28),
+              at(2026, 12, 28, 22, 48, 48), twoLines});
+        exec(QStringLiteral(
+                 "Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
+                 "Description, DateClosed, AlertMinutes, DateEntered) Values ('Ann', ?, ?, ?, 120, ?, "
+                 "?, ?, 15, ?)"),
+             {id, at(2026, 1, 15), at(1899, 12, 30, 22, 48), widestCode(QStringLiteral("ToDoType")), twoLines,
+              QVariant(), at(2026, 1, 15)});
+        toDo = int(db().lastInsertRowId());
+        exec(QStringLiteral("Insert Into Alert (ToDoListID, NextAlert, UserID) Values (?, ?, 'Ann')"),
+             {toDo, at(2026, 1, 15, 10, 0)});
+    }
+};
+
+} // namespace
+
+class TestReadableWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyWindowShowsItsValuesWhole();
+    void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
+};
+
+void TestReadableWindows::everyWindowShowsItsValuesWhole() {
+    Program program;
+    Inspector check;
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+    check.inspect(&main, QStringLiteral("main window"));
+
+    // The record window: every tab and every personal sub-tab.
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    auto* record = qobject_cast<forRecords*>(main.mdiArea()->activeSubWindow()->widget());
+    QVERIFY(record);
+    auto* tabs = record->findChild<QTabWidget*>(QStringLiteral("sstRecords"));
+    auto* personal = record->findChild<QTabWidget*>(QStringLiteral("sstPersonal"));
+    for (int sub = 0; sub < personal->count(); ++sub) {
+        personal->setCurrentIndex(sub);
+        check.inspect(record, QStringLiteral("record, ") + personal->tabText(sub));
+    }
+    for (int tab = 1; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        if (tab != records::TabMedicalHistoryCheckList) {
+            check.inspect(record, QStringLiteral("record, ") + tabs->tabText(tab));
+            continue;
+        }
+        // Every category of the check-list, its questions down three columns.
+        auto* categories = record->findChild<QListWidget*>(QStringLiteral("lisMedicalHistoryCategory"));
+        for (int i = 0; i < categories->count(); ++i) {
+            categories->setCurrentRow(i);
+            check.inspect(record, QStringLiteral("check-list, ") + categories->item(i)->text());
+        }
+    }
+    // The print chooser opened from the record window is the one the menu opens, of one height.
+    tabs->setCurrentIndex(records::TabInsurance);
+    record->findChild<QPushButton*>(QStringLiteral("comPrint"))->click();
+    QMdiSubWindow* fromRecord = main.mdiArea()->activeSubWindow();
+    QVERIFY(qobject_cast<forPrint*>(fromRecord->widget()));
+    const QSize chooserFromRecord = fromRecord->size();
+    check.inspect(fromRecord->widget(), QStringLiteral("print chooser from the record window"));
+    fromRecord->widget()->findChild<QPushButton*>(QStringLiteral("comClose"))->click();
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
+    QMdiSubWindow* fromMenu = main.mdiArea()->activeSubWindow();
+    QVERIFY(qobject_cast<forPrint*>(fromMenu->widget()));
+    QCOMPARE(chooserFromRecord, fromMenu->size());
+    auto* printTabs = fromMenu->widget()->findChild<QTabWidget*>(QStringLiteral("sstPrint"));
+    for (int tab = 0; tab < printTabs->count(); ++tab) {
+        printTabs->setCurrentIndex(tab);
+        check.inspect(fromMenu->widget(), QStringLiteral("print chooser, ") + printTabs->tabText(tab));
+    }
+    fromMenu->close();
+
+    // The other child windows.
+    main.tlbMain_ButtonMenuClick(QStringLiteral("ToDo"), QStringLiteral("Previous"));
+    check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("to-do list"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Attachments"), QStringLiteral("Previous"));
+    check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("attachments"));
+    main.tlbMain_ButtonClick(QStringLiteral("Documents"));
+    QWidget* documents = main.mdiArea()->activeSubWindow()->widget();
+    auto* titles = documents->findChild<QListWidget*>(QStringLiteral("lisDocumentCategory"));
+    for (int i = 0; titles && i < titles->count(); ++i) {
+        titles->setCurrentRow(i);
+        check.inspect(documents, QStringLiteral("documents, ") + titles->item(i)->text());
+    }
+    main.tlbMain_ButtonClick(QStringLiteral("Contacts"));
+    check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("general contacts"));
+
+    // The dialogs.
+    {
+        forToDo editor;
+        editor.fToDoID = program.toDo;
+        editor.fPeopleID = program.person;
+        editor.Form_Load();
+        editor.show();
+        check.inspect(&editor, QStringLiteral("to-do editor"));
+    }
+    CheckAlerts(db());
+    QVERIFY(LoadedAlertWindow());
+    check.inspect(LoadedAlertWindow(), QStringLiteral("alert window"));
+    shown<forSetup>(check, QStringLiteral("code tables"));
+    for (const QString& list : {QStringLiteral("SpecialtyType"), QStringLiteral("MHGeni")}) {
+        CodeTables().fSystype = list;
+        CodeTables().fADOCon = &db();
+        forMaintainCodeTable maintenance;
+        maintenance.show();
+        check.inspect(&maintenance, QStringLiteral("code maintenance, ") + list);
+    }
+    CodeTables().fSystype.clear();
+    CodeTables().fADOCon = nullptr;
+    whenModal<forLookup>([&](forLookup* lookup) {
+        check.inspect(lookup, QStringLiteral("person lookup"));
+        lookup->reject();
+    });
+    LookupPersonID(db(), &main);
+    shown<forLogin>(check, QStringLiteral("log-in"));
+    {
+        forPreferences preferences;
+        preferences.show();
+        auto* pages = preferences.findChild<QTabWidget*>();
+        for (int i = 0; pages && i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            check.inspect(&preferences, QStringLiteral("preferences, ") + pages->tabText(i));
+        }
+    }
+    shown<forSetupUser>(check, QStringLiteral("users"));
+    shown<forAbout>(check, QStringLiteral("about"));
+    shown<forPrintCaseNotes>(check, QStringLiteral("notes printing"));
+    shown<forPrintErrorLog>(check, QStringLiteral("error log printing"));
+    shown<forPrintGeneralContacts>(check, QStringLiteral("general contacts printing"));
+    shown<forBackupWarning>(check, QStringLiteral("backup reminder"));
+
+    for (const QString& fault : check.faults)
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(check.faults.size())));
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
+    // Each child window closed by its own command leaves the workspace and the Window menu; opened
+    // again and again, one frame at a time.
+    // Each opens at its size in twips (no smaller than its content needs).
+    struct Child {
+        QString tag;
+        QString menu;
+        QString closeCommand;
+        QSize twips;
+    };
+    const QVector<Child> children = {
+        {QStringLiteral("Contacts"), QString(), QStringLiteral("butClose"), {11415, 6405}},
+        {QStringLiteral("Attachments"),
+         QStringLiteral("Previous"),
+         QStringLiteral("butClose"),
+         {11415, 5460}},
+        {QStringLiteral("Documents"), QString(), QStringLiteral("comExit"), {11415, 6345}},
+        {QStringLiteral("ToDo"), QStringLiteral("Previous"), QStringLiteral("comExit"), {11415, 6345}},
+        {QStringLiteral("Print"), QStringLiteral("Previous"), QStringLiteral("comClose"), {7440, 4305}},
+        {QStringLiteral("Access"), QStringLiteral("Previous"), QStringLiteral("comExit"), {11295, 6360}},
+    };
+    Program program;
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+    auto* windowMenu = main.findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    QVERIFY(windowMenu);
+    for (const Child& child : children) {
+        for (int round = 0; round < 3; ++round) {
+            if (child.menu.isEmpty())
+                main.tlbMain_ButtonClick(child.tag);
+            else
+                main.tlbMain_ButtonMenuClick(child.tag, child.menu);
+            QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+            QMdiSubWindow* frame = main.mdiArea()->subWindowList().first();
+            QCOMPARE(frame->pos(), QPoint(0, 0));
+            QWidget* window = frame->widget();
+            const QSize measures = platform::twipsToPixels(window, child.twips.width(), child.twips.height());
+            const QSize wanted = measures.expandedTo(window->minimumSizeHint());
+            QVERIFY2(window->width() >= measures.width() && window->height() >= measures.height() &&
+                         qAbs(window->width() - wanted.width()) <= 8 &&
+                         qAbs(window->height() - wanted.height()) <= 8,
+                     qPrintable(child.tag));
+            const QString title = window->windowTitle();
+            emit windowMenu->aboutToShow();
+            QStringList entries;
+            for (QAction* action : windowMenu->actions())
+                entries << action->text();
+            QVERIFY2(entries.join(QLatin1Char('|')).contains(title),
+                     qPrintable(entries.join(QLatin1Char('|'))));
+            auto* close = frame->widget()->findChild<QPushButton*>(child.closeCommand);
+            QVERIFY2(close, qPrintable(child.tag));
+            QTest::mouseClick(close, Qt::LeftButton);
+            QTRY_VERIFY2(main.mdiArea()->subWindowList().isEmpty(), qPrintable(child.tag));
+            emit windowMenu->aboutToShow();
+            entries.clear();
+            for (QAction* action : windowMenu->actions())
+                entries << action->text();
+            QVERIFY2(!entries.join(QLatin1Char('|')).contains(title),
+                     qPrintable(entries.join(QLatin1Char('|'))));
+        }
+    }
+    // Two record windows on one person: the second stands lower and to the right of the first.
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    const QList<QMdiSubWindow*> both = main.mdiArea()->subWindowList();
+    QCOMPARE(both.size(), 2);
+    QCOMPARE(both.at(0)->pos(), QPoint(0, 0));
+    QVERIFY(both.at(1)->pos().x() > 0 && both.at(1)->pos().y() > 0);
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+QTEST_MAIN(TestReadableWindows)
+#include "tst_readablewindows.moc"

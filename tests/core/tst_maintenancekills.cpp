@@ -1,0 +1,379 @@
+// Maintenance runs stopped half-way, as a crash or a power cut stops them, and the start that
+// follows at once: nothing half done stays in the database, and nothing of the run is left behind
+// in the program folder, the backup folder or on the desktop. Each run is a child process of this
+// test program that kills itself (SIGKILL: no clean-up of any kind) at a chosen moment of its
+// progress. And two programs at once: another process writes all through a compaction or a
+// restore, and loses nothing it was told was saved.
+#include "MaintenanceFixtures.h"
+#include "TestSupport.h"
+#include "ZipFixtures.h"
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "core/services/Globals.h"
+#include "core/services/RegAPI.h"
+#include "core/services/RegistryPreferences.h"
+#include "database/Database.h"
+#include "database/schema/TableDefinitions.h"
+#include "platform/database/DatabaseFile.h"
+#include "records/data/RecordSave.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sqlite3.h>
+
+using namespace platform;
+using testsupport::TestKey;
+
+using namespace maintenancefixtures;
+
+namespace {
+
+// The files of a run, under one root folder: what the child works on and the parent checks.
+struct Root {
+    QString path;
+    QString program() const { return path + QStringLiteral("/program"); }
+    QString backup() const { return path + QStringLiteral("/backup"); }
+    QString desktop() const { return path + QStringLiteral("/desktop"); }
+    QString database() const { return program() + QStringLiteral("/KVHomeA.mdb"); }
+    QString shipped() const { return program() + QStringLiteral("/DBA.KVH"); }
+    QString backupFile() const { return backup() + QStringLiteral("/KVHomeA-backup.mdb"); }
+    QString fix() const { return desktop() + QStringLiteral("/kvhomea.zip"); }
+    QString archive() const { return desktop() + QStringLiteral("/KVHOMEA-OUT.ZIP"); }
+};
+
+// --- The child's side ------------------------------------------------------------------------
+
+// Runs `operation` and kills this process at the `nth` report of a step whose name starts with
+// `step`. Returns only when the kill point was never reached (3) or the run failed (4).
+int runKilledChild(const QString& operation, const Root& root, const QString& step, int nth) {
+    int seen = 0;
+    const MaintenanceProgress killer = [&](const QString& name, qint64, qint64) {
+        if (name.startsWith(step) && ++seen >= nth)
+            ::raise(SIGKILL);
+    };
+    try {
+        if (operation == QLatin1String("backup")) {
+            BackupDatabaseFile(root.database(), root.backupFile(), TestKey, killer);
+        } else if (operation == QLatin1String("restore")) {
+            RestoreDatabaseFile(root.database(), root.backupFile(), TestKey, killer);
+        } else if (operation == QLatin1String("compact")) {
+            CompactDatabaseFile(root.database(), TestKey, killer);
+        } else if (operation == QLatin1String("zip")) {
+            ZipDatabaseFile(root.archive(), root.database(), TestKey, killer);
+        } else if (operation == QLatin1String("fix")) {
+            LoadDatabaseFix(root.fix(), root.database(), TestKey, killer);
+        } else if (operation == QLatin1String("first copy")) {
+            InstallEmptyDatabase(root.shipped(), root.database(), killer);
+        } else if (operation == QLatin1String("first build")) {
+            // Killed in the middle of the build's transaction, after `nth` times ten steps of the
+            // engine.
+            db::Connection c;
+            c.open(root.database(), TestKey);
+            sqlite3_progress_handler(
+                c.handle(), 10,
+                [](void* count) {
+                    if (--*static_cast<int*>(count) <= 0)
+                        ::raise(SIGKILL);
+                    return 0;
+                },
+                &nth);
+            UpdateDB(c, records::SaveBlankPerson);
+        }
+    } catch (const Error& e) {
+        QTextStream(stderr) << operation << ": " << e.description() << "\n";
+        return 4;
+    }
+    return 3;
+}
+
+// Writes `count` persons one after the other, each in its own transaction, and says of each
+// whether it was saved ("ok 12") or refused ("refused 12 3050").
+int runWriter(const QString& database, int count) {
+    QTextStream out(stdout);
+    try {
+        db::Connection c;
+        c.open(database, TestKey);
+        c.setBusyTimeout(60000);
+        for (int i = 1; i <= count; ++i) {
+            try {
+                c.execute(QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Writer', ?)"),
+                          {QStringLiteral("W%1").arg(i)});
+                out << "ok " << i << Qt::endl;
+            } catch (const Error& e) {
+                out << "refused " << i << ' ' << e.number() << Qt::endl;
+            }
+            QThread::msleep(2);
+        }
+    } catch (const Error& e) {
+        QTextStream(stderr) << e.description() << "\n";
+        return 4;
+    }
+    return 0;
+}
+
+// --- The parent's side -----------------------------------------------------------------------
+
+// The same with one person more, the content a restore or a fix puts in.
+const QByteArray& largeBackup() {
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("backup.mdb"));
+        writeBytes(path, largeTemplateDatabase());
+        db::Connection c;
+        c.open(path, TestKey);
+        c.execute(
+            QStringLiteral("INSERT INTO People (UserID, LastName) VALUES ('Admin', 'From the backup')"));
+        c.close();
+        return bytesOf(path);
+    }();
+    return bytes;
+}
+
+QStringList everyFile(const Root& root) {
+    QStringList all;
+    for (const QString& folder : {root.program(), root.backup(), root.desktop()})
+        for (const QString& name : filesIn(folder))
+            all.append(QDir(root.path).relativeFilePath(QDir(folder).filePath(name)));
+    return all;
+}
+
+// Runs this program as a child with `arguments`.
+QProcess* startChild(QObject* parent, const QStringList& arguments) {
+    auto* child = new QProcess(parent);
+    child->start(QCoreApplication::applicationFilePath(), arguments);
+    return child;
+}
+
+} // namespace
+
+class TestMaintenanceKills : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void aRunKilledHalfWayLeavesNothingAfterTheNextStart_data();
+    void aRunKilledHalfWayLeavesNothingAfterTheNextStart();
+    void anotherProcessWritingAllThroughLosesNothing_data();
+    void anotherProcessWritingAllThroughLosesNothing();
+};
+
+void TestMaintenanceKills::initTestCase() {
+    CRegAPI::SetStoreFiles(m_settings.filePath(QStringLiteral("machine.ini")),
+                           m_settings.filePath(QStringLiteral("user.ini")));
+    largeBackup();
+}
+
+void TestMaintenanceKills::cleanup() {
+    SetProgramFolderOverride(QString());
+    PrefBackupPath.clear();
+}
+
+void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("step"); // killed at this step's report number `nth`
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QStringList>("after"); // the files after the next start
+    QTest::addColumn<QString>("content");   // the database's records then: "before" or "empty"
+    const QString db = QStringLiteral("program/KVHomeA.mdb");
+    const QString shipped = QStringLiteral("program/DBA.KVH");
+    const QString backup = QStringLiteral("backup/KVHomeA-backup.mdb");
+    const QString fix = QStringLiteral("desktop/kvhomea.zip");
+    QTest::newRow("backup, while copying") << "backup"
+                                           << "Copying" << 2 << QStringList{backup, db} << "before";
+    QTest::newRow("backup, while checking the copy")
+        << "backup"
+        << "Checking" << 1 << QStringList{backup, db} << "before";
+    QTest::newRow("restore, while keeping the safety copy")
+        << "restore"
+        << "Keeping" << 1 << QStringList{backup, db} << "before";
+    QTest::newRow("restore, while writing the backup into the database")
+        << "restore"
+        << "Writing" << 1 << QStringList{backup, db, db + ".bak"} << "before";
+    QTest::newRow("compaction, while compacting") << "compact"
+                                                  << "Compacting" << 1 << QStringList{db} << "before";
+    QTest::newRow("compaction, while writing the compacted content")
+        << "compact"
+        << "Writing" << 1 << QStringList{"program/KVHOMEA-CPR.MDB", db} << "before";
+    QTest::newRow("zip, while zipping") << "zip"
+                                        << "Zipping" << 1 << QStringList{db} << "before";
+    QTest::newRow("fix, while extracting") << "fix"
+                                           << "Extracting" << 1 << QStringList{fix, db} << "before";
+    QTest::newRow("fix, while writing the fix into the database")
+        << "fix"
+        << "Writing" << 1 << QStringList{fix, db, db + ".bak"} << "before";
+    QTest::newRow("first start, while copying the empty database")
+        << "first copy"
+        << "Copying" << 2 << QStringList{shipped, db} << "empty";
+    QTest::newRow("first log-in, in the middle of the build")
+        << "first build"
+        << "" << 40 << QStringList{shipped, db} << "empty";
+}
+
+void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
+    QFETCH(QString, operation);
+    QFETCH(QString, step);
+    QFETCH(int, nth);
+    QFETCH(QStringList, after);
+    QFETCH(QString, content);
+    QTemporaryDir dir;
+    const Root root{dir.path()};
+    for (const QString& folder : {root.program(), root.backup(), root.desktop()})
+        QVERIFY(QDir().mkpath(folder));
+    db::Connection::create(root.shipped(), TestKey);
+    if (operation.startsWith(QLatin1String("first"))) {
+        if (operation == QLatin1String("first build"))
+            QVERIFY(QFile::copy(root.shipped(), root.database()));
+    } else {
+        writeBytes(root.database(), largeTemplateDatabase());
+    }
+    if (operation == QLatin1String("backup") || operation == QLatin1String("restore"))
+        writeBytes(root.backupFile(), largeBackup());
+    if (operation == QLatin1String("fix")) {
+        writeBytes(root.backupFile(), largeBackup());
+        testsupport::writeZipFromFile(root.fix(), DbName, root.backupFile());
+        QFile::remove(root.backupFile());
+    }
+    const QStringList before = everyFile(root);
+    const QStringList records = QFile::exists(root.database()) && content == QLatin1String("before")
+                                    ? rows(root.database())
+                                    : QStringList();
+
+    QProcess* child =
+        startChild(this, {QStringLiteral("--killed-run"), operation, root.path, step, QString::number(nth)});
+    QVERIFY(child->waitForFinished(120000));
+    QVERIFY2(child->exitStatus() == QProcess::CrashExit,
+             qPrintable(QStringLiteral("the run was not killed (%1): %2")
+                            .arg(child->exitCode())
+                            .arg(QString::fromLocal8Bit(child->readAllStandardError()))));
+    // The run left something behind: a copy of its own, or the engine's journal.
+    QVERIFY2(everyFile(root) != before, qPrintable(everyFile(root).join(QLatin1Char(' '))));
+
+    // The next start, at once: the backup folder comes from the setting this computer keeps, read
+    // before the log-in; start-up puts the empty database in place where none is; the log-in builds.
+    SetProgramFolderOverride(root.program() + QLatin1Char('/'));
+    WriteRegistryBackupFolder(root.backup());
+    PrefBackupPath.clear();
+    RemoveLeftoversOfStoppedRuns(root.database(), root.desktop());
+    if (!QFile::exists(root.database()))
+        InstallEmptyDatabase(root.shipped(), root.database());
+    {
+        db::Connection c;
+        c.open(root.database(), TestKey);
+        UpdateDB(c, records::SaveBlankPerson);
+        QCOMPARE(db::integrityCheck(c), QStringLiteral("ok"));
+        QCOMPARE(c.tableNames().size(), schema::tables().size());
+    }
+
+    QStringList expected = after;
+    expected << QStringLiteral("program/DBA.KVH");
+    expected.removeDuplicates();
+    expected.sort();
+    QStringList found = everyFile(root);
+    found.sort();
+    QCOMPARE(found, expected);
+    if (content == QLatin1String("before")) {
+        QCOMPARE(rows(root.database()), records);
+    } else {
+        db::Connection c;
+        c.open(root.database(), TestKey);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 1); // the blank person
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM DBVersion")).toInt(), 1);
+    }
+    // A kept backup stays whole.
+    if (QFile::exists(root.backupFile()))
+        QCOMPARE(bytesOf(root.backupFile()), largeBackup());
+}
+
+void TestMaintenanceKills::anotherProcessWritingAllThroughLosesNothing_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("compaction") << "compact";
+    QTest::newRow("restore") << "restore";
+}
+
+void TestMaintenanceKills::anotherProcessWritingAllThroughLosesNothing() {
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    const Root root{dir.path()};
+    for (const QString& folder : {root.program(), root.backup()})
+        QVERIFY(QDir().mkpath(folder));
+    writeBytes(root.database(), largeTemplateDatabase());
+    writeBytes(root.backupFile(), largeBackup());
+
+    // The other program writes one person after the other, all through the run.
+    QProcess* writer = startChild(this, {QStringLiteral("--writer"), root.database(), QStringLiteral("300")});
+    QVERIFY(writer->waitForStarted());
+    QByteArray said;
+    while (!said.contains("ok 1\n")) {
+        QVERIFY2(writer->waitForReadyRead(60000), "the writer never wrote");
+        said += writer->readAllStandardOutput();
+    }
+    try {
+        if (operation == QLatin1String("compact"))
+            CompactDatabaseFile(root.database(), TestKey);
+        else
+            RestoreDatabaseFile(root.database(), root.backupFile(), TestKey);
+    } catch (const Error& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    QVERIFY(writer->waitForFinished(120000));
+    QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer->exitCode(), 0);
+    said += writer->readAllStandardOutput();
+
+    // Every write it was told was saved is in the database, or (written before the restore took
+    // the file) in the safety copy the restore kept; every other one was refused as busy.
+    db::Connection live;
+    live.open(root.database(), TestKey);
+    QCOMPARE(db::integrityCheck(live), QStringLiteral("ok"));
+    db::Connection kept;
+    if (operation == QLatin1String("restore")) {
+        kept.open(SafetyCopyName(root.database()), TestKey);
+        QCOMPARE(live.scalar(QStringLiteral("SELECT count(*) FROM People WHERE LastName = 'From the backup'"))
+                     .toInt(),
+                 1);
+    }
+    int saved = 0;
+    const QList<QByteArray> lines = said.split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.first() == "ok") {
+            ++saved;
+            const QVariantList name{QStringLiteral("W") + QString::fromLatin1(words.at(1))};
+            const QString sql = QStringLiteral("SELECT count(*) FROM People WHERE LastName = ?");
+            const int inLive = live.scalar(sql, name).toInt();
+            const int inKept = kept.isOpen() ? kept.scalar(sql, name).toInt() : 0;
+            QVERIFY2(inLive + inKept >= 1, line.constData());
+        } else if (words.first() == "refused") {
+            QCOMPARE(words.at(2).toLong(), dberr::FileInUse);
+        }
+    }
+    QVERIFY(saved > 0);
+}
+
+int main(int argc, char* argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], "--killed-run") == 0) {
+        QCoreApplication app(argc, argv);
+        const QStringList a = QCoreApplication::arguments();
+        return runKilledChild(a.at(2), Root{a.at(3)}, a.at(4), a.at(5).toInt());
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--writer") == 0) {
+        QCoreApplication app(argc, argv);
+        const QStringList a = QCoreApplication::arguments();
+        return runWriter(a.at(2), a.at(3).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestMaintenanceKills test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_maintenancekills.moc"

@@ -1,0 +1,554 @@
+// What a person types into the record window, key by key and click by click, and what the database
+// holds afterwards: dates as typed, code-list answers, paste, hidden characters, drop-down letters,
+// access keys and the focus inside the main window's workspace.
+
+#include "SectionFixture.h"
+
+#include "codetables/CodeListBox.h"
+#include "core/forMDIMain.h"
+#include "platform/ui/InputGuards.h"
+#include "records/RecordWindows.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyleHints>
+#include <QToolTip>
+
+using namespace sectiontest;
+using records::TabPhysicians;
+namespace mb = platform::mb;
+
+namespace {
+
+// Each key goes where the focus is at the moment, as a person's keys do, with the window's own
+// events handled between them.
+void typeKeys(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY2(target, "nothing has the focus");
+        QTest::keyClick(target, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY2(target, "nothing has the focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+// A click where the window gets it, so that it moves the focus as a real one does.
+void realClick(QWidget* widget) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+    // Clicks further apart than a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4);
+}
+
+void activate(QWidget* window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// Puts the focus where a person starts typing a date: on the unticked box ("type"), over a date
+// selected with Ctrl+A ("select"), or after a click into a date ("click", coming from `elsewhere`).
+void startDate(platform::DatePicker* picker, QWidget* elsewhere, const QString& how) {
+    if (how == QLatin1String("type")) {
+        picker->setFocus();
+        return;
+    }
+    picker->setValue(QDate(2000, 6, 15));
+    if (how == QLatin1String("select")) {
+        picker->setFocus();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+    } else {
+        elsewhere->setFocus();
+        QTest::mouseClick(picker->lineEdit(), Qt::LeftButton, {},
+                          QPoint(6, picker->lineEdit()->height() / 2));
+        QTest::qWait(0);
+    }
+}
+
+QString birthDateOf(int id) {
+    return value(QStringLiteral("Select BirthDate From People Where ID = ?"), {id}).toString().left(10);
+}
+
+} // namespace
+
+class TestRecordInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::installInputGuards(); }
+
+    // Every way of typing a date, through the record window's Birth Date and its Save: what is
+    // stored, or the refusal that names the field and keeps the focus, with nothing stored.
+    void typedDates_data();
+    void typedDates();
+    // The same box in a section, through its Add.
+    void sectionDates_data() { typedDates_data(); }
+    void sectionDates();
+    void datesStepAndDropDown();
+
+    void quickAddAnswersAndOneClickOnAdd();
+    void codeNotInItsListIsNeverSaved();
+    void pasteIntoNotesAndBoxes();
+    void hiddenCharactersStayOutOfPersonFields();
+    void dropDownListsChooseByTypedLetter();
+    void workspaceWindowKeys();
+};
+
+void TestRecordInput::typedDates_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");    // "type" into an empty date, "select" all first, "click" in first
+    QTest::addColumn<QString>("stored"); // "yyyy-MM-dd", or "" when refused
+    QTest::addColumn<QString>("reason"); // what the refusal says, in part
+    QTest::newRow("month first with slashes") << "02/03/1950"
+                                              << "type"
+                                              << "1950-02-03"
+                                              << "";
+    QTest::newRow("one-digit month and day") << "2/3/1950"
+                                             << "type"
+                                             << "1950-02-03"
+                                             << "";
+    QTest::newRow("two-digit year 50") << "12/25/50"
+                                       << "type"
+                                       << "1950-12-25"
+                                       << "";
+    QTest::newRow("two-digit year 29") << "1-5-29"
+                                       << "type"
+                                       << "2029-01-05"
+                                       << "";
+    QTest::newRow("two-digit year 30") << "1.5.30"
+                                       << "type"
+                                       << "1930-01-05"
+                                       << "";
+    QTest::newRow("eight digits") << "03221957"
+                                  << "type"
+                                  << "1957-03-22"
+                                  << "";
+    QTest::newRow("six digits") << "032257"
+                                << "type"
+                                << "1957-03-22"
+                                << "";
+    QTest::newRow("an old year kept") << "7/4/1776"
+                                      << "type"
+                                      << "1776-07-04"
+                                      << "";
+    QTest::newRow("eight digits, no such day") << "02312021"
+                                               << "type"
+                                               << ""
+                                               << "February 2021 has 28 days";
+    QTest::newRow("February 30") << "02/30/2024"
+                                 << "type"
+                                 << ""
+                                 << "February 2024 has 29 days";
+    QTest::newRow("February 31") << "02/31/2024"
+                                 << "type"
+                                 << ""
+                                 << "February 2024 has 29 days";
+    QTest::newRow("no month 13") << "13/45/2024"
+                                 << "type"
+                                 << ""
+                                 << "there is no month 13";
+    QTest::newRow("no leap day") << "2/29/2023"
+                                 << "type"
+                                 << ""
+                                 << "February 2023 has 28 days";
+    QTest::newRow("words over a date") << "yesterday"
+                                       << "select"
+                                       << ""
+                                       << "is not a date";
+    QTest::newRow("seven digits") << "1221957"
+                                  << "type"
+                                  << ""
+                                  << "is not a date";
+    QTest::newRow("typed over a selected date") << "01/15/2010"
+                                                << "select"
+                                                << "2010-01-15"
+                                                << "";
+    QTest::newRow("clicked into a date, then typed") << "12/31/2009"
+                                                     << "click"
+                                                     << "2009-12-31"
+                                                     << "";
+}
+
+void TestRecordInput::typedDates() {
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, stored);
+    QFETCH(QString, reason);
+    LoggedIn env;
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabDemographic);
+    activate(w.w);
+    platform::DatePicker* birth = w.picker(QStringLiteral("dtpBirthDate"));
+    QVERIFY(birth->isNull());
+    QCOMPARE(birth->text(), QString()); // no date shows no date
+    // Onto the unticked box the first digit starts the date.
+    startDate(birth, w.box(QStringLiteral("tbCity")), how);
+    typeKeys(typed);
+    QCOMPARE(birth->text(), typed);
+    // Tab leaves the box in one stop, or stays with a refusal.
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(birth->isAncestorOf(QApplication::focusWidget()), stored.isEmpty());
+    realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
+    if (stored.isEmpty()) {
+        QCOMPARE(env.boxes().last().style, mb::Information);
+        QCOMPARE(env.boxes().last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
+        const QStringList told = env.shown();
+        QCOMPARE(told.size(), 2); // at Tab and at Save
+        for (const QString& text : told) {
+            QVERIFY2(text.startsWith(QStringLiteral("Birth Date: \"") + typed + QLatin1Char('"')),
+                     qPrintable(text));
+            QVERIFY2(text.contains(reason), qPrintable(text));
+        }
+        QVERIFY(birth->lineEdit()->hasFocus());
+        QCOMPARE(birth->text(), typed); // the year, the month, nothing moved
+        QVERIFY_THROWS_EXCEPTION(platform::Error, birth->value());
+        QCOMPARE(birthDateOf(id), QString());
+    } else {
+        QVERIFY(env.quiet());
+        QCOMPARE(birth->text(),
+                 QDate::fromString(stored, Qt::ISODate).toString(QStringLiteral("MM/dd/yyyy")));
+        QCOMPARE(birthDateOf(id), stored);
+    }
+}
+
+void TestRecordInput::sectionDates() {
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, stored);
+    QFETCH(QString, reason);
+    LoggedIn env(Sections::named({QStringLiteral("Employer")}));
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabEmployers);
+    activate(w.w);
+    w.type(QStringLiteral("tbEmployerCompany"), QStringLiteral("Acme"));
+    platform::DatePicker* started = w.picker(QStringLiteral("dtpEmployerStarted"));
+    startDate(started, w.box(QStringLiteral("tbEmployerCompany")), how);
+    typeKeys(typed);
+    // Add straight away: the box is read as the click leaves it.
+    realClick(w.c<QAbstractButton>(QStringLiteral("comlvEmployerAdd")));
+    const QVariant saved =
+        value(QStringLiteral("Select DateStarted From CaseEmployer Where PeopleID = ?"), {id});
+    if (stored.isEmpty()) {
+        const QStringList told = env.shown();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Date Started: \"") + typed),
+                 qPrintable(told.first()));
+        QVERIFY(told.first().contains(reason));
+        QVERIFY(started->lineEdit()->hasFocus());
+        QCOMPARE(number(QStringLiteral("Select Count(*) From CaseEmployer Where PeopleID = ?"), {id}), 0);
+    } else {
+        QVERIFY(env.quiet());
+        QCOMPARE(saved.toString().left(10), stored);
+    }
+}
+
+// Up and Down step the part under the caret; the calendar picks a day with the mouse.
+void TestRecordInput::datesStepAndDropDown() {
+    LoggedIn env(Sections::named({QStringLiteral("Employer")}));
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabEmployers);
+    activate(w.w);
+    platform::DatePicker* left = w.picker(QStringLiteral("dtpEmployerLeft"));
+    left->setValue(QDate(2024, 1, 31));
+    left->lineEdit()->setFocus();
+    left->lineEdit()->setCursorPosition(1); // the month
+    pressKey(Qt::Key_Up);
+    QCOMPARE(left->text(), QStringLiteral("02/29/2024"));
+    left->lineEdit()->setCursorPosition(4); // the day
+    pressKey(Qt::Key_Down);
+    QCOMPARE(left->text(), QStringLiteral("02/28/2024"));
+    left->lineEdit()->setCursorPosition(8); // the year
+    pressKey(Qt::Key_Up);
+    QCOMPARE(left->text(), QStringLiteral("02/28/2025"));
+
+    pressKey(Qt::Key_Down, Qt::AltModifier);
+    auto* calendar = QApplication::activePopupWidget()
+                         ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                         : nullptr;
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 2, 28));
+    emit calendar->clicked(QDate(2025, 3, 7)); // a day picked in the grid
+    QCOMPARE(left->text(), QStringLiteral("03/07/2025"));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(env.quiet());
+}
+
+// Yes to the question lets the one click on Add add the row (and the code); No keeps the focus in
+// the box and the row out, whichever way the person then tries.
+void TestRecordInput::quickAddAnswersAndOneClickOnAdd() {
+    LoggedIn env(Sections::named({QStringLiteral("Physician")}));
+    const int id = addPerson();
+    RecordWindow w(id, TabPhysicians);
+    activate(w.w);
+    auto rows = [id] {
+        return number(QStringLiteral("Select Count(*) From CasePhysician Where PeopleID = ?"), {id});
+    };
+    auto* specialty = w.c<CodeListBox>(QStringLiteral("combPhysicianSpecialty"));
+    auto* add = w.c<QAbstractButton>(QStringLiteral("comlvPhysicianAdd"));
+
+    w.type(QStringLiteral("tbPhysicianPractice"), QStringLiteral("Harbour Clinic"));
+    specialty->setFocus();
+    typeKeys(QStringLiteral("chiropody"));
+    env.boxes().answers.enqueue(mb::IdYes);
+    realClick(add);
+    QTRY_COMPARE(rows(), 1);
+    QCOMPARE(env.shown(), QStringList{QStringLiteral("'CHIROPODY' was not found.  Quick Add")});
+    QVERIFY(!add->isDown());
+    QCOMPARE(
+        value(QStringLiteral("Select SpecialtyType From CasePhysician Where PeopleID = ?"), {id}).toString(),
+        QStringLiteral("CHIROPODY"));
+    QCOMPARE(number(QStringLiteral("Select Count(*) From CodeTable Where SystemType = 'SpecialtyType' And "
+                                   "Code = 'Chiropody' And Active = 1")),
+             1);
+
+    // No: nothing is stored and the box keeps the focus, by a click, by Tab, and after the focus
+    // went elsewhere without a check.
+    w.type(QStringLiteral("tbPhysicianPractice"), QStringLiteral("Moon Base"));
+    specialty->setFocus();
+    typeKeys(QStringLiteral("martian"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    realClick(add);
+    QVERIFY(specialty->hasFocus());
+    env.boxes().answers.enqueue(mb::IdNo);
+    pressKey(Qt::Key_Tab);
+    QVERIFY(specialty->hasFocus());
+    w.box(QStringLiteral("tbPhysicianFax"))->setFocus();
+    env.boxes().answers.enqueue(mb::IdNo);
+    realClick(add);
+    QTest::qWait(0);
+    QCOMPARE(env.shown(), QStringList(3, QStringLiteral("'MARTIAN' was not found.  Quick Add")));
+    QVERIFY(specialty->hasFocus());
+    QCOMPARE(rows(), 1);
+    QCOMPARE(number(QStringLiteral("Select Count(*) From CodeTable Where Code = 'Martian'")), 0);
+    // The click after the questions acts at once: the person clears the box and adds.
+    specialty->setEditText(QString());
+    realClick(add);
+    QCOMPARE(rows(), 2);
+    QVERIFY(env.quiet());
+}
+
+// The person's own Save: a religion answered No is never stored, however the box was left.
+void TestRecordInput::codeNotInItsListIsNeverSaved() {
+    LoggedIn env;
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabDemographic);
+    activate(w.w);
+    auto* religion = w.c<CodeListBox>(QStringLiteral("combReligion"));
+    auto* save = w.c<QAbstractButton>(QStringLiteral("comSave"));
+    religion->setFocus();
+    typeKeys(QStringLiteral("zen"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    pressKey(Qt::Key_Tab);
+    QVERIFY(religion->hasFocus());
+    w.box(QStringLiteral("tbCity"))->setFocus(); // left without a check
+    env.boxes().answers.enqueue(mb::IdNo);
+    realClick(save);
+    QTest::qWait(0);
+    QCOMPARE(env.shown(), QStringList(2, QStringLiteral("'ZEN' was not found.  Quick Add")));
+    QVERIFY(religion->hasFocus());
+    QVERIFY(value(QStringLiteral("Select Religion From People Where ID = ?"), {id}).isNull());
+    // Closing the window saves, and the same check stops it.
+    env.boxes().answers.enqueue(mb::IdNo);
+    w->comExit_Click();
+    QVERIFY(w.w);
+    QCOMPARE(env.shown(), QStringList{QStringLiteral("'ZEN' was not found.  Quick Add")});
+    QVERIFY(value(QStringLiteral("Select Religion From People Where ID = ?"), {id}).isNull());
+    // Yes, then one click on Save.
+    env.boxes().answers.enqueue(mb::IdYes);
+    realClick(save);
+    QTRY_COMPARE(value(QStringLiteral("Select Religion From People Where ID = ?"), {id}).toString(),
+                 QStringLiteral("ZEN"));
+}
+
+void TestRecordInput::pasteIntoNotesAndBoxes() {
+    LoggedIn env(Sections::named({QStringLiteral("Physician")}));
+    const int id = addPerson();
+    RecordWindow w(id, TabPhysicians);
+    activate(w.w);
+    QPlainTextEdit* note = w.note(QStringLiteral("tbPhysicianNote"));
+    QLineEdit* name = w.box(QStringLiteral("tbPhysicianName"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // An empty clipboard (as after a restart) and one with a picture only: nothing happens.
+    note->setPlainText(QStringLiteral("kept"));
+    note->setFocus();
+    note->selectAll();
+    clipboard->setMimeData(new QMimeData);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(note->toPlainText(), QStringLiteral("kept"));
+    auto* picture = new QMimeData;
+    picture->setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    clipboard->setMimeData(picture);
+    pressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(note->toPlainText(), QStringLiteral("kept"));
+    name->setText(QStringLiteral("kept"));
+    name->setFocus();
+    name->selectAll();
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(name->text(), QStringLiteral("kept"));
+
+    // Text: a note keeps its lines and tabs; a one-line box takes blanks for them; hidden
+    // characters stay out of both.
+    clipboard->setText(QStringLiteral("Dr\u202e Lee\tMD\r\nsecond\u200b line"));
+    note->setFocus();
+    note->selectAll();
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(note->toPlainText(), QStringLiteral("Dr Lee\tMD\nsecond line"));
+    name->setFocus();
+    name->selectAll();
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(name->text(), QStringLiteral("Dr Lee MD second line"));
+
+    w.type(QStringLiteral("tbPhysicianPractice"), QStringLiteral("Harbour Clinic"));
+    realClick(w.c<QAbstractButton>(QStringLiteral("comlvPhysicianAdd")));
+    QCOMPARE(value(QStringLiteral("Select Note From CasePhysician Where PeopleID = ?"), {id}).toString(),
+             QStringLiteral("Dr Lee\tMD\nsecond line"));
+    clipboard->clear();
+}
+
+// City, Spouse and Birth Place take no text-direction override, zero-width or control character,
+// typed or pasted; what was left out is said at the box.
+void TestRecordInput::hiddenCharactersStayOutOfPersonFields() {
+    LoggedIn env;
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabDemographic);
+    activate(w.w);
+    for (const char* name : {"tbCity", "tbSpouseName", "tbBirthPlace"}) {
+        QLineEdit* box = w.box(QLatin1String(name));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("Ab"));
+        // A character composed or typed from a character map comes as a key with its text.
+        for (const QString& hidden :
+             {QStringLiteral("\u202e"), QStringLiteral("\u200b"), QStringLiteral("\x07")}) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, hidden);
+            QApplication::sendEvent(box, &key);
+        }
+        QTest::keyClicks(box, QStringLiteral("cd"));
+        QCOMPARE(box->text(), QStringLiteral("Abcd"));
+        QCOMPARE(QToolTip::text(), platform::HiddenCharactersLeftOut);
+        // An edit the keys never saw (a drop, the context menu's paste) is mended all the same.
+        box->setText(QStringLiteral("Ab\u2067cd"));
+        emit box->textEdited(box->text());
+        QCOMPARE(box->text(), QStringLiteral("Abcd"));
+    }
+    realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
+    QCOMPARE(value(QStringLiteral(
+                       "Select City || '|' || SpouseName || '|' || BirthPlace From People Where ID = ?"),
+                   {id})
+                 .toString(),
+             QStringLiteral("Abcd|Abcd|Abcd"));
+    QVERIFY(env.quiet());
+}
+
+void TestRecordInput::dropDownListsChooseByTypedLetter() {
+    LoggedIn env;
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabDemographic);
+    activate(w.w);
+    QComboBox* blood = w.combo(QStringLiteral("combBloodType"));
+    QComboBox* gender = w.combo(QStringLiteral("combGender"));
+    blood->setFocus();
+    QTest::keyClicks(blood, QStringLiteral("ab+"));
+    QCOMPARE(blood->currentText(), QStringLiteral(" AB+"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(blood, QStringLiteral("o"));
+    QCOMPARE(blood->currentText(), QStringLiteral(" O"));
+    QTest::keyClicks(blood, QStringLiteral("o"));
+    QCOMPARE(blood->currentText(), QStringLiteral(" O-")); // the same letter again: the next one
+    gender->setFocus();
+    QTest::keyClicks(gender, QStringLiteral("m"));
+    QCOMPARE(gender->currentText(), QStringLiteral(" M"));
+    realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
+    QCOMPARE(value(QStringLiteral("Select BloodType || Gender From People Where ID = ?"), {id}).toString(),
+             QStringLiteral("O-M"));
+    QVERIFY(env.quiet());
+}
+
+// Inside the main window's workspace: a new record window takes the keys at once, its underlined
+// letters act on it, Escape closes it as its close box does, and the menus keep their letters
+// elsewhere.
+void TestRecordInput::workspaceWindowKeys() {
+    LoggedIn env;
+    forMDIMain main;
+    RegisterRecordWindows();
+    main.RefreshEntryPoints();
+    main.resize(1200, 900);
+    main.show();
+    activate(&main);
+
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+    QMdiSubWindow* child = main.mdiArea()->activeSubWindow();
+    QVERIFY(child);
+    auto* record = qobject_cast<forRecords*>(child->widget());
+    QVERIFY(record);
+    QCOMPARE(QApplication::focusWidget(), record->findChild<QLineEdit*>(QStringLiteral("tbFirst")));
+    typeKeys(QStringLiteral("Ada"));
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
+    typeKeys(QStringLiteral("Moss"));
+
+    // Alt+S is the window's Save, not the Setup menu.
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(
+        number(QStringLiteral("Select Count(*) From People Where FirstName = 'Ada' And LastName = 'Moss'")),
+        1);
+    QCOMPARE(record->windowTitle(),
+             QStringLiteral("Moss, Ada (ID# %1)").arg(number(QStringLiteral("Select Max(ID) From People"))));
+
+    // Alt+F is Clear Fields here.
+    record->findChild<QLineEdit*>(QStringLiteral("tbCity"))->setText(QStringLiteral("Oslo"));
+    pressKey(Qt::Key_F, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbCity"))->text(), QString());
+
+    // Escape in a date's calendar closes the calendar only.
+    auto* birth = record->findChild<platform::DatePicker*>(QStringLiteral("dtpBirthDate"));
+    birth->setValue(QDate(1950, 2, 3));
+    birth->setFocus();
+    pressKey(Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::qWait(0);
+    QVERIFY(env.quiet());
+    QVERIFY(main.mdiArea()->subWindowList().contains(child));
+    activate(&main);
+    record->findChild<QLineEdit*>(QStringLiteral("tbLast"))->setFocus();
+
+    // Escape closes it as its close box would: the question, and Cancel keeps it.
+    env.boxes().answers.enqueue(mb::IdCancel);
+    pressKey(Qt::Key_Escape);
+    QTRY_COMPARE(env.boxes().shown.size(), 1);
+    QCOMPARE(env.shown(), QStringList{QStringLiteral("Save Any Pending Changes?")});
+    QVERIFY(main.mdiArea()->subWindowList().contains(child));
+
+    // Alt+E is its Close, which saves first.
+    record->findChild<QLineEdit*>(QStringLiteral("tbFirst"))->setText(QStringLiteral("Ada"));
+    record->findChild<QLineEdit*>(QStringLiteral("tbLast"))->setText(QStringLiteral("Moss"));
+    pressKey(Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    // With no child window the letters are the menus'.
+    main.activateWindow();
+    main.setFocus();
+    QTest::keyClick(&main, Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("mnuSetup"));
+    QApplication::activePopupWidget()->close();
+    main.UnloadFromCode();
+}
+
+QTEST_MAIN(TestRecordInput)
+#include "tst_recordinput.moc"
