@@ -1,8 +1,9 @@
 // Start-up: the time from starting the program to its painted log-in window, as whole processes,
-// against a bare dialog linked with the same libraries, shown until it is painted. Both are started
-// in turn, the one that goes first changing from round to round. The program runs its own start-up
-// (its main, on a program folder of its own with a database in place) and ends once its first
-// dialog, the log-in window, has been painted; so does the bare dialog.
+// against a bare dialog linked with the same libraries, shown until it is painted: once holding what
+// the log-in window shows (its picture, labelled boxes and buttons, made straight from Qt), once
+// empty. The two are started in turn, the one that goes first changing from round to round. The
+// program runs its own start-up (its main, on a program folder of its own with a database in place)
+// and ends once its first dialog, the log-in window, has been painted; so does the bare dialog.
 //
 // Under the window system of DISPLAY, as a person starts it (an Xvfb will do): the offscreen stand-in
 // connects to no display and reads no fonts of one, so its times are not a start's.
@@ -21,9 +22,10 @@ namespace {
 constexpr int Rounds = 21;
 
 // Runs a command to its end; its time in milliseconds.
-double run(const QString& program, const QString& folder) {
+double run(const QString& program, const QString& folder, const QStringList& arguments = {}) {
     QProcess process;
     process.setProgram(program);
+    process.setArguments(arguments);
     process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -61,9 +63,21 @@ int main(int argc, char** argv) {
     QDir(folder.path()).mkdir(QStringLiteral("Backup"));
     const QString program = folder.filePath(QStringLiteral("bench_startup_program"));
     const QString bare = here + QStringLiteral("/bench_startup_bare");
-    run(program, folder.path()); // the files in the disk's cache, for both
+    const QStringList withWidgets{programFolder + QStringLiteral("/KestrovaHome.png")};
+    run(program, folder.path()); // the files in the disk's cache, for all
     run(bare, folder.path());
-    const bench::Comparison times = bench::alternate(
+    run(bare, folder.path(), withWidgets);
+    // The bare dialog holding what the log-in window shows: the same work, done plainly.
+    const bench::Comparison login = bench::alternate(
+        Rounds, [&] { run(program, folder.path()); }, [&] { run(bare, folder.path(), withWidgets); });
+    bool ok = bench::report(QStringLiteral("startup_to_painted_login"), login.ours, login.raw, 1.3);
+    // An empty dialog: what the start of any Qt program with a window costs. A window with text
+    // costs more from the start (the fonts are set up, the libraries of the database and its key
+    // are loaded): this one is held to a looser bound.
+    const bench::Comparison empty = bench::alternate(
         Rounds, [&] { run(program, folder.path()); }, [&] { run(bare, folder.path()); });
-    return bench::report(QStringLiteral("startup_to_painted_login"), times.ours, times.raw, 1.3) ? 0 : 1;
+    ok = bench::report(QStringLiteral("startup_to_painted_login_vs_empty_dialog"), empty.ours, empty.raw,
+                       2.0) &&
+         ok;
+    return ok ? 0 : 1;
 }
