@@ -78,14 +78,21 @@ int main(int argc, char** argv) {
     QComboBox plain;
     ours.show();
     plain.show();
+    bench::settle();
 
     const int expected = Codes - Codes / 50;
     std::vector<double> oursMs;
     std::vector<double> rawMs;
     for (int round = 0; round < Rounds + 1; ++round) {
         // Ours and raw take turns, so that both meet the same load of the machine.
-        const double o = bench::bestOf(1, [&] { ours.reload(QStringLiteral("CODE 00007 BENCHLIST")); });
-        const double r = bench::bestOf(1, [&] { rawFill(raw, plain); });
+        const double o = bench::bestOf(1, [&] {
+            ours.reload(QStringLiteral("CODE 00007 BENCHLIST"));
+            bench::settle();
+        });
+        const double r = bench::bestOf(1, [&] {
+            rawFill(raw, plain);
+            bench::settle();
+        });
         if (ours.count() != expected || plain.count() != expected)
             qFatal("filled %d and %d items, expected %d", ours.count(), plain.count(), expected);
         if (round == 0)

@@ -1,12 +1,15 @@
 // The log-in as a user meets it, on a complete database with one user: the log-in window shows, the
 // name box is left, the password is entered, and the quick check logs in (connect, build, check of
 // the user, the Login row). Against the raw work it stands on, with the engine's C API and
-// libsodium: one keyed open, the build's look-ups, one password-hash check and one insert.
+// libsodium: one keyed open, the build's look-ups, one password-hash check and one insert; from the
+// window showing with a plain copy of the window shown and painted first, from the last key with
+// the key ready (the program has derived it while the person typed).
 // Two timings of ours: from the window showing (every step, the key derivation included) and from
 // the last key of the password (the user's wait). The window's thread is watched throughout: no
 // step of it may keep its events waiting longer than 50 ms.
 
 #include "common/BenchSupport.h"
+#include "common/PlainWindow.h"
 #include "common/RawBuild.h"
 #include "core/LoginRoutines.h"
 #include "core/PasswordHash.h"
@@ -129,10 +132,11 @@ Round logInThroughTheWindow(bool pause) {
     return round;
 }
 
-// The raw work of a log-in: the keyed open (one derivation), the build's look-ups on a complete
-// database, the user's row and one hash check, the Login row.
-bool rawLogIn(const QString& path, const QString& key, const std::vector<bench::RawTable>& tables) {
-    sqlite3* db = bench::openRaw(path, key);
+// The raw work of a log-in: the keyed open (one derivation, or none with the key ready), the build's
+// look-ups on a complete database, the user's row and one hash check, the Login row.
+bool rawLogIn(const QString& path, const QString& key, const std::vector<bench::RawTable>& tables,
+              const QByteArray& readyKey = {}) {
+    sqlite3* db = readyKey.isEmpty() ? bench::openRaw(path, key) : bench::openRawReady(path, readyKey);
     bench::rawBuild(db, tables);
     sqlite3_stmt* st = nullptr;
     bench::check(db, sqlite3_prepare_v2(db, "SELECT Password FROM \"User\" WHERE UserID = ? AND Active = 1",
@@ -180,11 +184,23 @@ int main(int argc, char* argv[]) {
                       {UserID, HashPassword(Password)});
     }
     const std::vector<bench::RawTable> tables = bench::rawTables();
+    // The key as the program holds it once derived, for the work left after the last key.
+    const QByteArray readyKey = bench::readyKey(path, key);
+    // A plain copy of the log-in window (the same kinds of widgets, made straight from Qt), which
+    // the raw log-in from the window's showing shows and paints first.
+    std::unique_ptr<QWidget> loginCopy;
+    {
+        forLogin prototype;
+        prototype.show();
+        bench::settle();
+        loginCopy = bench::plainCopy(prototype);
+        prototype.reject();
+    }
 
     bool ok = true;
     bool valid = true;
     std::vector<double> longestSteps;
-    std::vector<double> fromShow, fromLastKey, raw;
+    std::vector<double> fromShow, fromLastKey, raw, rawAfterKey;
     for (int i = 0; i < Rounds; ++i) {
         // Each side goes first in turn; the raw log-in is timed between the two of ours.
         const auto ours = [&](bool pause) {
@@ -194,7 +210,13 @@ int main(int argc, char* argv[]) {
             (pause ? fromLastKey : fromShow).push_back(pause ? r.fromLastKeyMs : r.fromShowMs);
         };
         const auto rawSide = [&] {
-            raw.push_back(bench::bestOf(1, [&] { valid &= rawLogIn(path, key, tables); }));
+            raw.push_back(bench::bestOf(1, [&] {
+                std::unique_ptr<QWidget> window = bench::plainCopy(*loginCopy);
+                window->show();
+                bench::settle();
+                valid &= rawLogIn(path, key, tables);
+            }));
+            rawAfterKey.push_back(bench::bestOf(1, [&] { valid &= rawLogIn(path, key, tables, readyKey); }));
         };
         if (i % 2 == 0) {
             ours(false);
@@ -213,8 +235,8 @@ int main(int argc, char* argv[]) {
     const PasswordCheckCount checks = PasswordChecksMade();
     ok &= bench::report(QStringLiteral("login_from_window_shown"), bench::median(fromShow),
                         bench::median(raw), 1.2);
-    ok &= bench::report(QStringLiteral("login_from_last_key"), bench::median(fromLastKey), bench::median(raw),
-                        1.2);
+    ok &= bench::report(QStringLiteral("login_from_last_key"), bench::median(fromLastKey),
+                        bench::median(rawAfterKey), 1.2);
     // Each round's longest step, as the median of the rounds like every other figure here: on a busy
     // machine a single round's longest gap may be the thread waiting for a processor, not working.
     const double longestStep = bench::median(longestSteps);

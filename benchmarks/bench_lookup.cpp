@@ -1,10 +1,10 @@
-// The person lookup at 10,000, 100,000 and 1,000,000 persons: the time from a keystroke in the search
-// box to the refreshed first page, and from a click on a column header to its first page, against the
-// same statement run through the engine's C API with the same cells put into a plain tree widget. A
-// keystroke reads one page through the index of the column searched, so its time hardly grows with
-// the table: the keystroke at 1,000,000 persons stays within 3 times the one at 10,000. At 1,000,000
-// persons, opening the dialog (private connection, first page) against a raw open and the same
-// first-page query.
+// The person lookup at 10,000, 100,000 and 1,000,000 persons who share their names as real persons do:
+// the time from a keystroke in the search box to the refreshed first page, painted, from a click on a
+// column header to its first page, and from opening the dialog to its first page. Against the same
+// statements run through the engine's C API (prepared once, as the program keeps them), their cells
+// put into a plain window of the same kind. A keystroke reads one page through an index that holds
+// both the active flag and the column searched, so its time hardly grows with the table: the
+// keystroke at 1,000,000 persons stays within 3 times the one at 10,000.
 //
 // The persons' files are made once and kept in the temporary folder (kestrova-bench/), since making
 // the largest takes a while; a file of another page size or count is made again.
@@ -14,13 +14,20 @@
 #include "codetables/forLookup.h"
 #include "database/Database.h"
 #include "database/schema/TableBuilder.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Connection.h"
 #include "platform/database/Recordset.h"
 
+#include "platform/ui/ListView.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -38,94 +45,193 @@ namespace {
 const QString Key = QStringLiteral("bench-key");
 constexpr int Rounds = 21;
 
-// A file of `persons` persons, made in one transaction with one prepared statement.
-QString peopleFile(int persons) {
-    const QString folder = QDir::temp().filePath(QStringLiteral("kestrova-bench"));
-    QDir().mkpath(folder);
-    const QString path =
-        QDir(folder).filePath(QStringLiteral("lookup-%1-p%2.mdb").arg(persons).arg(platform::db::PageSize));
-    if (QFile::exists(path)) {
-        try {
-            Connection c;
-            c.open(path, Key);
-            if (c.scalar(QStringLiteral("SELECT max(ID) FROM People")).toInt() == persons &&
-                c.indexNames(QStringLiteral("People")).contains(QStringLiteral("ix_PeopleLastName")))
-                return path;
-        } catch (const platform::Error&) {
+// Persons as a real file holds them: about a thousand last names, each shared by about a thousandth
+// of the persons, and a few far more common ones (together a tenth of the persons, the first of them
+// one in fifty); a hundred first names; one person in ten removed.
+struct NameTable {
+    QStringList last;
+    QVector<int> lastWeight; // per thousand, for the common names; the rest share the remainder
+    QStringList first;
+    QStringList middle;
+};
+
+const NameTable& names() {
+    static const NameTable table = [] {
+        NameTable t;
+        const struct {
+            const char* name;
+            int weight; // in 10,000ths of the persons
+        } common[] = {{"Smith", 200},    {"Johnson", 150}, {"Williams", 120}, {"Brown", 100},
+                      {"Jones", 100},    {"Garcia", 80},   {"Miller", 70},    {"Davis", 60},
+                      {"Rodriguez", 40}, {"Martinez", 30}, {"Hernandez", 30}, {"Lopez", 20}};
+        for (const auto& c : common) {
+            t.last << QString::fromLatin1(c.name);
+            t.lastWeight << c.weight;
         }
-        QFile::remove(path);
-    }
-    QTextStream(stdout) << "making " << path << " ...\n";
-    QTextStream(stdout).flush();
-    const QString temporary = path + QStringLiteral(".new");
-    QFile::remove(temporary);
-    Connection::create(temporary, Key);
-    {
-        Connection c;
-        c.open(temporary, Key);
-        c.execute(QStringLiteral("PRAGMA cache_size = -262144"));
-        CreatePeople(c);
-        static const char* const starts[] = {"Sm", "Jo", "Br", "Wi", "Ma", "Ga", "Ro", "Le", "Ha", "Cl",
-                                             "Sa", "St", "Mi", "Da", "Ki", "Pa", "Th", "Ne", "Ba", "Co"};
-        static const char* const ends[] = {"ith", "nes",  "own",  "lson",  "rtin",  "rcia", "binson",
-                                           "wis", "ll",   "ark",  "nders", "ewart", "ller", "vis",
-                                           "ng",  "rker", "omas", "lson",  "ker",   "oper"};
-        static const char* const firsts[] = {"James",  "Mary",  "John",    "Linda",
-                                             "Robert", "Susan", "Michael", "Karen"};
-        QRandomGenerator rng(2908);
-        c.beginTransaction();
-        platform::db::Statement insert(
-            c, QStringLiteral(
-                   "INSERT INTO People (UserID, FirstName, LastName, Address, City, Phone, BirthDate, "
-                   "SS, Active) VALUES ('Admin', ?, ?, '12 Main Street', 'Springfield', ?, ?, ?, ?)"));
-        for (int i = 1; i <= persons; ++i) {
-            const QString last = QString::fromLatin1(starts[rng.bounded(20)]) +
-                                 QString::fromLatin1(ends[rng.bounded(20)]) +
-                                 QString::number(rng.bounded(1000));
-            insert.bind({QString::fromLatin1(firsts[rng.bounded(8)]), last, QString::number(5550000000LL + i),
-                         QDateTime(QDate(1930, 1, 1).addDays(rng.bounded(30000)), QTime(0, 0)),
-                         QString::number(100000000 + i), rng.bounded(10) == 0 ? 0 : 1});
-            insert.step();
-            insert.reset();
-        }
-        c.commit();
-    }
-    QFile::rename(temporary, path);
-    return path;
+        static const char* const starts[] = {
+            "Ab", "Al", "An", "Ba", "Be", "Bl", "Br", "Ca", "Ch", "Cl", "Co", "Cr", "Da", "De", "Do", "Du",
+            "Ed", "El", "Fa", "Fe", "Fo", "Ga", "Gi", "Go", "Gr", "Ha", "He", "Ho", "Hu", "Ja", "Jo", "Ke",
+            "Ki", "La", "Le", "Lo", "Ma", "Mc", "Me", "Mi", "Mo", "Mu", "Na", "Ne", "No", "Ol", "Pa", "Pe",
+            "Po", "Pr", "Ra", "Re", "Ri", "Ro", "Ru", "Sa", "Sc", "Sh", "Si", "Sm", "Sn", "St", "Su", "Ta",
+            "Th", "To", "Tu", "Va", "Wa", "We", "Wh", "Wi", "Wo", "Ya", "Yo", "Za"};
+        static const char* const ends[] = {"ker",   "son", "ley",  "ton",   "man",  "ford", "well",
+                                           "field", "ner", "ling", "ridge", "wood", "ster"};
+        for (const char* s : starts)
+            for (const char* e : ends)
+                t.last << QString::fromLatin1(s) + QString::fromLatin1(e);
+        static const char* const firsts[] = {
+            "James",     "Mary",      "Robert",    "Patricia", "John",      "Jennifer", "Michael",
+            "Linda",     "David",     "Elizabeth", "William",  "Barbara",   "Richard",  "Susan",
+            "Joseph",    "Jessica",   "Thomas",    "Sarah",    "Charles",   "Karen",    "Daniel",
+            "Nancy",     "Matthew",   "Lisa",      "Anthony",  "Betty",     "Mark",     "Margaret",
+            "Donald",    "Sandra",    "Steven",    "Ashley",   "Paul",      "Kimberly", "Andrew",
+            "Emily",     "Joshua",    "Donna",     "Kenneth",  "Michelle",  "Kevin",    "Carol",
+            "Brian",     "Amanda",    "George",    "Dorothy",  "Timothy",   "Melissa",  "Ronald",
+            "Deborah",   "Edward",    "Stephanie", "Jason",    "Rebecca",   "Jeffrey",  "Sharon",
+            "Ryan",      "Laura",     "Jacob",     "Cynthia",  "Gary",      "Kathleen", "Nicholas",
+            "Amy",       "Eric",      "Angela",    "Jonathan", "Shirley",   "Stephen",  "Anna",
+            "Larry",     "Brenda",    "Justin",    "Pamela",   "Scott",     "Emma",     "Brandon",
+            "Nicole",    "Benjamin",  "Helen",     "Samuel",   "Samantha",  "Gregory",  "Katherine",
+            "Alexander", "Christine", "Frank",     "Debra",    "Patrick",   "Rachel",   "Raymond",
+            "Carolyn",   "Jack",      "Janet",     "Dennis",   "Catherine", "Jerry",    "Maria",
+            "Tyler",     "Heather"};
+        for (const char* f : firsts)
+            t.first << QString::fromLatin1(f);
+        for (char c = 'A'; c <= 'Z'; ++c)
+            t.middle << QString(QLatin1Char(c));
+        return t;
+    }();
+    return table;
 }
 
-// The same statement through the C API, its page's cells formatted as the list shows them and put
-// into a plain tree widget, which is then painted.
-void rawPage(sqlite3* db, const BoundCondition& statement, QTreeWidget& tree) {
-    const QByteArray sql = (statement.sql + QStringLiteral(" Limit ?")).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        qFatal("raw prepare failed: %s", sqlite3_errmsg(db));
-    int index = 1;
-    for (const QVariant& v : statement.params) {
-        const QByteArray text = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+QString lastNameFor(QRandomGenerator& rng) {
+    const NameTable& t = names();
+    int draw = int(rng.bounded(10000));
+    for (int i = 0; i < t.lastWeight.size(); ++i) {
+        if (draw < t.lastWeight.at(i))
+            return t.last.at(i);
+        draw -= t.lastWeight.at(i);
     }
-    sqlite3_bind_int(stmt, index, forLookup::FirstPageRows + 1);
-    const LookupType* type = FindLookupType(LookupFile::People);
-    QList<QTreeWidgetItem*> items;
-    while (sqlite3_step(stmt) == SQLITE_ROW && items.size() < forLookup::FirstPageRows) {
-        auto* item = new QTreeWidgetItem;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            const QString value =
-                text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)).trimmed() : QString();
-            item->setText(i, FormatLookupValue(value, type->columns.at(i).format));
-        }
-        items.append(item);
-    }
-    sqlite3_finalize(stmt);
-    tree.clear();
-    tree.addTopLevelItems(items);
-    if (!items.isEmpty())
-        tree.setCurrentItem(items.first());
-    QCoreApplication::processEvents(); // painted
+    const int common = int(t.lastWeight.size());
+    return t.last.at(common + int(rng.bounded(t.last.size() - common)));
 }
+
+// A file of `persons` persons. The rows are written before the lookup's indexes, which the build
+// then adds to the existing table as it does to any older file (a sorted build, much faster than
+// keeping them up to date row by row).
+QString peopleFile(int persons) {
+    const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
+    return bench::keptFile(
+        QStringLiteral("people-named-%1-p%2.mdb").arg(persons).arg(platform::db::PageSize), Key,
+        [&](Connection& c) {
+            if (c.scalar(QStringLiteral("SELECT max(ID) FROM People")).toInt() != persons)
+                return false;
+            CreatePeople(c); // indexes declared since the file was made are added
+            return true;
+        },
+        [&](Connection& c) {
+            CreatePeople(c);
+            for (const schema::IndexDef& ix : people->indexes) {
+                if (ix.addedToExisting)
+                    c.execute(QStringLiteral("DROP INDEX ") +
+                              platform::db::quoteIdentifier(schema::storedIndexName(ix.name)));
+            }
+            const NameTable& t = names();
+            QRandomGenerator rng(2908);
+            c.beginTransaction();
+            platform::db::Statement insert(
+                c,
+                QStringLiteral("INSERT INTO People (UserID, FirstName, MiddleName, LastName, Address, City, "
+                               "Phone, BirthDate, SS, Active) VALUES ('Admin', ?, ?, ?, ?, 'Springfield', "
+                               "?, ?, ?, ?)"));
+            for (int i = 1; i <= persons; ++i) {
+                const QString middle = rng.bounded(3) == 0 ? QString() : t.middle.at(int(rng.bounded(26)));
+                insert.bind({t.first.at(int(rng.bounded(t.first.size()))), middle, lastNameFor(rng),
+                             QStringLiteral("%1 Main Street").arg(1 + rng.bounded(9999)),
+                             QString::number(5550000000LL + rng.bounded(10000000)),
+                             QDateTime(QDate(1920, 1, 1).addDays(rng.bounded(36500)), QTime(0, 0)),
+                             QString::number(100000000 + i), rng.bounded(10) == 0 ? 0 : 1});
+                insert.step();
+                insert.reset();
+            }
+            c.commit();
+            CreatePeople(c); // the lookup's indexes, on the filled table
+        });
+}
+
+// The dialog's work done plainly: a window of the same kind (a list, a search box, a check box and
+// buttons) whose list is filled with a page's cells straight from the engine, through statements
+// prepared once.
+class PlainLookup {
+public:
+    explicit PlainLookup(sqlite3* db) : m_statements(db) {
+        auto* grid = new QGridLayout(&m_window);
+        m_list = new platform::ListView(&m_window);
+        grid->addWidget(m_list, 0, 0, 1, 4);
+        grid->addWidget(new QCheckBox(QStringLiteral("&Include Removed Records"), &m_window), 1, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Last Name-->"), &m_window), 1, 1);
+        grid->addWidget(new QLineEdit(&m_window), 1, 2);
+        grid->addWidget(new QPushButton(QStringLiteral("&Show More"), &m_window), 1, 3);
+        grid->addWidget(new QPushButton(QStringLiteral("&OK"), &m_window), 2, 0);
+        grid->addWidget(new QPushButton(QStringLiteral("&Cancel"), &m_window), 2, 1);
+    }
+
+    // The same columns, as wide as the dialog's, and the same size.
+    void lookLike(const QDialog& dialog, const QTreeWidget& list) {
+        m_list->clearAll();
+        for (int i = 0; i < list.columnCount(); ++i) {
+            m_list->addColumn(list.headerItem()->text(i));
+            m_list->setColumnWidth(i, list.columnWidth(i));
+        }
+        m_window.resize(dialog.size());
+        m_window.show();
+        bench::settle();
+    }
+
+    // Runs the statement with the page's limit and shows its first page, painted.
+    void showPage(const BoundCondition& statement) {
+        sqlite3_stmt* stmt = m_statements.get((statement.sql + QStringLiteral(" Limit ?")).toUtf8());
+        int index = 1;
+        for (const QVariant& v : statement.params)
+            bench::rawBind(stmt, index++, v);
+        sqlite3_bind_int(stmt, index, forLookup::FirstPageRows + 1);
+        const LookupType* type = FindLookupType(LookupFile::People);
+        const int columns = int(type->columns.size());
+        QList<QTreeWidgetItem*> items;
+        while (sqlite3_step(stmt) == SQLITE_ROW && items.size() < forLookup::FirstPageRows) {
+            auto* item = new QTreeWidgetItem;
+            for (int i = 0; i < columns; ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                if (!text)
+                    continue;
+                const QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)).trimmed();
+                const int format = type->columns.at(i).format;
+                // A stored date, "yyyy-MM-dd hh:mm:ss", shows as "MM/dd/yyyy".
+                item->setText(i, format == LookupFormat::Date && value.size() >= 10
+                                     ? value.mid(5, 2) + QLatin1Char('/') + value.mid(8, 2) +
+                                           QLatin1Char('/') + value.left(4)
+                                     : FormatLookupValue(value, format));
+            }
+            items.append(item);
+        }
+        sqlite3_reset(stmt);
+        m_list->setUpdatesEnabled(false);
+        m_list->clear();
+        m_list->addTopLevelItems(items);
+        if (!items.isEmpty())
+            m_list->setCurrentItem(items.first());
+        m_list->setUpdatesEnabled(true);
+        bench::settle();
+    }
+
+    int rows() const { return m_list->topLevelItemCount(); }
+    void hide() { m_window.hide(); }
+
+private:
+    bench::RawStatements m_statements;
+    QDialog m_window;
+    platform::ListView* m_list = nullptr;
+};
 
 void type(QWidget* box, Qt::Key key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -143,125 +249,112 @@ SizeResult measureSize(int persons) {
     const QString path = peopleFile(persons);
     Connection connection;
     connection.open(path, Key);
-    sqlite3* raw = bench::openRaw(path, Key);
-    // A plain tree widget set up as a list, as the dialog's list is.
-    QTreeWidget plain;
-    plain.setColumnCount(8);
-    plain.setRootIsDecorated(false);
-    plain.setUniformRowHeights(true);
-    plain.show();
+    const QByteArray readyKey = bench::readyKey(path, Key);
+    sqlite3* raw = bench::openRawReady(path, readyKey);
 
     SizeResult result;
-    forLookup dialog;
-    QTimer::singleShot(0, [&] {
-        auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtSearchCriteria"));
-        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lisLookup"));
-        auto* more = dialog.findChild<QPushButton*>(QStringLiteral("cmdMore"));
-        // The plain list shows as many cells as the dialog's.
-        plain.resize(list->size());
-        for (int i = 0; i < list->columnCount(); ++i)
-            plain.setColumnWidth(i, list->columnWidth(i));
-        struct Case {
-            const char* name;
-            QString before; // the box's text before the keystroke
-            Qt::Key key;
-            QString typed;
-        };
-        const Case cases[] = {
-            {"keystroke_first_letter", QString(), Qt::Key_S, QStringLiteral("S")},
-            {"keystroke_second_letter", QStringLiteral("S"), Qt::Key_M, QStringLiteral("m")},
-        };
-        for (const Case& c : cases) {
-            BoundCondition statement;
-            const bench::Comparison times = bench::alternate(
-                Rounds,
-                [&] {
-                    type(box, c.key, c.typed);
-                    QCoreApplication::processEvents(); // the list repainted
-                },
-                [&] { rawPage(raw, statement, plain); }, [&] { box->setText(c.before); },
-                [&] {
-                    // The statement of the keystroke: ours ran it in a round before, or runs it now.
-                    box->setText(c.before + c.typed);
-                    statement = dialog.LastStatement();
-                    box->setText(c.before);
-                });
-            // The first page shows while the rest of the result stays unread.
-            box->setText(c.before);
-            type(box, c.key, c.typed);
-            rawPage(raw, dialog.LastStatement(), plain);
-            if (list->topLevelItemCount() != forLookup::FirstPageRows || more->isHidden() ||
-                plain.topLevelItemCount() != forLookup::FirstPageRows)
-                qFatal("the first page holds %d rows", list->topLevelItemCount());
-            result.ok = bench::report(QStringLiteral("lookup_%1_%2").arg(QLatin1String(c.name)).arg(persons),
-                                      times.ours, times.raw, 1.5) &&
-                        result.ok;
-            if (c.before.isEmpty())
-                result.keystrokeMs = times.ours;
-        }
-        {
-            // A click on "First Name" reads the first page of every person in that order: no index
-            // serves it, so it is measured, not held to the keystroke's pace.
-            BoundCondition statement;
-            const bench::Comparison times = bench::alternate(
-                persons > 100000 ? 3 : 7,
-                [&] {
-                    list->header()->sectionClicked(1);
-                    QCoreApplication::processEvents();
-                },
-                [&] { rawPage(raw, statement, plain); },
-                [&] {
-                    box->setText(QStringLiteral("x"));
-                    box->clear(); // every person, by last name
-                },
-                [&] {
-                    box->setText(QStringLiteral("x"));
-                    box->clear();
-                    list->header()->sectionClicked(1);
-                    statement = dialog.LastStatement();
-                    box->setText(QStringLiteral("x"));
-                    box->clear();
-                });
-            box->setText(QStringLiteral("x"));
-            box->clear();
-            list->header()->sectionClicked(1);
-            if (list->topLevelItemCount() != forLookup::FirstPageRows ||
-                !dialog.LastStatement().sql.contains(QLatin1String("Order By People.FirstName")))
-                qFatal("the header click did not read a first page by first name");
-            result.ok = bench::report(QStringLiteral("lookup_header_click_%1").arg(persons), times.ours,
-                                      times.raw, 1.5) &&
-                        result.ok;
-        }
-        dialog.reject();
-    });
-    QStringList results;
-    dialog.Lookup(true, results, LookupFile::People, connection);
+    {
+        PlainLookup plain(raw);
+        forLookup dialog;
+        QTimer::singleShot(0, [&] {
+            auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtSearchCriteria"));
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lisLookup"));
+            auto* more = dialog.findChild<QPushButton*>(QStringLiteral("cmdMore"));
+            auto* listAll = dialog.findChild<QPushButton*>(QStringLiteral("comListAll"));
+            plain.lookLike(dialog, *list);
 
-    if (persons >= 1000000) {
-        // Opening the dialog on a cold start of the file: a new connection of the caller (its key
-        // derived), then the dialog with its own connection and first page, until it shows.
-        BoundCondition first;
+            // A keystroke: from the key to the new first page painted.
+            struct Keystroke {
+                const char* name;
+                QString before; // the box's text before the keystroke
+                Qt::Key key;
+                QString typed;
+            };
+            const Keystroke keystrokes[] = {
+                {"keystroke_first_letter", QString(), Qt::Key_S, QStringLiteral("S")},
+                {"keystroke_second_letter", QStringLiteral("S"), Qt::Key_M, QStringLiteral("m")},
+            };
+            for (const Keystroke& k : keystrokes) {
+                // The statement of the keystroke, as the dialog runs it.
+                box->setText(k.before + k.typed);
+                const BoundCondition statement = dialog.LastStatement();
+                const bench::Comparison times = bench::alternate(
+                    Rounds,
+                    [&] {
+                        type(box, k.key, k.typed);
+                        bench::settle();
+                    },
+                    [&] { plain.showPage(statement); }, [&] { box->setText(k.before); });
+                // The first page shows while the rest of the result stays unread.
+                if (list->topLevelItemCount() != forLookup::FirstPageRows || more->isHidden() ||
+                    plain.rows() != forLookup::FirstPageRows)
+                    qFatal("the first page holds %d rows", list->topLevelItemCount());
+                result.ok =
+                    bench::report(QStringLiteral("lookup_%1_%2").arg(QLatin1String(k.name)).arg(persons),
+                                  times.ours, times.raw, 1.5) &&
+                    result.ok;
+                if (k.before.isEmpty())
+                    result.keystrokeMs = times.ours;
+            }
+
+            // A click on a column's header, on the list of every person by last name: the first page
+            // in that column's order, read from its index.
+            const struct {
+                const char* name;
+                int column;
+                const char* order;
+            } clicks[] = {{"first_name", 1, " Order By People.FirstName"},
+                          {"birth_date", 4, " Order By People.BirthDate || ''"}};
+            for (const auto& c : clicks) {
+                listAll->click();
+                list->header()->sectionClicked(c.column);
+                const BoundCondition statement = dialog.LastStatement();
+                if (list->topLevelItemCount() != forLookup::FirstPageRows ||
+                    !statement.sql.contains(QLatin1String(c.order)))
+                    qFatal("the header click did not read a first page in its order");
+                const bench::Comparison times = bench::alternate(
+                    Rounds,
+                    [&] {
+                        list->header()->sectionClicked(c.column);
+                        bench::settle();
+                    },
+                    [&] { plain.showPage(statement); }, [&] { listAll->click(); });
+                result.ok =
+                    bench::report(
+                        QStringLiteral("lookup_header_click_%1_%2").arg(QLatin1String(c.name)).arg(persons),
+                        times.ours, times.raw, 1.5) &&
+                    result.ok;
+            }
+            dialog.reject();
+        });
+        QStringList results;
+        dialog.Lookup(true, results, LookupFile::People, connection);
+
+        // Opening the dialog until its first page shows, painted: its own connection, opened with the
+        // key the caller's connection derived, against a plain window of the same kind on a raw
+        // connection opened with the key ready.
+        BoundCondition first = dialog.LastStatement();
         const bench::Comparison times = bench::alternate(
-            5,
+            Rounds,
             [&] {
                 forLookup opened;
-                QTimer::singleShot(0, &opened, [&] { opened.reject(); });
+                QTimer::singleShot(0, &opened, [&] {
+                    bench::settle();
+                    first = opened.LastStatement();
+                    opened.reject();
+                });
                 QStringList chosen;
                 opened.Lookup(true, chosen, LookupFile::People, connection);
-                first = opened.LastStatement();
             },
             [&] {
-                sqlite3* cold = bench::openRaw(path, Key);
-                rawPage(cold, first, plain);
+                sqlite3* cold = bench::openRawReady(path, readyKey);
+                {
+                    PlainLookup opened(cold);
+                    opened.lookLike(dialog, *dialog.findChild<QTreeWidget*>(QStringLiteral("lisLookup")));
+                    opened.showPage(first);
+                    opened.hide();
+                }
                 sqlite3_close(cold);
-            },
-            [&] {
-                platform::db::forgetDerivedKeys();
-                connection.open(path, Key);
-            },
-            [&] {
-                if (first.sql.isEmpty())
-                    qFatal("the dialog's first statement is not known yet");
             });
         result.ok =
             bench::report(QStringLiteral("lookup_open_%1").arg(persons), times.ours, times.raw, 1.5) &&
@@ -274,13 +367,12 @@ SizeResult measureSize(int persons) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const bench::WindowApplication app(argc, argv);
     bool ok = true;
     double smallest = 0;
     double largest = 0;
-    for (int persons : {10000, 100000, 1000000}) {
+    const QList<int> sizes = bench::sizesToRun(argc, argv, {10000, 100000, 1000000});
+    for (int persons : sizes) {
         const SizeResult r = measureSize(persons);
         ok &= r.ok;
         if (persons == 10000)
@@ -288,6 +380,7 @@ int main(int argc, char** argv) {
         largest = r.keystrokeMs;
     }
     // A page read, not a scan: a hundred times the persons costs at most three times the time.
-    ok &= bench::report(QStringLiteral("lookup_keystroke_1000000_vs_10000"), largest, smallest, 3.0);
+    if (sizes.contains(10000) && sizes.contains(1000000))
+        ok &= bench::report(QStringLiteral("lookup_keystroke_1000000_vs_10000"), largest, smallest, 3.0);
     return ok ? 0 : 1;
 }

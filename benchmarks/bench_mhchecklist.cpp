@@ -1,6 +1,7 @@
 // The record window's check-list tab switching between two categories of 200 questions each (the
-// codes with the person's answers, and the category note, put into the answer boxes), against
-// reading the same rows through the sqlite3 C API.
+// codes with the person's answers, and the category note, put into the answer boxes) until it is
+// painted, against reading the same rows through the sqlite3 C API into a plain copy of the window
+// (the same kinds of widgets, made straight from Qt), painted too.
 #include "common/BenchSupport.h"
 
 #include "core/services/Globals.h"
@@ -11,8 +12,12 @@
 #include "records/data/RecordSave.h"
 #include "records/forRecords.h"
 
+#include "common/PlainWindow.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -55,11 +60,29 @@ void check(int rc, sqlite3* db, const char* what) {
         qFatal("raw %s failed: %s", what, sqlite3_errmsg(db));
 }
 
-// The codes of the kind with the person's answers, and the note: every column of every row read.
-int rawSwitch(sqlite3* db, int person, const QString& kind) {
+// The codes of the kind with the person's answers, and the note, put into a plain copy of the
+// window's answer boxes (each its question and its answer) and note box, then painted. Gives the
+// number of questions.
+struct PlainCheckList {
+    QWidget* grid = nullptr;
+    QVector<QCheckBox*> boxes;
+    QPlainTextEdit* note = nullptr;
+};
+
+// The boxes of a plain copy of the window, found once.
+PlainCheckList boxesOf(QWidget& copy) {
+    PlainCheckList plain;
+    plain.grid = copy.findChild<QWidget*>(QStringLiteral("grdMedicalHistory"));
+    plain.note = copy.findChild<QPlainTextEdit*>(QStringLiteral("tbMedicalHistoryNote"));
+    for (int i = 0; i < Questions; ++i)
+        plain.boxes << copy.findChild<QCheckBox*>(QStringLiteral("cbMedicalHistory_%1").arg(i));
+    if (!plain.grid || !plain.note || plain.boxes.contains(nullptr))
+        qFatal("the plain window lacks boxes of the check list");
+    return plain;
+}
+
+int rawSwitch(sqlite3* db, int person, const QString& kind, const PlainCheckList& copy) {
     const QByteArray k = kind.toUtf8();
-    int rows = 0;
-    size_t bytes = 0;
     sqlite3_stmt* stmt = nullptr;
     check(sqlite3_prepare_v2(db,
                              "Select c.ID, c.Description, m.Response From CodeTable c "
@@ -69,29 +92,37 @@ int rawSwitch(sqlite3* db, int person, const QString& kind) {
           db, "prepare");
     sqlite3_bind_int(stmt, 1, person);
     sqlite3_bind_text(stmt, 2, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    copy.grid->setUpdatesEnabled(false);
+    int rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < 3; ++i) {
-            sqlite3_column_text(stmt, i);
-            bytes += size_t(sqlite3_column_bytes(stmt, i));
-        }
+        QCheckBox* box = copy.boxes.value(rows++);
+        if (!box)
+            qFatal("the plain window has too few answer boxes");
+        box->setText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                       sqlite3_column_bytes(stmt, 1)));
+        const int response = sqlite3_column_type(stmt, 2) == SQLITE_NULL ? 0 : sqlite3_column_int(stmt, 2);
+        box->setCheckState(response == 1   ? Qt::Checked
+                           : response == 2 ? Qt::PartiallyChecked
+                                           : Qt::Unchecked);
+        box->show();
     }
     check(rc, db, "read");
     sqlite3_finalize(stmt);
+    copy.grid->setUpdatesEnabled(true);
     check(sqlite3_prepare_v2(db, "Select Note From [Note] Where PeopleID = ? And SystemType = ?", -1, &stmt,
                              nullptr),
           db, "prepare note");
     sqlite3_bind_int(stmt, 1, person);
     sqlite3_bind_text(stmt, 2, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        sqlite3_column_text(stmt, 0);
-        bytes += size_t(sqlite3_column_bytes(stmt, 0));
-    }
+    QString note;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        note = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                 sqlite3_column_bytes(stmt, 0));
     check(rc, db, "read note");
     sqlite3_finalize(stmt);
-    if (bytes == 0)
-        qFatal("raw read found nothing");
+    copy.note->setPlainText(note);
+    bench::settle();
     return rows;
 }
 
@@ -127,22 +158,31 @@ int main(int argc, char** argv) {
     records::MHCheckList* checkList = &window.medicalHistoryCheckList();
     for (int which : {0, 1, 0})
         choose(which);
-    QCoreApplication::processEvents();
+    bench::settle();
 
-    // Ours and raw take turns in each round, so that both meet the same load of the machine.
-    QVector<double> ours, raws;
-    for (int round = 0; round < Rounds; ++round) {
-        const int which = 1 - round % 2;
-        ours << bench::bestOf(1, [&] { choose(which); });
-        if ((checkList->shownKind() != Kinds.at(which) || checkList->shownCount() != Questions))
-            qFatal("the window did not show the category");
-        raws << bench::bestOf(1, [&] {
-            if (rawSwitch(raw, person, Kinds.at(which)) != Questions)
+    // The plain copy of the shown window, shown beside it.
+    std::unique_ptr<QWidget> copy = bench::plainCopy(window);
+    copy->show();
+    bench::settle();
+    const PlainCheckList plain = boxesOf(*copy);
+
+    int oursRound = 0;
+    int rawRound = 0;
+    const bench::Comparison times = bench::alternate(
+        Rounds,
+        [&] {
+            const int which = 1 - oursRound++ % 2;
+            choose(which);
+            bench::settle();
+            if (checkList->shownKind() != Kinds.at(which) || checkList->shownCount() != Questions)
+                qFatal("the window did not show the category");
+        },
+        [&] {
+            if (rawSwitch(raw, person, Kinds.at(1 - rawRound++ % 2), plain) != Questions)
                 qFatal("raw read the wrong rows");
         });
-    }
-    const bool ok = bench::report(QStringLiteral("mh_checklist_switch_category_200"), bench::median(ours),
-                                  bench::median(raws), 2.0);
+    const bool ok =
+        bench::report(QStringLiteral("mh_checklist_switch_category_200"), times.ours, times.raw, 2.0);
     sqlite3_close(raw);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Loading a detail section of 5,000 rows into its list, as the section does at its tab's first
-// visit (list set-up, read, cells, sorted list), against the same rows read through the sqlite3 C
-// API into the same list widget, set up with the same columns and sort beforehand.
+// visit (list set-up, read, cells, sorted list) on the shown tab, until it is painted; against the
+// same rows read through the sqlite3 C API into the same kind of list, as large, set up with the
+// same columns and sort beforehand, shown and painted.
 #include "common/BenchSupport.h"
 
 #include "core/services/Globals.h"
@@ -14,6 +15,7 @@
 #include "records/sections/SectionStore.h"
 
 #include <QApplication>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -53,6 +55,13 @@ void rawLoad(sqlite3* db, int person, const records::sections::SectionDescriptio
     list->addRows(rows);
 }
 
+// Makes the tabs that hold `widget` the current ones, so that it shows.
+void showTabOf(QWidget* widget) {
+    for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* pages = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            pages->setCurrentWidget(w);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,31 +92,54 @@ int main(int argc, char** argv) {
 
     sqlite3* raw = bench::openRaw(path, Key);
 
-    QVector<double> ours, raws;
-    for (int round = 0; round < Rounds; ++round) {
-        // Ours: a new window's section loads its list, as at the first visit of its tab.
-        auto* window = new forRecords;
-        window->setFPeopleID(person);
-        records::sections::SectionController* section = records::sections::InstallSection(*window, desc);
-        ours << bench::bestOf(1, [&] { section->load(SharedConnection()); });
-        if (section->list()->rowCount() != Rows)
-            qFatal("the section did not load its rows");
-        delete window;
-
-        // Raw: the same list widget with the section's columns and sort, filled straight from sqlite3.
-        auto* plain = new platform::ListView;
-        for (const records::sections::ListColumn& c : records::sections::ListColumns(desc))
-            plain->addColumn(c.caption, c.twips);
-        plain->sortRows(desc.sortColumn, Qt::AscendingOrder);
-        raws << bench::bestOf(1, [&] { rawLoad(raw, person, desc, plain); });
-        if (plain->rowCount() != Rows)
-            qFatal("the raw load found %d rows", plain->rowCount());
-        delete plain;
-    }
+    // Ours: a new window's section loads its list, as at the first visit of its tab, on the
+    // shown tab, until it is painted. Raw: a list of the same kind, as large, with the section's
+    // columns and sort, shown, filled straight from sqlite3 and painted.
+    forRecords* window = nullptr;
+    records::sections::SectionController* section = nullptr;
+    platform::ListView* plain = nullptr;
+    const bench::Comparison times = bench::alternate(
+        Rounds,
+        [&] {
+            section->load(SharedConnection());
+            bench::settle();
+            if (section->list()->rowCount() != Rows)
+                qFatal("the section did not load its rows");
+        },
+        [&] {
+            rawLoad(raw, person, desc, plain);
+            bench::settle();
+            if (plain->rowCount() != Rows)
+                qFatal("the raw load found %d rows", plain->rowCount());
+        },
+        [&] {
+            delete window;
+            delete plain;
+            plain = nullptr;
+            window = new forRecords;
+            window->setFPeopleID(person);
+            section = records::sections::InstallSection(*window, desc);
+            window->show();
+            showTabOf(section->list());
+            bench::settle();
+        },
+        [&] {
+            const QSize size = section ? section->list()->size() : QSize(800, 400);
+            delete window;
+            window = nullptr;
+            section = nullptr;
+            delete plain;
+            plain = new platform::ListView;
+            for (const records::sections::ListColumn& c : records::sections::ListColumns(desc))
+                plain->addColumn(c.caption, c.twips);
+            plain->sortRows(desc.sortColumn, Qt::AscendingOrder);
+            plain->resize(size);
+            plain->show();
+            bench::settle();
+        });
+    delete window;
+    delete plain;
     sqlite3_close(raw);
     SharedConnection().close();
-    return bench::report(QStringLiteral("section_load_5000_rows"), bench::median(ours), bench::median(raws),
-                         1.5)
-               ? 0
-               : 1;
+    return bench::report(QStringLiteral("section_load_5000_rows"), times.ours, times.raw, 1.5) ? 0 : 1;
 }

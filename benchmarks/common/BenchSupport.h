@@ -1,11 +1,21 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
+class QApplication;
+namespace platform::db {
+class Connection;
+}
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace bench {
 
@@ -41,5 +51,60 @@ Comparison alternate(int rounds, const std::function<void()>& ours, const std::f
 sqlite3* openRaw(const QString& path, const QString& key, bool readOnly = false);
 // Runs one statement on a raw handle; exits the benchmark on a failure.
 void rawExec(sqlite3* db, const char* sql);
+
+// The key of a file as the engine takes it ready ("x'...'"), derived from the passphrase and the
+// file's salt as the engine derives it. The program keeps the key it derived when it opened a file and
+// opens the file again without deriving: a raw side that does the same work opens with this.
+QByteArray readyKey(const QString& path, const QString& passphrase);
+// openRaw with a ready key: no derivation.
+sqlite3* openRawReady(const QString& path, const QByteArray& readyKey, bool readOnly = false);
+
+// Statements prepared once per text on one handle and reset for each use, as the program's
+// connection keeps its statements.
+class RawStatements {
+public:
+    explicit RawStatements(sqlite3* db) : m_db(db) {}
+    ~RawStatements();
+    RawStatements(const RawStatements&) = delete;
+    RawStatements& operator=(const RawStatements&) = delete;
+    // The statement for `sql`, reset and its values cleared; exits the benchmark on a failure.
+    sqlite3_stmt* get(const QByteArray& sql);
+
+private:
+    sqlite3* m_db;
+    std::vector<std::pair<QByteArray, sqlite3_stmt*>> m_statements;
+};
+
+// Binds a value as the program binds it (dates as their stored text).
+void rawBind(sqlite3_stmt* statement, int index, const QVariant& value);
+
+// A database file kept in the temporary folder (kestrova-bench/) from run to run, since making it
+// takes a while: the file `name` there, kept when `usable` finds it as wanted on a connection
+// (it may bring it up to date too), else made anew: a new file keyed with `key` that `fill` fills
+// on an open connection.
+QString keptFile(const QString& name, const QString& key,
+                 const std::function<bool(platform::db::Connection&)>& usable,
+                 const std::function<void(platform::db::Connection&)>& fill);
+
+// The sizes a benchmark runs at: those given on its command line (to look at one of them on its
+// own), else `all`.
+QList<int> sizesToRun(int argc, char** argv, const QList<int>& all);
+
+// Lets the window system deliver what is pending: shown windows are painted.
+void settle();
+// Drops the offscreen window system's note that it cannot pass size hints on, printed for every
+// dialog shown, which would bury the results.
+void quietWindowSystemNotes();
+
+// The application of a benchmark with windows: on the offscreen window system unless another is
+// chosen (QT_QPA_PLATFORM), without its notes.
+class WindowApplication {
+public:
+    WindowApplication(int& argc, char** argv);
+    ~WindowApplication();
+
+private:
+    std::unique_ptr<QApplication> m_application;
+};
 
 } // namespace bench

@@ -5,16 +5,20 @@
 #include "core/services/Globals.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputGuards.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 int main(int argc, char* argv[]) {
     platform::prepareProcess();
+    const platform::FontConfigurationReader fonts; // meanwhile: the log-in window shows text
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KestrovaHome"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/KestrovaHome.png")));
+    // From the picture itself: an icon named by its file would read the file again to learn its sizes.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/KestrovaHome.png"))));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
     platform::installInputGuards();
@@ -25,7 +29,7 @@ int main(int argc, char* argv[]) {
 
     RegisterSubsystemWindows();
 
-    forMDIMain main;
+    forMDIMain main(nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
     if (!main.MDIForm_Load())
         return 0;

@@ -57,12 +57,14 @@ const TypeRow typeRows[] = {
       {"Cell", "Cell", Txt, 1400, fmt::Phone},
       {"Other", "Other", Txt, 1400, fmt::Phone},
       {"Active", "Active", Int, 800, fmt::YesNo}}},
-    // The blank person (ID 0) stands for blank forms and is never chosen.
+    // The blank person (ID 0) stands for blank forms and is never chosen. The unary plus keeps the
+    // engine from reading the rows by the range of their key and sorting them: they are read in
+    // the list's order from the index of the column it is sorted by.
     {LookupFile::People,
      "Record Lookup",
      "People",
      "People",
-     "People.ID > 0",
+     "+People.ID > 0",
      3,
      {3, 1},
      {{"ID", "ID", Int, 500, fmt::Number},

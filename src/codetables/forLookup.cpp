@@ -298,11 +298,8 @@ void forLookup::Find() {
 }
 
 BoundCondition forLookup::buildStatement(QStringList& conditions) const {
-    QStringList names;
-    for (const LookupColumn& c : m_type->columns)
-        names << c.field.FieldName;
     BoundCondition statement;
-    statement.sql = CreateJETSelectFields(names) + QStringLiteral(" From ") + m_type->from;
+    statement.sql = QStringLiteral(" From ") + m_type->from;
 
     // Every condition comes from the type or the program; only values are bound.
     conditions.clear();
@@ -337,27 +334,21 @@ BoundCondition forLookup::buildStatement(QStringList& conditions) const {
 QString forLookup::sortExpression(int column) const {
     const LookupColumn& c = m_type->columns.at(column);
     const QString name = c.field.FieldName.trimmed();
-    if (c.field.DataType == adtype::Date)
-        return QStringLiteral("datetime(") + name + QLatin1Char(')');
-    if (c.field.DataType == adtype::Integer && c.format != LookupFormat::YesNo)
-        return QStringLiteral("Cast(") + name + QStringLiteral(" As Text)");
+    // Numbers and dates as their stored text: the program stores a date as "yyyy-MM-dd hh:mm:ss",
+    // whose text order is the order in time. The tables' indexes hold the same expression, so that
+    // the order is read from an index rather than sorted.
+    if (c.field.DataType == adtype::Date ||
+        (c.field.DataType == adtype::Integer && c.format != LookupFormat::YesNo))
+        return name + QStringLiteral(" || ''");
     return name; // text keeps the column's own comparison (letters without regard to case)
 }
 
-QVariant forLookup::sortValue(int column, const QVariant& value) const {
-    // The value of sortExpression for a row, from the value read.
-    if (value.isNull())
-        return {};
-    const LookupColumn& c = m_type->columns.at(column);
-    if (c.field.DataType == adtype::Date) {
-        // The file's dates are read as dates; datetime() gives nothing for anything else.
-        if (value.typeId() != QMetaType::QDateTime)
-            return {};
-        return conv::toStorage(value.toDateTime());
-    }
-    if (c.field.DataType == adtype::Integer && c.format != LookupFormat::YesNo)
-        return value.toString();
-    return value;
+QString forLookup::selectList(int column) const {
+    QStringList names;
+    for (const LookupColumn& c : m_type->columns)
+        names << c.field.FieldName;
+    // The sort key follows the columns shown: a page ends on its exact value.
+    return CreateJETSelectFields(names) + QStringLiteral(", ") + sortExpression(column);
 }
 
 QString forLookup::orderBy(int column, Qt::SortOrder order) const {
@@ -398,6 +389,7 @@ void forLookup::checkAgainstSchema() {
 forLookup::Page forLookup::readPage(int column, Qt::SortOrder order, const std::optional<PageStart>& after,
                                     int count, BoundCondition* statement) {
     BoundCondition query = m_rows;
+    query.sql.prepend(selectList(column));
     QStringList conditions = m_conditions;
     if (after) {
         // Rows after the last one shown, by the sort value and then the key. Empty values come
@@ -436,14 +428,14 @@ forLookup::Page forLookup::readPage(int column, Qt::SortOrder order, const std::
     // recordset closes as this function ends.
     platform::db::Recordset rs(LookupConnection, query.sql + QStringLiteral(" Limit ?"), params);
     Page page;
-    const int columns = rs.fieldCount();
+    const int columns = int(m_type->columns.size());
     try {
         while (!rs.eof() && page.items.size() < count) {
             auto* item = new QTreeWidgetItem();
             for (int i = 0; i < columns; ++i)
-                item->setText(i, cellText(rs.field(i).value(), m_type->columns.value(i).format));
+                item->setText(i, cellText(rs.field(i).value(), m_type->columns.at(i).format));
             page.items.append(item);
-            page.last = {sortValue(column, rs.field(column).value()), rs.field(0).value()};
+            page.last = {rs.field(columns).value(), rs.field(0).value()};
             rs.moveNext();
         }
         page.more = !rs.eof();

@@ -70,13 +70,14 @@ private:
     int searchFieldIndex() const;
     int searchType() const;
     void selectSearchType(int type);
-    // The select list, the table and the conditions of the rows to list, without their order.
+    // The table and the conditions of the rows to list, without the select list and the order.
     BoundCondition buildStatement(QStringList& conditions) const;
     // What the rows are ordered by for a column: text as it compares in the file, the number
     // column as its text (so "10" comes before "9", as the list shows it), dates by their day
     // and time.
     QString sortExpression(int column) const;
-    QVariant sortValue(int column, const QVariant& value) const;
+    // The columns of the type, then the sort key of `column`.
+    QString selectList(int column) const;
     QString orderBy(int column, Qt::SortOrder order) const;
     void checkAgainstSchema();
     // Reads `count` rows of the current rows in the order of `column` and `order`, starting after
@@ -101,7 +102,7 @@ private:
     platform::db::Connection LookupConnection;
     QStringList LookupResult;
     QString m_criteria;         // the search text of the last Find, as searched
-    BoundCondition m_rows;      // the rows of the last refresh: select list and table
+    BoundCondition m_rows;      // the rows of the last refresh: their table
     QStringList m_conditions;   // ... and their conditions (values in m_rows.params)
     BoundCondition m_pageQuery; // the statement of the first page shown
     bool m_schemaChecked = false;

@@ -144,11 +144,16 @@ void forMaintainCodeTable::LoadlstItems(const QString& keep) {
             connection(),
             QStringLiteral("Select Code, Description, Active From CodeTable Where SystemType = ?"),
             {CodeTables().fSystype});
+        // Every code first, then all of them into the list's order at once.
+        QVector<QStringList> items;
         for (; !rows.eof(); rows.moveNext())
-            AddTolstItems(NullToString(rows.value(QStringLiteral("Code"))),
-                          NullToString(rows.value(QStringLiteral("Description"))),
-                          rows.value(QStringLiteral("Active")));
+            items.append(itemCells(NullToString(rows.value(QStringLiteral("Code"))),
+                                   NullToString(rows.value(QStringLiteral("Description"))),
+                                   rows.value(QStringLiteral("Active"))));
         rows.close();
+        ui->lstItems->addRows(items);
+        for (const QStringList& cells : std::as_const(items))
+            widenFor(cells);
 
         QTreeWidgetItem* current = ui->lstItems->row(0);
         if (!keep.isEmpty()) {
@@ -165,13 +170,16 @@ void forMaintainCodeTable::LoadlstItems(const QString& keep) {
     SetFields();
 }
 
-void forMaintainCodeTable::AddTolstItems(const QString& code, const QString& description,
-                                         const QVariant& active) {
+QStringList forMaintainCodeTable::itemCells(const QString& code, const QString& description,
+                                            const QVariant& active) {
     const bool live = active.toInt() == 1;
-    ui->lstItems->addRow({code, description, live ? QStringLiteral("Active") : QStringLiteral("Inactive")});
+    return {code, description, live ? QStringLiteral("Active") : QStringLiteral("Inactive")};
+}
+
+void forMaintainCodeTable::widenFor(const QStringList& cells) {
     // A code or description shows whole: its column widens for it (the list scrolls sideways).
-    ui->lstItems->widenToShow(0, code);
-    ui->lstItems->widenToShow(1, description);
+    ui->lstItems->widenToShow(0, cells.value(0));
+    ui->lstItems->widenToShow(1, cells.value(1));
 }
 
 void forMaintainCodeTable::SetFields() {

@@ -33,7 +33,10 @@ private:
     void SetuplstItems();
     // Reads the list again; the code `keep` stays the current one when the list still has it.
     void LoadlstItems(const QString& keep = QString());
-    void AddTolstItems(const QString& code, const QString& description, const QVariant& active);
+    // The list cells of a code: code, description and status.
+    static QStringList itemCells(const QString& code, const QString& description, const QVariant& active);
+    // Widens the code and description columns to show the cells whole.
+    void widenFor(const QStringList& cells);
     void SetFields();
     void UpdateCodeTableRecord();
 

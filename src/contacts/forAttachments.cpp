@@ -282,39 +282,57 @@ void forAttachments::LoadAttachments(platform::db::Connection& connection) {
         lvAttachments->clear();
         Recordset rows(connection, QStringLiteral("Select * From Attachment Where PeopleID = ?"),
                        {m_peopleID});
+        // Every row's cells first, then all of them into the list's order at once.
+        QVector<QStringList> cells;
         try {
             for (; !rows.eof(); rows.moveNext())
-                AddTolvAttachments(rows);
+                cells.append(platform::passingOn(QStringLiteral("AddTolvAttachments"),
+                                                 [&] { return attachmentCells(rows); }));
         } catch (...) {
             CloseRecordset(rows);
             throw;
         }
         CloseRecordset(rows);
+        lvAttachments->addRows(cells);
     });
+}
+
+QStringList forAttachments::attachmentCells(Recordset& row) const {
+    QStringList cells(lvAttachments->columnCount());
+    const auto set = [&](const char* caption, const QString& text) {
+        const int column = lvAttachments->columnIndex(QLatin1String(caption));
+        if (column >= 0)
+            cells[column] = text;
+    };
+    const QVariant fileDate = row.value(QStringLiteral("FileDate"));
+    const QVariant entered = row.value(QStringLiteral("DateEntered"));
+    const QString location = NullToString(row.value(QStringLiteral("FileLocation")));
+    set("ID", NullToString(row.value(QStringLiteral("ID"))));
+    set("Category", NullToString(row.value(QStringLiteral("Category"))));
+    set("Name", NullToString(row.value(QStringLiteral("Name"))));
+    set("Date", dateText(fileDate, QStringLiteral("MM/dd/yyyy")));
+    set("Note", NullToTrimmedString(row.value(QStringLiteral("Note"))));
+    set("File Location", location);
+    set("Date Attached", dateText(entered, QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+    if (!location.isEmpty())
+        set("Type", AttachmentType(location));
+    set("DateFileSort", dateText(fileDate, QStringLiteral("yyyyMMdd")));
+    set("DateAttachedSort", dateText(entered, QStringLiteral("yyyyMMddHHmmss")));
+    return cells;
 }
 
 void forAttachments::AddTolvAttachments(Recordset& row) {
     platform::passingOn(QStringLiteral("AddTolvAttachments"), [&] {
-        const QString id = NullToString(row.value(QStringLiteral("ID")));
-        QTreeWidgetItem* item = lvAttachments->row(lvAttachments->findRow(QStringLiteral("ID"), id));
-        if (!item)
-            item = lvAttachments->addRow({id});
-        const auto set = [&](const char* caption, const QString& text) {
-            item->setText(lvAttachments->columnIndex(QLatin1String(caption)), text);
-        };
-        const QVariant fileDate = row.value(QStringLiteral("FileDate"));
-        const QVariant entered = row.value(QStringLiteral("DateEntered"));
-        const QString location = NullToString(row.value(QStringLiteral("FileLocation")));
-        set("Category", NullToString(row.value(QStringLiteral("Category"))));
-        set("Name", NullToString(row.value(QStringLiteral("Name"))));
-        set("Date", dateText(fileDate, QStringLiteral("MM/dd/yyyy")));
-        set("Note", NullToTrimmedString(row.value(QStringLiteral("Note"))));
-        set("File Location", location);
-        set("Date Attached", dateText(entered, QStringLiteral("MM/dd/yyyy HH:mm:ss")));
-        if (!location.isEmpty())
-            set("Type", AttachmentType(location));
-        set("DateFileSort", dateText(fileDate, QStringLiteral("yyyyMMdd")));
-        set("DateAttachedSort", dateText(entered, QStringLiteral("yyyyMMddHHmmss")));
+        const QStringList cells = attachmentCells(row);
+        const int id = lvAttachments->columnIndex(QStringLiteral("ID"));
+        QTreeWidgetItem* item =
+            lvAttachments->row(lvAttachments->findRow(QStringLiteral("ID"), cells.value(id)));
+        if (!item) {
+            lvAttachments->addRow(cells); // it takes its place in the list's order
+            return;
+        }
+        for (int i = 0; i < cells.size(); ++i)
+            item->setText(i, cells.at(i));
         // The row takes its place in the list's order.
         lvAttachments->sortRows(lvAttachments->sortedColumn(), lvAttachments->sortedOrder());
     });

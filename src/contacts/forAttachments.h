@@ -55,6 +55,8 @@ private:
     void SetUplvAttachments(platform::db::Connection& connection);
     void LoadAttachments(platform::db::Connection& connection);
     void AddTolvAttachments(platform::db::Recordset& row);
+    // The list cells of the attachment the recordset stands on, in the list's column order.
+    QStringList attachmentCells(platform::db::Recordset& row) const;
     void butlvAttachments_Click();
     void SaveAttachment(platform::db::Connection& connection);
     void ClearFields();

@@ -272,31 +272,24 @@ void forContacts::SetUplvGeneralContacts() {
 
 void forContacts::LoadGeneralContacts(platform::db::Connection& ADOCon) {
     const platform::BusyPointer busy;
-    Recordset rows(ADOCon, QStringLiteral("Select * From GeneralContact"));
+    // The list's fields only: the others would be read and converted for nothing.
+    QStringList fields;
+    for (const Column& column : Columns)
+        fields << QLatin1String(column.field);
+    Recordset rows(ADOCon,
+                   QStringLiteral("Select %1 From GeneralContact").arg(fields.join(QStringLiteral(", "))));
     try {
         // The rows are read, put in the list's order and added in one step; no events are handled
         // meanwhile, so nothing reaches the window while it fills.
         lvGeneralContacts->clear();
-        QList<QTreeWidgetItem*> items;
-        for (; !rows.eof(); rows.moveNext()) {
-            auto* item = new QTreeWidgetItem;
-            const QStringList cells =
-                platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] { return cellsOf(rows); });
-            for (int i = 0; i < cells.size(); ++i)
-                item->setText(i, cells.at(i));
-            items.append(item);
-        }
-        const int column = lvGeneralContacts->sortedColumn();
-        if (column >= 0) {
-            const bool ascending = lvGeneralContacts->sortedOrder() == Qt::AscendingOrder;
-            std::stable_sort(
-                items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-                    const int order = a->text(column).compare(b->text(column), Qt::CaseInsensitive);
-                    return ascending ? order < 0 : order > 0;
-                });
-        }
-        lvGeneralContacts->addTopLevelItems(items);
-        lvGeneralContacts->setToolTip(QStringLiteral("# Listed = ") + QString::number(items.size()));
+        QVector<QStringList> cells;
+        platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
+            const QVector<int> fields = fieldsOf(rows);
+            for (; !rows.eof(); rows.moveNext())
+                cells.append(cellsOf(rows, fields));
+        });
+        lvGeneralContacts->addRows(cells);
+        lvGeneralContacts->setToolTip(QStringLiteral("# Listed = ") + QString::number(cells.size()));
     } catch (...) {
         CloseRecordset(rows);
         throw;
@@ -305,17 +298,31 @@ void forContacts::LoadGeneralContacts(platform::db::Connection& ADOCon) {
     ClearFields();
 }
 
-QStringList forContacts::cellsOf(Recordset& row) const {
+QVector<int> forContacts::fieldsOf(Recordset& rows) const {
+    // By name once, then by position for every row.
+    QVector<int> fields;
+    fields.reserve(int(std::size(Columns)));
+    for (const Column& column : Columns) {
+        const QString name = QLatin1String(column.field);
+        int index = rows.fieldIndex(name);
+        if (index < 0)
+            rows.field(name); // raises the recordset's error for a column it does not have
+        fields << index;
+    }
+    return fields;
+}
+
+QStringList forContacts::cellsOf(Recordset& row, const QVector<int>& fields) const {
     QStringList cells;
     cells.reserve(int(std::size(Columns)));
-    for (const Column& column : Columns)
-        cells << cellOf(column, row.value(QLatin1String(column.field)));
+    for (int i = 0; i < int(std::size(Columns)); ++i)
+        cells << cellOf(Columns[i], row.field(fields.at(i)).value());
     return cells;
 }
 
 void forContacts::AddTolvGeneralContacts(Recordset& row) {
     platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
-        const QStringList cells = cellsOf(row);
+        const QStringList cells = cellsOf(row, fieldsOf(row));
         // An edited row is taken out and put back in its place in the order.
         delete lvGeneralContacts->row(lvGeneralContacts->findRow(QStringLiteral("ID"), cells.at(0)));
         lvGeneralContacts->addRow(cells);

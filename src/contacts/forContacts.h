@@ -43,8 +43,10 @@ private:
     void buildControls();
     void Form_Load();
     void SetUplvGeneralContacts();
-    // The list cells of the row the recordset stands on.
-    QStringList cellsOf(platform::db::Recordset& row) const;
+    // The recordset's position of each list column's field; raises for a field it lacks.
+    QVector<int> fieldsOf(platform::db::Recordset& rows) const;
+    // The list cells of the current row, its fields found at `fields`.
+    QStringList cellsOf(platform::db::Recordset& row, const QVector<int>& fields) const;
     void AddTolvGeneralContacts(platform::db::Recordset& row);
     void lvGeneralContactsAdd(platform::db::Connection& connection);
     void lvGeneralContactsEdit();

@@ -58,9 +58,23 @@ void forLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_activated) {
         m_activated = true;
-        prepareKey();
         QTimer::singleShot(0, this, &forLogin::Form_Activate);
     }
+}
+
+void forLogin::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        // Once this paint has reached the screen.
+        QTimer::singleShot(0, this, &forLogin::afterFirstPaint);
+    }
+}
+
+void forLogin::afterFirstPaint() {
+    if (!m_keyStarted)
+        prepareKey();
+    emit firstPainted();
 }
 
 bool forLogin::eventFilter(QObject* watched, QEvent* event) {
@@ -94,7 +108,7 @@ void forLogin::tbFirstName_LostFocus() {
         ui->tbFirstName->setText(name);
         if (name.isEmpty() || name == m_fetchedFor)
             return;
-        if (m_keyReady.isRunning()) {
+        if (!m_keyStarted || m_keyReady.isRunning()) {
             // Done when the key is ready: then the connect costs the build and one read.
             m_nameLeftMeanwhile = true;
             return;
@@ -233,6 +247,7 @@ void forLogin::butDBUtilities_Click() {
 }
 
 void forLogin::prepareKey() {
+    m_keyStarted = true;
     if (!m_keyReady.isRunning())
         m_keyReady.setFuture(PrepareDatabaseKey());
 }

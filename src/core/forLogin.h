@@ -29,8 +29,13 @@ public:
 public slots:
     void reject() override;
 
+signals:
+    // The window has been painted for the first time; what it does not show waits for this.
+    void firstPainted();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -48,9 +53,12 @@ private:
     void dropConnection();
 
     // Starts deriving the database key on a worker, so that no connect of the log-in derives it on
-    // the window's thread; waitForKey lets events other than the user's input go on meanwhile.
+    // the window's thread; waitForKey lets events other than the user's input go on meanwhile. The
+    // first derivation starts once the window has been painted, so that it does not hold the window
+    // up; a Continue before then derives the key itself.
     void prepareKey();
     void waitForKey();
+    void afterFirstPaint();
 
     std::unique_ptr<Ui::forLogin> ui;
     StoredPasswordCheck m_storedPassword;
@@ -58,6 +66,8 @@ private:
     bool m_nameLeftMeanwhile = false; // the name box was left while the key was being derived
     QString m_fetchedFor;             // the user name whose stored password is held
     bool m_activated = false;
+    bool m_painted = false;
+    bool m_keyStarted = false; // a derivation was started (it may be done)
     bool m_continuing = false;
     bool m_inUtilities = false; // the database utilities window is open over this one
 };

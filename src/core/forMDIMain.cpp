@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -146,9 +147,18 @@ const QVector<forMDIMain::ToolbarButton>& forMDIMain::ToolbarButtons() {
     return buttons;
 }
 
-forMDIMain::forMDIMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::forMDIMain>()) {
-    ui->setupUi(this);
+forMDIMain::forMDIMain(QWidget* parent, Controls controls)
+    : QMainWindow(parent), ui(std::make_unique<Ui::forMDIMain>()) {
     mainWindow = this;
+    if (controls == Controls::Now)
+        makeControls();
+}
+
+void forMDIMain::makeControls() {
+    if (m_controlsMade)
+        return;
+    m_controlsMade = true;
+    ui->setupUi(this);
     const QPixmap logo(QStringLiteral(":/icons/KestrovaHome.png"));
     ui->picLogo->setPixmap(logo);
     setWindowIcon(QIcon(logo));
@@ -188,7 +198,13 @@ void forMDIMain::setUpToolbar() {
         button->setObjectName(QStringLiteral("tlbMain_") + tagName(entry.tag));
         button->setText(entry.caption);
         button->setToolTip(entry.caption);
-        button->setIcon(style()->standardIcon(buttonIcon(entry.tag)));
+        // A blank picture of the same size until the real one comes: the toolbar keeps its layout.
+        static const QIcon blank = [] {
+            QPixmap picture(24, 24);
+            picture.fill(Qt::transparent);
+            return QIcon(picture);
+        }();
+        button->setIcon(blank);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(24, 24));
         button->setMinimumWidth(72);
@@ -216,6 +232,16 @@ void forMDIMain::setUpToolbar() {
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
         ui->tlbMain->addWidget(button);
+    }
+}
+
+void forMDIMain::setUpToolbarIcons() {
+    if (m_toolbarIconsSet)
+        return;
+    m_toolbarIconsSet = true;
+    for (const ToolbarButton& entry : ToolbarButtons()) {
+        if (QToolButton* button = toolbarButton(entry.tag))
+            button->setIcon(style()->standardIcon(buttonIcon(entry.tag)));
     }
 }
 
@@ -327,15 +353,29 @@ bool forMDIMain::MDIForm_Load() {
                 platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
                                  AppTitle);
 
-            show();
             {
+                // The log-in window shows first; the main window then shows behind it, its
+                // pictures once it is there: nothing of it holds the log-in up.
                 forLogin login(this);
+                // Not over the main window, which is not there yet: in the middle of the screen.
+                login.move(login.screen()->availableGeometry().center() - login.rect().center());
+                connect(&login, &forLogin::firstPainted, this, [this, &login] {
+                    makeControls();
+                    show();
+                    login.raise();
+                    login.activateWindow();
+                    setUpToolbarIcons();
+                });
                 login.exec();
             }
+            makeControls(); // the log-in ended before it was painted
             if (CurrentUserID.isEmpty()) {
                 UnloadFromCode();
                 return;
             }
+            // Already done unless the log-in ended before it was painted.
+            show();
+            setUpToolbarIcons();
 
             SetMainCaption();
             ReadPreferences(SharedConnection());
@@ -372,6 +412,7 @@ void forMDIMain::UnloadFromCode() {
 }
 
 void forMDIMain::closeEvent(QCloseEvent* event) {
+    makeControls(); // closed before the start-up made them
     bool refused = false;
     const bool ran = HandleErrors(QStringLiteral("MDIForm_QueryUnload"), [&] {
         // Only the user's own close (the close box or the window menu) asks, and only with child

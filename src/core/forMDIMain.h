@@ -36,7 +36,12 @@ public:
     // The nine buttons, in order; File item k does what button k does.
     static const QVector<ToolbarButton>& ToolbarButtons();
 
-    explicit forMDIMain(QWidget* parent = nullptr);
+    // When its controls are made: at once, or, for the program's start, once its log-in window has
+    // been painted (the start-up makes them then, before the window shows), so that they do not
+    // hold the log-in up.
+    enum class Controls { Now, AfterLogInShows };
+
+    explicit forMDIMain(QWidget* parent = nullptr, Controls controls = Controls::Now);
     ~forMDIMain() override;
 
     // The start-up. True when a user logged in and the program runs on; false when the program ends
@@ -76,7 +81,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Makes the controls, once.
+    void makeControls();
     void setUpToolbar();
+    // The toolbar's pictures, read from the desktop's icon theme: once, after the log-in window
+    // has shown, which does not wait for them.
+    void setUpToolbarIcons();
     void setUpMenus();
     void fillWindowMenu();
     QPoint placeForNewChild(const QMdiSubWindow* window) const;
@@ -104,4 +114,6 @@ private:
     QVector<QAction*> m_windowListActions;
     bool m_closingFromCode = false;
     bool m_cleanedUp = false;
+    bool m_toolbarIconsSet = false;
+    bool m_controlsMade = false;
 };

@@ -60,36 +60,42 @@ QString FormatListDate(const QVariant& value) {
     return dt ? conv::formatDate(*dt, QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
+BoundCondition ToDoRowsStatement(const ToDoFilter& filter) {
+    BoundCondition statement;
+    QString& sql = statement.sql;
+    QVariantList& params = statement.params;
+    sql = QStringLiteral(
+        "Select ToDoList.ID, ToDoList.PeopleID, ToDoDate, ToDoStart, Type, Duration, Description, "
+        "People.FirstName, People.LastName, AlertMinutes, DateClosed, ToDoList.UserID, "
+        "ToDoList.DateEntered From ToDoList Inner Join People On ToDoList.PeopleID = People.ID "
+        "Where ToDoList.Active = 1");
+    if (!filter.showForAll) {
+        sql += QStringLiteral(" And ToDoList.PeopleID = ?");
+        params << filter.peopleID;
+    }
+    if (filter.showWhich != AllDates) {
+        if (filter.selEnd > filter.selStart) {
+            sql += QStringLiteral(" And ToDoDate >= ? And ToDoDate < ?");
+            params << filter.selStart << filter.selEnd.addDays(1);
+        } else if (filter.showWhich == CalendarDates) {
+            sql += QStringLiteral(" And ToDoDate >= ? And ToDoDate < ?");
+            params << filter.selStart << filter.selStart.addDays(1);
+        } else {
+            sql += QStringLiteral(" And ToDoDate >= ?");
+            params << filter.selStart;
+        }
+    }
+    if (!filter.includeCompleted)
+        sql += QStringLiteral(" And DateClosed Is Null");
+    sql += QStringLiteral(" Order By ToDoDate, ToDoStart");
+    return statement;
+}
+
 QVector<ToDoRow> ReadToDoRows(Connection& connection, const ToDoFilter& filter) {
     return passingOn(QStringLiteral("LoadlvToDo"), [&] {
-        QString sql = QStringLiteral(
-            "Select ToDoList.ID, ToDoList.PeopleID, ToDoDate, ToDoStart, Type, Duration, Description, "
-            "People.FirstName, People.LastName, AlertMinutes, DateClosed, ToDoList.UserID, "
-            "ToDoList.DateEntered From ToDoList Inner Join People On ToDoList.PeopleID = People.ID "
-            "Where ToDoList.Active = 1");
-        QVariantList params;
-        if (!filter.showForAll) {
-            sql += QStringLiteral(" And ToDoList.PeopleID = ?");
-            params << filter.peopleID;
-        }
-        if (filter.showWhich != AllDates) {
-            if (filter.selEnd > filter.selStart) {
-                sql += QStringLiteral(" And ToDoDate >= ? And ToDoDate < ?");
-                params << filter.selStart << filter.selEnd.addDays(1);
-            } else if (filter.showWhich == CalendarDates) {
-                sql += QStringLiteral(" And ToDoDate >= ? And ToDoDate < ?");
-                params << filter.selStart << filter.selStart.addDays(1);
-            } else {
-                sql += QStringLiteral(" And ToDoDate >= ?");
-                params << filter.selStart;
-            }
-        }
-        if (!filter.includeCompleted)
-            sql += QStringLiteral(" And DateClosed Is Null");
-        sql += QStringLiteral(" Order By ToDoDate, ToDoStart");
-
+        const BoundCondition statement = ToDoRowsStatement(filter);
         QVector<ToDoRow> rows;
-        Statement s(connection, sql, params);
+        Statement s(connection, statement.sql, statement.params);
         while (s.step()) {
             ToDoRow row;
             row.id = s.value(0).toInt();
@@ -120,20 +126,35 @@ int GetToDoCount(Connection& connection, const ToDoFilter& filter, const QDate& 
     });
 }
 
+BoundCondition FirstDayWithToDosStatement(const ToDoFilter& filter, const QString& from, const QDate& last) {
+    BoundCondition statement{
+        QStringLiteral("Select substr(ToDoDate, 1, 10) From ToDoList Where ToDoDate >= ? And ToDoDate < ?"),
+        {from, last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
+    addFilterConditions(filter, statement.sql, statement.params);
+    statement.sql += QStringLiteral(" And Active = 1 Order By ToDoDate Limit 1");
+    return statement;
+}
+
 QSet<QDate> DaysWithToDos(Connection& connection, const ToDoFilter& filter, const QDate& first,
                           const QDate& last) {
     return passingOn(QStringLiteral("LoadBoldDays"), [&] {
-        // One pass over the shown weeks rather than a count per day cell.
-        QString sql = QStringLiteral(
-            "Select Distinct substr(ToDoDate, 1, 10) From ToDoList Where ToDoDate >= ? And ToDoDate < ?");
-        QVariantList params{first, last.addDays(1)};
-        addFilterConditions(filter, sql, params);
-        sql += QStringLiteral(" And Active = 1");
+        // The first counted to-do from a day on, read from an index of the date: one read for each day
+        // that holds to-dos and one more, however many to-dos those days hold. The stored dates begin
+        // "yyyy-MM-dd", so the bounds are days as text: a day's to-dos sort after "yyyy-MM-dd" and
+        // before "yyyy-MM-dd~", and so does any value that is no day but begins so.
+        QString from = first.toString(QStringLiteral("yyyy-MM-dd"));
         QSet<QDate> days;
-        Statement s(connection, sql, params);
-        while (s.step())
-            days.insert(QDate::fromString(s.value(0).toString(), QStringLiteral("yyyy-MM-dd")));
-        return days;
+        for (;;) {
+            const BoundCondition next = FirstDayWithToDosStatement(filter, from, last);
+            const QVariant found = connection.scalar(next.sql, next.params);
+            if (found.isNull())
+                return days;
+            const QString day = found.toString();
+            const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+            if (date.isValid())
+                days.insert(date);
+            from = day + QLatin1Char('~');
+        }
     });
 }
 

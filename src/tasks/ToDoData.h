@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/JetUtilities.h"
 #include "platform/database/Connection.h"
 
 #include <QDate>
@@ -54,6 +55,8 @@ QString FormatListDate(const QVariant& value);
 // The live to-dos that the filters select, in date and start order. A to-do whose person row is
 // missing is not listed.
 QVector<ToDoRow> ReadToDoRows(platform::db::Connection& connection, const ToDoFilter& filter);
+// The statement ReadToDoRows runs, with its values.
+BoundCondition ToDoRowsStatement(const ToDoFilter& filter);
 
 // The to-dos of one day under the person filter and "Include Completed" (the date mode does not
 // count). The person row is not required.
@@ -62,6 +65,10 @@ int GetToDoCount(platform::db::Connection& connection, const ToDoFilter& filter,
 // The days from `first` to `last` that hold at least one to-do counted as GetToDoCount counts.
 QSet<QDate> DaysWithToDos(platform::db::Connection& connection, const ToDoFilter& filter, const QDate& first,
                           const QDate& last);
+// The statement DaysWithToDos runs for each day it finds: the day of the first counted to-do stored
+// from the text `from` on ("yyyy-MM-dd" for a day) until the end of `last`, as "yyyy-MM-dd", with its
+// values.
+BoundCondition FirstDayWithToDosStatement(const ToDoFilter& filter, const QString& from, const QDate& last);
 
 // "ToDo List For: Last, First", or "ToDo List For: All Records " for every person.
 QString ToDoListCaption(platform::db::Connection& connection, int peopleID, bool showForAll);

@@ -184,27 +184,44 @@ void forToDoList::LoadlvToDo() {
     list->clear();
     const QVector<tasks::ToDoRow> rows = tasks::ReadToDoRows(SharedConnection(), filter());
     const int columns = list->columnCount();
-    auto put = [&](QStringList& cells, const char* caption, const QString& text) {
-        const int i = list->columnIndex(QString::fromLatin1(caption));
-        if (i >= 0)
-            cells[i] = text;
+    // Each column's place, found once for the whole load ("For" is there only for every person).
+    struct Cell {
+        int column;
+        QString (*text)(const tasks::ToDoRow&);
     };
+    const Cell shown[] = {
+        {list->columnIndex(QStringLiteral("Date")),
+         [](const tasks::ToDoRow& r) { return tasks::FormatListDate(QDateTime(r.date, QTime(0, 0))); }},
+        {list->columnIndex(QStringLiteral("Time")),
+         [](const tasks::ToDoRow& r) { return tasks::FormatStartTime(r.start); }},
+        {list->columnIndex(QStringLiteral("Type")), [](const tasks::ToDoRow& r) { return r.type; }},
+        {list->columnIndex(QStringLiteral("Duration")),
+         [](const tasks::ToDoRow& r) { return numberText(r.duration); }},
+        {list->columnIndex(QStringLiteral("Description")),
+         [](const tasks::ToDoRow& r) { return r.description; }},
+        {list->columnIndex(QStringLiteral("For")), [](const tasks::ToDoRow& r) { return r.forName; }},
+        {list->columnIndex(QStringLiteral("Alert")),
+         [](const tasks::ToDoRow& r) { return numberText(r.alertMinutes); }},
+        {list->columnIndex(QStringLiteral("Date Completed")),
+         [](const tasks::ToDoRow& r) { return tasks::FormatListDate(r.dateClosed); }},
+        {list->columnIndex(QStringLiteral("Entered By")), [](const tasks::ToDoRow& r) { return r.userID; }},
+        {list->columnIndex(QStringLiteral("Date Entered")),
+         [](const tasks::ToDoRow& r) { return tasks::FormatListDate(r.dateEntered); }},
+        {list->columnIndex(QStringLiteral("ID")),
+         [](const tasks::ToDoRow& r) { return QString::number(r.id); }},
+        {list->columnIndex(QStringLiteral("PeopleID")),
+         [](const tasks::ToDoRow& r) { return QString::number(r.peopleID); }},
+    };
+    QVector<QStringList> cellRows;
+    cellRows.reserve(rows.size());
     for (const tasks::ToDoRow& r : rows) {
         QStringList cells(columns);
-        put(cells, "Date", tasks::FormatListDate(QDateTime(r.date, QTime(0, 0))));
-        put(cells, "Time", tasks::FormatStartTime(r.start));
-        put(cells, "Type", r.type);
-        put(cells, "Duration", numberText(r.duration));
-        put(cells, "Description", r.description);
-        put(cells, "For", r.forName);
-        put(cells, "Alert", numberText(r.alertMinutes));
-        put(cells, "Date Completed", tasks::FormatListDate(r.dateClosed));
-        put(cells, "Entered By", r.userID);
-        put(cells, "Date Entered", tasks::FormatListDate(r.dateEntered));
-        put(cells, "ID", QString::number(r.id));
-        put(cells, "PeopleID", QString::number(r.peopleID));
-        list->addRow(cells);
+        for (const Cell& cell : shown)
+            if (cell.column >= 0)
+                cells[cell.column] = cell.text(r);
+        cellRows.append(cells);
     }
+    list->addRows(cellRows);
     if (list->rowCount() > 0) {
         list->setCurrentItem(list->row(0));
         list->row(0)->setSelected(true);

@@ -157,6 +157,18 @@ QLineEdit* searchBox(QWidget* d) {
     return child<QLineEdit>(d, "txtSearchCriteria");
 }
 
+// The steps of the engine's plan for a statement of the dialog, run with the page's limit.
+QStringList planOf(Connection& c, const BoundCondition& statement) {
+    QVariantList params = statement.params;
+    params << forLookup::FirstPageRows + 1;
+    platform::db::Statement plan(
+        c, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql + QStringLiteral(" Limit ?"), params);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.value(3).toString();
+    return steps;
+}
+
 } // namespace
 
 class TestLookupDialog : public QObject {
@@ -191,6 +203,8 @@ private slots:
     void entryPointsReturnTheChosenKey();
     void keystrokesReadThroughTheSearchColumnsIndex_data();
     void keystrokesReadThroughTheSearchColumnsIndex();
+    void everyOrderOfThePersonsIsReadFromAnIndex_data();
+    void everyOrderOfThePersonsIsReadFromAnIndex();
 
 private:
     testsupport::TempDatabase m_db;
@@ -234,8 +248,8 @@ void TestLookupDialog::personListAllShowsActivePersonsByLastName() {
         const BoundCondition& sql = d->LastStatement();
         QCOMPARE(sql.sql,
                  QStringLiteral("Select People.ID, People.FirstName, People.MiddleName, People.LastName, "
-                                "People.BirthDate, People.SS, People.Phone, People.Active From People "
-                                "Where People.ID > 0 And People.Active = 1 "
+                                "People.BirthDate, People.SS, People.Phone, People.Active, "
+                                "People.LastName From People Where +People.ID > 0 And People.Active = 1 "
                                 "Order By People.LastName, People.ID"));
     });
     dialog.Lookup(true, results, LookupFile::People, m_db.connection());
@@ -482,7 +496,8 @@ void TestLookupDialog::userLookupUsesItsOwnConditions() {
         QVERIFY(m_dialogs.shown.isEmpty());
         QCOMPARE(d->LastStatement().sql,
                  QStringLiteral(
-                     "Select User.UserID, User.FirstName, User.LastName, User.Active From [User] "
+                     "Select User.UserID, User.FirstName, User.LastName, User.Active, User.LastName "
+                     "From [User] "
                      "Where User.LastName Like ? And User.Active = 1 Order By User.LastName, User.UserID"));
         QTest::keyClick(searchBox(d), Qt::Key_Return);
     });
@@ -842,7 +857,7 @@ void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("index");
-    const QString people = QStringLiteral("ix_PeopleLastName");
+    const QString people = QStringLiteral("ix_PeopleActiveLastName");
     const QString contacts = QStringLiteral("ix_GeneralContactCompany");
     QTest::newRow("persons, list all") << LookupFile::People << QString() << people;
     QTest::newRow("persons, one letter") << LookupFile::People << QStringLiteral("S") << people;
@@ -868,14 +883,7 @@ void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex() {
     });
     dialog.Lookup(true, results, type, m_db.connection());
     QVERIFY(!statement.sql.isEmpty());
-    QVariantList params = statement.params;
-    params << forLookup::FirstPageRows + 1;
-    platform::db::Statement plan(
-        m_db.connection(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql + QStringLiteral(" Limit ?"),
-        params);
-    QStringList steps;
-    while (plan.step())
-        steps << plan.value(3).toString();
+    const QStringList steps = planOf(m_db.connection(), statement);
     QVERIFY(!steps.isEmpty());
     for (const QString& step : std::as_const(steps)) {
         QVERIFY2(step.contains(index), qPrintable(steps.join(QLatin1String("; "))));
@@ -883,6 +891,59 @@ void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex() {
     }
     if (!typed.isEmpty()) // a search reads only the rows that start with the text
         QVERIFY2(steps.first().startsWith(QLatin1String("SEARCH")), qPrintable(steps.first()));
+}
+
+void TestLookupDialog::everyOrderOfThePersonsIsReadFromAnIndex_data() {
+    QTest::addColumn<bool>("removedToo");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("active persons") << false << QString();
+    QTest::newRow("every person") << true << QString();
+    QTest::newRow("active persons, a search") << false << QStringLiteral("Sm");
+    QTest::newRow("every person, a search") << true << QStringLiteral("Sm");
+}
+
+// Each header click, in each direction, reads its first page through an index, whatever the number of
+// persons: never a scan of the table. Without a search the index gives the order itself, so nothing
+// is sorted and the read stops after a page; with one, the persons found through the search's index
+// are read (in the search column's order straight from it) and only they are sorted.
+void TestLookupDialog::everyOrderOfThePersonsIsReadFromAnIndex() {
+    QFETCH(bool, removedToo);
+    QFETCH(QString, typed);
+    const QRegularExpression tableScan(QStringLiteral("^SCAN TABLE \\S+$"));
+    const int searched = 3; // Last Name
+    forLookup dialog;
+    QStringList results;
+    whenShown([&](forLookup* d) {
+        if (removedToo)
+            QTest::mouseClick(child<QCheckBox>(d, "cbIncludeInactive"), Qt::LeftButton);
+        if (!typed.isEmpty())
+            QTest::keyClicks(searchBox(d), typed);
+        QHeaderView* header = list(d)->header();
+        for (int column = 0; column < list(d)->columnCount(); ++column) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                // A click on the sort column reverses it; a click on another keeps the direction.
+                if (header->sortIndicatorSection() != column)
+                    clickHeader(list(d), column);
+                if (header->sortIndicatorOrder() != order)
+                    clickHeader(list(d), column);
+                QCOMPARE(header->sortIndicatorSection(), column);
+                QCOMPARE(header->sortIndicatorOrder(), order);
+                const QStringList steps = planOf(m_db.connection(), d->LastStatement());
+                const QString plan = QStringLiteral("column %1 %2: ").arg(column).arg(int(order)) +
+                                     steps.join(QLatin1String("; "));
+                QVERIFY2(!steps.isEmpty(), qPrintable(plan));
+                for (const QString& step : steps)
+                    QVERIFY2(!tableScan.match(step).hasMatch(), qPrintable(plan));
+                if (typed.isEmpty() || column == searched)
+                    QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+                if (!typed.isEmpty())
+                    QVERIFY2(steps.first().startsWith(QLatin1String("SEARCH")) &&
+                                 steps.first().contains(QLatin1String("LastName>? AND LastName<?")),
+                             qPrintable(plan));
+            }
+        }
+    });
+    dialog.Lookup(true, results, LookupFile::People, m_db.connection());
 }
 
 QTEST_MAIN(TestLookupDialog)

@@ -101,7 +101,7 @@ void TestLookupTypes::personAndUserTypes() {
     QCOMPARE(types, QVector<int>({3, 202, 202, 202, 7, 202, 202, 3}));
     QCOMPARE(person->defaultSearchField, 3);
     QCOMPARE(person->returnColumns, QVector<int>({3, 1}));
-    QCOMPARE(person->fixedCondition, QStringLiteral("People.ID > 0"));
+    QCOMPARE(person->fixedCondition, QStringLiteral("+People.ID > 0"));
 
     const LookupType* user = FindLookupType(LookupFile::User);
     QVERIFY(user);

@@ -141,6 +141,11 @@ void TestJetUtilities::boundSearchFindsTheSameRows_data() {
     QTest::newRow("date starts with")
         << "Sample.Due" << 7 << "03/04" << 0 << QStringList{"O'Brien", "Parker"};
     QTest::newRow("sql in text") << "Sample.Short" << 202 << "x' OR '1'='1" << 1 << QStringList{};
+    // Nothing to look for: every row that has a value.
+    QTest::newRow("starts with nothing")
+        << "Sample.Short" << 202 << " " << 0 << QStringList{"O'Brien", "Parker", "Young", "Zed"};
+    QTest::newRow("contains nothing")
+        << "Sample.Due" << 202 << "" << 1 << QStringList{"O'Brien", "Parker", "Young"};
 }
 
 void TestJetUtilities::boundSearchFindsTheSameRows() {

@@ -152,6 +152,7 @@ private slots:
     void cleanup() { resetLoggedInState(); }
 
     void startUpCopiesTheShippedDatabase();
+    void startUpPaintsTheLogInWindowFirst();
     void aNewDatabaseIsToldWhereTheProgramWasUsedBefore_data();
     void aNewDatabaseIsToldWhereTheProgramWasUsedBefore();
     void startUpKeepsAnExistingDatabase();
@@ -206,6 +207,62 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     QVERIFY(!main.isVisible());
     QCOMPARE(openers.calls,
              (QStringList{QStringLiteral("unloadAlertTimer"), QStringLiteral("unloadAlerts")}));
+}
+
+// The log-in window is the first thing painted: the main window's controls, the main window itself,
+// its toolbar's pictures and the key of the database (a deliberately slow derivation) all come
+// after it.
+void TestMainWindow::startUpPaintsTheLogInWindowFirst() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.db().close();
+    platform::db::forgetDerivedKeys();
+    const int derivationsBefore = platform::db::keyDerivations();
+    forMDIMain main(nullptr, forMDIMain::Controls::AfterLogInShows);
+    struct AtFirstPaint : QObject {
+        forMDIMain* main = nullptr;
+        int derivationsBefore = 0;
+        bool painted = false;
+        bool mainShown = false;
+        bool mainMade = false;
+        int derivations = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (!painted && event->type() == QEvent::Paint && qobject_cast<forLogin*>(watched)) {
+                painted = true;
+                mainShown = main->isVisible();
+                mainMade = main->findChild<QMdiArea*>() != nullptr;
+                derivations = platform::db::keyDerivations() - derivationsBefore;
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.main = &main;
+    firstPaint.derivationsBefore = derivationsBefore;
+    qApp->installEventFilter(&firstPaint);
+    bool iconsAfterPaint = false;
+    whenModal<forLogin>([&](forLogin* login) {
+        QTRY_VERIFY(firstPaint.painted);
+        QTRY_VERIFY(main.isVisible());
+        QTRY_COMPARE(platform::db::keyDerivations() - derivationsBefore, 1);
+        // Until then the buttons hold a blank picture of the same size.
+        const QImage picture = control<QToolButton>(&main, QStringLiteral("tlbMain_Access"))
+                                   ->icon()
+                                   .pixmap(24, 24)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                iconsAfterPaint = iconsAfterPaint || qAlpha(picture.pixel(x, y)) > 0;
+        QCOMPARE(QApplication::activeModalWidget(), login);
+        QTest::mouseClick(control<QPushButton>(login, QStringLiteral("comExit")), Qt::LeftButton);
+    });
+    QVERIFY(!main.MDIForm_Load());
+    qApp->removeEventFilter(&firstPaint);
+    QVERIFY(firstPaint.painted);
+    QVERIFY(!firstPaint.mainShown);
+    QVERIFY(!firstPaint.mainMade);
+    QCOMPARE(firstPaint.derivations, 0);
+    QVERIFY(iconsAfterPaint);
 }
 
 void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore_data() {

@@ -161,7 +161,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
     QCOMPARE(con.transactionLevel(), 0);
 
     QCOMPARE(sortedTables(con), definedTables());
-    QCOMPARE(con.indexNames().size(), 50);
+    QCOMPARE(con.indexNames().size(), 65);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
     QCOMPARE(con.scalar("SELECT Version FROM DBVersion").toInt(), 1);
     QVERIFY(!con.scalar("SELECT DateEntered FROM DBVersion").isNull());
@@ -216,13 +216,16 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
     const QStringList before = schemaSnapshot(con);
     UpdateDB(con, records::SaveBlankPerson);
 
+    // Of the indexes added to older files, only the one whose column this People has: its ID.
     QStringList kept;
+    QStringList added;
     for (const QString& row : schemaSnapshot(con)) {
         const QString owner = row.section('|', 2, 2).toLower();
         if (owner == "people" || owner == "casenote" || owner == "preference")
-            kept << row;
+            (row.section('|', 1, 1) == "ix_PeopleID" ? added : kept) << row;
     }
     QCOMPARE(kept, before);
+    QCOMPARE(added.size(), 1);
     QCOMPARE(con.scalar("SELECT Name FROM People WHERE ID = 7").toString(), QStringLiteral("kept"));
 
     QCOMPARE(sortedTables(con).size(), 28);
@@ -236,9 +239,9 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
         QCOMPARE(con.columns(t.name).size(), t.columns.size());
         indexes += t.indexes.size();
     }
-    QCOMPARE(indexes, 46);
-    // and MyPrefIndex; People has no LastName column here, so its lookup index is not added.
-    QCOMPARE(con.indexNames().size(), 47);
+    QCOMPARE(indexes, 47);
+    // and MyPrefIndex and ix_PeopleID; People has no LastName column here, so that index is not added.
+    QCOMPARE(con.indexNames().size(), 49);
 }
 
 void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
@@ -458,28 +461,33 @@ void TestBuild::olderNarrowColumnsAreWidened() {
     QCOMPARE(schemaSnapshot(con), widened);
 }
 
-// A file made before the lookup indexes: the build adds them to its People and GeneralContact
-// tables, keeps their rows and changes nothing else; the next build finds them there.
+// A file made before the indexes that lists search and order by: the build adds them to its People,
+// GeneralContact and ToDoList tables, keeps their rows and changes nothing else; the next build
+// finds them there.
 void TestBuild::lookupIndexesAreAddedToOlderFiles() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
     UpdateDB(con, records::SaveBlankPerson);
     con.execute("INSERT INTO People (UserID, LastName) VALUES ('Ann', 'Smith'), ('Ann', 'Jones')");
     con.execute("INSERT INTO GeneralContact (Company) VALUES ('Acme Care')");
-    con.execute("DROP INDEX ix_PeopleLastName");
-    con.execute("DROP INDEX ix_GeneralContactCompany");
+    QStringList added;
+    for (const schema::TableDef& t : schema::tables())
+        for (const schema::IndexDef& ix : t.indexes)
+            if (ix.addedToExisting)
+                added << schema::storedIndexName(ix.name);
+    QCOMPARE(added.size(), 17);
+    for (const QString& name : std::as_const(added))
+        con.execute("DROP INDEX " + name);
     QStringList others = schemaSnapshot(con);
     UpdateDB(con, records::SaveBlankPerson);
 
-    QCOMPARE(con.indexNames("People"), definedIndexes(*schema::findTable("People")));
-    QCOMPARE(con.indexNames("GeneralContact"), definedIndexes(*schema::findTable("GeneralContact")));
-    QCOMPARE(con.indexNames().size(), 50);
+    for (const char* table : {"People", "GeneralContact", "ToDoList"})
+        QCOMPARE(con.indexNames(table), definedIndexes(*schema::findTable(table)));
+    QCOMPARE(con.indexNames().size(), 65);
     QStringList after = schemaSnapshot(con);
-    const auto isLookupIndex = [](const QString& row) {
-        return row.contains("ix_PeopleLastName") || row.contains("ix_GeneralContactCompany");
-    };
-    QCOMPARE(after.size(), others.size() + 2);
-    after.erase(std::remove_if(after.begin(), after.end(), isLookupIndex), after.end());
+    const auto isAddedIndex = [&](const QString& row) { return added.contains(row.section('|', 1, 1)); };
+    QCOMPARE(after.size(), others.size() + added.size());
+    after.erase(std::remove_if(after.begin(), after.end(), isAddedIndex), after.end());
     QCOMPARE(after, others);
     QCOMPARE(con.scalar("SELECT group_concat(LastName) FROM (SELECT LastName FROM People WHERE ID > 0 "
                         "ORDER BY LastName)")

@@ -183,7 +183,7 @@ void TestTables::definitionsFollowTheCreationOrder() {
         }
     }
     QCOMPARE(names, order);
-    QCOMPARE(indexes, 50);
+    QCOMPARE(indexes, 65);
     QVERIFY(!schema::findTable("Nothing"));
     // The one column wider than its original: it holds a password hash.
     QCOMPARE(schema::findTable("User")->column("Password")->size, 255);
@@ -245,17 +245,26 @@ void TestTables::builtColumnsMatchTheDefinitions() {
 }
 
 void TestTables::builtIndexesMatchTheDefinitions() {
-    QCOMPARE(m_con->indexNames().size(), 50);
+    QCOMPARE(m_con->indexNames().size(), 65);
     for (const TableDef& t : schema::tables()) {
         QStringList expected;
         for (const schema::IndexDef& ix : t.indexes) {
             const QString stored = schema::storedIndexName(ix.name);
             expected << stored;
+            // A key taken as text is an expression, which the engine lists without a name.
             QStringList keyColumns;
             platform::db::Statement info(*m_con, QStringLiteral("PRAGMA index_info(%1)").arg(quoted(stored)));
             while (info.step())
                 keyColumns << info.value(2).toString();
-            QCOMPARE(keyColumns, ix.columns);
+            QStringList expectedKeys;
+            for (const QString& column : ix.columns)
+                expectedKeys << (ix.textKeys.contains(column) ? QString() : column);
+            QCOMPARE(keyColumns, expectedKeys);
+            const QString sql =
+                m_con->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {stored})
+                    .toString();
+            for (const QString& column : ix.textKeys)
+                QVERIFY2(sql.contains(QStringLiteral("(%1 || '')").arg(quoted(column))), qPrintable(sql));
             int unique = -1;
             platform::db::Statement list(*m_con, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(t.name)));
             while (list.step()) {

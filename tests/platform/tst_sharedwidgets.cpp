@@ -372,6 +372,61 @@ private slots:
         QCOMPARE(names(), (QStringList{"Brown", "Adams"}));
     }
 
+    // A load of many rows at once, behind rows already listed, lands them where one addRow per row
+    // would: letters without regard to case, equals in the order they came, the rows already there
+    // first among their equals. A new sort keeps equals in their order and the chosen row chosen.
+    void manyRowsAtOnceTakeTheirPlacesAsOneByOne_data() {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("ascending") << Qt::AscendingOrder;
+        QTest::newRow("descending") << Qt::DescendingOrder;
+    }
+
+    void manyRowsAtOnceTakeTheirPlacesAsOneByOne() {
+        QFETCH(Qt::SortOrder, order);
+        const QStringList names{"smith", "Adams", "SMITH", "", "brown", "Smith", "adams", "10", "9", "Brown"};
+        const auto idsOf = [](const ListView& list) {
+            QStringList ids;
+            for (int i = 0; i < list.rowCount(); ++i)
+                ids << list.cellText(i, QStringLiteral("ID"));
+            return ids;
+        };
+        const auto setUp = [&](ListView& list) {
+            list.addColumn(QStringLiteral("ID"), 0);
+            list.addColumn(QStringLiteral("Name"));
+            list.sortRows(1, order);
+        };
+        ListView oneByOne;
+        setUp(oneByOne);
+        ListView atOnce;
+        setUp(atOnce);
+        QVector<QStringList> later;
+        for (int i = 0; i < names.size(); ++i) {
+            const QStringList row{QString::number(i), names.at(i)};
+            oneByOne.addRow(row);
+            if (i < 3)
+                atOnce.addRow(row);
+            else
+                later << row;
+        }
+        atOnce.addRows(later);
+        QCOMPARE(idsOf(atOnce), idsOf(oneByOne));
+        const QStringList ascending{"3", "7", "8", "1", "6", "4", "9", "0", "2", "5"};
+        QStringList expected = ascending;
+        if (order == Qt::DescendingOrder) // equals stay in the order they came
+            expected = QStringList{"0", "2", "5", "4", "9", "1", "6", "8", "7", "3"};
+        QCOMPARE(idsOf(atOnce), expected);
+
+        // Sorted again the other way, then back: equals keep their order, the chosen row stays.
+        atOnce.setCurrentItem(atOnce.row(4));
+        QTreeWidgetItem* chosen = atOnce.currentItem();
+        chosen->setSelected(true);
+        atOnce.sortRows(1, order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+        atOnce.sortRows(1, order);
+        QCOMPARE(idsOf(atOnce), expected);
+        QCOMPARE(atOnce.currentItem(), chosen);
+        QCOMPARE(atOnce.selectedRow(), chosen);
+    }
+
     void aListOrderedByItsOwnerOnlyReportsTheClick() {
         ListView list;
         list.setOrderedByOwner(true);

@@ -28,6 +28,8 @@ class SoundTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: no sound has played yet, so the module is not loaded.
+    void theModuleIsLoadedWhenASoundPlays();
     void refusedFiles_data();
     void refusedFiles();
     void serviceCanBeReplaced();
@@ -77,10 +79,32 @@ void SoundTest::refusedFiles() {
         problem = QStringLiteral("No sound device was found.");
     }
     // The real player refuses it at once, without touching the audio system.
-    platform::MultimediaSound player;
     QStringList reasons;
-    player.play(path, [&](const QString& reason) { reasons << reason; });
+    platform::sound().play(path, [&](const QString& reason) { reasons << reason; });
     QCOMPARE(reasons, QStringList{problem});
+}
+
+// The player lives in the sound module, loaded when the first playable sound comes: a module that
+// cannot be found makes that sound say why, and the program goes on; it is looked for again later.
+void SoundTest::theModuleIsLoadedWhenASoundPlays() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ok.wav"));
+    write(path, waveHeader());
+    QStringList reasons;
+    platform::setSoundModuleFolder(dir.path()); // no module there
+    platform::sound().play(path, [&](const QString& reason) { reasons << reason; });
+    QCOMPARE(reasons.size(), 1);
+    QVERIFY2(reasons.first().startsWith(QLatin1String("The sound could not be played: ")),
+             qPrintable(reasons.first()));
+    QVERIFY(!platform::soundDeviceAvailable());
+
+    reasons.clear();
+    platform::setSoundModuleFolder(QStringLiteral(KV_PROGRAM_DIR));
+    platform::sound().play(path, [&](const QString& reason) { reasons << reason; });
+    // Loaded from the program folder: it plays, or says there is no device to play on.
+    QVERIFY2(reasons.isEmpty() || reasons == QStringList{QStringLiteral("No sound device was found.")},
+             qPrintable(reasons.join(QLatin1Char('\n'))));
+    QCOMPARE(reasons.isEmpty(), platform::soundDeviceAvailable());
 }
 
 void SoundTest::serviceCanBeReplaced() {
@@ -95,5 +119,10 @@ void SoundTest::serviceCanBeReplaced() {
     QVERIFY(&platform::sound() != &quiet);
 }
 
-QTEST_GUILESS_MAIN(SoundTest)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::setSoundModuleFolder(QStringLiteral(KV_PROGRAM_DIR));
+    SoundTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sound.moc"

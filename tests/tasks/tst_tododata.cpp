@@ -95,10 +95,64 @@ private slots:
         annAllDates.showWhich = 2;
         QCOMPARE(tasks::GetToDoCount(t.db(), annAllDates, jan(15)), 2);
 
+        // A stored date that is no day of the calendar marks none and hides none after it.
+        t.db().execute(
+            QStringLiteral("Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, "
+                           "Type) Values ('ALICE', 1, '2026-01-1x', '1899-12-30 09:00:00', 30, 'TODO')"));
         const QSet<QDate> days = tasks::DaysWithToDos(t.db(), ann, QDate(2025, 12, 28), QDate(2026, 2, 7));
         QCOMPARE(days, (QSet<QDate>{jan(10), jan(15), jan(16), QDate(2026, 2, 2)}));
         QCOMPARE(tasks::DaysWithToDos(t.db(), annCompleted, jan(17), jan(31)), QSet<QDate>{jan(20)});
         QCOMPARE(tasks::DaysWithToDos(t.db(), ann, jan(17), jan(31)), QSet<QDate>());
+    }
+
+    // The list of a day (or a run of days) and the month's bold days are read through an index of
+    // the date, or of the person and the date: never a scan of every to-do, never a sort of them.
+    void theMonthIsReadThroughAnIndexOfTheDate_data() {
+        QTest::addColumn<bool>("forAll");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<int>("showWhich");
+        QTest::addColumn<QDate>("end");
+        for (const bool forAll : {false, true}) {
+            for (const bool completed : {false, true}) {
+                const QByteArray name =
+                    QByteArray(forAll ? "every person" : "one person") + (completed ? ", completed too" : "");
+                QTest::newRow(name + ", a day") << forAll << completed << 0 << jan(15);
+                QTest::newRow(name + ", a run") << forAll << completed << 0 << jan(20);
+                QTest::newRow(name + ", and later") << forAll << completed << 1 << jan(15);
+                QTest::newRow(name + ", every date") << forAll << completed << 2 << jan(15);
+            }
+        }
+    }
+    void theMonthIsReadThroughAnIndexOfTheDate() {
+        QFETCH(bool, forAll);
+        QFETCH(bool, completed);
+        QFETCH(int, showWhich);
+        QFETCH(QDate, end);
+        Tasks t;
+        const ToDoFilter f{1, forAll, completed, showWhich, jan(15), end};
+        const auto check = [&](const BoundCondition& statement) {
+            platform::db::Statement plan(t.db(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql,
+                                         statement.params);
+            QStringList steps;
+            while (plan.step())
+                steps << plan.value(3).toString();
+            const QString all = steps.join(QLatin1String("; "));
+            QVERIFY2(!steps.isEmpty(), qPrintable(all));
+            for (const QString& step : std::as_const(steps)) {
+                QVERIFY2(step.contains(QLatin1String(" USING ")), qPrintable(all)); // no plain scan
+                QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(all));
+            }
+            // Every person's to-dos come from the date's index, in its order; one person's from the
+            // index of the person and the date, from the first day shown on.
+            const QString index = forAll ? QStringLiteral("USING INDEX ix_ToDoList3")
+                                         : QStringLiteral("USING INDEX ix_ToDoList (PeopleID=?");
+            QVERIFY2(all.contains(index), qPrintable(all));
+            if (showWhich != 2)
+                QVERIFY2(all.contains(QLatin1String("ToDoDate>?")), qPrintable(all));
+        };
+        check(tasks::ToDoRowsStatement(f));
+        if (showWhich == 0 && end == jan(15))
+            check(tasks::FirstDayWithToDosStatement(f, QStringLiteral("2026-01-01"), jan(31)));
     }
 
     void captions() {

@@ -169,6 +169,10 @@ BoundCondition CreateJetSearchCondition(const LookupField& field, const QString&
                                                              : QLatin1Char('%') + text + QLatin1Char('%');
             return {QStringLiteral("strftime('%m/%d/%Y', %1) Like ?").arg(column), {pattern}};
         }
+        // No text to look for: every value matches but a missing one. Said so, the condition leaves
+        // the engine free to read the rows in any index's order.
+        if (text.isEmpty() && searchType != IsEqualTo)
+            return {column + QStringLiteral(" Is Not Null"), {}};
         switch (searchType) {
         case StartsWith:
             return {column + QStringLiteral(" Like ?"), {text + QLatin1Char('%')}};

@@ -38,7 +38,8 @@ QString CreateJETSelectFields(const QStringList& fieldNames);
 // The condition as text, with the value written in as a literal: what the lookup shows and logs.
 QString CreateJetSearchString(const LookupField& field, const QString& searchText, int searchType);
 // The same condition with its value bound, which is what runs. A date compared "Is Equal To"
-// finds the rows of that day.
+// finds the rows of that day; an empty text to start with or to contain matches every value but a
+// missing one, and is written so ("Is Not Null").
 BoundCondition CreateJetSearchCondition(const LookupField& field, const QString& searchText, int searchType);
 QString FormatADOSearchCriteria(int dataType, const QString& value);
 

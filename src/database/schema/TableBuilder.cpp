@@ -64,7 +64,9 @@ QString defaultSql(const ColumnDef& c) {
 QString indexStatement(const TableDef& table, const IndexDef& ix) {
     QStringList cols;
     for (const QString& col : ix.columns)
-        cols << platform::db::quoteIdentifier(col);
+        cols << (ix.textKeys.contains(col)
+                     ? QStringLiteral("(%1 || '')").arg(platform::db::quoteIdentifier(col))
+                     : platform::db::quoteIdentifier(col));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(ix.refusesDuplicates() ? QStringLiteral("UNIQUE ") : QString(),
              platform::db::quoteIdentifier(storedIndexName(ix.name)),

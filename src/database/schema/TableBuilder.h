@@ -23,7 +23,8 @@ QSet<QString> existingIndexes(platform::db::Connection& connection);
 
 // The table-building method: when the table is missing, creates it with its columns and then its
 // indexes; an existing table is left as it is, but for the columns added since (ColumnDef::addedLater),
-// the widening of its narrower text columns and the lookup indexes it lacks (IndexDef::addedToExisting).
+// the widening of its narrower text columns and the indexes marked to be added that it lacks
+// (IndexDef::addedToExisting).
 // `known` and `knownIndexes` are the existing tables and indexes read once for a whole build; without them
 // the file is asked. Returns whether the table was created.
 bool buildTable(platform::db::Connection& connection, const TableDef& table,

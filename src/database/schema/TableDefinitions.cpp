@@ -82,15 +82,55 @@ constexpr bool NoNulls = true;
 constexpr bool No = false;
 
 IndexDef index(const char* name, QStringList columns, bool primaryKey, bool unique, bool nullsDisallowed) {
-    return {QString::fromLatin1(name), std::move(columns), primaryKey, unique, nullsDisallowed};
+    IndexDef ix;
+    ix.name = QString::fromLatin1(name);
+    ix.columns = std::move(columns);
+    ix.primaryKey = primaryKey;
+    ix.unique = unique;
+    ix.nullsDisallowed = nullsDisallowed;
+    return ix;
 }
 
 // The index of a lookup's search column. A secondary index also holds the row's ID, so it serves
 // the lookup's order (the column, then the ID) as well: a keystroke reads one page of it.
-IndexDef lookupIndex(const char* name, const char* column) {
-    IndexDef ix = index(name, {QString::fromLatin1(column)}, No, No, No);
+IndexDef addedToExisting(IndexDef ix) {
     ix.addedToExisting = true;
     return ix;
+}
+IndexDef lookupIndex(const char* name, const char* column) {
+    return addedToExisting(index(name, {QString::fromLatin1(column)}, No, No, No));
+}
+
+// The orders of a lookup's list: a pair of indexes for each column it sorts by. The lookup lists the
+// active rows (Active = 1) unless asked for the removed ones too: the index that begins with Active
+// finds those and reads them in the column's order, the plain one serves the list with every row.
+// Ties follow the key (the row's ID, which every index holds). The Active column's own order is
+// served by an index on it alone. A column that exists already as a plain index keeps it.
+QVector<IndexDef> lookupOrders(const char* table, std::initializer_list<const char*> columns,
+                               const QStringList& textKeys = {}, const QStringList& plainExisting = {}) {
+    const QString t = QString::fromLatin1(table);
+    QVector<IndexDef> indexes;
+    const auto add = [&](const QString& name, const QStringList& keyColumns) {
+        IndexDef ix;
+        ix.name = name;
+        ix.columns = keyColumns;
+        ix.addedToExisting = true;
+        for (const QString& c : keyColumns)
+            if (textKeys.contains(c))
+                ix.textKeys << c;
+        indexes << ix;
+    };
+    for (const char* c : columns) {
+        const QString column = QString::fromLatin1(c);
+        if (!plainExisting.contains(column))
+            add(t + column, {column});
+    }
+    add(t + QStringLiteral("Active"), {QStringLiteral("Active")});
+    for (const char* c : columns) {
+        const QString column = QString::fromLatin1(c);
+        add(t + QStringLiteral("Active") + column, {QStringLiteral("Active"), column});
+    }
+    return indexes;
 }
 
 TableDef table(const char* name, QVector<ColumnDef> columns, QVector<IndexDef> indexes = {}) {
@@ -156,10 +196,12 @@ QVector<TableDef> makeTables() {
                   text("Cell", 10, Opt),
                   date("DOD", Opt),
               },
-              {
+              QVector<IndexDef>{
                   index("People", {"ID"}, PK, No, NoNulls),
                   lookupIndex("PeopleLastName", "LastName"),
-              }),
+              } + lookupOrders("People",
+                               {"ID", "FirstName", "MiddleName", "LastName", "BirthDate", "SS", "Phone"},
+                               {"ID", "BirthDate"}, {"LastName"})),
         // 4
         table("CodeTable",
               {
@@ -586,6 +628,8 @@ QVector<TableDef> makeTables() {
               {
                   index("ToDoList", {"PeopleID", "ToDoDate", "ToDoStart"}, No, No, No),
                   index("ToDoList2", {"UserID", "ToDoDate", "ToDoStart"}, No, No, No),
+                  // The list of every person's to-dos reads a day, or a month's bold days, by date.
+                  addedToExisting(index("ToDoList3", {"ToDoDate", "ToDoStart"}, No, No, No)),
               }),
         // 27. FileDate may be null in the column, but Attachment2 refuses a null key.
         table("Attachment",

@@ -33,9 +33,12 @@ struct IndexDef {
     bool primaryKey = false;
     bool unique = false;
     bool nullsDisallowed = false;
-    // An index the lookups search and page by: the build also adds it to a table that exists
-    // without it (files made before it), where the table has its columns.
+    // An index that a list searches, orders or pages by: the build also adds it to a table that
+    // exists without it (files made before it), where the table has its columns.
     bool addedToExisting = false;
+    // Key columns taken as their stored text (the key part is the column joined to ''): an order
+    // that compares numbers and dates as text, as the lists compare what they show.
+    QStringList textKeys;
 
     // Whether a row with a null in a key column is refused: a primary key always refuses one.
     bool refusesNulls() const { return primaryKey || nullsDisallowed; }

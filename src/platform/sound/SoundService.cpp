@@ -1,22 +1,84 @@
 #include "SoundService.h"
 
-#include <QAudioDevice>
+#include "SoundModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
+
+#include <memory>
 
 namespace platform {
 
 namespace {
 
 SoundService* current = nullptr;
+QString moduleFolder;
 
-// The real player is made on first use, so that a program that never sounds never starts the
-// audio system.
+// The sound module, loaded on first use and kept for the life of the program.
+struct Module {
+    KvSoundCreate create = nullptr;
+    KvSoundDeviceAvailable deviceAvailable = nullptr;
+    QString error; // why it could not be loaded
+};
+
+// Loaded once; a module that could not be loaded is looked for again at the next sound.
+const Module& module() {
+    static Module loaded;
+    if (loaded.create)
+        return loaded;
+    const QString folder = moduleFolder.isEmpty() && QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : moduleFolder;
+    // Never unloaded: its players may live until the program ends.
+    static QLibrary library;
+    library.setFileName(QDir(folder).filePath(QStringLiteral("libkvsound.so")));
+    if (!library.load()) {
+        loaded = Module{};
+        loaded.error = library.errorString();
+        return loaded;
+    }
+    loaded.create = reinterpret_cast<KvSoundCreate>(library.resolve(KV_SOUND_CREATE));
+    loaded.deviceAvailable =
+        reinterpret_cast<KvSoundDeviceAvailable>(library.resolve(KV_SOUND_DEVICE_AVAILABLE));
+    if (!loaded.create || !loaded.deviceAvailable) {
+        loaded = Module{};
+        loaded.error =
+            QStringLiteral("The sound module %1 is not one of this program.").arg(library.fileName());
+    }
+    return loaded;
+}
+
+// The real sound: refuses what it cannot play, then hands the sound to the module's player.
+class ModuleSound : public SoundService {
+public:
+    void play(const QString& file, Failed failed) override {
+        const QString problem = waveFileProblem(file);
+        if (!problem.isEmpty()) {
+            if (failed)
+                failed(problem);
+            return;
+        }
+        if (!m_player) {
+            const Module& m = module();
+            if (!m.create) {
+                if (failed)
+                    failed(QStringLiteral("The sound could not be played: ") + m.error);
+                return;
+            }
+            m_player.reset(m.create());
+        }
+        m_player->play(file, std::move(failed));
+    }
+
+private:
+    std::unique_ptr<SoundService> m_player;
+};
+
 SoundService& realSound() {
-    static MultimediaSound real;
+    static ModuleSound real;
     return real;
 }
 
@@ -28,6 +90,10 @@ SoundService& sound() {
 
 void setSound(SoundService* service) {
     current = service;
+}
+
+void setSoundModuleFolder(const QString& folder) {
+    moduleFolder = folder;
 }
 
 QString waveFileProblem(const QString& file) {
@@ -47,55 +113,8 @@ QString waveFileProblem(const QString& file) {
 }
 
 bool soundDeviceAvailable() {
-    return !QMediaDevices::audioOutputs().isEmpty();
-}
-
-MultimediaSound::MultimediaSound() = default;
-MultimediaSound::~MultimediaSound() = default;
-
-void MultimediaSound::play(const QString& file, Failed failed) {
-    const QString problem = waveFileProblem(file);
-    if (!problem.isEmpty()) {
-        if (failed)
-            failed(problem);
-        return;
-    }
-    // Without a sound device nothing would be heard, and the user had better know it.
-    if (!soundDeviceAvailable()) {
-        if (failed)
-            failed(QStringLiteral("No sound device was found."));
-        return;
-    }
-    m_failed = std::move(failed);
-    if (!m_effect) {
-        m_effect = std::make_unique<QSoundEffect>();
-        // A sound that turns out broken while loading says so through the last caller's hook.
-        QObject::connect(m_effect.get(), &QSoundEffect::statusChanged, m_effect.get(), [this] {
-            if (m_effect->status() == QSoundEffect::Ready && m_playWhenReady) {
-                m_playWhenReady = false;
-                m_effect->play();
-            } else if (m_effect->status() == QSoundEffect::Error) {
-                m_playWhenReady = false;
-                if (m_failed)
-                    m_failed(QStringLiteral("The sound could not be played."));
-            }
-        });
-    }
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-    if (m_effect->source() != url) {
-        m_playWhenReady = true;
-        m_effect->setSource(url);
-        return;
-    }
-    if (m_effect->status() == QSoundEffect::Ready) {
-        m_effect->stop();
-        m_effect->play();
-    } else if (m_effect->status() == QSoundEffect::Error) {
-        if (m_failed)
-            m_failed(QStringLiteral("The sound could not be played."));
-    } else {
-        m_playWhenReady = true;
-    }
+    const Module& m = module();
+    return m.deviceAvailable && m.deviceAvailable();
 }
 
 } // namespace platform

@@ -3,9 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QSoundEffect;
 
 namespace platform {
 
@@ -24,6 +21,10 @@ public:
 };
 
 // The sound in use. Setting nullptr restores the real one; the caller keeps ownership.
+//
+// The real one plays through the audio system, whose libraries are many and large: they live in
+// the sound module beside the program ("libkvsound.so"), which is loaded when the first sound is to
+// play, so that a start of the program never loads them. A file it cannot play is refused before.
 SoundService& sound();
 void setSound(SoundService* service);
 
@@ -31,21 +32,10 @@ void setSound(SoundService* service);
 // playable.
 QString waveFileProblem(const QString& file);
 
-// Whether the system offers a device to play sound on.
+// Whether the system offers a device to play sound on (false when the sound module cannot be loaded).
 bool soundDeviceAvailable();
 
-// Plays through Qt Multimedia; refuses at once when the system has no sound device.
-class MultimediaSound : public SoundService {
-public:
-    MultimediaSound();
-    ~MultimediaSound() override;
-    void play(const QString& file, Failed failed) override;
-
-private:
-    std::unique_ptr<QSoundEffect> m_effect;
-    QString m_file;
-    Failed m_failed;
-    bool m_playWhenReady = false; // the source is still loading and asked to play
-};
+// Where the sound module is looked for: the program's folder unless set ("" goes back to it).
+void setSoundModuleFolder(const QString& folder);
 
 } // namespace platform

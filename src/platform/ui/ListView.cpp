@@ -51,6 +51,45 @@ protected:
     }
 };
 
+// Rows with their sort key, taken once per row: comparing keys fetches nothing from the items.
+template <typename Row> struct Keyed {
+    QString key;
+    Row row;
+};
+
+// The lists' order of two cell texts: without regard to case, so "10" comes before "9".
+bool textBefore(const QString& a, const QString& b, bool ascending) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return ascending ? c < 0 : c > 0;
+}
+
+struct KeyOrder {
+    bool ascending;
+    template <typename Row> bool operator()(const Keyed<Row>& a, const Keyed<Row>& b) const {
+        return textBefore(a.key, b.key, ascending);
+    }
+};
+
+template <typename Row> void stableSortByKey(std::vector<Keyed<Row>>& rows, bool ascending) {
+    std::stable_sort(rows.begin(), rows.end(), KeyOrder{ascending});
+}
+
+std::vector<Keyed<QTreeWidgetItem*>> keyedItems(const QList<QTreeWidgetItem*>& items, int column) {
+    std::vector<Keyed<QTreeWidgetItem*>> keyed;
+    keyed.reserve(std::size_t(items.size()));
+    for (QTreeWidgetItem* item : items)
+        keyed.push_back({item->text(column), item});
+    return keyed;
+}
+
+QList<QTreeWidgetItem*> itemsOf(const std::vector<Keyed<QTreeWidgetItem*>>& keyed) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(keyed.size()));
+    for (const auto& k : keyed)
+        items.append(k.row);
+    return items;
+}
+
 } // namespace
 
 ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
@@ -151,8 +190,7 @@ QString ListView::sortKey(const QDate& date) {
 }
 
 bool ListView::rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
-    const int order = a->text(m_sortColumn).compare(b->text(m_sortColumn), Qt::CaseInsensitive);
-    return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+    return textBefore(a->text(m_sortColumn), b->text(m_sortColumn), m_sortOrder == Qt::AscendingOrder);
 }
 
 QTreeWidgetItem* ListView::addRow(const QStringList& cells) {
@@ -187,34 +225,29 @@ void ListView::addRows(const QVector<QStringList>& rows) {
         addTopLevelItems(items);
         return;
     }
-    // The new rows are ordered on their texts before they become items (comparing the strings
-    // directly, not through the items' data), then merged behind the rows already there, which
-    // come first among equals as they would with one addRow per row.
+    // The new rows are ordered on their keys before they become items, then merged behind the
+    // rows already there, which come first among equals as they would with one addRow per row.
     const int column = m_sortColumn;
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    QVector<const QStringList*> order;
-    order.reserve(rows.size());
+    std::vector<Keyed<const QStringList*>> order;
+    order.reserve(std::size_t(rows.size()));
     for (const QStringList& cells : rows)
-        order.append(&cells);
-    std::stable_sort(order.begin(), order.end(),
-                     [column, ascending](const QStringList* a, const QStringList* b) {
-                         const int c = a->value(column).compare(b->value(column), Qt::CaseInsensitive);
-                         return ascending ? c < 0 : c > 0;
-                     });
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size());
-    for (const QStringList* cells : order)
-        items.append(new QTreeWidgetItem(*cells));
+        order.push_back({cells.value(column), &cells});
+    stableSortByKey(order, ascending);
+    std::vector<Keyed<QTreeWidgetItem*>> added;
+    added.reserve(order.size());
+    for (const auto& k : order)
+        added.push_back({k.key, new QTreeWidgetItem(*k.row)});
     if (topLevelItemCount() == 0) {
-        addTopLevelItems(items);
+        addTopLevelItems(itemsOf(added));
         return;
     }
-    QList<QTreeWidgetItem*> kept = invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem*> all;
-    all.reserve(kept.size() + items.size());
-    std::merge(kept.begin(), kept.end(), items.begin(), items.end(), std::back_inserter(all),
-               [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
-    addTopLevelItems(all);
+    const std::vector<Keyed<QTreeWidgetItem*>> kept = keyedItems(invisibleRootItem()->takeChildren(), column);
+    std::vector<Keyed<QTreeWidgetItem*>> all;
+    all.reserve(kept.size() + added.size());
+    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(all),
+               KeyOrder{ascending});
+    addTopLevelItems(itemsOf(all));
 }
 
 QString ListView::cellText(int index, const QString& caption) const {
@@ -265,13 +298,11 @@ void ListView::sortRows(int column, Qt::SortOrder order) {
         return;
     QTreeWidgetItem* current = currentItem();
     const QList<QTreeWidgetItem*> selected = selectedItems();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(topLevelItemCount());
-    while (topLevelItemCount() > 0)
-        items << takeTopLevelItem(0);
-    std::stable_sort(items.begin(), items.end(),
-                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return rowLess(a, b); });
-    addTopLevelItems(items);
+    // Every row out at once, ordered on keys taken once per row, and back at once.
+    std::vector<Keyed<QTreeWidgetItem*>> keyed =
+        keyedItems(invisibleRootItem()->takeChildren(), m_sortColumn);
+    stableSortByKey(keyed, m_sortOrder == Qt::AscendingOrder);
+    addTopLevelItems(itemsOf(keyed));
     if (current)
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     for (QTreeWidgetItem* item : selected)
