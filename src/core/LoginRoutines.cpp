@@ -346,26 +346,19 @@ void LogOutUser(Connection& connection, const QString& userID, const QString& co
 }
 
 void RollBackOpenWork(Connection& connection) {
-    try {
-        while (connection.isOpen() && connection.transactionLevel() > 0)
-            connection.rollback();
-    } catch (const Error&) {
-        // The error being reported is the one that counts.
-    }
+    connection.rollbackAll();
 }
 
 void LogOutAfterFailedStart() {
     if (CurrentUserID.isEmpty())
         return;
-    try {
+    HandleErrors(QStringLiteral("MDIForm_Load"), QString(), [] {
         Connection& connection = SharedConnection();
         if (!connection.isOpen())
             connection.open(DatabaseFilePath(), DatabaseKey());
         RollBackOpenWork(connection);
         LogOutUser(connection, CurrentUserID, GetComputerNameText());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, platform::mb::Critical);
-    }
+    });
     ReleaseThisScreen();
     CurrentUserID.clear();
 }

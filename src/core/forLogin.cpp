@@ -102,7 +102,6 @@ void forLogin::tbFirstName_LostFocus() {
     // The check runs after the focus has moved; by then an attempt may be under way or done.
     if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
         return;
-    // Errors here are not shown beyond what the routines report themselves.
     try {
         const QString name = ProperCase(ui->tbFirstName->text());
         ui->tbFirstName->setText(name);
@@ -119,7 +118,9 @@ void forLogin::tbFirstName_LostFocus() {
             // The attempt proper opens its own connection.
             ResetSharedConnection();
         }
-    } catch (...) {
+    } catch (const platform::Error&) {
+        // Fetching the password early is a convenience: the connect and the fetch report their own
+        // failures, and Continue connects anew and says what stands in its way.
     }
     // A password typed before the name was known is checked now.
     tbPassword_Change(ui->tbPassword->text());
@@ -262,16 +263,14 @@ void forLogin::waitForKey() {
 }
 
 void forLogin::butHelp_Click() {
-    // Errors here are ignored: the guide is a convenience.
-    try {
-        OpenHowToFolder();
-    } catch (...) {
-    }
+    OpenHowToFolder();
     QTimer::singleShot(HelpDelayMs, this, [] {
         try {
             ShellOpenDocument(WorkOutInstallFolder() + QStringLiteral("How-To PDFs/Initial Setup.PDF"),
                               false);
-        } catch (...) {
+        } catch (const platform::Error&) {
+            // Ignored: the guide is a convenience, and the folder it lives in is open already, so the
+            // user sees what there is.
         }
     });
 }

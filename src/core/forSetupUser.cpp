@@ -122,31 +122,25 @@ void forSetupUser::save() {
 
     Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {fUserID},
                    LockType::Pessimistic);
-    try {
-        if (m_isNewUser) {
-            user.addNew();
-            user[QStringLiteral("PeopleID")] = NewPeopleID;
-        }
-        user[QStringLiteral("UserID")] = ProperCase(ui->tbUserID->text());
-        user[QStringLiteral("FirstName")] = ui->tbFirstName->text().trimmed();
-        user[QStringLiteral("LastName")] = ui->tbLastName->text().trimmed();
-        if (!hash.isEmpty())
-            user[QStringLiteral("Password")] = hash;
-        user[QStringLiteral("Active")] = 1;
-        user.update();
-
-        // The logged-in user's own account, or the first account of the database, which logs in.
-        if (fUserID == CurrentUserID || CurrentUserID.isEmpty()) {
-            CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
-            CurrentUserID = user.value(QStringLiteral("UserID")).toString();
-            CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
-            CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
-        }
-    } catch (...) {
-        CloseRecordset(user);
-        throw;
+    if (m_isNewUser) {
+        user.addNew();
+        user[QStringLiteral("PeopleID")] = NewPeopleID;
     }
-    CloseRecordset(user);
+    user[QStringLiteral("UserID")] = ProperCase(ui->tbUserID->text());
+    user[QStringLiteral("FirstName")] = ui->tbFirstName->text().trimmed();
+    user[QStringLiteral("LastName")] = ui->tbLastName->text().trimmed();
+    if (!hash.isEmpty())
+        user[QStringLiteral("Password")] = hash;
+    user[QStringLiteral("Active")] = 1;
+    user.update();
+
+    // The logged-in user's own account, or the first account of the database, which logs in.
+    if (fUserID == CurrentUserID || CurrentUserID.isEmpty()) {
+        CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
+        CurrentUserID = user.value(QStringLiteral("UserID")).toString();
+        CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
+        CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
+    }
 }
 
 void forSetupUser::comSave_Click() {

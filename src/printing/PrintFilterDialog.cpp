@@ -56,14 +56,6 @@ void PrintFilterDialog::setToday(platform::DatePicker* first, platform::DatePick
     last->setDateTime(today);
 }
 
-QString PrintFilterDialog::buildTrapped(const QString& name, const std::function<QString()>& build) {
-    try {
-        return build();
-    } catch (const Error& e) {
-        throw e.prefixed(QStringLiteral("Error in ") + name + CrLf);
-    }
-}
-
 void FillFilterBox(QComboBox* box, const QStringList& entries, const QString& text) {
     for (const QString& entry : entries) {
         int at = 0;

@@ -334,33 +334,27 @@ int SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& 
     return passingOn(QStringLiteral("SaveToDo"), [&] {
         Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
                      LockType::Pessimistic);
-        try {
-            if (rs.eof()) {
-                rs.addNew();
-                rs[QStringLiteral("UserID")] = userID;
-                rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
-            } else {
-                rs[QStringLiteral("DateModified")] = now;
-            }
-            SetADOField(rs[QStringLiteral("Type")], entry.type, false);
-            rs[QStringLiteral("ToDoDate")] = QDateTime(entry.date.date(), QTime(0, 0));
-            rs[QStringLiteral("ToDoStart")] = QDateTime(conv::zeroDate(), *start);
-            rs[QStringLiteral("Duration")] = *duration;
-            rs[QStringLiteral("AlertMinutes")] = alertMinutes;
-            rs[QStringLiteral("PrivateAlert")] = entry.justForMe ? 1 : 0;
-            SetADOField(rs[QStringLiteral("Description")], entry.description, false);
-            const auto closed = conv::toDateTime(entry.dateCompleted);
-            rs[QStringLiteral("DateClosed")] =
-                closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
-            rs.update();
-            const int id = rs.value(QStringLiteral("ID")).toInt();
-            UpdateAlert(connection, id, entry, userID);
-            CloseRecordset(rs);
-            return id;
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
+        if (rs.eof()) {
+            rs.addNew();
+            rs[QStringLiteral("UserID")] = userID;
+            rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
+        } else {
+            rs[QStringLiteral("DateModified")] = now;
         }
+        SetADOField(rs[QStringLiteral("Type")], entry.type, false);
+        rs[QStringLiteral("ToDoDate")] = QDateTime(entry.date.date(), QTime(0, 0));
+        rs[QStringLiteral("ToDoStart")] = QDateTime(conv::zeroDate(), *start);
+        rs[QStringLiteral("Duration")] = *duration;
+        rs[QStringLiteral("AlertMinutes")] = alertMinutes;
+        rs[QStringLiteral("PrivateAlert")] = entry.justForMe ? 1 : 0;
+        SetADOField(rs[QStringLiteral("Description")], entry.description, false);
+        const auto closed = conv::toDateTime(entry.dateCompleted);
+        rs[QStringLiteral("DateClosed")] =
+            closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
+        rs.update();
+        const int id = rs.value(QStringLiteral("ID")).toInt();
+        UpdateAlert(connection, id, entry, userID);
+        return id;
     });
 }
 
@@ -368,27 +362,21 @@ void UpdateAlert(Connection& connection, int toDoID, const ToDoEntry& entry, con
     passingOn(QStringLiteral("UpdateAlert"), [&] {
         Recordset rs(connection, QStringLiteral("Select * From Alert Where ToDoListID = ? Order By ID"),
                      {toDoID}, LockType::Optimistic);
-        try {
-            if (entry.setAlert) {
-                if (rs.eof()) {
-                    rs.addNew();
-                    rs[QStringLiteral("ToDoListID")] = toDoID;
-                }
-                const QTime start = ParseStartTime(entry.startText).value_or(QTime(0, 0));
-                // Due on the minute, whatever seconds the date field carries from the clock.
-                const QTime withSeconds(start.hour(), start.minute());
-                const auto minutes = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes).value_or(0);
-                rs[QStringLiteral("NextAlert")] =
-                    QDateTime(entry.date.date(), withSeconds).addSecs(-60LL * minutes);
-                rs[QStringLiteral("UserID")] = entry.justForMe ? QVariant(userID) : QVariant();
-                rs.update();
-            } else if (!rs.eof()) {
-                rs.deleteCurrent();
+        if (entry.setAlert) {
+            if (rs.eof()) {
+                rs.addNew();
+                rs[QStringLiteral("ToDoListID")] = toDoID;
             }
-            CloseRecordset(rs);
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
+            const QTime start = ParseStartTime(entry.startText).value_or(QTime(0, 0));
+            // Due on the minute, whatever seconds the date field carries from the clock.
+            const QTime withSeconds(start.hour(), start.minute());
+            const auto minutes = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes).value_or(0);
+            rs[QStringLiteral("NextAlert")] =
+                QDateTime(entry.date.date(), withSeconds).addSecs(-60LL * minutes);
+            rs[QStringLiteral("UserID")] = entry.justForMe ? QVariant(userID) : QVariant();
+            rs.update();
+        } else if (!rs.eof()) {
+            rs.deleteCurrent();
         }
     });
 }

@@ -126,33 +126,30 @@ forAlerts::forAlerts(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::mak
     });
 
     connect(ui->butPostPone, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butPostPone_Click"), [this] { butPostPone_Click(); }); });
-    connect(ui->butPostPoneAll, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butPostPoneAll_Click"), [this] { butPostPoneAll_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("butPostPone_Click"), [this] { butPostPone_Click(); }); });
+    connect(ui->butPostPoneAll, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("butPostPoneAll_Click"), [this] { butPostPoneAll_Click(); });
+    });
     connect(ui->butClear, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butClear_Click"), [this] { butClear_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("butClear_Click"), [this] { butClear_Click(); }); });
     connect(ui->butGoTo, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butGoTo_Click"), [this] { butGoTo_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("butGoTo_Click"), [this] { butGoTo_Click(); }); });
 
     Timer1.setInterval(AlertPollInterval);
     connect(&Timer1, &QTimer::timeout, this,
-            [this] { trapped(QStringLiteral("Timer1_Timer"), [this] { Timer1_Timer(); }); });
+            [this] { HandleErrors(QStringLiteral("Timer1_Timer"), [this] { Timer1_Timer(); }); });
 
     Form_Load();
 }
 
 forAlerts::~forAlerts() = default;
 
-void forAlerts::trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, AppTitle, body);
-}
-
 platform::ListView* forAlerts::list() const {
     return ui->lvToDo;
 }
 
 void forAlerts::Form_Load() {
-    trapped(QStringLiteral("Form_Load"), [this] {
+    HandleErrors(QStringLiteral("Form_Load"), [this] {
         resize(platform::twipsToPixels(this, 7335, 2640));
         SetTopMost(this, true);
         SetUplvToDo();
@@ -291,7 +288,7 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
         next = platform::systemServices().now().addSecs(std::llround(minutes * 60));
     }
     ListView* list = ui->lvToDo;
-    try {
+    HandleErrors(QStringLiteral("PostponeAlert"), [&] {
         for (int i = list->rowCount() - 1; i >= 0; --i) {
             QTreeWidgetItem* item = list->row(i);
             if (!all && !item->isSelected())
@@ -305,9 +302,7 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
                 tasks::PostponeListedAlert(SharedConnection(), row, next);
             delete item;
         }
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("PostponeAlert"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
     if (list->rowCount() == 0)
         close();
 }
@@ -392,11 +387,7 @@ namespace {
 void releaseHolds(const std::function<void(platform::db::Connection&)>& release) {
     if (!SharedConnection().isOpen())
         return;
-    try {
-        release(SharedConnection());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("ClearAlertHolds"), e, QString(), ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(QStringLiteral("ClearAlertHolds"), QString(), [&] { release(SharedConnection()); });
 }
 
 } // namespace

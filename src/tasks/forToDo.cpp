@@ -79,18 +79,15 @@ forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::for
             ui->cbSetAlert->setChecked(false);
     });
     connect(ui->comExit, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comExit_Click"), [this] { comExit_Click(); }); });
-    connect(ui->comClearFields, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comClearFields_Click"), [this] { comClearFields_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("comExit_Click"), [this] { comExit_Click(); }); });
+    connect(ui->comClearFields, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("comClearFields_Click"), [this] { comClearFields_Click(); });
+    });
     connect(ui->comCancel, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); }); });
 }
 
 forToDo::~forToDo() = default;
-
-void forToDo::trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, AppTitle, body);
-}
 
 void forToDo::Form_Load() {
     m_loadFailed = true;
@@ -247,11 +244,7 @@ bool forToDo::UpdateDB() {
         return true;
     } catch (const Error& e) {
         // Roll back first: the error-log row must survive, and no lock is held while the box shows.
-        try {
-            if (connection.transactionLevel() > 0)
-                connection.rollback();
-        } catch (...) {
-        }
+        connection.rollbackAll();
         busy.release();
         if (e.number() == platform::ValidationError)
             notice(e.description());
@@ -275,7 +268,7 @@ void forToDo::comCancel_Click() {
 }
 
 void forToDo::reject() {
-    trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
+    HandleErrors(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
 }
 
 void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date) {

@@ -149,6 +149,52 @@ private slots:
             QStringLiteral("Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
     }
 
+    // Passing an error on: the context each routine gives it, and what becomes of the rest.
+    void passingOnAddsItsContext_data() {
+        QTest::addColumn<int>("context");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("description");
+        // context: 0 a procedure's name, 1 the print routines' words, 2 a prefix of one's own;
+        // kind: 0 a database error, 1 an unfinished entry, 2 a standard exception.
+        QTest::newRow("name") << 0 << 0 << 3022L << QStringLiteral("Error In Save\r\nDuplicate.");
+        QTest::newRow("name, unfinished entry unchanged")
+            << 0 << 1 << platform::ValidationError << QStringLiteral("Please enter a Name");
+        QTest::newRow("name, standard exception")
+            << 0 << 2 << platform::ProgramError << QStringLiteral("Error In Save\r\nbad index");
+        QTest::newRow("print words") << 1 << 0 << 3022L << QStringLiteral("Error in Save\r\nDuplicate.");
+        QTest::newRow("own prefix, unfinished entry too")
+            << 2 << 1 << platform::ValidationError << QStringLiteral("Unexpected: Please enter a Name");
+    }
+    void passingOnAddsItsContext() {
+        QFETCH(int, context);
+        QFETCH(int, kind);
+        QFETCH(long, number);
+        QFETCH(QString, description);
+        const auto body = [kind]() -> int {
+            if (kind == 0)
+                throw Error(3022, QStringLiteral("Duplicate."));
+            if (kind == 1)
+                throw Error(platform::ValidationError, QStringLiteral("Please enter a Name"));
+            throw std::out_of_range("bad index");
+        };
+        try {
+            const QString save = QStringLiteral("Save");
+            if (context == 0)
+                platform::passingOn(save, body);
+            else if (context == 1)
+                platform::passingOn(platform::errorIn(save), body);
+            else
+                platform::passingOn(platform::prefixedWith(QStringLiteral("Unexpected: ")), body);
+            QFAIL("the error did not leave");
+        } catch (const Error& e) {
+            QCOMPARE(e.number(), number);
+            QCOMPARE(e.description(), description);
+        }
+        // A body that ends gives its value through.
+        QCOMPARE(platform::passingOn(QStringLiteral("Save"), [] { return 7; }), 7);
+    }
+
     void aLogThatCannotBeWrittenShowsItsOwnBoxFirst() {
         connect();
         CreateErrorLog(SharedConnection());

@@ -100,24 +100,18 @@ void WritePreference(Connection& connection, const QString& application, const Q
                      const QString& settingName, const QString& value, const QString& modifier) {
     passingOn(QStringLiteral("WritePreference"), [&] {
         Recordset rs(connection, SelectPreference, {application, settingName, userID}, LockType::Pessimistic);
-        try {
-            if (rs.eof()) {
-                rs.addNew();
-                rs[QStringLiteral("Application")] = application;
-                rs[QStringLiteral("SettingName")] = settingName;
-                rs[QStringLiteral("UserID")] = userID;
-                rs[QStringLiteral("SettingValue")] = value;
-            } else if (rs.value(QStringLiteral("SettingValue")).toString() != value) {
-                rs[QStringLiteral("SettingValue")] = value;
-                rs[QStringLiteral("DateModified")] = platform::systemServices().now();
-                rs[QStringLiteral("UserIDModified")] = modifier;
-            }
-            rs.update();
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
+        if (rs.eof()) {
+            rs.addNew();
+            rs[QStringLiteral("Application")] = application;
+            rs[QStringLiteral("SettingName")] = settingName;
+            rs[QStringLiteral("UserID")] = userID;
+            rs[QStringLiteral("SettingValue")] = value;
+        } else if (rs.value(QStringLiteral("SettingValue")).toString() != value) {
+            rs[QStringLiteral("SettingValue")] = value;
+            rs[QStringLiteral("DateModified")] = platform::systemServices().now();
+            rs[QStringLiteral("UserIDModified")] = modifier;
         }
-        CloseRecordset(rs);
+        rs.update();
     });
 }
 

@@ -25,7 +25,13 @@ void ReadRegistryPreferences() {
 }
 
 void WriteRegistryPreferences() {
-    try {
+    const auto context = [](const Error& e) {
+        return e.number() == platform::ValidationError
+                   ? e
+                   : e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") +
+                                platform::CrLf);
+    };
+    platform::passingOn(context, [] {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
@@ -34,11 +40,7 @@ void WriteRegistryPreferences() {
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
         registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), RememberedUserID,
                              REG_SZ);
-    } catch (const Error& e) {
-        if (e.number() == platform::ValidationError)
-            throw;
-        throw e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") + platform::CrLf);
-    }
+    });
 }
 
 void WriteRegistryBackupFolder(const QString& folder) {
