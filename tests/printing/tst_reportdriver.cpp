@@ -286,6 +286,7 @@ private slots:
                                       << "0" << QStringList();
         QTest::newRow("number in the regional form") << 0 << "1234.5"
                                                      << "1,234.5" << QStringList();
+        // The engine takes no such type: after the box, setting it fails as it would in use.
         QTest::newRow("unknown type") << 7 << "v"
                                       << "engine's" << QStringList{"New Parameter Type"};
     }
@@ -301,7 +302,15 @@ private slots:
         d.engine.addReport(QStringLiteral("r"), r);
         d.engine.openEngine();
         const int job = d.engine.openPrintJob(QStringLiteral("r"));
-        SetReportParameter(d.engine, job, QStringLiteral(" p "), type, value, false, false);
+        if (type == 7) {
+            const platform::Error e = expectError(
+                [&] { SetReportParameter(d.engine, job, QStringLiteral(" p "), type, value, false, false); });
+            QCOMPARE(e.number(), EngineErrorBase + errc::BadValue);
+            QVERIFY2(e.description().contains(QStringLiteral("Parameter type 7 is not offered")),
+                     qPrintable(e.description()));
+        } else {
+            SetReportParameter(d.engine, job, QStringLiteral(" p "), type, value, false, false);
+        }
         QCOMPARE(d.engine.jobReport(job).parameters[0].currentValue, current);
         QCOMPARE(d.boxes(), boxes);
     }
@@ -404,13 +413,15 @@ private slots:
         other.print(QStringLiteral("generalcontact01.rpt"), r, 1, -1, {}, QStringLiteral("F"));
         QCOMPARE(other.formulasSet().last(), QStringLiteral("Title=\"F\""));
 
-        // Without the formula the print fails.
+        // Without the formula the print fails, and the engine's words say which formula.
         Driver missing;
         missing.print(QStringLiteral("GeneralContact01.rpt"), personReport(), 1, -1, {}, QString());
-        QCOMPARE(missing.boxes(),
-                 QStringList{"Unexpected Error " + QString::number(EngineErrorBase + errc::NoSuchFormula) +
-                             " In PrintReport\r\n\r\n" +
-                             crlf("Error in PrintReport", "Error Setting Formula For ReportFilter - 510")});
+        QCOMPARE(
+            missing.boxes(),
+            QStringList{"Unexpected Error " + QString::number(EngineErrorBase + errc::NoSuchFormula) +
+                        " In PrintReport\r\n\r\n" +
+                        crlf(crlf("Error in PrintReport", "Error Setting Formula For ReportFilter - 510"),
+                             "The report has no formula ReportFilter")});
         QVERIFY(!missing.engine.job(1)->started);
         QCOMPARE(missing.engine.openJobCount(), 0);
     }
