@@ -25,17 +25,6 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("Error In Program");
 
-// The number a text begins with, as text; "0" when it begins with none ("12abc" gives "12").
-QString leadingNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)))"));
-    const auto m = number.match(text);
-    if (!m.hasMatch())
-        return QStringLiteral("0");
-    bool ok = false;
-    const double value = m.captured(1).toDouble(&ok);
-    return ok ? conv::toText(value) : QStringLiteral("0");
-}
-
 // A cell's text: its value as trimmed text, formatted. A date that was read as a date is
 // formatted at once rather than written out and read back.
 QString cellText(const QVariant& value, int format) {
@@ -272,7 +261,7 @@ void forLookup::Find() {
     const LookupField& searched = field(searchFieldIndex());
     QString text = ui->txtSearchCriteria->text();
     if (searched.DataType == adtype::Integer) {
-        text = leadingNumber(text);
+        text = conv::toText(conv::leadingNumber(text));
         selectSearchType(IsEqualTo);
     } else if (searched.DataType == adtype::Date) {
         if (!text.trimmed().isEmpty() && !conv::isDate(text)) {

@@ -9,6 +9,7 @@
 #include "core/services/Preferences.h"
 #include "core/services/RegistryPreferences.h"
 
+#include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -100,7 +101,7 @@ void forPreferences::cbEnableAlerts_Click() {
 }
 
 void forPreferences::tbBackupDays_LostFocus() {
-    const QString value = PlainNumberText(LeadingNumber(ui->tbBackupDays->text()));
+    const QString value = PlainNumberText(conv::leadingNumber(ui->tbBackupDays->text()));
     if (value != ui->tbBackupDays->text())
         ui->tbBackupDays->setText(value);
 }

@@ -248,7 +248,7 @@ bool forAlerts::minutesAccepted() {
     } catch (const Error&) {
         // The box keeps what was typed; the number check below judges it.
     }
-    const double minutes = LeadingNumber(ui->tbMinutes->text());
+    const double minutes = conv::leadingNumber(ui->tbMinutes->text());
     if (std::isfinite(minutes) && minutes >= 1)
         return true;
     platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information, AppTitle);
@@ -284,7 +284,7 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
         // took the focus from it (a second check of good minutes changes nothing).
         if (!minutesAccepted())
             return;
-        const double minutes = std::min(LeadingNumber(ui->tbMinutes->text()), MaxPostponeMinutes);
+        const double minutes = std::min(conv::leadingNumber(ui->tbMinutes->text()), MaxPostponeMinutes);
         next = platform::systemServices().now().addSecs(std::llround(minutes * 60));
     }
     ListView* list = ui->lvToDo;

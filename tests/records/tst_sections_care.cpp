@@ -450,6 +450,8 @@ void TestCareSections::livedToNumber_data() {
                                     << "-0.5";
     QTest::newRow("exponent") << "1e2"
                               << "100";
+    QTest::newRow("d is no exponent") << "1d2"
+                                      << "1";
     QTest::newRow("fifteen digits") << "1.23456789012345678"
                                     << "1.23456789012346";
     QTest::newRow("beyond a double") << "1e999"

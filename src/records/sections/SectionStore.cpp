@@ -3,6 +3,7 @@
 #include "core/services/JetUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 
@@ -21,14 +22,6 @@ QString companionCaption(const QString& caption) {
     QString c = caption;
     c.remove(QLatin1Char(' '));
     return c + QStringLiteral("Sort");
-}
-
-QDate dateOf(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return value.toDateTime().date();
 }
 
 } // namespace
@@ -66,7 +59,7 @@ RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int
             cells.append(NullToString(value));
             break;
         case CellFormat::Date: {
-            const QDate d = dateOf(value);
+            const QDate d = conv::dateOf(value);
             cells.append(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString());
             companions.append(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
             break;
