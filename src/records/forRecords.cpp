@@ -46,49 +46,6 @@ const QString FieldsWarning =
     QStringLiteral("If you choose 'Save' or 'Exit', you may loose data.") + CrLf + CrLf +
     QStringLiteral("Following will be the error message to report to support.");
 
-// What ClearFields resets beyond emptying a section's controls: the section's Add command takes
-// its caption "&Add" again and its optional dates are left without a date.
-struct SectionResets {
-    QString addCommand;
-    QStringList noDate;
-};
-
-const SectionResets& recordsTabResets(int tab) {
-    static const QVector<SectionResets> resets = {
-        {},
-        {QStringLiteral("comlvInsuranceAdd"), {}},
-        {QStringLiteral("comlvFamilyAdd"), {}},
-        {QStringLiteral("comlvPhysicianAdd"), {}},
-        {QStringLiteral("comlvOVAdd"), {QStringLiteral("dtpOVFUDate"), QStringLiteral("dtpOVVisitDate")}},
-        {QStringLiteral("comlvHospitalAdd"),
-         {QStringLiteral("dtpHospitalAdmitDate"), QStringLiteral("dtpHospitalReleaseDate")}},
-        {QStringLiteral("comlvMedicationAdd"),
-         {QStringLiteral("dtpMedicationEnded"), QStringLiteral("dtpMedicationStarted")}},
-        {},
-        {QStringLiteral("comlvSpecialAdd"), {}},
-        {QStringLiteral("butlvCaseNoteAdd"), {}},
-    };
-    static const SectionResets none;
-    return tab >= 0 && tab < resets.size() ? resets.at(tab) : none;
-}
-
-const SectionResets& personalTabResets(int subTab) {
-    static const QVector<SectionResets> resets = {
-        {},
-        {QStringLiteral("comlvChildAdd"), {QStringLiteral("dtpChildBirthDate")}},
-        {QStringLiteral("comlvEmployerAdd"),
-         {QStringLiteral("dtpEmployerLeft"), QStringLiteral("dtpEmployerStarted")}},
-        {QStringLiteral("comlvAllergyAdd"), {}},
-        {QStringLiteral("comlvFamilyMedicalAdd"), {}},
-        {QStringLiteral("comlvImmunizationAdd"),
-         {QStringLiteral("dtpImmunizationLast"), QStringLiteral("dtpImmunizationNext")}},
-        // The Add button of the button array butlvAssistiveItem (1 is Remove, 2 Modify).
-        {QStringLiteral("butlvAssistiveItem_0"), {}},
-    };
-    static const SectionResets none;
-    return subTab >= 0 && subTab < resets.size() ? resets.at(subTab) : none;
-}
-
 // The maximum length of an entry box: its People column's size.
 int peopleColumnSize(const QString& column) {
     const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
@@ -567,13 +524,8 @@ void forRecords::ClearFields(int tab, int subTab) {
         const int index = personal ? subTab : tab;
         ClearControls(this, array, QString(), index);
         SetControlsEnableProperty(this, true, array, QString(), index);
-        const SectionResets& resets = personal ? personalTabResets(subTab) : recordsTabResets(tab);
-        if (auto* add = findChild<QAbstractButton*>(resets.addCommand); add && !resets.addCommand.isEmpty())
-            add->setText(QStringLiteral("&Add"));
-        for (const QString& name : resets.noDate) {
-            if (auto* picker = findChild<platform::DatePicker*>(name))
-                picker->setValue(QVariant());
-        }
+        // What else is reset (an Add command's caption, dates left without a date) each section
+        // knows of its own fields: it registered it as a step.
         const RecordPlace place = personal ? RecordPlace::personal(subTab) : RecordPlace::records(tab);
         for (const auto& [where, step] : m_clearSteps) {
             if (where == place)

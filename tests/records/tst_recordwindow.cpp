@@ -693,6 +693,7 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
     QPushButton* add = nullptr;
     platform::DatePicker* visit = nullptr;
     int extraSteps = 0;
+    int otherSteps = 0;
     records::RecordSections().append([&](records::RecordWindowHost& host) {
         QWidget* page = host.page(RecordPlace::records(records::TabOfficeVisits));
         auto named = [page](QWidget* widget, const char* name) {
@@ -707,8 +708,11 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
         visit->setCheckBoxShown(true);
         otherTab = addEntry(host, RecordPlace::records(records::TabPhysicians), "tbPhysicianName",
                             records::wip::Physicians);
+        // What else a section resets it registers itself; the window runs it for that place only.
         host.addClearFieldsStep(RecordPlace::records(records::TabOfficeVisits),
                                 [&extraSteps] { ++extraSteps; });
+        host.addClearFieldsStep(RecordPlace::records(records::TabPhysicians),
+                                [&otherSteps] { ++otherSteps; });
     });
     Window w(NewPeopleID);
     w.tabs()->setCurrentIndex(records::TabOfficeVisits);
@@ -722,8 +726,9 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
     QVERIFY(hidden->text().isEmpty());
     QVERIFY(visit->isNull());
     QVERIFY(list->isEnabled());
-    QCOMPARE(add->text(), QStringLiteral("&Add"));
+    QCOMPARE(add->text(), QStringLiteral("&Update")); // the window knows no section's controls
     QCOMPARE(extraSteps, 1);
+    QCOMPARE(otherSteps, 0);
     QCOMPARE(otherTab->text(), QStringLiteral("Dr Who")); // other sections keep their entries
     QCOMPARE(w.box("tbFirst")->text(), QStringLiteral("New"));
 }

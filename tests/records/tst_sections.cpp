@@ -446,12 +446,17 @@ void TestSections::cycleOnADescription() {
     QCOMPARE(list->rowCount(), 0);
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseOfficeVisit")), 0);
 
-    // Clear Fields ends a modification.
-    sec::SaveRow(db(), desc, person, -1, 0, {{QStringLiteral("tbTrialPractice"), QStringLiteral("P")}});
+    // Clear Fields ends a modification: the section takes its Add caption again and its optional
+    // date shows no date.
+    sec::SaveRow(db(), desc, person, -1, 0,
+                 {{QStringLiteral("tbTrialPractice"), QStringLiteral("P")},
+                  {QStringLiteral("dtpTrialVisit"), QDateTime(QDate(2010, 1, 2), QTime(0, 0))}});
     Window again(person, records::TabOfficeVisits);
     again.select(QStringLiteral("lvTrial"), 0);
     again.click(QStringLiteral("comlvTrialModify"));
-    again->ClearFields(records::TabOfficeVisits, 0);
+    QCOMPARE(again.c<platform::DatePicker>(QStringLiteral("dtpTrialVisit"))->date(), QDate(2010, 1, 2));
+    again.click(QStringLiteral("comClearFields"));
+    QVERIFY(again.c<platform::DatePicker>(QStringLiteral("dtpTrialVisit"))->isNull());
     QCOMPARE(again.c<QPushButton>(QStringLiteral("comlvTrialAdd"))->text(), QStringLiteral("&Add"));
     QVERIFY(again.list(QStringLiteral("lvTrial"))->isEnabled());
     QVERIFY(again.box(QStringLiteral("tbTrialHidden"))->text().isEmpty());

@@ -601,9 +601,16 @@ SectionController* InstallSection(RecordWindowHost& host, const SectionDescripti
     loader.load = [section](Connection& connection) { section->load(connection); };
     host.addTabLoader(std::move(loader));
 
-    // ClearFields empties the entries and enables the frame; the section is then in entry mode.
+    // ClearFields empties the entries and enables the frame; the section is then in entry mode:
+    // its Add command takes its caption again and its optional dates show no date.
     host.addClearFieldsStep(desc.place, [section] {
         section->button(section->desc().addName())->setText(section->desc().addCaption);
+        for (const EntryField& f : section->desc().fields) {
+            if (f.kind != FieldKind::OptionalDate)
+                continue;
+            if (auto* picker = qobject_cast<platform::DatePicker*>(section->control(f.control)))
+                picker->setValue(QVariant());
+        }
     });
     if (desc.wipOrder > 0)
         host.unfinishedEntries().add(desc.wipOrder, [section] { return section->unfinished(); });
