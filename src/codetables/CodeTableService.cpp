@@ -216,7 +216,7 @@ bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QStr
         // A text longer than its column is refused as it stands: cutting it would store another code.
         const int codeSize = columnSize(ADOCon, QStringLiteral("Code"));
         const int descriptionSize = columnSize(ADOCon, QStringLiteral("Description"));
-        const QString title = AppTitle;
+        const QString title = session().AppTitle;
         if (codeSize > 0 && Code.size() > codeSize) {
             platform::MsgBox(QStringLiteral("'") + Code +
                                  QStringLiteral("' was not added: a code may have at most ") +

@@ -242,7 +242,7 @@ bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
     asked = true;
     platform::MsgBox(QStringLiteral("You are not able to change anything about the code, ") + CrLf +
                          QStringLiteral("except for Case of the letters."),
-                     mb::Information, AppTitle);
+                     mb::Information, session().AppTitle);
     return false;
 }
 
@@ -266,17 +266,18 @@ void forMaintainCodeTable::cmdAddToList_Click() {
     } catch (const Error& e) {
         if (e.number() == platform::dberr::DuplicateKey) {
             // The list holds the code already, maybe removed or in other letter case: the entry goes.
-            platform::MsgBox(QStringLiteral("Dupelicate Codes Are Not Allowed"), mb::Information, AppTitle);
+            platform::MsgBox(QStringLiteral("Dupelicate Codes Are Not Allowed"), mb::Information,
+                             session().AppTitle);
             SetEnable(false);
             LoadlstItems(code);
             return;
         }
         if (e.number() == platform::ValidationError) {
-            platform::MsgBox(e.description(), mb::Information, AppTitle);
+            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
         } else {
             // The typed entry stays, so that nothing typed is lost.
             ReportError(QStringLiteral("UpdateCodeTableRecord"), e, CodeTables().fMsgBoxTitle,
-                        ErrorReportFlag, mb::Critical);
+                        session().ErrorReportFlag, mb::Critical);
         }
         return;
     }

@@ -398,7 +398,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
         QTreeWidgetItem* selected = lvAttachments->selectedRow();
         if (!selected) {
             platform::MsgBox(QStringLiteral("Please select an Attachment to remove"), mb::Information,
-                             AppTitle);
+                             session().AppTitle);
             return;
         }
         if (platform::MsgBox(QStringLiteral("Delete the specififed attachment?"),
@@ -406,7 +406,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
             return;
         const int answer =
             platform::MsgBox(QStringLiteral("Would you like the associated file deleted as well?"),
-                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, AppTitle);
+                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, session().AppTitle);
         if (answer == mb::IdCancel)
             return;
         if (answer == mb::IdYes) {
@@ -422,11 +422,11 @@ void forAttachments::butlvAttachmentsRemove_Click() {
             if (!file.exists() && !file.isSymLink()) {
                 platform::MsgBox(QStringLiteral("Unable to locate file for deletion ") + CrLf +
                                      QStringLiteral("but will remove attachment"),
-                                 mb::Information, AppTitle);
+                                 mb::Information, session().AppTitle);
             } else if (file.isDir() && !file.isSymLink()) {
                 platform::MsgBox(shown + QStringLiteral(" is a folder, not a file, so nothing was deleted.") +
                                      stays,
-                                 mb::Information, AppTitle);
+                                 mb::Information, session().AppTitle);
                 return;
             } else {
                 QFile doomed(path);
@@ -434,7 +434,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
                     platform::MsgBox(QStringLiteral("The file ") + shown +
                                          QStringLiteral(" could not be deleted: ") + doomed.errorString() +
                                          QLatin1Char('.') + stays,
-                                     mb::Information, AppTitle);
+                                     mb::Information, session().AppTitle);
                     return;
                 }
             }
@@ -458,7 +458,7 @@ void forAttachments::openSelected(bool print) {
     if (!selected) {
         platform::MsgBox(print ? QStringLiteral("Please select an Attachment to print")
                                : QStringLiteral("Please select an Attachment to open"),
-                         mb::Information, AppTitle);
+                         mb::Information, session().AppTitle);
         return;
     }
     OpenDocumentForUser(selected->text(lvAttachments->columnIndex(QStringLiteral("File Location"))), print);
@@ -476,7 +476,7 @@ void forAttachments::comBrowse_Click() {
                                             "with a shorter path and choose it again.")
                                  .arg(chosen.size())
                                  .arg(FileLocationSize),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
             return;
         }
         tbFileLocation->setText(QFileInfo(chosen).absoluteFilePath());
@@ -501,7 +501,7 @@ void forAttachments::EditlvAttachments() {
         QTreeWidgetItem* selected = lvAttachments->selectedRow();
         if (!selected) {
             platform::MsgBox(QStringLiteral("Please select an Attachment to edit"), mb::Information,
-                             AppTitle);
+                             session().AppTitle);
             return;
         }
         const auto cell = [&](const char* caption) {
@@ -541,7 +541,7 @@ void forAttachments::ResolveWIP() {
 
 bool forAttachments::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-        CurrentPeopleID = m_peopleID;
+        session().CurrentPeopleID = m_peopleID;
         if (!m_fieldsCleared)
             HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); });
     }
@@ -550,16 +550,17 @@ bool forAttachments::event(QEvent* event) {
 
 void forAttachments::closeEvent(QCloseEvent* event) {
     bool refuse = false;
-    if (!SkipPendingSaves) {
+    if (!session().SkipPendingSaves) {
         try {
             ResolveWIP();
         } catch (const Error& e) {
             if (e.number() == platform::ValidationError) {
                 refuse = true;
-                platform::MsgBox(e.description(), mb::Information, AppTitle);
+                platform::MsgBox(e.description(), mb::Information, session().AppTitle);
                 FocusControl(this, tbFileLocation);
             } else {
-                ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
+                ReportError(QStringLiteral("Form_UnLoad"), e, session().AppTitle, session().ErrorReportFlag,
+                            mb::Critical);
             }
         }
     }

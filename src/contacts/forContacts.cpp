@@ -347,7 +347,7 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
     if (tbCompany->text().trimmed().isEmpty() &&
         (tbFirst->text().trimmed().isEmpty() || tbLast->text().trimmed().isEmpty())) {
         platform::MsgBox(QStringLiteral("Please either enter a Company Name or both a First And Last Name"),
-                         mb::Information, AppTitle);
+                         mb::Information, session().AppTitle);
         FocusControl(this, tbCompany);
         return;
     }
@@ -404,7 +404,8 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
 void forContacts::lvGeneralContactsEdit() {
     QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
     if (!selected) {
-        platform::MsgBox(QStringLiteral("Please select a Contact to edit"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a Contact to edit"), mb::Information,
+                         session().AppTitle);
         return;
     }
     const auto cell = [&](const char* caption) {
@@ -436,11 +437,12 @@ void forContacts::lvGeneralContactsEdit() {
 void forContacts::lvGeneralContactsRemove() {
     QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
     if (!selected) {
-        platform::MsgBox(QStringLiteral("Please select a Contact to remove"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a Contact to remove"), mb::Information,
+                         session().AppTitle);
         return;
     }
     if (platform::MsgBox(QStringLiteral("Delete selected Contact?"), mb::YesNo | mb::DefaultButton2,
-                         AppTitle) != mb::IdYes)
+                         session().AppTitle) != mb::IdYes)
         return;
     SharedConnection().execute(QStringLiteral("Delete From GeneralContact Where ID = ?"),
                                {selected->text(0).toInt()});
@@ -467,20 +469,20 @@ void forContacts::butPrint_Click() {
             windowOpeners().generalContactsPrint(this, types);
         else
             platform::MsgBox(QStringLiteral("Printing the general contacts is not available yet."),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
     });
 }
 
 void forContacts::closeEvent(QCloseEvent* event) {
     bool refuse = false;
     HandleErrors(QStringLiteral("Form_QueryUnload"), [&] {
-        if (SkipPendingSaves)
+        if (session().SkipPendingSaves)
             return;
         refuse =
             isModifying() || !tbCompany->text().trimmed().isEmpty() || !tbFirst->text().trimmed().isEmpty();
         if (refuse) {
             platform::MsgBox(QStringLiteral("Please resolve the work in progress for the current contact"),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
             FocusControl(this, tbCompany);
         }
     });

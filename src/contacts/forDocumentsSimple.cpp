@@ -262,7 +262,7 @@ void forDocumentsSimple::comDisclaimer_Click() {
         QStringLiteral("and to the extent you believe appropriate, the assistance of a "),
         QStringLiteral("lawyer or professional paralegal."),
     };
-    platform::MsgBox(pieces.join(CrLf), mb::Exclamation, AppTitle);
+    platform::MsgBox(pieces.join(CrLf), mb::Exclamation, session().AppTitle);
 }
 
 void forDocumentsSimple::clearOpenFlag() {

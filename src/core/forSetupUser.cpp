@@ -19,7 +19,7 @@ namespace mb = platform::mb;
 
 namespace {
 void notice(const QString& text) {
-    platform::MsgBox(text, mb::Information, AppTitle);
+    platform::MsgBox(text, mb::Information, session().AppTitle);
 }
 } // namespace
 
@@ -60,7 +60,7 @@ void forSetupUser::Form_Load() {
             ui->tbFirstName->setText(NullToString(user.value(QStringLiteral("FirstName"))));
             ui->tbLastName->setText(NullToString(user.value(QStringLiteral("LastName"))));
             SetControlsEnablePropertySub(ui->tbUserID, false);
-            ui->comDelete->setEnabled(fUserID != CurrentUserID);
+            ui->comDelete->setEnabled(fUserID != session().CurrentUserID);
         }
         ui->tbUserID->setText(fUserID);
         CloseRecordset(user);
@@ -135,11 +135,11 @@ void forSetupUser::save() {
     user.update();
 
     // The logged-in user's own account, or the first account of the database, which logs in.
-    if (fUserID == CurrentUserID || CurrentUserID.isEmpty()) {
-        CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
-        CurrentUserID = user.value(QStringLiteral("UserID")).toString();
-        CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
-        CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
+    if (fUserID == session().CurrentUserID || session().CurrentUserID.isEmpty()) {
+        session().CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
+        session().CurrentUserID = user.value(QStringLiteral("UserID")).toString();
+        session().CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
+        session().CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
     }
 }
 
@@ -155,9 +155,9 @@ void forSetupUser::comSave_Click() {
 void forSetupUser::comDelete_Click() {
     HandleErrors(QStringLiteral("comDelete_Click"), [&] {
         if (platform::MsgBox(QStringLiteral("Delete This User?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
+                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
             return;
-        if (fUserID == CurrentUserID) {
+        if (fUserID == session().CurrentUserID) {
             notice(QStringLiteral("You are not allowed to delete the user you are logged in as."));
             return;
         }
@@ -171,8 +171,8 @@ void forSetupUser::comDelete_Click() {
                                          where + QStringLiteral(" since ") +
                                          (since ? conv::generalDate(*since) : QString()) +
                                          QStringLiteral(".  Continue?");
-                if (platform::MsgBox(question, mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) !=
-                    mb::IdYes)
+                if (platform::MsgBox(question, mb::YesNo | mb::Question | mb::DefaultButton2,
+                                     session().AppTitle) != mb::IdYes)
                     return;
             }
             CloseRecordset(login);

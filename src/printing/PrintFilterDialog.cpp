@@ -34,7 +34,7 @@ void PrintFilterDialog::setUpCommands() {
 }
 
 void PrintFilterDialog::command(const QString& procedure, short dest) {
-    HandleErrors(procedure, AppTitle, [&] { PrintTo(dest); });
+    HandleErrors(procedure, session().AppTitle, [&] { PrintTo(dest); });
 }
 
 void PrintFilterDialog::bindAllDates(QCheckBox* allDates, platform::DatePicker* first,

@@ -119,8 +119,8 @@ QString ReportFolder() {
 QString PreparedByText(long peopleID) {
     if (peopleID == -1)
         return {};
-    const QString name = (CurrentUserFirstName + u' ' + CurrentUserLastName).trimmed();
-    return name.isEmpty() ? CurrentUserID : name;
+    const QString name = (session().CurrentUserFirstName + u' ' + session().CurrentUserLastName).trimmed();
+    return name.isEmpty() ? session().CurrentUserID : name;
 }
 
 void SetReportSelections(PrintEngine& engine, int printJob, const QString& reportFile, long peopleID,
@@ -151,7 +151,7 @@ void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& r
                                          ? QStringLiteral("false")
                                          : QStringLiteral("true"));
     // The two cases write two differently named formulas; the report files rely on both names.
-    if (PrefEnableShading == 1)
+    if (session().PrefEnableShading == 1)
         set(QStringLiteral("enableshanding"), QStringLiteral("true"));
     else
         set(QStringLiteral("enableshading"), QStringLiteral("false"));
@@ -169,7 +169,7 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
             const QString folder = ReportFolder();
             const QString reportPath = folder + reportFile;
             const QString databaseName =
-                QStringLiteral("KVHome") + DatabaseSelector.left(1) + QStringLiteral(".mdb");
+                QStringLiteral("KVHome") + session().DatabaseSelector.left(1) + QStringLiteral(".mdb");
             const QString databasePath = folder + databaseName;
 
             job.handle = engine.openPrintJob(reportPath);
@@ -185,8 +185,8 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
 
             SetReportParameter(engine, job.handle, QStringLiteral("PreparedBy"), ParameterType::String,
                                PreparedByText(peopleID), true, false);
-            SetReportParameter(engine, job.handle, QStringLiteral("Footer"), ParameterType::String, AppTitle,
-                               true, false);
+            SetReportParameter(engine, job.handle, QStringLiteral("Footer"), ParameterType::String,
+                               session().AppTitle, true, false);
             SetReportSelections(engine, job.handle, reportFile, peopleID, extraSelection);
             SetReportOptionFormulas(engine, job.handle, reportTitle, notesOption);
 

@@ -126,7 +126,7 @@ void forPrint::sstPrint_Click(int previousTab) {
 }
 
 void forPrint::comPrint_Click(short index) {
-    HandleErrors(QStringLiteral("comPrint_Click"), AppTitle, [&] {
+    HandleErrors(QStringLiteral("comPrint_Click"), session().AppTitle, [&] {
         if (ui->sstPrint->currentIndex() == TabListings)
             PrintListings(index);
         else
@@ -162,7 +162,7 @@ void forPrint::printSelected(const QString& procedure, QListWidget* list, short 
                 item->setSelected(false);
             }
             if (!printed)
-                platform::MsgBox(NothingSelected, mb::Information, AppTitle);
+                platform::MsgBox(NothingSelected, mb::Information, session().AppTitle);
         });
     });
 }

@@ -66,7 +66,8 @@ void reportPollFailure(const Error& e) {
     if (key == lastPollFailure)
         return;
     lastPollFailure = key;
-    ReportError(QStringLiteral("CheckAlerts"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    ReportError(QStringLiteral("CheckAlerts"), e, session().AppTitle, session().ErrorReportFlag,
+                mb::Critical);
 }
 
 // A sound file that cannot be played is named once in a run, not at every alert and every minute.
@@ -79,7 +80,7 @@ void soundFailed(const QString& file, const QString& reason) {
     QTimer::singleShot(0, qApp, [file, reason] {
         platform::MsgBox(QStringLiteral("The alert sound \"") + file +
                              QStringLiteral("\" could not be played.") + platform::CrLf + reason,
-                         mb::Exclamation, AppTitle);
+                         mb::Exclamation, session().AppTitle);
     });
 }
 
@@ -89,7 +90,8 @@ public:
     AlertPolling() {
         Timer1.setInterval(AlertPollInterval);
         connect(&Timer1, &QTimer::timeout, this, [] {
-            HandleErrors(QStringLiteral("CheckAlerts"), AppTitle, [] { CheckAlerts(SharedConnection()); });
+            HandleErrors(QStringLiteral("CheckAlerts"), session().AppTitle,
+                         [] { CheckAlerts(SharedConnection()); });
         });
         Timer1.start();
     }
@@ -170,9 +172,9 @@ void forAlerts::SetUplvToDo() {
 }
 
 void forAlerts::PlayAlertSound() {
-    if (PrefAudioAlert == 0)
+    if (session().PrefAudioAlert == 0)
         return;
-    const QString file = PrefAudioFile;
+    const QString file = session().PrefAudioFile;
     platform::sound().play(file, [file](const QString& reason) { soundFailed(file, reason); });
 }
 
@@ -251,7 +253,8 @@ bool forAlerts::minutesAccepted() {
     const double minutes = conv::leadingNumber(ui->tbMinutes->text());
     if (std::isfinite(minutes) && minutes >= 1)
         return true;
-    platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information, AppTitle);
+    platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information,
+                     session().AppTitle);
     return false;
 }
 
@@ -259,7 +262,8 @@ void forAlerts::butPostPone_Click() {
     if (!LeaveCheck::checkFocused())
         return;
     if (ui->lvToDo->selectedItems().isEmpty()) {
-        platform::MsgBox(QStringLiteral("Please select an alert to postpone"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select an alert to postpone"), mb::Information,
+                         session().AppTitle);
         return;
     }
     PostponeAlert(false, false);
@@ -312,7 +316,7 @@ void forAlerts::butGoTo_Click() {
     QTreeWidgetItem* item = list->currentItem();
     if (!item) {
         platform::MsgBox(QStringLiteral("Please select a ToDo in the list to go to"), mb::Information,
-                         AppTitle);
+                         session().AppTitle);
         return;
     }
     const tasks::AlertRow row = listedRow(list->indexOfTopLevelItem(item));
@@ -324,7 +328,7 @@ void forAlerts::butGoTo_Click() {
             close();
         return;
     }
-    CurrentPeopleID = toDo->peopleID;
+    session().CurrentPeopleID = toDo->peopleID;
     if (forMDIMain* main = MDIMain()) {
         QDateTime day(toDo->date, QTime(0, 0));
         main->ButtonToDo(true, false, day);
@@ -338,14 +342,14 @@ void forAlerts::closeEvent(QCloseEvent* event) {
 }
 
 void CheckAlerts(platform::db::Connection& connection) {
-    if (!connection.isOpen() || CurrentUserID.isEmpty())
+    if (!connection.isOpen() || session().CurrentUserID.isEmpty())
         return;
     // While a modal window is open the alert window could not be used: nothing is claimed, and the
     // first poll after it closed lists what is due then.
     if (QApplication::activeModalWidget())
         return;
-    const tasks::AlertClaim claim =
-        tasks::ClaimDueAlerts(connection, CurrentUserID, ThisScreenID(), platform::systemServices().now());
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(connection, session().CurrentUserID, ThisScreenID(),
+                                                          platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
         if (!alertWindow)
             alertWindow = new forAlerts;

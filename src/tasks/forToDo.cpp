@@ -24,7 +24,7 @@ namespace mb = platform::mb;
 namespace {
 
 int notice(const QString& text, int style = mb::Information) {
-    return platform::MsgBox(text, style, AppTitle);
+    return platform::MsgBox(text, style, session().AppTitle);
 }
 
 // Rewrites the box as minutes (as MinuteField does) and tells whether they are a whole number in
@@ -91,7 +91,7 @@ forToDo::~forToDo() = default;
 
 void forToDo::Form_Load() {
     m_loadFailed = true;
-    HandleErrors(QStringLiteral("Form_Load"), AppTitle, [this] {
+    HandleErrors(QStringLiteral("Form_Load"), session().AppTitle, [this] {
         SetCaption();
         ui->combType->reload(QString());
         if (ui->combType->count() > 0)
@@ -119,7 +119,7 @@ void forToDo::SetCaption() {
         if (rs.eof())
             caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For User: ")
                                     : QStringLiteral("Creating New ToDo For User: ")) +
-                      CurrentUserID;
+                      session().CurrentUserID;
         else
             caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For : ")
                                     : QStringLiteral("Creating New ToDo For : ")) +
@@ -238,7 +238,7 @@ bool forToDo::UpdateDB() {
     try {
         // Immediate, so that two computers saving the same to-do never both add its alert row.
         connection.beginTransaction(platform::db::Connection::Begin::Immediate);
-        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), CurrentUserID,
+        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), session().CurrentUserID,
                         platform::systemServices().now());
         connection.commit();
         return true;
@@ -249,7 +249,8 @@ bool forToDo::UpdateDB() {
         if (e.number() == platform::ValidationError)
             notice(e.description());
         else
-            ReportError(QStringLiteral("UpdateDB"), e, AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(QStringLiteral("UpdateDB"), e, session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
         return false;
     }
 }

@@ -269,7 +269,7 @@ void forToDoList::comNewToDo() {
 void forToDoList::comModifyToDo() {
     QTreeWidgetItem* item = ui->lvToDo->selectedRow();
     if (!item) {
-        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, session().AppTitle);
         return;
     }
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
@@ -297,10 +297,11 @@ void forToDoList::MaintainToDo(int peopleID, int toDoID) {
 void forToDoList::comRemoveToDo_Click() {
     QTreeWidgetItem* item = ui->lvToDo->selectedRow();
     if (!item) {
-        platform::MsgBox(QStringLiteral("Please select a ToDo to remove"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a ToDo to remove"), mb::Information,
+                         session().AppTitle);
         return;
     }
-    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, AppTitle) != mb::IdYes)
+    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, session().AppTitle) != mb::IdYes)
         return;
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
     tasks::DeleteToDo(SharedConnection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),

@@ -58,12 +58,12 @@ QString crlf(const QString& a, const QString& b) {
 struct Driver {
     Driver() {
         SetReportPrintEngine(&engine);
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("Jdoe");
-        CurrentUserFirstName = QStringLiteral("Jane");
-        CurrentUserLastName = QStringLiteral("Doe");
-        DatabaseSelector = QStringLiteral("Active");
-        PrefEnableShading = 0;
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().CurrentUserID = QStringLiteral("Jdoe");
+        session().CurrentUserFirstName = QStringLiteral("Jane");
+        session().CurrentUserLastName = QStringLiteral("Doe");
+        session().DatabaseSelector = QStringLiteral("Active");
+        session().PrefEnableShading = 0;
     }
     ~Driver() { SetReportPrintEngine(nullptr); }
     QString path(const QString& file) const { return WorkOutInstallFolder() + file; }
@@ -237,8 +237,8 @@ private slots:
         QFETCH(int, peopleID);
         QFETCH(QString, preparedBy);
         Driver d;
-        CurrentUserFirstName = first;
-        CurrentUserLastName = last;
+        session().CurrentUserFirstName = first;
+        session().CurrentUserLastName = last;
         FakeReport r = personReport();
         r.parameters = {parameter(QStringLiteral("Other")), parameter(QStringLiteral("Footer")),
                         parameter(QStringLiteral("PREPAREDBY"))};
@@ -382,7 +382,7 @@ private slots:
         QFETCH(int, shading);
         QFETCH(QStringList, formulas);
         Driver d;
-        PrefEnableShading = shading;
+        session().PrefEnableShading = shading;
         d.print(QStringLiteral("lisFaceSheet.rpt"), personReport(), 1, 12, {}, title);
         QCOMPARE(d.boxes(), QStringList());
         QCOMPARE(d.formulasSet(), formulas);
@@ -390,7 +390,7 @@ private slots:
 
     void formulasTheReportLacksAreSkipped() {
         Driver d;
-        PrefEnableShading = 1;
+        session().PrefEnableShading = 1;
         FakeReport r = personReport();
         // Only the off-case shading formula: it keeps its own text while shading is on.
         r.formulas = {{QStringLiteral("enableshading"), QStringLiteral("true")}};
@@ -608,14 +608,14 @@ private slots:
 
     void reportFolderAndDatabase() {
         Driver d;
-        DatabaseSelector = QStringLiteral("Backup");
+        session().DatabaseSelector = QStringLiteral("Backup");
         d.print(QStringLiteral("Doctor.rpt"), personReport());
         QCOMPARE(d.engine.jobReport(1).tableLocations.first(), d.path(QStringLiteral("KVHomeB.mdb")));
         QCOMPARE(d.args(QStringLiteral("setNthTableLogOnInfo")).first()[3].toString(),
                  QStringLiteral("KVHomeB.mdb"));
 
         Driver fixed;
-        CommandLine = QStringLiteral("interactive");
+        session().CommandLine = QStringLiteral("interactive");
         fixed.print(QStringLiteral("Doctor.rpt"), personReport());
         QCOMPARE(fixed.args(QStringLiteral("openPrintJob")).first().first().toString(),
                  InteractiveFolder + QStringLiteral("Doctor.rpt"));

@@ -678,7 +678,7 @@ void TestSections::orderedSectionWithCheckListCodes() {
                                                  "'AssistiveItem' And Active = 1")));
 
     // A code the list lacks is added as a check-list code: every person gets a "No" answer.
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
     box->setEditText(QStringLiteral("  walker with seat "));
     env.boxes().answers.enqueue(mb::IdYes);
     QVERIFY(box->checkEntry());
@@ -717,7 +717,7 @@ void TestSections::orderedSectionWithCheckListCodes() {
     QCOMPARE(box->currentText(), QStringLiteral("WALKER WITH SEAT"));
     w.click(QStringLiteral("comlvItemAdd"));
     QCOMPARE(number(QStringLiteral("Select \"Order\" From CaseAssistiveItem Where Note = 'second'")), 0);
-    PrefConfirmQuickAdd = 0;
+    session().PrefConfirmQuickAdd = 0;
 }
 
 void TestSections::hooksOfASection() {

@@ -281,7 +281,7 @@ void TestCareSections::physicianSpecialtyBox() {
     Window w(person, records::TabPhysicians);
     auto* specialty = w.c<CodeListBox>(QStringLiteral("combPhysicianSpecialty"));
     QVERIFY(specialty->findText(QStringLiteral("CARDIOLOGIST")) >= 0);
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
 
     specialty->setEditText(QStringLiteral("cardiologist"));
     QVERIFY(specialty->checkEntry());
@@ -409,7 +409,7 @@ void TestCareSections::familyContactsRelationship() {
     const int person = addPerson();
     Window w(person, records::TabFamilyContacts);
     auto* relationship = w.c<CodeListBox>(QStringLiteral("combFamilyRelationship"));
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
     const QString typed = QStringLiteral("second cousin once removed"); // 26 characters
     relationship->setEditText(typed);
     env.boxes().answers.enqueue(mb::IdYes);

@@ -35,7 +35,7 @@ void showLogFailure(long number, const QString& description) {
         QStringLiteral("which will appear after pressing 'OK'. This information maybe required") + CrLf +
         QStringLiteral("by KVP Support to resolve the situation.") + CrLf + CrLf + QStringLiteral("ERROR: ") +
         QString::number(number) + QStringLiteral(" - ") + withoutKeys(description);
-    platform::MsgBox(text, mb::Critical, AppTitle);
+    platform::MsgBox(text, mb::Critical, session().AppTitle);
 }
 
 } // namespace
@@ -57,7 +57,7 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
             Field& field = log.field(name);
             field = field.definedSize() > 0 ? value.left(field.definedSize()) : value;
         };
-        setText(QStringLiteral("UserID"), CurrentUserID);
+        setText(QStringLiteral("UserID"), session().CurrentUserID);
         setText(QStringLiteral("ComputerName"), GetComputerNameText());
         setText(QStringLiteral("KVPVersion"), ProgramVersion());
         setText(QStringLiteral("SubName"), procedure);
@@ -108,7 +108,7 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
         const QString text =
             nameEntry ? description + CrLf + QStringLiteral(" Or 'Cancel' changes.")
                       : description + CrLf + QStringLiteral("Or select 'Clear Fields' to discard changes.");
-        platform::MsgBox(text, mb::Information, AppTitle);
+        platform::MsgBox(text, mb::Information, session().AppTitle);
     });
 }
 
@@ -124,14 +124,15 @@ bool runTrapped(const QString& procedure, const QString* title, const std::funct
         if (beforeReport)
             beforeReport();
         if (e.number() == platform::ValidationError)
-            platform::MsgBox(e.description(), mb::Information, AppTitle);
+            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
         else
-            ReportError(procedure, e, title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(procedure, e, title ? *title : session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
     } catch (const std::exception& e) {
         if (beforeReport)
             beforeReport();
         ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
+                    title ? *title : session().AppTitle, session().ErrorReportFlag, mb::Critical);
     }
     return false;
 }

@@ -15,10 +15,10 @@ void ReadRegistryPreferences() {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
-        RememberUserID = ToLong(
+        session().RememberUserID = ToLong(
             registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), 1));
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        RememberedUserID =
+        session().RememberedUserID =
             registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), QString())
                 .toString();
     });
@@ -36,10 +36,10 @@ void WriteRegistryPreferences() {
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
         registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"),
-                             RememberUserID, REG_DWORD);
+                             session().RememberUserID, REG_DWORD);
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), RememberedUserID,
-                             REG_SZ);
+        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"),
+                             session().RememberedUserID, REG_SZ);
     });
 }
 
