@@ -213,11 +213,11 @@ void forRecords::Form_Load() {
         for (int subTab = 0; subTab < records::PersonalTabCount; ++subTab)
             SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), subTab),
                                          subTab == m_currentSubTab);
-        platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(SharedConnection()); });
+        platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(connection()); });
     });
     if (!loaded)
         return;
-    LoadTabFields(SharedConnection());
+    LoadTabFields(connection());
 }
 
 void forRecords::SetupForm(Connection& ADOCon) {
@@ -399,7 +399,7 @@ void forRecords::showTabCommands() {
 void forRecords::sstRecords_Click(int previousTab) {
     SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), previousTab), false);
     SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()), true);
-    LoadTabFields(SharedConnection());
+    LoadTabFields(connection());
     showTabCommands();
 }
 
@@ -506,7 +506,7 @@ void forRecords::CheckPersonKept(Connection& connection) {
 
 int forRecords::SavePersonFirst() {
     if (m_person.PeopleID == NewPeopleID) {
-        UpdateDB(SharedConnection());
+        UpdateDB(connection());
         // A person whose fields could not be read is not saved, and nothing may be written for it.
         if (m_person.PeopleID == NewPeopleID)
             throw Error(platform::ProgramError,
@@ -582,7 +582,7 @@ void forRecords::comSave_Click() {
     if (!personalEntriesAccepted())
         return;
     try {
-        UpdateDB(SharedConnection());
+        UpdateDB(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
@@ -618,7 +618,7 @@ void forRecords::comDelete_Click() {
             return;
         // A person never saved has no row: there is nothing to remove, only the window to discard.
         if (m_person.PeopleID != NewPeopleID)
-            records::DeletePerson(SharedConnection(), m_person.PeopleID);
+            records::DeletePerson(connection(), m_person.PeopleID);
         session().CurrentPeopleID = 0;
         m_discardChanges = true;
         UnloadFromCode();
@@ -629,7 +629,7 @@ void forRecords::comPrint_Click() {
     if (!personalEntriesAccepted())
         return;
     try {
-        if (!UpdateDB(SharedConnection()))
+        if (!UpdateDB(connection()))
             return;
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
@@ -682,7 +682,7 @@ bool forRecords::Form_Unload() {
         return false;
     try {
         // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
-        return savePerson(SharedConnection());
+        return savePerson(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);

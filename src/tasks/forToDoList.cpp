@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 using platform::Error;
 using platform::ListView;
@@ -282,15 +283,10 @@ void forToDoList::comModifyToDo() {
 void forToDoList::MaintainToDo(int peopleID, int toDoID) {
     HandleErrors(QStringLiteral("MaintainToDo"), [&] {
         ShowToDoEditor(this, peopleID, toDoID, ui->mvToDo->selectedDate());
-        const int keep = fPeopleID;
+        // The list is read for that person once; the window keeps its own person however it ends.
+        const auto keep = qScopeGuard([this, person = fPeopleID] { fPeopleID = person; });
         fPeopleID = peopleID;
-        try {
-            LoadlvToDo();
-        } catch (...) {
-            fPeopleID = keep;
-            throw;
-        }
-        fPeopleID = keep;
+        LoadlvToDo();
     });
 }
 
