@@ -118,7 +118,7 @@ void forLogin::tbFirstName_LostFocus() {
             // The attempt proper opens its own connection.
             ResetSharedConnection();
         }
-    } catch (const platform::Error&) {
+    } catch (...) {
         // Fetching the password early is a convenience: the connect and the fetch report their own
         // failures, and Continue connects anew and says what stands in its way.
     }
@@ -270,7 +270,7 @@ void forLogin::butHelp_Click() {
         try {
             ShellOpenDocument(WorkOutInstallFolder() + QStringLiteral("How-To PDFs/Initial Setup.PDF"),
                               false);
-        } catch (const platform::Error&) {
+        } catch (...) {
             // Ignored: the guide is a convenience, and the folder it lives in is open already, so the
             // user sees what there is.
         }
