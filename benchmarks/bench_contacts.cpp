@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         fillContacts(filling);
     }
     SharedConnection().open(path, Key);
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().AppTitle = QStringLiteral("Kestrova Home");
 
     sqlite3* raw = bench::openRaw(path, Key, true);
 

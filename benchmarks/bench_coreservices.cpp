@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     CreatePreference(shared);
     CreateErrorLog(shared);
     ReadPreferences(shared); // writes the ten rows
-    CurrentUserID = QStringLiteral("Smith");
+    session().CurrentUserID = QStringLiteral("Smith");
     platform::ScopedScriptedDialogs dialogs; // the boxes are answered, not shown
     sqlite3* raw = rawOpen(path);
 

@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetProgramFolderOverride(folder);
-    DatabaseSelector = QStringLiteral("Active");
-    AppTitle = QStringLiteral("Kestrova Home");
-    CurrentUserID = QStringLiteral("bench");
-    PrefEnableShading = 1;
+    session().DatabaseSelector = QStringLiteral("Active");
+    session().AppTitle = QStringLiteral("Kestrova Home");
+    session().CurrentUserID = QStringLiteral("bench");
+    session().PrefEnableShading = 1;
     const QString db = folder + DatabaseFileName;
     const QString key = DatabaseKey();
     {

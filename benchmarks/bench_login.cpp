@@ -89,7 +89,7 @@ struct Round {
 // everything comes at once and the password is entered whole.
 Round logInThroughTheWindow(bool pause) {
     platform::db::forgetDerivedKeys(); // a fresh start of the program derives the key anew
-    CurrentUserID.clear();
+    session().CurrentUserID.clear();
     ResetSharedConnection();
     StepWatch watch;
     Round round;
@@ -126,7 +126,7 @@ Round logInThroughTheWindow(bool pause) {
         round.fromShowMs = sinceShow.nsecsElapsed() / 1e6;
         round.fromLastKeyMs = sinceLastKey.nsecsElapsed() / 1e6;
         round.longestStepMs = watch.stop();
-        round.loggedIn = window.result() == QDialog::Accepted && CurrentUserID == UserID;
+        round.loggedIn = window.result() == QDialog::Accepted && session().CurrentUserID == UserID;
     }
     SharedConnection().close();
     return round;
@@ -169,7 +169,7 @@ int main(int argc, char* argv[]) {
     SetProgramFolderOverride(dir.path());
     CRegAPI::SetStoreFiles(dir.filePath(QStringLiteral("machine.ini")),
                            dir.filePath(QStringLiteral("user.ini")));
-    RememberUserID = 0;
+    session().RememberUserID = 0;
     platform::ScopedScriptedDialogs boxes; // any box would be a failure: none may wait for a click
     const QString key = DatabaseKey();
     const QString path = DatabaseFilePath();

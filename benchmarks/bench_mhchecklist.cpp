@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     platform::db::Connection::create(path, Key);
     SharedConnection().open(path, Key);
     UpdateDB(SharedConnection(), records::SaveBlankPerson);
-    CurrentUserID = QStringLiteral("Admin");
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().CurrentUserID = QStringLiteral("Admin");
+    session().AppTitle = QStringLiteral("Kestrova Home");
     const int person = preparePerson(SharedConnection());
 
     sqlite3* raw = bench::openRaw(path, Key);

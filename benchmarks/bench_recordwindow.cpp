@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     SharedConnection().open(path, Key);
     UpdateDB(SharedConnection(), records::SaveBlankPerson);
     fillPeople(SharedConnection());
-    CurrentUserID = QStringLiteral("Admin");
+    session().CurrentUserID = QStringLiteral("Admin");
     const int id = Persons / 2;
 
     sqlite3* raw = bench::openRaw(path, Key);

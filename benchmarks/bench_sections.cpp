@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     platform::db::Connection::create(path, Key);
     SharedConnection().open(path, Key);
     UpdateDB(SharedConnection(), records::SaveBlankPerson);
-    CurrentUserID = QStringLiteral("Admin");
+    session().CurrentUserID = QStringLiteral("Admin");
     SharedConnection().execute(
         QStringLiteral("INSERT INTO People (UserID, FirstName, LastName) VALUES ('Admin', 'Mary', 'Moss')"));
     const int person = SharedConnection().scalar(QStringLiteral("SELECT Max(ID) FROM People")).toInt();

@@ -279,8 +279,8 @@ double measureSize(int toDos, bool& ok) {
 
 int main(int argc, char** argv) {
     const bench::WindowApplication app(argc, argv);
-    CurrentUserID = QStringLiteral("BENCH");
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().CurrentUserID = QStringLiteral("BENCH");
+    session().AppTitle = QStringLiteral("Kestrova Home");
     const QList<int> sizes = bench::sizesToRun(argc, argv, {5000, 50000, 500000});
     bool ok = true;
     double smallest = 0;

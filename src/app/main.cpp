@@ -1,5 +1,6 @@
-// Kestrova Home: puts the database in place, logs a user in and runs the main window until it
-// closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
+// Kestrova Home: makes the session of the run, puts the database in place, logs a user in and runs
+// the main window until it closes. With the argument "interactive" the program works on the fixed
+// folder /opt/KestrovaHome/.
 #include "ProgramWindows.h"
 #include "core/forMDIMain.h"
 #include "core/services/Globals.h"
@@ -23,9 +24,12 @@ int main(int argc, char* argv[]) {
     platform::installWidgetDialogs();
     platform::installInputGuards();
 
+    // The run's log-in state, preferences and shared connection; it outlives every window.
+    Session session;
+    const Session::Use inUse(session);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    CommandLine = arguments.join(QLatin1Char(' '));
+    session.CommandLine = arguments.join(QLatin1Char(' '));
 
     RegisterSubsystemWindows();
 

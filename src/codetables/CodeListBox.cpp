@@ -53,7 +53,7 @@ bool CodeListBox::checkEntry() {
 bool CodeListBox::runCheckTrapped(bool& asked) {
     bool accepted = true;
     // A failure is reported under the box's name and lets the focus go.
-    HandleErrors(checkName(), AppTitle, [&] { accepted = runCheck(asked); });
+    HandleErrors(checkName(), session().AppTitle, [&] { accepted = runCheck(asked); });
     return accepted;
 }
 
@@ -82,16 +82,16 @@ bool CodeListBox::runCheck(bool& asked) {
         platform::MsgBox(QStringLiteral("'") + text +
                              QStringLiteral("' is too long for a code: a code may have at most ") +
                              QString::number(size) + QStringLiteral(" characters."),
-                         mb::Information, AppTitle);
+                         mb::Information, session().AppTitle);
         return false;
     }
 
     int answer = mb::IdYes;
-    if (PrefConfirmQuickAdd == 1) {
+    if (session().PrefConfirmQuickAdd == 1) {
         asked = true;
         answer = platform::dialogs().messageBox(QStringLiteral("'") + text +
                                                     QStringLiteral("' was not found.  Quick Add"),
-                                                mb::YesNo | mb::Question, AppTitle);
+                                                mb::YesNo | mb::Question, session().AppTitle);
     }
     if (answer != mb::IdYes)
         return false;

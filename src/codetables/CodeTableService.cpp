@@ -19,29 +19,10 @@ namespace {
 
 const QString CodeTableName = QStringLiteral("CodeTable");
 
-// The operations that report their own failures: one box titled with fMsgBoxTitle, then they
-// return normally.
-void reportFailure(const QString& procedure, const QString& title, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        ReportError(procedure, e, title, ErrorReportFlag, mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()), title,
-                    ErrorReportFlag, mb::Critical);
-    }
-}
-
-// The operations that pass failures on: "Error in " + name + two line breaks + the description.
-template <typename F> void passingOnAs(const QString& procedure, F&& body) {
-    const QString prefix = QStringLiteral("Error in ") + procedure + CrLf + CrLf;
-    try {
-        body();
-    } catch (const Error& e) {
-        throw e.prefixed(prefix);
-    } catch (const std::exception& e) {
-        throw Error(platform::ProgramError, prefix + QString::fromLocal8Bit(e.what()));
-    }
+// "Error in " + name + two line breaks before the description: the words with which the service's
+// routines pass a failure on.
+auto inService(const QString& procedure) {
+    return platform::prefixedWith(QStringLiteral("Error in ") + procedure + CrLf + CrLf);
 }
 
 bool isProperCaseBreak(QChar c) {
@@ -144,22 +125,23 @@ int CodeTableService::CodeSize(platform::db::Connection& ADOCon) {
 void CodeTableService::LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control,
                                    const QString& SystemType, bool UseDescription,
                                    const QString& SelectValue) {
-    reportFailure(QStringLiteral("LoadcombBox"), fMsgBoxTitle, [&] {
+    HandleErrors(QStringLiteral("LoadcombBox"), fMsgBoxTitle, [&] {
         Control->clear();
         fillFromCodeList(ADOCon, SystemType, UseDescription,
                          [&](const QStringList& items) { Control->addItems(items); });
     });
     try {
         showValue(Control, SelectValue);
-    } catch (...) {
-        // Showing the value is a courtesy: a box that cannot take it stays as filled.
+    } catch (const Error&) {
+        // Showing the value is a courtesy: a box whose change handler fails on it stays as filled
+        // (the handler reports its own failure).
     }
 }
 
 void CodeTableService::LoadListBox(platform::db::Connection& ADOCon, QListWidget* Control,
                                    const QString& SystemType, bool UseDescription,
                                    const QString& SelectValue) {
-    reportFailure(QStringLiteral("LoadListBox"), fMsgBoxTitle, [&] {
+    HandleErrors(QStringLiteral("LoadListBox"), fMsgBoxTitle, [&] {
         Control->clear();
         fillFromCodeList(ADOCon, SystemType, UseDescription,
                          [&](const QStringList& items) { Control->addItems(items); });
@@ -172,14 +154,15 @@ void CodeTableService::LoadListBox(platform::db::Connection& ADOCon, QListWidget
             Control->findItems(SelectValue, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (!found.isEmpty())
             Control->setCurrentItem(found.first());
-    } catch (...) {
+    } catch (const Error&) {
+        // As in LoadcombBox: the list stays filled when a selection handler fails on the value.
     }
 }
 
 void CodeTableService::LoadListView(platform::db::Connection& ADOCon, QTreeWidget* Control,
                                     const QString& SystemType, bool UseDescription,
                                     const QString& SelectValue) {
-    reportFailure(QStringLiteral("LoadListView"), fMsgBoxTitle, [&] {
+    HandleErrors(QStringLiteral("LoadListView"), fMsgBoxTitle, [&] {
         Control->clear();
         fillFromCodeList(ADOCon, SystemType, UseDescription, [&](const QStringList& items) {
             QList<QTreeWidgetItem*> rows;
@@ -200,7 +183,8 @@ void CodeTableService::LoadListView(platform::db::Connection& ADOCon, QTreeWidge
             Control->setCurrentItem(found.first());
             found.first()->setSelected(true);
         }
-    } catch (...) {
+    } catch (const Error&) {
+        // As in LoadcombBox: the list stays filled when a selection handler fails on the value.
     }
 }
 
@@ -210,7 +194,7 @@ bool CodeTableService::IsValidCode(platform::db::Connection& ADOCon, const QStri
     if (Code.isEmpty())
         return true;
     bool valid = false;
-    reportFailure(QStringLiteral("IsValidCode"), fMsgBoxTitle, [&] {
+    HandleErrors(QStringLiteral("IsValidCode"), fMsgBoxTitle, [&] {
         platform::db::Statement statement(
             ADOCon,
             QStringLiteral("Select ID From CodeTable Where Code = ? And SystemType = ? And Active = 1"),
@@ -228,11 +212,11 @@ bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QStr
     // A blank is no code: there is nothing to add.
     if (Code.isEmpty())
         return false;
-    reportFailure(QStringLiteral("QuickAddCode"), fMsgBoxTitle, [&] {
+    HandleErrors(QStringLiteral("QuickAddCode"), fMsgBoxTitle, [&] {
         // A text longer than its column is refused as it stands: cutting it would store another code.
         const int codeSize = columnSize(ADOCon, QStringLiteral("Code"));
         const int descriptionSize = columnSize(ADOCon, QStringLiteral("Description"));
-        const QString title = AppTitle;
+        const QString title = session().AppTitle;
         if (codeSize > 0 && Code.size() > codeSize) {
             platform::MsgBox(QStringLiteral("'") + Code +
                                  QStringLiteral("' was not added: a code may have at most ") +
@@ -250,25 +234,19 @@ bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QStr
         platform::db::Recordset record(
             ADOCon, QStringLiteral("Select * From CodeTable Where SystemType = ? And Code = ?"),
             {SystemType, Code}, LockType::Pessimistic);
-        try {
-            if (record.eof()) {
-                record.addNew();
-                record[QStringLiteral("SystemType")] = SystemType;
-                record[QStringLiteral("Code")] = Code;
-                record[QStringLiteral("Description")] = Description;
-                record[QStringLiteral("Active")] = 1;
-                record[QStringLiteral("System")] = QStringLiteral("N");
-            } else {
-                // A removed code comes back as it was stored: its case, description and origin.
-                record[QStringLiteral("Active")] = 1;
-            }
-            record.update();
-            added = true;
-        } catch (...) {
-            CloseRecordset(record);
-            throw;
+        if (record.eof()) {
+            record.addNew();
+            record[QStringLiteral("SystemType")] = SystemType;
+            record[QStringLiteral("Code")] = Code;
+            record[QStringLiteral("Description")] = Description;
+            record[QStringLiteral("Active")] = 1;
+            record[QStringLiteral("System")] = QStringLiteral("N");
+        } else {
+            // A removed code comes back as it was stored: its case, description and origin.
+            record[QStringLiteral("Active")] = 1;
         }
-        CloseRecordset(record);
+        record.update();
+        added = true;
     });
     return added;
 }
@@ -276,7 +254,7 @@ bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QStr
 void CodeTableService::RetrieveCodeTableRecord(platform::db::Connection& SQLConnection,
                                                const QString& SystemType, const QString& Code,
                                                platform::db::Recordset& Record, platform::db::LockType lock) {
-    passingOnAs(QStringLiteral("RetrieveCodeTableRecord"), [&] {
+    platform::passingOn(inService(QStringLiteral("RetrieveCodeTableRecord")), [&] {
         if (&Record.connection() != &SQLConnection)
             throw Error(platform::ProgramError,
                         QStringLiteral("The recordset belongs to another connection."));
@@ -291,7 +269,7 @@ void CodeTableService::RetrieveCodeTableRecord(platform::db::Connection& SQLConn
 
 void CodeTableService::ChangeCase(platform::db::Connection& ADOCon, const QString& SystemType, int newCase,
                                   bool changeCode, bool changeDesc) {
-    passingOnAs(QStringLiteral("ChangeCase"), [&] {
+    platform::passingOn(inService(QStringLiteral("ChangeCase")), [&] {
         platform::db::Recordset rows(ADOCon, QStringLiteral("Select * From CodeTable Where SystemType = ?"),
                                      {SystemType}, LockType::Pessimistic);
         for (; !rows.eof(); rows.moveNext()) {
@@ -310,7 +288,7 @@ void CodeTableService::ChangeCase(platform::db::Connection& ADOCon, const QStrin
 
 void CodeTableService::ChangeCaseDataTableField(platform::db::Connection& ADOCon, int newCase,
                                                 const QString& tableName, const QString& fieldName) {
-    passingOnAs(QStringLiteral("ChangeCaseDataTableField"), [&] {
+    platform::passingOn(inService(QStringLiteral("ChangeCaseDataTableField")), [&] {
         // The names come from the caller: only a table and a column that the file has are used.
         const QString table = ADOCon.canonicalTableName(tableName);
         if (table.isEmpty())
@@ -330,15 +308,9 @@ void CodeTableService::ChangeCaseDataTableField(platform::db::Connection& ADOCon
                                      QStringLiteral("Select * From ") + platform::db::quoteIdentifier(table) +
                                          QStringLiteral(" Where ") + quoted + QStringLiteral(" Is Not Null"),
                                      {}, LockType::Pessimistic);
-        try {
-            for (; !rows.eof(); rows.moveNext()) {
-                rows[column] = ConvertCase(NullToString(rows.value(column)), newCase);
-                rows.update();
-            }
-        } catch (...) {
-            CloseRecordset(rows);
-            throw;
+        for (; !rows.eof(); rows.moveNext()) {
+            rows[column] = ConvertCase(NullToString(rows.value(column)), newCase);
+            rows.update();
         }
-        CloseRecordset(rows);
     });
 }

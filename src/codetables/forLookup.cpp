@@ -25,27 +25,6 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("Error In Program");
 
-// Reports a fault of one of the dialog's handlers: the handler then ends, the dialog stays usable.
-void reportError(const QString& procedure, const Error& e) {
-    ReportError(procedure, e, ErrorTitle, ErrorReportFlag, platform::mb::Critical);
-}
-
-// Runs a handler; no error leaves it (it would otherwise cross the event loop).
-template <typename F> void trapped(const QString& procedure, F&& body) {
-    HandleErrors(procedure, ErrorTitle, std::forward<F>(body));
-}
-
-// The number a text begins with, as text; "0" when it begins with none ("12abc" gives "12").
-QString leadingNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)))"));
-    const auto m = number.match(text);
-    if (!m.hasMatch())
-        return QStringLiteral("0");
-    bool ok = false;
-    const double value = m.captured(1).toDouble(&ok);
-    return ok ? conv::toText(value) : QStringLiteral("0");
-}
-
 // A cell's text: its value as trimmed text, formatted. A date that was read as a date is
 // formatted at once rather than written out and read back.
 QString cellText(const QVariant& value, int format) {
@@ -79,28 +58,30 @@ forLookup::forLookup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     SelectTextOnFocus(ui->txtSearchCriteria);
 
     connect(ui->cmdOK, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("SetResult"), [this] { SetResult(); }); });
+            [this] { HandleErrors(QStringLiteral("SetResult"), ErrorTitle, [this] { SetResult(); }); });
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->lisLookup, &QTreeWidget::itemDoubleClicked, this,
-            [this] { trapped(QStringLiteral("SetResult"), [this] { SetResult(); }); });
+            [this] { HandleErrors(QStringLiteral("SetResult"), ErrorTitle, [this] { SetResult(); }); });
     connect(ui->txtSearchCriteria, &QLineEdit::textChanged, this,
-            [this] { trapped(QStringLiteral("Find"), [this] { Find(); }); });
+            [this] { HandleErrors(QStringLiteral("Find"), ErrorTitle, [this] { Find(); }); });
     connect(ui->cmdFind, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("Find"), [this] { Find(); }); });
+            [this] { HandleErrors(QStringLiteral("Find"), ErrorTitle, [this] { Find(); }); });
     connect(ui->comListAll, &QPushButton::clicked, this, [this] {
-        trapped(QStringLiteral("comListAll_Click"), [this] {
+        HandleErrors(QStringLiteral("comListAll_Click"), ErrorTitle, [this] {
             ListAllMode = true;
             const QSignalBlocker quiet(ui->txtSearchCriteria); // emptying the box is no search
             ui->txtSearchCriteria->clear();
             RefreshlstLookup();
         });
     });
-    connect(ui->cbIncludeInactive, &QCheckBox::clicked, this,
-            [this] { trapped(QStringLiteral("cbIncludeInactive_Click"), [this] { RefreshlstLookup(); }); });
-    connect(ui->cmdMore, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("LoadlstLookup"), [this] { LoadlstLookup(MoreRows); }); });
+    connect(ui->cbIncludeInactive, &QCheckBox::clicked, this, [this] {
+        HandleErrors(QStringLiteral("cbIncludeInactive_Click"), ErrorTitle, [this] { RefreshlstLookup(); });
+    });
+    connect(ui->cmdMore, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("LoadlstLookup"), ErrorTitle, [this] { LoadlstLookup(MoreRows); });
+    });
     connect(ui->lisLookup, &platform::ListView::sortChanged, this, [this](int column, Qt::SortOrder order) {
-        trapped(QStringLiteral("lisLookup_ColumnClick"), [&] { SortBy(column, order); });
+        HandleErrors(QStringLiteral("lisLookup_ColumnClick"), ErrorTitle, [&] { SortBy(column, order); });
     });
 
     try {
@@ -128,6 +109,7 @@ void forLookup::closeLookupConnection() noexcept {
     try {
         LookupConnection.close();
     } catch (...) {
+        // Closing runs as the dialog goes; there is nothing left to tell the user with.
     }
 }
 
@@ -209,7 +191,7 @@ void forLookup::SetupLookupFile(int WhichTable) {
 }
 
 void forLookup::SetuplstLookup() {
-    trapped(QStringLiteral("SetuplstLookup"), [this] {
+    HandleErrors(QStringLiteral("SetuplstLookup"), ErrorTitle, [this] {
         platform::ListView* list = ui->lisLookup;
         list->clearAll();
         const QVector<LookupColumn>& columns = m_type->columns;
@@ -247,7 +229,7 @@ void forLookup::LoadSearchTypes() {
 }
 
 void forLookup::ConfigureForSimplified() {
-    trapped(QStringLiteral("ConfigureForSimplified"), [this] {
+    HandleErrors(QStringLiteral("ConfigureForSimplified"), ErrorTitle, [this] {
         ui->labFindWhere->hide();
         ui->lisSearchFields->hide();
         ui->lisSearchType->hide();
@@ -279,7 +261,7 @@ void forLookup::Find() {
     const LookupField& searched = field(searchFieldIndex());
     QString text = ui->txtSearchCriteria->text();
     if (searched.DataType == adtype::Integer) {
-        text = leadingNumber(text);
+        text = conv::toText(conv::leadingNumber(text));
         selectSearchType(IsEqualTo);
     } else if (searched.DataType == adtype::Date) {
         if (!text.trimmed().isEmpty() && !conv::isDate(text)) {
@@ -503,18 +485,18 @@ void forLookup::RefreshlstLookup() {
 
 void forLookup::LoadlstLookup(int count) {
     platform::BusyPointer wait;
-    try {
-        if (m_pageQuery.sql.isEmpty() || !m_next)
-            return;
-        const Page page = readPage(m_sortColumn, m_sortOrder, m_next, count);
-        ui->lisLookup->addTopLevelItems(page.items);
-        if (!page.items.isEmpty())
-            m_next = page.last;
-        ui->cmdMore->setVisible(page.more);
-    } catch (const Error& e) {
-        wait.release();
-        reportError(QStringLiteral("LoadlstLookup"), e);
-    }
+    HandleErrors(
+        QStringLiteral("LoadlstLookup"), ErrorTitle,
+        [&] {
+            if (m_pageQuery.sql.isEmpty() || !m_next)
+                return;
+            const Page page = readPage(m_sortColumn, m_sortOrder, m_next, count);
+            ui->lisLookup->addTopLevelItems(page.items);
+            if (!page.items.isEmpty())
+                m_next = page.last;
+            ui->cmdMore->setVisible(page.more);
+        },
+        [&] { wait.release(); });
 }
 
 void forLookup::SortBy(int column, Qt::SortOrder order) {

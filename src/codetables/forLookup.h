@@ -120,5 +120,5 @@ void ReportLookupLoadFailure(const platform::Error& e);
 
 // The lookups the main window opens. Each runs on `connection` (the shared connection), returns
 // the chosen key or nothing when the user cancels, and passes on what `Lookup` raises.
-std::optional<int> LookupPersonID(Connection& connection = SharedConnection(), QWidget* parent = nullptr);
-std::optional<QString> LookupUserID(Connection& connection = SharedConnection(), QWidget* parent = nullptr);
+std::optional<int> LookupPersonID(Connection& connection, QWidget* parent = nullptr);
+std::optional<QString> LookupUserID(Connection& connection, QWidget* parent = nullptr);

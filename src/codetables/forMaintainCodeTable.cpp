@@ -23,16 +23,6 @@ using platform::Error;
 using platform::db::LockType;
 namespace mb = platform::mb;
 
-namespace {
-
-// Runs a handler of the window; a failure is reported under its name with the list's title and
-// the handler ends.
-void trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, CodeTables().fMsgBoxTitle, body);
-}
-
-} // namespace
-
 forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
     ui->setupUi(this);
@@ -47,37 +37,49 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
     disconnect(ui->lstItems->header(), &QHeaderView::sectionClicked, ui->lstItems,
                &platform::ListView::headerClicked);
     connect(ui->lstItems->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        trapped(QStringLiteral("lstItems_ColumnClick"), [&] { lstItems_ColumnClick(column); });
+        HandleErrors(QStringLiteral("lstItems_ColumnClick"), CodeTables().fMsgBoxTitle,
+                     [&] { lstItems_ColumnClick(column); });
     });
     connect(ui->lstItems, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_loading)
-            trapped(QStringLiteral("SetFields"), [this] { SetFields(); });
+            HandleErrors(QStringLiteral("SetFields"), CodeTables().fMsgBoxTitle, [this] { SetFields(); });
     });
-    connect(ui->lstItems, &QTreeWidget::itemClicked, this,
-            [this] { trapped(QStringLiteral("SetFields"), [this] { SetFields(); }); });
+    connect(ui->lstItems, &QTreeWidget::itemClicked, this, [this] {
+        HandleErrors(QStringLiteral("SetFields"), CodeTables().fMsgBoxTitle, [this] { SetFields(); });
+    });
     connect(ui->lstItems, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->isSelected())
-            trapped(QStringLiteral("cmdEdit"), [this] { cmdEdit_Click(); });
+            HandleErrors(QStringLiteral("cmdEdit"), CodeTables().fMsgBoxTitle, [this] { cmdEdit_Click(); });
     });
-    connect(ui->cmdAdd, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("cmdAdd"), [this] { cmdAdd_Click(); }); });
-    connect(ui->cmdEdit, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("cmdEdit"), [this] { cmdEdit_Click(); }); });
-    connect(ui->butChangeCase, &QToolButton::clicked, this,
-            [this] { trapped(QStringLiteral("butChangeCase_Click"), [this] { butChangeCase_Click(); }); });
-    connect(ui->cmdAddToList, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("cmdAddToList"), [this] { cmdAddToList_Click(); }); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("cmdCancel"), [this] { cmdCancel_Click(); }); });
-    connect(ui->cmdDelete, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("cmdDelete_Click"), [this] { cmdDelete_Click(); }); });
+    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("cmdAdd"), CodeTables().fMsgBoxTitle, [this] { cmdAdd_Click(); });
+    });
+    connect(ui->cmdEdit, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("cmdEdit"), CodeTables().fMsgBoxTitle, [this] { cmdEdit_Click(); });
+    });
+    connect(ui->butChangeCase, &QToolButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("butChangeCase_Click"), CodeTables().fMsgBoxTitle,
+                     [this] { butChangeCase_Click(); });
+    });
+    connect(ui->cmdAddToList, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("cmdAddToList"), CodeTables().fMsgBoxTitle,
+                     [this] { cmdAddToList_Click(); });
+    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("cmdCancel"), CodeTables().fMsgBoxTitle, [this] { cmdCancel_Click(); });
+    });
+    connect(ui->cmdDelete, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("cmdDelete_Click"), CodeTables().fMsgBoxTitle,
+                     [this] { cmdDelete_Click(); });
+    });
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::reject);
 
     // Leaving the code box after Change Case checks that only the letter case changed; Cancel and
     // Close take the focus without that check, so that they can always drop the entry.
     platform::LeaveCheck::watch(ui->txtCodeValue, [this](bool& asked) {
         bool accepted = true;
-        trapped(QStringLiteral("txtCodeValue_Validate"), [&] { accepted = txtCodeValue_Validate(asked); });
+        HandleErrors(QStringLiteral("txtCodeValue_Validate"), CodeTables().fMsgBoxTitle,
+                     [&] { accepted = txtCodeValue_Validate(asked); });
         return accepted;
     });
     platform::LeaveCheck::exempt(ui->cmdCancel);
@@ -102,9 +104,9 @@ bool forMaintainCodeTable::listIsEmpty() const {
 }
 
 void forMaintainCodeTable::Form_Load() {
-    trapped(QStringLiteral("SetEnable"), [this] { SetEnable(false); });
-    trapped(QStringLiteral("SetuplstItems"), [this] { SetuplstItems(); });
-    trapped(QStringLiteral("LoadlstItems"), [this] { LoadlstItems(); });
+    HandleErrors(QStringLiteral("SetEnable"), CodeTables().fMsgBoxTitle, [this] { SetEnable(false); });
+    HandleErrors(QStringLiteral("SetuplstItems"), CodeTables().fMsgBoxTitle, [this] { SetuplstItems(); });
+    HandleErrors(QStringLiteral("LoadlstItems"), CodeTables().fMsgBoxTitle, [this] { LoadlstItems(); });
 }
 
 void forMaintainCodeTable::SetEnable(bool edit) {
@@ -240,7 +242,7 @@ bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
     asked = true;
     platform::MsgBox(QStringLiteral("You are not able to change anything about the code, ") + CrLf +
                          QStringLiteral("except for Case of the letters."),
-                     mb::Information, AppTitle);
+                     mb::Information, session().AppTitle);
     return false;
 }
 
@@ -264,17 +266,18 @@ void forMaintainCodeTable::cmdAddToList_Click() {
     } catch (const Error& e) {
         if (e.number() == platform::dberr::DuplicateKey) {
             // The list holds the code already, maybe removed or in other letter case: the entry goes.
-            platform::MsgBox(QStringLiteral("Dupelicate Codes Are Not Allowed"), mb::Information, AppTitle);
+            platform::MsgBox(QStringLiteral("Dupelicate Codes Are Not Allowed"), mb::Information,
+                             session().AppTitle);
             SetEnable(false);
             LoadlstItems(code);
             return;
         }
         if (e.number() == platform::ValidationError) {
-            platform::MsgBox(e.description(), mb::Information, AppTitle);
+            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
         } else {
             // The typed entry stays, so that nothing typed is lost.
             ReportError(QStringLiteral("UpdateCodeTableRecord"), e, CodeTables().fMsgBoxTitle,
-                        ErrorReportFlag, mb::Critical);
+                        session().ErrorReportFlag, mb::Critical);
         }
         return;
     }
@@ -288,32 +291,25 @@ void forMaintainCodeTable::UpdateCodeTableRecord() {
     platform::db::Recordset row(connection(),
                                 QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
                                 {key, CodeTables().fSystype}, LockType::Pessimistic);
-    try {
-        // A text longer than its column is refused as it stands: a cut code would be another code.
-        const auto refuseLong = [&](const QString& column, const QString& text, const QString& what) {
-            const int size = row.field(column).definedSize();
-            if (size > 0 && text.trimmed().size() > size)
-                throw Error(platform::ValidationError, what + QStringLiteral(" may have at most ") +
-                                                           QString::number(size) +
-                                                           QStringLiteral(" characters."));
-        };
-        refuseLong(QStringLiteral("Code"), ui->txtCodeValue->text(), QStringLiteral("A code"));
-        refuseLong(QStringLiteral("Description"), ui->txtDescription->text(),
-                   QStringLiteral("A description"));
-        if (row.eof()) {
-            row.addNew();
-            row[QStringLiteral("SystemType")] = CodeTables().fSystype;
-            row[QStringLiteral("System")] = QStringLiteral("N");
-        }
-        SetADOField(row.field(QStringLiteral("Code")), ui->txtCodeValue->text());
-        SetADOField(row.field(QStringLiteral("Description")), ui->txtDescription->text());
-        SetADOField(row.field(QStringLiteral("Active")), ui->chkActive->isChecked() ? 1 : 0);
-        row.update();
-    } catch (...) {
-        CloseRecordset(row);
-        throw;
+    // A text longer than its column is refused as it stands: a cut code would be another code.
+    const auto refuseLong = [&](const QString& column, const QString& text, const QString& what) {
+        const int size = row.field(column).definedSize();
+        if (size > 0 && text.trimmed().size() > size)
+            throw Error(platform::ValidationError, what + QStringLiteral(" may have at most ") +
+                                                       QString::number(size) +
+                                                       QStringLiteral(" characters."));
+    };
+    refuseLong(QStringLiteral("Code"), ui->txtCodeValue->text(), QStringLiteral("A code"));
+    refuseLong(QStringLiteral("Description"), ui->txtDescription->text(), QStringLiteral("A description"));
+    if (row.eof()) {
+        row.addNew();
+        row[QStringLiteral("SystemType")] = CodeTables().fSystype;
+        row[QStringLiteral("System")] = QStringLiteral("N");
     }
-    CloseRecordset(row);
+    SetADOField(row.field(QStringLiteral("Code")), ui->txtCodeValue->text());
+    SetADOField(row.field(QStringLiteral("Description")), ui->txtDescription->text());
+    SetADOField(row.field(QStringLiteral("Active")), ui->chkActive->isChecked() ? 1 : 0);
+    row.update();
 }
 
 void forMaintainCodeTable::cmdCancel_Click() {

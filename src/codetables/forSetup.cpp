@@ -44,14 +44,14 @@ forSetup::forSetup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->lvCodeTables, &QTreeWidget::itemDoubleClicked, this, &forSetup::MaintainCodeTable);
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    HandleErrors(QStringLiteral("Form_Load"), AppTitle, [this] { Form_Load(); });
+    HandleErrors(QStringLiteral("Form_Load"), session().AppTitle, [this] { Form_Load(); });
 }
 
 forSetup::~forSetup() = default;
 
 void forSetup::Form_Load() {
-    HandleErrors(QStringLiteral("SetUplvCodeTables"), AppTitle, [this] { SetUplvCodeTables(); });
-    HandleErrors(QStringLiteral("LoadlvCodeTables"), AppTitle, [this] { LoadlvCodeTables(); });
+    HandleErrors(QStringLiteral("SetUplvCodeTables"), session().AppTitle, [this] { SetUplvCodeTables(); });
+    HandleErrors(QStringLiteral("LoadlvCodeTables"), session().AppTitle, [this] { LoadlvCodeTables(); });
 }
 
 void forSetup::SetUplvCodeTables() {
@@ -85,7 +85,7 @@ void forSetup::MaintainCodeTable() {
         if (!item)
             return;
         CodeTableService& settings = CodeTables();
-        settings.fMsgBoxTitle = AppTitle;
+        settings.fMsgBoxTitle = session().AppTitle;
         settings.fSystype = item->text(0);
         settings.fADOCon = &SharedConnection();
         forMaintainCodeTable window(this);

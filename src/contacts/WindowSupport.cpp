@@ -8,10 +8,6 @@
 
 namespace contacts {
 
-void trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, AppTitle, body);
-}
-
 void fixSize(QWidget* window, int widthTwips, int heightTwips) {
     window->setFixedSize(
         platform::twipsToPixels(window, widthTwips, heightTwips).expandedTo(window->minimumSizeHint()));

@@ -9,8 +9,6 @@ class QWidget;
 // Small pieces the windows of this folder share.
 namespace contacts {
 
-// Runs an event handler of a window so that no error leaves it (see HandleErrors).
-void trapped(const QString& procedure, const std::function<void()>& body);
 // Fixes a window's size (it has a single border and cannot be resized), given in twips.
 void fixSize(QWidget* window, int widthTwips, int heightTwips);
 

@@ -33,7 +33,6 @@
 
 #include <iterator>
 
-using contacts::trapped;
 using platform::CrLf;
 using platform::Error;
 using platform::db::LockType;
@@ -214,7 +213,7 @@ void forAttachments::buildControls() {
         setTabOrder(order[i - 1], order[i]);
 
     connect(butlvAttachmentsAdd, &QPushButton::clicked, this, [this] {
-        trapped(QStringLiteral("butlvAttachments_Click"), [this] { butlvAttachments_Click(); });
+        HandleErrors(QStringLiteral("butlvAttachments_Click"), [this] { butlvAttachments_Click(); });
     });
     connect(butlvAttachmentsRemove, &QPushButton::clicked, this, [this] { butlvAttachmentsRemove_Click(); });
     connect(butlvAttachmentsModify, &QPushButton::clicked, this, [this] { EditlvAttachments(); });
@@ -223,13 +222,13 @@ void forAttachments::buildControls() {
     connect(butPrintAttachment, &QPushButton::clicked, this, [this] { butPrintAttachment_Click(); });
     connect(comBrowse, &QToolButton::clicked, this, [this] { comBrowse_Click(); });
     connect(butClearFields, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
+            [this] { HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
     connect(butClose, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
     // "Date" and "Date Attached" sort through their hidden keys.
     disconnect(lvAttachments->header(), &QHeaderView::sectionClicked, lvAttachments,
                &platform::ListView::headerClicked);
     connect(lvAttachments->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        trapped(QStringLiteral("lvAttachments_ColumnClick"), [&] { lvAttachments_ColumnClick(column); });
+        HandleErrors(QStringLiteral("lvAttachments_ColumnClick"), [&] { lvAttachments_ColumnClick(column); });
     });
 }
 
@@ -238,10 +237,10 @@ bool forAttachments::isEditing() const {
 }
 
 void forAttachments::Form_Load() {
-    trapped(QStringLiteral("Form_Load"), [this] {
+    HandleErrors(QStringLiteral("Form_Load"), [this] {
         contacts::fixSize(this, 11415, 5460);
         platform::db::Connection& connection = SharedConnection();
-        trapped(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });
+        HandleErrors(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });
         SetUplvAttachments(connection);
         dtpDate->setDateTime(platform::systemServices().now());
         LoadAttachments(connection);
@@ -284,14 +283,9 @@ void forAttachments::LoadAttachments(platform::db::Connection& connection) {
                        {m_peopleID});
         // Every row's cells first, then all of them into the list's order at once.
         QVector<QStringList> cells;
-        try {
-            for (; !rows.eof(); rows.moveNext())
-                cells.append(platform::passingOn(QStringLiteral("AddTolvAttachments"),
-                                                 [&] { return attachmentCells(rows); }));
-        } catch (...) {
-            CloseRecordset(rows);
-            throw;
-        }
+        for (; !rows.eof(); rows.moveNext())
+            cells.append(platform::passingOn(QStringLiteral("AddTolvAttachments"),
+                                             [&] { return attachmentCells(rows); }));
         CloseRecordset(rows);
         lvAttachments->addRows(cells);
     });
@@ -378,38 +372,33 @@ void forAttachments::SaveAttachment(platform::db::Connection& connection) {
         }
         Recordset row(connection, QStringLiteral("Select * From Attachment Where ID = ?"), {id},
                       LockType::Pessimistic);
-        try {
-            const QDateTime now = platform::systemServices().now();
-            if (row.eof()) {
-                row.addNew();
-                row[QStringLiteral("PeopleID")] = m_peopleID;
-                row[QStringLiteral("DateEntered")] = now;
-            } else {
-                row[QStringLiteral("DateModified")] = now;
-            }
-            SetADOField(row.field(QStringLiteral("Category")), combCategory->currentText());
-            SetADOField(row.field(QStringLiteral("Name")), tbName->text());
-            row[QStringLiteral("FileDate")] = QDateTime(dtpDate->date(), QTime(0, 0));
-            SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
-            // Never trimmed: removing the attachment deletes exactly this file.
-            row[QStringLiteral("FileLocation")] = tbFileLocation->text();
-            row.update();
-            AddTolvAttachments(row);
-        } catch (...) {
-            CloseRecordset(row);
-            throw;
+        const QDateTime now = platform::systemServices().now();
+        if (row.eof()) {
+            row.addNew();
+            row[QStringLiteral("PeopleID")] = m_peopleID;
+            row[QStringLiteral("DateEntered")] = now;
+        } else {
+            row[QStringLiteral("DateModified")] = now;
         }
+        SetADOField(row.field(QStringLiteral("Category")), combCategory->currentText());
+        SetADOField(row.field(QStringLiteral("Name")), tbName->text());
+        row[QStringLiteral("FileDate")] = QDateTime(dtpDate->date(), QTime(0, 0));
+        SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
+        // Never trimmed: removing the attachment deletes exactly this file.
+        row[QStringLiteral("FileLocation")] = tbFileLocation->text();
+        row.update();
+        AddTolvAttachments(row);
         CloseRecordset(row);
         ClearFields();
     });
 }
 
 void forAttachments::butlvAttachmentsRemove_Click() {
-    trapped(QStringLiteral("butlvAttachmentsRemove_Click"), [this] {
+    HandleErrors(QStringLiteral("butlvAttachmentsRemove_Click"), [this] {
         QTreeWidgetItem* selected = lvAttachments->selectedRow();
         if (!selected) {
             platform::MsgBox(QStringLiteral("Please select an Attachment to remove"), mb::Information,
-                             AppTitle);
+                             session().AppTitle);
             return;
         }
         if (platform::MsgBox(QStringLiteral("Delete the specififed attachment?"),
@@ -417,7 +406,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
             return;
         const int answer =
             platform::MsgBox(QStringLiteral("Would you like the associated file deleted as well?"),
-                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, AppTitle);
+                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, session().AppTitle);
         if (answer == mb::IdCancel)
             return;
         if (answer == mb::IdYes) {
@@ -433,11 +422,11 @@ void forAttachments::butlvAttachmentsRemove_Click() {
             if (!file.exists() && !file.isSymLink()) {
                 platform::MsgBox(QStringLiteral("Unable to locate file for deletion ") + CrLf +
                                      QStringLiteral("but will remove attachment"),
-                                 mb::Information, AppTitle);
+                                 mb::Information, session().AppTitle);
             } else if (file.isDir() && !file.isSymLink()) {
                 platform::MsgBox(shown + QStringLiteral(" is a folder, not a file, so nothing was deleted.") +
                                      stays,
-                                 mb::Information, AppTitle);
+                                 mb::Information, session().AppTitle);
                 return;
             } else {
                 QFile doomed(path);
@@ -445,7 +434,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
                     platform::MsgBox(QStringLiteral("The file ") + shown +
                                          QStringLiteral(" could not be deleted: ") + doomed.errorString() +
                                          QLatin1Char('.') + stays,
-                                     mb::Information, AppTitle);
+                                     mb::Information, session().AppTitle);
                     return;
                 }
             }
@@ -457,11 +446,11 @@ void forAttachments::butlvAttachmentsRemove_Click() {
 }
 
 void forAttachments::butOpenAttachment_Click() {
-    trapped(QStringLiteral("butOpenAttachment_Click"), [this] { openSelected(false); });
+    HandleErrors(QStringLiteral("butOpenAttachment_Click"), [this] { openSelected(false); });
 }
 
 void forAttachments::butPrintAttachment_Click() {
-    trapped(QStringLiteral("butPrintAttachment_Click"), [this] { openSelected(true); });
+    HandleErrors(QStringLiteral("butPrintAttachment_Click"), [this] { openSelected(true); });
 }
 
 void forAttachments::openSelected(bool print) {
@@ -469,14 +458,14 @@ void forAttachments::openSelected(bool print) {
     if (!selected) {
         platform::MsgBox(print ? QStringLiteral("Please select an Attachment to print")
                                : QStringLiteral("Please select an Attachment to open"),
-                         mb::Information, AppTitle);
+                         mb::Information, session().AppTitle);
         return;
     }
     OpenDocumentForUser(selected->text(lvAttachments->columnIndex(QStringLiteral("File Location"))), print);
 }
 
 void forAttachments::comBrowse_Click() {
-    trapped(QStringLiteral("comBrowse_Click"), [this] {
+    HandleErrors(QStringLiteral("comBrowse_Click"), [this] {
         const QString chosen =
             platform::dialogs().openFileName(QString(), tbFileLocation->text(), AttachmentFileFilter());
         if (chosen.isEmpty())
@@ -487,7 +476,7 @@ void forAttachments::comBrowse_Click() {
                                             "with a shorter path and choose it again.")
                                  .arg(chosen.size())
                                  .arg(FileLocationSize),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
             return;
         }
         tbFileLocation->setText(QFileInfo(chosen).absoluteFilePath());
@@ -508,11 +497,11 @@ void forAttachments::lvAttachments_ColumnClick(int column) {
 }
 
 void forAttachments::EditlvAttachments() {
-    trapped(QStringLiteral("EditlvAttachments"), [this] {
+    HandleErrors(QStringLiteral("EditlvAttachments"), [this] {
         QTreeWidgetItem* selected = lvAttachments->selectedRow();
         if (!selected) {
             platform::MsgBox(QStringLiteral("Please select an Attachment to edit"), mb::Information,
-                             AppTitle);
+                             session().AppTitle);
             return;
         }
         const auto cell = [&](const char* caption) {
@@ -552,25 +541,26 @@ void forAttachments::ResolveWIP() {
 
 bool forAttachments::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-        CurrentPeopleID = m_peopleID;
+        session().CurrentPeopleID = m_peopleID;
         if (!m_fieldsCleared)
-            trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); });
+            HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); });
     }
     return QWidget::event(event);
 }
 
 void forAttachments::closeEvent(QCloseEvent* event) {
     bool refuse = false;
-    if (!SkipPendingSaves) {
+    if (!session().SkipPendingSaves) {
         try {
             ResolveWIP();
         } catch (const Error& e) {
             if (e.number() == platform::ValidationError) {
                 refuse = true;
-                platform::MsgBox(e.description(), mb::Information, AppTitle);
+                platform::MsgBox(e.description(), mb::Information, session().AppTitle);
                 FocusControl(this, tbFileLocation);
             } else {
-                ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
+                ReportError(QStringLiteral("Form_UnLoad"), e, session().AppTitle, session().ErrorReportFlag,
+                            mb::Critical);
             }
         }
     }

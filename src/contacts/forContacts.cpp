@@ -6,6 +6,7 @@
 #include "codetables/CodeTableService.h"
 #include "core/WinUtilities.h"
 #include "core/WindowOpeners.h"
+#include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
@@ -32,7 +33,6 @@
 #include <algorithm>
 #include <iterator>
 
-using contacts::trapped;
 using platform::Error;
 using platform::db::LockType;
 using platform::db::Recordset;
@@ -206,7 +206,7 @@ void forContacts::buildControls() {
     connect(tbState, &QLineEdit::textEdited, this, [this] { UpperCaseText(tbState); });
 
     connect(comClearFields, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
+            [this] { HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); }); });
     connect(butClose, &QPushButton::clicked, this, [this] { CloseWindowFrame(this); });
     connect(butPrint, &QPushButton::clicked, this, [this] { butPrint_Click(); });
     connect(lvGeneralContacts, &platform::ListView::rowActivated, this,
@@ -245,7 +245,7 @@ bool forContacts::isModifying() const {
 }
 
 void forContacts::Form_Load() {
-    trapped(QStringLiteral("Form_Load"), [this] {
+    HandleErrors(QStringLiteral("Form_Load"), [this] {
         contacts::fixSize(this, 11415, 6405);
         platform::passingOn(QStringLiteral("SetUplvGeneralContacts"), [this] { SetUplvGeneralContacts(); });
         SetComboDropWidth(combGeneralContactType, 150);
@@ -253,7 +253,7 @@ void forContacts::Form_Load() {
         combGeneralContactType->reload(QString());
         ClearFields();
     });
-    trapped(QStringLiteral("LoadGeneralContacts"), [this] { LoadGeneralContacts(SharedConnection()); });
+    HandleErrors(QStringLiteral("LoadGeneralContacts"), [this] { LoadGeneralContacts(SharedConnection()); });
 }
 
 void forContacts::SetUplvGeneralContacts() {
@@ -278,22 +278,17 @@ void forContacts::LoadGeneralContacts(platform::db::Connection& ADOCon) {
         fields << QLatin1String(column.field);
     Recordset rows(ADOCon,
                    QStringLiteral("Select %1 From GeneralContact").arg(fields.join(QStringLiteral(", "))));
-    try {
-        // The rows are read, put in the list's order and added in one step; no events are handled
-        // meanwhile, so nothing reaches the window while it fills.
-        lvGeneralContacts->clear();
-        QVector<QStringList> cells;
-        platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
-            const QVector<int> fields = fieldsOf(rows);
-            for (; !rows.eof(); rows.moveNext())
-                cells.append(cellsOf(rows, fields));
-        });
-        lvGeneralContacts->addRows(cells);
-        lvGeneralContacts->setToolTip(QStringLiteral("# Listed = ") + QString::number(cells.size()));
-    } catch (...) {
-        CloseRecordset(rows);
-        throw;
-    }
+    // The rows are read, put in the list's order and added in one step; no events are handled
+    // meanwhile, so nothing reaches the window while it fills.
+    lvGeneralContacts->clear();
+    QVector<QStringList> cells;
+    platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
+        const QVector<int> fields = fieldsOf(rows);
+        for (; !rows.eof(); rows.moveNext())
+            cells.append(cellsOf(rows, fields));
+    });
+    lvGeneralContacts->addRows(cells);
+    lvGeneralContacts->setToolTip(QStringLiteral("# Listed = ") + QString::number(cells.size()));
     CloseRecordset(rows);
     ClearFields();
 }
@@ -332,7 +327,7 @@ void forContacts::AddTolvGeneralContacts(Recordset& row) {
 void forContacts::butlvGeneralContacts_Click(int index) {
     switch (index) {
     case 0:
-        trapped(QStringLiteral("butlvGeneralContacts_Click"), [this] {
+        HandleErrors(QStringLiteral("butlvGeneralContacts_Click"), [this] {
             // The entries as they stand, whichever was left last or however the button was pressed.
             if (!platform::LeaveCheck::checkAll(fraContacts))
                 return;
@@ -340,10 +335,10 @@ void forContacts::butlvGeneralContacts_Click(int index) {
         });
         break;
     case 1:
-        trapped(QStringLiteral("lvGeneralContactsRemove"), [this] { lvGeneralContactsRemove(); });
+        HandleErrors(QStringLiteral("lvGeneralContactsRemove"), [this] { lvGeneralContactsRemove(); });
         break;
     default:
-        trapped(QStringLiteral("lvGeneralContactsEdit"), [this] { lvGeneralContactsEdit(); });
+        HandleErrors(QStringLiteral("lvGeneralContactsEdit"), [this] { lvGeneralContactsEdit(); });
         break;
     }
 }
@@ -352,7 +347,7 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
     if (tbCompany->text().trimmed().isEmpty() &&
         (tbFirst->text().trimmed().isEmpty() || tbLast->text().trimmed().isEmpty())) {
         platform::MsgBox(QStringLiteral("Please either enter a Company Name or both a First And Last Name"),
-                         mb::Information, AppTitle);
+                         mb::Information, session().AppTitle);
         FocusControl(this, tbCompany);
         return;
     }
@@ -365,59 +360,52 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
         }
         Recordset row(connection, QStringLiteral("Select * From GeneralContact Where ID = ?"), {id},
                       LockType::Pessimistic);
-        try {
-            // An address longer than the e-mail column is refused, never cut.
-            const QString email = rtbEmailAddress->text();
-            const int emailSize = row.field(QStringLiteral("Email")).definedSize();
-            if (emailSize > 0 && email.trimmed().size() > emailSize)
-                throw Error(
-                    platform::ValidationError,
-                    QStringLiteral("The e-mail address may have at most %1 characters.").arg(emailSize));
-            if (row.eof())
-                row.addNew();
-            else
-                row[QStringLiteral("DateModified")] = platform::systemServices().now();
-            SetADOField(row.field(QStringLiteral("Company")), tbCompany->text());
-            SetADOField(row.field(QStringLiteral("GeneralContactType")),
-                        combGeneralContactType->currentText());
-            SetADOField(row.field(QStringLiteral("FirstName")), tbFirst->text());
-            SetADOField(row.field(QStringLiteral("LastName")), tbLast->text());
-            SetADOField(row.field(QStringLiteral("Phone")), mebPhone->digits());
-            SetADOField(row.field(QStringLiteral("Cell")), mebCell->digits());
-            SetADOField(row.field(QStringLiteral("Fax")), mebFax->digits());
-            SetADOField(row.field(QStringLiteral("Other")), mebPager->digits());
-            // The address columns take the box texts as they stand.
-            row[QStringLiteral("Address")] = tbAddress->text();
-            row[QStringLiteral("Address2")] = tbAddress2->text();
-            row[QStringLiteral("City")] = tbCity->text();
-            row[QStringLiteral("State")] = tbState->text();
-            row[QStringLiteral("Zip")] = tbZip->text();
-            SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
-            SetADOField(row.field(QStringLiteral("Email")), email);
-            SetADOField(row.field(QStringLiteral("PhoneExt")), tbPhoneExt->text());
-            SetADOField(row.field(QStringLiteral("OtherExt")), tbOtherExt->text());
-            row[QStringLiteral("Active")] = 1;
-            row.update();
-            AddTolvGeneralContacts(row);
-            const QString savedID = NullToString(row.value(QStringLiteral("ID")));
-            ClearFields();
-            const int index = lvGeneralContacts->findRow(QStringLiteral("ID"), savedID);
-            if (QTreeWidgetItem* item = lvGeneralContacts->row(index)) {
-                lvGeneralContacts->setCurrentItem(item);
-                lvGeneralContacts->scrollToItem(item);
-            }
-        } catch (...) {
-            CloseRecordset(row);
-            throw;
+        // An address longer than the e-mail column is refused, never cut.
+        const QString email = rtbEmailAddress->text();
+        const int emailSize = row.field(QStringLiteral("Email")).definedSize();
+        if (emailSize > 0 && email.trimmed().size() > emailSize)
+            throw Error(platform::ValidationError,
+                        QStringLiteral("The e-mail address may have at most %1 characters.").arg(emailSize));
+        if (row.eof())
+            row.addNew();
+        else
+            row[QStringLiteral("DateModified")] = platform::systemServices().now();
+        SetADOField(row.field(QStringLiteral("Company")), tbCompany->text());
+        SetADOField(row.field(QStringLiteral("GeneralContactType")), combGeneralContactType->currentText());
+        SetADOField(row.field(QStringLiteral("FirstName")), tbFirst->text());
+        SetADOField(row.field(QStringLiteral("LastName")), tbLast->text());
+        SetADOField(row.field(QStringLiteral("Phone")), mebPhone->digits());
+        SetADOField(row.field(QStringLiteral("Cell")), mebCell->digits());
+        SetADOField(row.field(QStringLiteral("Fax")), mebFax->digits());
+        SetADOField(row.field(QStringLiteral("Other")), mebPager->digits());
+        // The address columns take the box texts as they stand.
+        row[QStringLiteral("Address")] = tbAddress->text();
+        row[QStringLiteral("Address2")] = tbAddress2->text();
+        row[QStringLiteral("City")] = tbCity->text();
+        row[QStringLiteral("State")] = tbState->text();
+        row[QStringLiteral("Zip")] = tbZip->text();
+        SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
+        SetADOField(row.field(QStringLiteral("Email")), email);
+        SetADOField(row.field(QStringLiteral("PhoneExt")), tbPhoneExt->text());
+        SetADOField(row.field(QStringLiteral("OtherExt")), tbOtherExt->text());
+        row[QStringLiteral("Active")] = 1;
+        row.update();
+        AddTolvGeneralContacts(row);
+        const QString savedID = NullToString(row.value(QStringLiteral("ID")));
+        ClearFields();
+        const int index = lvGeneralContacts->findRow(QStringLiteral("ID"), savedID);
+        if (QTreeWidgetItem* item = lvGeneralContacts->row(index)) {
+            lvGeneralContacts->setCurrentItem(item);
+            lvGeneralContacts->scrollToItem(item);
         }
-        CloseRecordset(row);
     });
 }
 
 void forContacts::lvGeneralContactsEdit() {
     QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
     if (!selected) {
-        platform::MsgBox(QStringLiteral("Please select a Contact to edit"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a Contact to edit"), mb::Information,
+                         session().AppTitle);
         return;
     }
     const auto cell = [&](const char* caption) {
@@ -449,11 +437,12 @@ void forContacts::lvGeneralContactsEdit() {
 void forContacts::lvGeneralContactsRemove() {
     QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
     if (!selected) {
-        platform::MsgBox(QStringLiteral("Please select a Contact to remove"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a Contact to remove"), mb::Information,
+                         session().AppTitle);
         return;
     }
     if (platform::MsgBox(QStringLiteral("Delete selected Contact?"), mb::YesNo | mb::DefaultButton2,
-                         AppTitle) != mb::IdYes)
+                         session().AppTitle) != mb::IdYes)
         return;
     SharedConnection().execute(QStringLiteral("Delete From GeneralContact Where ID = ?"),
                                {selected->text(0).toInt()});
@@ -471,29 +460,29 @@ void forContacts::ClearFields() {
 
 void forContacts::butPrint_Click() {
     QStringList types;
-    trapped(QStringLiteral("butPrint_Click"), [&] {
+    HandleErrors(QStringLiteral("butPrint_Click"), [&] {
         for (int i = 0; i < combGeneralContactType->count(); ++i)
             types << combGeneralContactType->itemText(i);
     });
-    trapped(QStringLiteral("butPrint_Click"), [&] {
+    HandleErrors(QStringLiteral("butPrint_Click"), [&] {
         if (windowOpeners().generalContactsPrint)
             windowOpeners().generalContactsPrint(this, types);
         else
             platform::MsgBox(QStringLiteral("Printing the general contacts is not available yet."),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
     });
 }
 
 void forContacts::closeEvent(QCloseEvent* event) {
     bool refuse = false;
-    trapped(QStringLiteral("Form_QueryUnload"), [&] {
-        if (SkipPendingSaves)
+    HandleErrors(QStringLiteral("Form_QueryUnload"), [&] {
+        if (session().SkipPendingSaves)
             return;
         refuse =
             isModifying() || !tbCompany->text().trimmed().isEmpty() || !tbFirst->text().trimmed().isEmpty();
         if (refuse) {
             platform::MsgBox(QStringLiteral("Please resolve the work in progress for the current contact"),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
             FocusControl(this, tbCompany);
         }
     });

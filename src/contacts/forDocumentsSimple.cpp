@@ -4,6 +4,7 @@
 
 #include "codetables/CodeTableService.h"
 #include "core/WinUtilities.h"
+#include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-using contacts::trapped;
 using platform::CrLf;
 using platform::Error;
 using platform::db::Recordset;
@@ -155,7 +155,7 @@ QString forDocumentsSimple::chosenTitle() const {
 }
 
 void forDocumentsSimple::Form_Load() {
-    trapped(QStringLiteral("Form_Load"), [this] {
+    HandleErrors(QStringLiteral("Form_Load"), [this] {
         platform::passingOn(QStringLiteral("FitDocumentTitles"), [this] { FitDocumentTitles(); });
         contacts::fixSize(this, 11415, 6345);
         platform::passingOn(QStringLiteral("SetUplabInfo"), [this] { SetUplabInfo(); });
@@ -213,7 +213,7 @@ void forDocumentsSimple::FitDocumentTitles() {
 }
 
 void forDocumentsSimple::LoadlisAvailableDocuments(const QString& category) {
-    trapped(QStringLiteral("LoadlisAvailableDocuments"), [&] {
+    HandleErrors(QStringLiteral("LoadlisAvailableDocuments"), [&] {
         // The category shows as its description; the rows hold the code, which compares equal
         // without regard to letter case.
         Recordset rows(SharedConnection(),
@@ -233,7 +233,7 @@ void forDocumentsSimple::LoadlisAvailableDocuments(const QString& category) {
 }
 
 void forDocumentsSimple::LoadlabDescription(const QString& title) {
-    trapped(QStringLiteral("LoadlabDescription"), [&] {
+    HandleErrors(QStringLiteral("LoadlabDescription"), [&] {
         if (title.isEmpty())
             return;
         Recordset row(
@@ -248,7 +248,8 @@ void forDocumentsSimple::LoadlabDescription(const QString& title) {
 }
 
 void forDocumentsSimple::LoadDocument(const QString& title) {
-    trapped(QStringLiteral("LoadDocument"), [&] { OpenDocumentForUser(DocumentPath(fType, title), false); });
+    HandleErrors(QStringLiteral("LoadDocument"),
+                 [&] { OpenDocumentForUser(DocumentPath(fType, title), false); });
 }
 
 void forDocumentsSimple::comDisclaimer_Click() {
@@ -261,7 +262,7 @@ void forDocumentsSimple::comDisclaimer_Click() {
         QStringLiteral("and to the extent you believe appropriate, the assistance of a "),
         QStringLiteral("lawyer or professional paralegal."),
     };
-    platform::MsgBox(pieces.join(CrLf), mb::Exclamation, AppTitle);
+    platform::MsgBox(pieces.join(CrLf), mb::Exclamation, session().AppTitle);
 }
 
 void forDocumentsSimple::clearOpenFlag() {

@@ -297,21 +297,21 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
             return false;
         // The first account of the database: the users window creates it with the name and password
         // typed, and saving it logs that user in.
-        CurrentPeopleID = NewPeopleID;
+        session().CurrentPeopleID = NewPeopleID;
         forSetupUser window(QApplication::activeModalWidget());
         window.fUserID = userID;
         window.fPassword = password;
         window.exec();
-        return !CurrentUserID.isEmpty();
+        return !session().CurrentUserID.isEmpty();
     }
 
     if (!storedPasswordMatches(stored, password, known))
         return false;
-    CurrentUserKey = key;
-    CurrentUserFirstName = firstName;
-    CurrentUserLastName = lastName;
-    CurrentUserID = userID;
-    CurrentPeopleID = peopleID;
+    session().CurrentUserKey = key;
+    session().CurrentUserFirstName = firstName;
+    session().CurrentUserLastName = lastName;
+    session().CurrentUserID = userID;
+    session().CurrentPeopleID = peopleID;
     return true;
 }
 
@@ -346,38 +346,31 @@ void LogOutUser(Connection& connection, const QString& userID, const QString& co
 }
 
 void RollBackOpenWork(Connection& connection) {
-    try {
-        while (connection.isOpen() && connection.transactionLevel() > 0)
-            connection.rollback();
-    } catch (const Error&) {
-        // The error being reported is the one that counts.
-    }
+    connection.rollbackAll();
 }
 
 void LogOutAfterFailedStart() {
-    if (CurrentUserID.isEmpty())
+    if (session().CurrentUserID.isEmpty())
         return;
-    try {
+    HandleErrors(QStringLiteral("MDIForm_Load"), QString(), [] {
         Connection& connection = SharedConnection();
         if (!connection.isOpen())
             connection.open(DatabaseFilePath(), DatabaseKey());
         RollBackOpenWork(connection);
-        LogOutUser(connection, CurrentUserID, GetComputerNameText());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("MDIForm_Load"), e, QString(), ErrorReportFlag, platform::mb::Critical);
-    }
+        LogOutUser(connection, session().CurrentUserID, GetComputerNameText());
+    });
     ReleaseThisScreen();
-    CurrentUserID.clear();
+    session().CurrentUserID.clear();
 }
 
 void UpdateUserPerson(Connection& connection) {
     HandleErrors(QStringLiteral("UpdateUserPerson"), [&] {
-        if (CurrentUserID.isEmpty())
+        if (session().CurrentUserID.isEmpty())
             return;
-        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {CurrentUserID},
-                       LockType::Pessimistic);
+        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"),
+                       {session().CurrentUserID}, LockType::Pessimistic);
         if (!user.eof()) {
-            user[QStringLiteral("PeopleID")] = CurrentPeopleID;
+            user[QStringLiteral("PeopleID")] = session().CurrentPeopleID;
             user.update();
         }
         CloseRecordset(user);

@@ -43,10 +43,11 @@ void cleanUpStep(const std::function<void()>& step) {
 } // namespace
 
 void SetMainCaption() {
-    AppTitle = MainTitle;
-    QString caption = AppTitle;
-    if (!CurrentUserID.isEmpty())
-        caption = AppTitle + QStringLiteral(" - ") + CurrentUserID + QStringLiteral(" Currently Logged On");
+    session().AppTitle = MainTitle;
+    QString caption = session().AppTitle;
+    if (!session().CurrentUserID.isEmpty())
+        caption = session().AppTitle + QStringLiteral(" - ") + session().CurrentUserID +
+                  QStringLiteral(" Currently Logged On");
     if (forMDIMain* main = MDIMain())
         main->setWindowTitle(caption);
 }
@@ -88,14 +89,15 @@ void CleanUp() {
     if (connection.isOpen()) {
         cleanUpStep([&] { WritePreferences(connection); });
         cleanUpStep([&] { UpdateUserPerson(connection); });
-        cleanUpStep([&] { LogOutUser(connection, CurrentUserID, GetComputerNameText()); });
+        cleanUpStep([&] { LogOutUser(connection, session().CurrentUserID, GetComputerNameText()); });
         cleanUpStep([] {
             if (windowOpeners().clearAlertHolds)
                 windowOpeners().clearAlertHolds();
         });
         cleanUpStep([] {
             const QDate today = platform::systemServices().now().date();
-            if (BackupReminderDue(PrefWarningDays, PrefPreviousDate, today) && windowOpeners().backupWarning)
+            if (BackupReminderDue(session().PrefWarningDays, session().PrefPreviousDate, today) &&
+                windowOpeners().backupWarning)
                 windowOpeners().backupWarning(MDIMain());
         });
     }

@@ -109,7 +109,7 @@ bool OpenDocumentForUser(const QString& documentPath, bool print) {
             return true;
         problem = DocumentProblemText(documentPath, print, result);
     }
-    platform::MsgBox(problem, platform::mb::Information, AppTitle);
+    platform::MsgBox(problem, platform::mb::Information, session().AppTitle);
     return false;
 }
 

@@ -57,7 +57,7 @@ void forAbout::LoadLV() {
     HandleErrors(QStringLiteral("LoadLV"), [&] {
         ui->lvInfo->clear();
         ui->lvInfo->addRow({QStringLiteral("Release Type:"), QStringLiteral("GENERAL")});
-        ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), PrefPreviousDate});
+        ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), session().PrefPreviousDate});
     });
 }
 
@@ -67,7 +67,7 @@ void forAbout::lvInfo_DblClick(QTreeWidgetItem* item) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setText(item->text(ui->lvInfo->columnIndex(DataColumn)));
-    platform::MsgBox(QStringLiteral("Data copied to Clipboard"), mb::Information, AppTitle);
+    platform::MsgBox(QStringLiteral("Data copied to Clipboard"), mb::Information, session().AppTitle);
 }
 
 void forAbout::StartSysInfo() {

@@ -89,8 +89,8 @@ bool forLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void forLogin::Form_Activate() {
-    if (!RememberedUserID.isEmpty() && RememberUserID == 1) {
-        ui->tbFirstName->setText(RememberedUserID);
+    if (!session().RememberedUserID.isEmpty() && session().RememberUserID == 1) {
+        ui->tbFirstName->setText(session().RememberedUserID);
         tbFirstName_LostFocus();
         FocusControl(this, ui->tbPassword);
     } else {
@@ -100,9 +100,8 @@ void forLogin::Form_Activate() {
 
 void forLogin::tbFirstName_LostFocus() {
     // The check runs after the focus has moved; by then an attempt may be under way or done.
-    if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !CurrentUserID.isEmpty())
+    if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !session().CurrentUserID.isEmpty())
         return;
-    // Errors here are not shown beyond what the routines report themselves.
     try {
         const QString name = ProperCase(ui->tbFirstName->text());
         ui->tbFirstName->setText(name);
@@ -120,6 +119,8 @@ void forLogin::tbFirstName_LostFocus() {
             ResetSharedConnection();
         }
     } catch (...) {
+        // Fetching the password early is a convenience: the connect and the fetch report their own
+        // failures, and Continue connects anew and says what stands in its way.
     }
     // A password typed before the name was known is checked now.
     tbPassword_Change(ui->tbPassword->text());
@@ -145,14 +146,16 @@ void forLogin::cmdContinue_Click() {
 
 void forLogin::continueCore() {
     const bool ran = HandleErrors(QStringLiteral("cmdContinue_Click"), [&] {
-        DatabaseSelector = QStringLiteral("Active");
+        session().DatabaseSelector = QStringLiteral("Active");
         if (ui->tbFirstName->text().trimmed().isEmpty()) {
-            platform::MsgBox(QStringLiteral("Please enter your User Name"), mb::Information, AppTitle);
+            platform::MsgBox(QStringLiteral("Please enter your User Name"), mb::Information,
+                             session().AppTitle);
             FocusControl(this, ui->tbFirstName);
             return;
         }
         if (ui->tbPassword->text().trimmed().isEmpty()) {
-            platform::MsgBox(QStringLiteral("Please enter your Password"), mb::Information, AppTitle);
+            platform::MsgBox(QStringLiteral("Please enter your Password"), mb::Information,
+                             session().AppTitle);
             FocusControl(this, ui->tbPassword);
             return;
         }
@@ -165,12 +168,12 @@ void forLogin::continueCore() {
             }
             platform::MsgBox(QStringLiteral("Unable to connect to Database") + CrLf +
                                  QStringLiteral("Please verify 'Database Link' settings"),
-                             mb::Critical, AppTitle);
+                             mb::Critical, session().AppTitle);
             return;
         }
         if (!DoesTableExist(QStringLiteral("User"), connection)) {
             CreateUser(connection);
-            UserTableCreated = true;
+            session().UserTableCreated = true;
         }
         const QString name = ProperCase(ui->tbFirstName->text());
         ui->tbFirstName->setText(name);
@@ -186,10 +189,10 @@ void forLogin::continueCore() {
         const QString typed = ui->tbPassword->text();
         const std::optional<PasswordVerdict> verdict = m_storedPassword.verdict(typed);
         if (ValidateUser(connection, name, typed, verdict ? &*verdict : nullptr)) {
-            LogInUser(connection, CurrentUserID, GetComputerNameText());
+            LogInUser(connection, session().CurrentUserID, GetComputerNameText());
             SetMainCaption();
-            if (RememberUserID == 1) {
-                RememberedUserID = CurrentUserID;
+            if (session().RememberUserID == 1) {
+                session().RememberedUserID = session().CurrentUserID;
                 WriteRegistryPreferences();
             }
             accept();
@@ -197,12 +200,12 @@ void forLogin::continueCore() {
         }
         platform::MsgBox(QStringLiteral("Please Verify Your User ID And Password.") + CrLf + CrLf +
                              QStringLiteral("Remember the Password is case sensitive"),
-                         mb::Information, AppTitle);
+                         mb::Information, session().AppTitle);
         dropConnection();
     });
     if (!ran) {
         // Not logged in after all: the attempt failed part way.
-        CurrentUserID.clear();
+        session().CurrentUserID.clear();
         dropConnection();
     }
 }
@@ -212,7 +215,7 @@ void forLogin::dropConnection() {
 }
 
 void forLogin::comExit_Click() {
-    CurrentUserID.clear();
+    session().CurrentUserID.clear();
     QDialog::reject();
 }
 
@@ -223,10 +226,10 @@ void forLogin::reject() {
 void forLogin::tellDatabaseProblem(const DatabaseCheck& check) {
     const QString text = DatabaseProblemMessage(check, DatabaseFilePath());
     if (!DatabaseProblemOffersRestore(check.problem)) {
-        platform::MsgBox(text, mb::Information, AppTitle);
+        platform::MsgBox(text, mb::Information, session().AppTitle);
         return;
     }
-    if (platform::MsgBox(text, mb::YesNo | mb::Exclamation, AppTitle) == mb::IdYes)
+    if (platform::MsgBox(text, mb::YesNo | mb::Exclamation, session().AppTitle) == mb::IdYes)
         butDBUtilities_Click();
 }
 
@@ -262,16 +265,14 @@ void forLogin::waitForKey() {
 }
 
 void forLogin::butHelp_Click() {
-    // Errors here are ignored: the guide is a convenience.
-    try {
-        OpenHowToFolder();
-    } catch (...) {
-    }
+    OpenHowToFolder();
     QTimer::singleShot(HelpDelayMs, this, [] {
         try {
             ShellOpenDocument(WorkOutInstallFolder() + QStringLiteral("How-To PDFs/Initial Setup.PDF"),
                               false);
         } catch (...) {
+            // Ignored: the guide is a convenience, and the folder it lives in is open already, so the
+            // user sees what there is.
         }
     });
 }

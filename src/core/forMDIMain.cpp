@@ -48,7 +48,7 @@ namespace {
 forMDIMain* mainWindow = nullptr;
 
 void notice(const QString& text) {
-    platform::MsgBox(text, mb::Information, AppTitle);
+    platform::MsgBox(text, mb::Information, session().AppTitle);
 }
 
 // An object name for a tag ("On-Line" gives "OnLine").
@@ -276,7 +276,8 @@ void forMDIMain::setUpMenus() {
         });
     });
     connect(ui->mnuSetupUserCreate, &QAction::triggered, this, [this] { mnuSetupUser(QString()); });
-    connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this, [this] { mnuSetupUser(CurrentUserID); });
+    connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this,
+            [this] { mnuSetupUser(session().CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"),
@@ -342,16 +343,16 @@ bool forMDIMain::MDIForm_Load() {
     const bool ran = HandleErrors(
         QStringLiteral("MDIForm_Load"), QString(),
         [&] {
-            InstallFolder = WorkOutInstallFolder();
-            ErrorReportFlag = true;
-            const bool newDatabase = PrepareProgramFolder(InstallFolder);
-            RemoveLeftoversOfStoppedRuns(InstallFolder + DatabaseFileName, GetDesktopFolder());
+            session().InstallFolder = WorkOutInstallFolder();
+            session().ErrorReportFlag = true;
+            const bool newDatabase = PrepareProgramFolder(session().InstallFolder);
+            RemoveLeftoversOfStoppedRuns(session().InstallFolder + DatabaseFileName, GetDesktopFolder());
             ReadRegistryPreferences();
             // A database gone where the program was used before is worth a word; a first start
             // is quiet.
-            if (newDatabase && EarlierUseFound(InstallFolder))
-                platform::MsgBox(NewDatabaseMessage(InstallFolder + DatabaseFileName), mb::Information,
-                                 AppTitle);
+            if (newDatabase && EarlierUseFound(session().InstallFolder))
+                platform::MsgBox(NewDatabaseMessage(session().InstallFolder + DatabaseFileName),
+                                 mb::Information, session().AppTitle);
 
             {
                 // The log-in window shows first; the main window then shows behind it, its
@@ -369,7 +370,7 @@ bool forMDIMain::MDIForm_Load() {
                 login.exec();
             }
             makeControls(); // the log-in ended before it was painted
-            if (CurrentUserID.isEmpty()) {
+            if (session().CurrentUserID.isEmpty()) {
                 UnloadFromCode();
                 return;
             }
@@ -380,16 +381,17 @@ bool forMDIMain::MDIForm_Load() {
             SetMainCaption();
             ReadPreferences(SharedConnection());
             try {
-                WriteRegistryBackupFolder(PrefBackupPath);
+                WriteRegistryBackupFolder(session().PrefBackupPath);
             } catch (const Error&) {
                 // Only a copy for the maintenance before log-in: the database keeps the setting.
             }
             if (windowOpeners().releaseAbandonedAlertHolds)
-                windowOpeners().releaseAbandonedAlertHolds(CurrentUserID);
-            if (PrefEnableAlerts == 1)
+                windowOpeners().releaseAbandonedAlertHolds(session().CurrentUserID);
+            if (session().PrefEnableAlerts == 1)
                 LoadAlertTimer();
             RefreshEntryPoints();
-            if (PrefOpenPreviousCase == 1 && CurrentPeopleID >= 1 && windowOpeners().records)
+            if (session().PrefOpenPreviousCase == 1 && session().CurrentPeopleID >= 1 &&
+                windowOpeners().records)
                 ButtonAccessRecord(true, false, false);
             loggedIn = true;
         },
@@ -420,13 +422,13 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
         if (!m_closingFromCode && CountMDIChildren() > 0) {
             const int answer =
                 platform::MsgBox(QStringLiteral("Save Any Pending Changes On Any Open Window?"),
-                                 mb::YesNoCancel | mb::Question, AppTitle);
+                                 mb::YesNoCancel | mb::Question, session().AppTitle);
             if (answer == mb::IdCancel) {
                 refused = true;
                 return;
             }
             if (answer == mb::IdNo)
-                SkipPendingSaves = true;
+                session().SkipPendingSaves = true;
         }
         // Each child window may refuse to close (an unfinished entry): then the program stays open.
         for (QMdiSubWindow* child : ui->mdiMain->subWindowList()) {
@@ -522,7 +524,7 @@ bool forMDIMain::LookupPerson() {
     const std::optional<int> chosen = LookupPersonID(SharedConnection(), this);
     if (!chosen)
         return false;
-    CurrentPeopleID = *chosen;
+    session().CurrentPeopleID = *chosen;
     return true;
 }
 
@@ -617,7 +619,7 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
     HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
         if (!windowOpeners().records)
             return;
-        if (Previous && CurrentPeopleID < 1) {
+        if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous case found. Please select case to access") + CrLf +
                    QStringLiteral("or create a new case."));
             return;
@@ -625,8 +627,8 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
         if (Lookup && !LookupPerson())
             return;
         if (Create)
-            CurrentPeopleID = NewPeopleID;
-        ShowChild(windowOpeners().records(CurrentPeopleID));
+            session().CurrentPeopleID = NewPeopleID;
+        ShowChild(windowOpeners().records(session().CurrentPeopleID));
     });
 }
 
@@ -636,14 +638,14 @@ void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
             ToDoDate = platform::systemServices().now();
-        if (Previous && CurrentPeopleID < 1) {
+        if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous record found. Please select record for use with ToDo List.") +
                    CrLf);
             return;
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(windowOpeners().toDoList(CurrentPeopleID, ToDoDate));
+        ShowChild(windowOpeners().toDoList(session().CurrentPeopleID, ToDoDate));
     });
 }
 
@@ -651,13 +653,13 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
     HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
         if (!windowOpeners().attachments)
             return;
-        if (Previous && CurrentPeopleID < 1) {
+        if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous case found"));
             Lookup = true;
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(windowOpeners().attachments(CurrentPeopleID));
+        ShowChild(windowOpeners().attachments(session().CurrentPeopleID));
     });
 }
 
@@ -665,15 +667,15 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
     HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
         if (!windowOpeners().printChooser)
             return;
-        if (Previous && CurrentPeopleID < 1) {
+        if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous case found. Please select case to print.") + CrLf);
             return;
         }
         if (Lookup && !LookupPerson())
             return;
         if (Blank)
-            CurrentPeopleID = BlankPeopleID;
-        ShowChild(windowOpeners().printChooser(CurrentPeopleID));
+            session().CurrentPeopleID = BlankPeopleID;
+        ShowChild(windowOpeners().printChooser(session().CurrentPeopleID));
     });
 }
 

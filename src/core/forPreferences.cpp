@@ -9,6 +9,7 @@
 #include "core/services/Preferences.h"
 #include "core/services/RegistryPreferences.h"
 
+#include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -63,17 +64,17 @@ forPreferences::~forPreferences() = default;
 void forPreferences::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), QString(), [&] {
         ReadRegistryPreferences();
-        ui->cbEnableShading->setChecked(PrefEnableShading == 1);
-        ui->cbRememberUserID->setChecked(RememberUserID == 1);
-        ui->cbPrefill->setChecked(PrefPrefillLookup == 1);
-        ui->cbConfirmQuickAdd->setChecked(PrefConfirmQuickAdd == 1);
-        ui->cbOpenPreviousCase->setChecked(PrefOpenPreviousCase == 1);
-        ui->cbEnableAlerts->setChecked(PrefEnableAlerts == 1);
-        ui->cbEnableAudio->setChecked(PrefAudioAlert == 1);
-        ui->tbFileLocation->setText(PrefAudioFile);
-        ui->tbBackupLocation->setText(PrefBackupPath);
-        ui->tbBackupDays->setText(QString::number(PrefWarningDays));
-        ui->lblBackupLastPerformed->setText(PrefPreviousDate);
+        ui->cbEnableShading->setChecked(session().PrefEnableShading == 1);
+        ui->cbRememberUserID->setChecked(session().RememberUserID == 1);
+        ui->cbPrefill->setChecked(session().PrefPrefillLookup == 1);
+        ui->cbConfirmQuickAdd->setChecked(session().PrefConfirmQuickAdd == 1);
+        ui->cbOpenPreviousCase->setChecked(session().PrefOpenPreviousCase == 1);
+        ui->cbEnableAlerts->setChecked(session().PrefEnableAlerts == 1);
+        ui->cbEnableAudio->setChecked(session().PrefAudioAlert == 1);
+        ui->tbFileLocation->setText(session().PrefAudioFile);
+        ui->tbBackupLocation->setText(session().PrefBackupPath);
+        ui->tbBackupDays->setText(QString::number(session().PrefWarningDays));
+        ui->lblBackupLastPerformed->setText(session().PrefPreviousDate);
         cbEnableAlerts_Click();
         // Only the frame of the tab in view takes part in the focus chain.
         ui->tabOptions->setCurrentIndex(0);
@@ -100,7 +101,7 @@ void forPreferences::cbEnableAlerts_Click() {
 }
 
 void forPreferences::tbBackupDays_LostFocus() {
-    const QString value = PlainNumberText(LeadingNumber(ui->tbBackupDays->text()));
+    const QString value = PlainNumberText(conv::leadingNumber(ui->tbBackupDays->text()));
     if (value != ui->tbBackupDays->text())
         ui->tbBackupDays->setText(value);
 }
@@ -115,7 +116,7 @@ bool forPreferences::soundFileIsValid() const {
 }
 
 void forPreferences::showInvalidSoundFile() {
-    platform::MsgBox(QStringLiteral("Please select a valid sound file"), mb::Information, AppTitle);
+    platform::MsgBox(QStringLiteral("Please select a valid sound file"), mb::Information, session().AppTitle);
     ui->tabOptions->setCurrentWidget(ui->tabAlerts);
     ui->tbFileLocation->setFocus(Qt::OtherFocusReason);
 }
@@ -188,7 +189,7 @@ bool forPreferences::backupFolderIsValid() {
         problem.clear();
     if (problem.isEmpty())
         return true;
-    platform::MsgBox(problem, mb::Information, AppTitle);
+    platform::MsgBox(problem, mb::Information, session().AppTitle);
     ui->tabOptions->setCurrentWidget(ui->tabBackup);
     ui->tbBackupLocation->setFocus(Qt::OtherFocusReason);
     return false;
@@ -207,21 +208,21 @@ void forPreferences::butSave_Click() {
         tbBackupDays_LostFocus();
         // Every value is read before any is kept, so a refused entry changes nothing.
         const short warningDays = ToShort(ui->tbBackupDays->text());
-        PrefEnableShading = checkValue(ui->cbEnableShading);
-        RememberUserID = checkValue(ui->cbRememberUserID);
-        RememberedUserID = CurrentUserID;
-        PrefPrefillLookup = checkValue(ui->cbPrefill);
-        PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
-        PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
-        PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
-        PrefAudioAlert = checkValue(ui->cbEnableAudio);
-        PrefAudioFile = ui->tbFileLocation->text();
-        PrefBackupPath = ui->tbBackupLocation->text().trimmed();
-        PrefWarningDays = warningDays;
+        session().PrefEnableShading = checkValue(ui->cbEnableShading);
+        session().RememberUserID = checkValue(ui->cbRememberUserID);
+        session().RememberedUserID = session().CurrentUserID;
+        session().PrefPrefillLookup = checkValue(ui->cbPrefill);
+        session().PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
+        session().PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
+        session().PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
+        session().PrefAudioAlert = checkValue(ui->cbEnableAudio);
+        session().PrefAudioFile = ui->tbFileLocation->text();
+        session().PrefBackupPath = ui->tbBackupLocation->text().trimmed();
+        session().PrefWarningDays = warningDays;
         WritePreferences(SharedConnection());
         WriteRegistryPreferences();
-        WriteRegistryBackupFolder(PrefBackupPath);
-        if (PrefEnableAlerts == 1)
+        WriteRegistryBackupFolder(session().PrefBackupPath);
+        if (session().PrefEnableAlerts == 1)
             LoadAlertTimer();
         else
             UnloadAlertTimer();
@@ -231,7 +232,7 @@ void forPreferences::butSave_Click() {
 
 void forPreferences::butCancel_Click() {
     if (platform::MsgBox(QStringLiteral("Discard any changes?"),
-                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) == mb::IdYes)
         QDialog::reject();
 }
 

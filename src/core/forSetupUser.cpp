@@ -19,7 +19,7 @@ namespace mb = platform::mb;
 
 namespace {
 void notice(const QString& text) {
-    platform::MsgBox(text, mb::Information, AppTitle);
+    platform::MsgBox(text, mb::Information, session().AppTitle);
 }
 } // namespace
 
@@ -60,7 +60,7 @@ void forSetupUser::Form_Load() {
             ui->tbFirstName->setText(NullToString(user.value(QStringLiteral("FirstName"))));
             ui->tbLastName->setText(NullToString(user.value(QStringLiteral("LastName"))));
             SetControlsEnablePropertySub(ui->tbUserID, false);
-            ui->comDelete->setEnabled(fUserID != CurrentUserID);
+            ui->comDelete->setEnabled(fUserID != session().CurrentUserID);
         }
         ui->tbUserID->setText(fUserID);
         CloseRecordset(user);
@@ -122,31 +122,25 @@ void forSetupUser::save() {
 
     Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {fUserID},
                    LockType::Pessimistic);
-    try {
-        if (m_isNewUser) {
-            user.addNew();
-            user[QStringLiteral("PeopleID")] = NewPeopleID;
-        }
-        user[QStringLiteral("UserID")] = ProperCase(ui->tbUserID->text());
-        user[QStringLiteral("FirstName")] = ui->tbFirstName->text().trimmed();
-        user[QStringLiteral("LastName")] = ui->tbLastName->text().trimmed();
-        if (!hash.isEmpty())
-            user[QStringLiteral("Password")] = hash;
-        user[QStringLiteral("Active")] = 1;
-        user.update();
-
-        // The logged-in user's own account, or the first account of the database, which logs in.
-        if (fUserID == CurrentUserID || CurrentUserID.isEmpty()) {
-            CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
-            CurrentUserID = user.value(QStringLiteral("UserID")).toString();
-            CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
-            CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
-        }
-    } catch (...) {
-        CloseRecordset(user);
-        throw;
+    if (m_isNewUser) {
+        user.addNew();
+        user[QStringLiteral("PeopleID")] = NewPeopleID;
     }
-    CloseRecordset(user);
+    user[QStringLiteral("UserID")] = ProperCase(ui->tbUserID->text());
+    user[QStringLiteral("FirstName")] = ui->tbFirstName->text().trimmed();
+    user[QStringLiteral("LastName")] = ui->tbLastName->text().trimmed();
+    if (!hash.isEmpty())
+        user[QStringLiteral("Password")] = hash;
+    user[QStringLiteral("Active")] = 1;
+    user.update();
+
+    // The logged-in user's own account, or the first account of the database, which logs in.
+    if (fUserID == session().CurrentUserID || session().CurrentUserID.isEmpty()) {
+        session().CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
+        session().CurrentUserID = user.value(QStringLiteral("UserID")).toString();
+        session().CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
+        session().CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
+    }
 }
 
 void forSetupUser::comSave_Click() {
@@ -161,9 +155,9 @@ void forSetupUser::comSave_Click() {
 void forSetupUser::comDelete_Click() {
     HandleErrors(QStringLiteral("comDelete_Click"), [&] {
         if (platform::MsgBox(QStringLiteral("Delete This User?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
+                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
             return;
-        if (fUserID == CurrentUserID) {
+        if (fUserID == session().CurrentUserID) {
             notice(QStringLiteral("You are not allowed to delete the user you are logged in as."));
             return;
         }
@@ -177,8 +171,8 @@ void forSetupUser::comDelete_Click() {
                                          where + QStringLiteral(" since ") +
                                          (since ? conv::generalDate(*since) : QString()) +
                                          QStringLiteral(".  Continue?");
-                if (platform::MsgBox(question, mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) !=
-                    mb::IdYes)
+                if (platform::MsgBox(question, mb::YesNo | mb::Question | mb::DefaultButton2,
+                                     session().AppTitle) != mb::IdYes)
                     return;
             }
             CloseRecordset(login);

@@ -34,7 +34,7 @@ void PrintFilterDialog::setUpCommands() {
 }
 
 void PrintFilterDialog::command(const QString& procedure, short dest) {
-    HandleErrors(procedure, AppTitle, [&] { PrintTo(dest); });
+    HandleErrors(procedure, session().AppTitle, [&] { PrintTo(dest); });
 }
 
 void PrintFilterDialog::bindAllDates(QCheckBox* allDates, platform::DatePicker* first,
@@ -54,14 +54,6 @@ void PrintFilterDialog::setToday(platform::DatePicker* first, platform::DatePick
     const QDateTime today = QDateTime(platform::systemServices().now().date(), QTime(0, 0));
     first->setDateTime(today);
     last->setDateTime(today);
-}
-
-QString PrintFilterDialog::buildTrapped(const QString& name, const std::function<QString()>& build) {
-    try {
-        return build();
-    } catch (const Error& e) {
-        throw e.prefixed(QStringLiteral("Error in ") + name + CrLf);
-    }
 }
 
 void FillFilterBox(QComboBox* box, const QStringList& entries, const QString& text) {

@@ -35,9 +35,6 @@ protected:
     // Prints (dest 0) or previews (dest 1) the report for the current filter.
     virtual void PrintTo(short dest) = 0;
 
-    // Runs a builder of the selection or the label; its error gets "Error in " + name in front.
-    static QString buildTrapped(const QString& name, const std::function<QString()>& build);
-
 private:
     void command(const QString& procedure, short dest);
 };

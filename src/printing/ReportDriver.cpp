@@ -119,13 +119,13 @@ QString ReportFolder() {
 QString PreparedByText(long peopleID) {
     if (peopleID == -1)
         return {};
-    const QString name = (CurrentUserFirstName + u' ' + CurrentUserLastName).trimmed();
-    return name.isEmpty() ? CurrentUserID : name;
+    const QString name = (session().CurrentUserFirstName + u' ' + session().CurrentUserLastName).trimmed();
+    return name.isEmpty() ? session().CurrentUserID : name;
 }
 
 void SetReportSelections(PrintEngine& engine, int printJob, const QString& reportFile, long peopleID,
                          const QString& extraSelection) {
-    try {
+    platform::passingOn(platform::errorIn(QStringLiteral("SetReportSelections")), [&] {
         const QString lower = reportFile.toLower();
         // Reports named "div..." keep their own selection.
         if (lower.startsWith(QLatin1String("div")))
@@ -136,9 +136,7 @@ void SetReportSelections(PrintEngine& engine, int printJob, const QString& repor
         else if (!callerSelectedReports().contains(lower))
             platform::MsgBox(QStringLiteral("New Selection Needed For ") + reportFile, mb::OkOnly);
         SetSelectionFormula(engine, printJob, clause + extraSelection);
-    } catch (const Error& e) {
-        throw e.prefixed(QStringLiteral("Error in SetReportSelections") + CrLf);
-    }
+    });
 }
 
 void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& reportTitle,
@@ -153,7 +151,7 @@ void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& r
                                          ? QStringLiteral("false")
                                          : QStringLiteral("true"));
     // The two cases write two differently named formulas; the report files rely on both names.
-    if (PrefEnableShading == 1)
+    if (session().PrefEnableShading == 1)
         set(QStringLiteral("enableshanding"), QStringLiteral("true"));
     else
         set(QStringLiteral("enableshading"), QStringLiteral("false"));
@@ -163,88 +161,82 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
                  const QString& reportTitle, const QString& notesOption) {
     PrintEngine& engine = ReportPrintEngine();
     PrintJob job(engine);
-    try {
-        if (!engine.openEngine())
-            throw Error(ProgramError, QStringLiteral("The Print Engine is not available."));
+    HandleErrors(QStringLiteral("PrintReport"), [&] {
+        platform::passingOn(platform::errorIn(QStringLiteral("PrintReport")), [&] {
+            if (!engine.openEngine())
+                throw Error(ProgramError, QStringLiteral("The Print Engine is not available."));
 
-        const QString folder = ReportFolder();
-        const QString reportPath = folder + reportFile;
-        const QString databaseName =
-            QStringLiteral("KVHome") + DatabaseSelector.left(1) + QStringLiteral(".mdb");
-        const QString databasePath = folder + databaseName;
+            const QString folder = ReportFolder();
+            const QString reportPath = folder + reportFile;
+            const QString databaseName =
+                QStringLiteral("KVHome") + session().DatabaseSelector.left(1) + QStringLiteral(".mdb");
+            const QString databasePath = folder + databaseName;
 
-        job.handle = engine.openPrintJob(reportPath);
-        if (job.handle == 0)
-            throw Error(ProgramError,
-                        reportPath + CrLf + QStringLiteral("Appears To Be Missing Or Corrupt."));
+            job.handle = engine.openPrintJob(reportPath);
+            if (job.handle == 0)
+                throw Error(ProgramError,
+                            reportPath + CrLf + QStringLiteral("Appears To Be Missing Or Corrupt."));
 
-        SetAllTableLocations(engine, job.handle, databasePath, true);
-        SetSubreportTableLocations(engine, job.handle, databasePath, true);
-        const QString key = DatabaseKey();
-        LogOnTable(engine, job.handle, QString(), databaseName, QString(), key);
-        LogOnSubreportTables(engine, job.handle, QString(), databaseName, QString(), key);
+            SetAllTableLocations(engine, job.handle, databasePath, true);
+            SetSubreportTableLocations(engine, job.handle, databasePath, true);
+            const QString key = DatabaseKey();
+            LogOnTable(engine, job.handle, QString(), databaseName, QString(), key);
+            LogOnSubreportTables(engine, job.handle, QString(), databaseName, QString(), key);
 
-        SetReportParameter(engine, job.handle, QStringLiteral("PreparedBy"), ParameterType::String,
-                           PreparedByText(peopleID), true, false);
-        SetReportParameter(engine, job.handle, QStringLiteral("Footer"), ParameterType::String, AppTitle,
-                           true, false);
-        SetReportSelections(engine, job.handle, reportFile, peopleID, extraSelection);
-        SetReportOptionFormulas(engine, job.handle, reportTitle, notesOption);
+            SetReportParameter(engine, job.handle, QStringLiteral("PreparedBy"), ParameterType::String,
+                               PreparedByText(peopleID), true, false);
+            SetReportParameter(engine, job.handle, QStringLiteral("Footer"), ParameterType::String,
+                               session().AppTitle, true, false);
+            SetReportSelections(engine, job.handle, reportFile, peopleID, extraSelection);
+            SetReportOptionFormulas(engine, job.handle, reportTitle, notesOption);
 
-        // Titles go into the formulas as string literals: a quote in them prints as a quote.
-        QString title = reportTitle;
-        if (reportFile == GeneralContactReport) {
-            SetReportFormula(engine, job.handle, QStringLiteral("ReportFilter"), FormulaStringLiteral(title),
-                             false, false, FormulaErrorText, false);
-            title.clear();
-        }
-        if (!title.isEmpty())
-            SetReportFormula(engine, job.handle, QStringLiteral("Title"), FormulaStringLiteral(title), true,
-                             false, FormulaErrorText, false);
+            // Titles go into the formulas as string literals: a quote in them prints as a quote.
+            QString title = reportTitle;
+            if (reportFile == GeneralContactReport) {
+                SetReportFormula(engine, job.handle, QStringLiteral("ReportFilter"),
+                                 FormulaStringLiteral(title), false, false, FormulaErrorText, false);
+                title.clear();
+            }
+            if (!title.isEmpty())
+                SetReportFormula(engine, job.handle, QStringLiteral("Title"), FormulaStringLiteral(title),
+                                 true, false, FormulaErrorText, false);
 
-        bool output = false;
-        if (dest == 0) {
-            output = engine.outputToPrinter(job.handle, 1);
-        } else {
-            const QSize size = previewSize();
-            output = engine.outputToWindow(job.handle, reportPath, 20, 20, size.width(), size.height(), 0,
-                                           nullptr);
-        }
-        if (!output)
-            throw Error(ProgramError, QStringLiteral("The Print Engine Output Function Falied - ") +
-                                          QString::number(engine.errorCode(job.handle)) +
-                                          EngineFault(engine, job.handle));
+            bool output = false;
+            if (dest == 0) {
+                output = engine.outputToPrinter(job.handle, 1);
+            } else {
+                const QSize size = previewSize();
+                output = engine.outputToWindow(job.handle, reportPath, 20, 20, size.width(), size.height(), 0,
+                                               nullptr);
+            }
+            if (!output)
+                throw Error(ProgramError, QStringLiteral("The Print Engine Output Function Falied - ") +
+                                              QString::number(engine.errorCode(job.handle)) +
+                                              EngineFault(engine, job.handle));
 
-        if (dest >= 1) {
-            WindowOptions options;
-            engine.getWindowOptions(job.handle, options);
-            options.groupTree = 0;
-            options.drillDown = 0;
-            options.navigation = 1;
-            options.cancelButton = 1;
-            options.printButton = 1;
-            options.exportButton = 1;
-            options.zoom = 1;
-            options.closeButton = 1;
-            options.progress = 1;
-            options.searchButton = 1;
-            options.printSetupButton = 1;
-            options.refreshButton = 1;
-            engine.setWindowOptions(job.handle, options);
-        }
+            if (dest >= 1) {
+                WindowOptions options;
+                engine.getWindowOptions(job.handle, options);
+                options.groupTree = 0;
+                options.drillDown = 0;
+                options.navigation = 1;
+                options.cancelButton = 1;
+                options.printButton = 1;
+                options.exportButton = 1;
+                options.zoom = 1;
+                options.closeButton = 1;
+                options.progress = 1;
+                options.searchButton = 1;
+                options.printSetupButton = 1;
+                options.refreshButton = 1;
+                engine.setWindowOptions(job.handle, options);
+            }
 
-        // The engine's words say which report, formula, table or file failed and why.
-        if (!engine.startPrintJob(job.handle, true))
-            throw Error(ProgramError, QStringLiteral("The Print Engine Failed - ") +
-                                          QString::number(engine.errorCode(job.handle)) +
-                                          EngineFault(engine, job.handle));
-    } catch (const Error& e) {
-        const QString description = QStringLiteral("Error in PrintReport") + CrLf + e.description();
-        ReportError(QStringLiteral("PrintReport"), e.number(), description, AppTitle, ErrorReportFlag,
-                    mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(QStringLiteral("PrintReport"), ProgramError,
-                    QStringLiteral("Error in PrintReport") + CrLf + QString::fromLocal8Bit(e.what()),
-                    AppTitle, ErrorReportFlag, mb::Critical);
-    }
+            // The engine's words say which report, formula, table or file failed and why.
+            if (!engine.startPrintJob(job.handle, true))
+                throw Error(ProgramError, QStringLiteral("The Print Engine Failed - ") +
+                                              QString::number(engine.errorCode(job.handle)) +
+                                              EngineFault(engine, job.handle));
+        });
+    });
 }

@@ -53,40 +53,6 @@ QString code(PrintEngine& engine, int job) {
     throw Error(ProgramError, description);
 }
 
-// The number a text starts with: blanks anywhere are skipped, then an optional sign, digits, a
-// decimal point and an exponent; no leading number gives 0.
-double leadingNumber(const QString& value) {
-    QString compact;
-    for (QChar c : value)
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
-            compact += c;
-    qsizetype end = 0;
-    const auto digits = [&] {
-        const qsizetype start = end;
-        while (end < compact.size() && compact[end].isDigit() && compact[end].unicode() < 128)
-            ++end;
-        return end > start;
-    };
-    if (end < compact.size() && (compact[end] == u'+' || compact[end] == u'-'))
-        ++end;
-    bool any = digits();
-    if (end < compact.size() && compact[end] == u'.') {
-        ++end;
-        any = digits() || any;
-    }
-    if (!any)
-        return 0;
-    qsizetype mantissaEnd = end;
-    if (end < compact.size() && (compact[end] == u'e' || compact[end] == u'E')) {
-        ++end;
-        if (end < compact.size() && (compact[end] == u'+' || compact[end] == u'-'))
-            ++end;
-        if (digits())
-            mantissaEnd = end;
-    }
-    return compact.left(mantissaEnd).toDouble();
-}
-
 // Walks the sections of one area and visits each subreport placed in them.
 template <typename Visit>
 void walkArea(PrintEngine& engine, int printJob, long sectionType, short groupN, const Visit& visit) {
@@ -182,7 +148,7 @@ void SetReportParameter(PrintEngine& engine, int printJob, const QString& name, 
             info.currentValue = text;
             break;
         case ParameterType::Number:
-            info.currentValue = QLocale().toString(leadingNumber(text), 'g', 15);
+            info.currentValue = QLocale().toString(conv::leadingNumber(text), 'g', 15);
             break;
         default:
             platform::MsgBox(QStringLiteral("New Parameter Type"), mb::OkOnly);

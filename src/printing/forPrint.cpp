@@ -73,21 +73,16 @@ forPrint::~forPrint() {
 }
 
 void forPrint::Form_Load() {
-    try {
+    HandleErrors(QStringLiteral("Form_Load"), [&] {
         fill(ui->lisListings, ListingReports());
         fill(ui->lisFormal, FormReports());
         SetCaption(SharedConnection());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
 }
 
 void forPrint::SetCaption(platform::db::Connection& ADOCon) {
-    try {
-        setWindowTitle(PrintChooserCaption(ADOCon, m_peopleID));
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("SetCaption"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(QStringLiteral("SetCaption"),
+                 [&] { setWindowTitle(PrintChooserCaption(ADOCon, m_peopleID)); });
 }
 
 void forPrint::selectTab(Tab tab) {
@@ -131,7 +126,7 @@ void forPrint::sstPrint_Click(int previousTab) {
 }
 
 void forPrint::comPrint_Click(short index) {
-    HandleErrors(QStringLiteral("comPrint_Click"), AppTitle, [&] {
+    HandleErrors(QStringLiteral("comPrint_Click"), session().AppTitle, [&] {
         if (ui->sstPrint->currentIndex() == TabListings)
             PrintListings(index);
         else
@@ -148,29 +143,28 @@ void forPrint::PrintFormal(short dest) {
 }
 
 void forPrint::printSelected(const QString& procedure, QListWidget* list, short dest, bool listings) {
-    try {
-        const QVector<PrintListItem>& reports = listings ? ListingReports() : FormReports();
-        bool printed = false;
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem* item = list->item(i);
-            if (!item->isSelected())
-                continue;
-            const QString text = item->text();
-            const QString reportFile = reports.at(i).baseName + QStringLiteral(".rpt");
-            // PrintReport reports its own failures; a failed item counts as done like a printed one.
-            if (listings)
-                PrintReport(dest, reportFile, m_peopleID, ListingExtraSelection(text), text, QString());
-            else
-                PrintReport(dest, reportFile, m_peopleID, FormExtraSelection(text), QString(), QString());
-            printed = true;
-            item->setSelected(false);
-        }
-        if (!printed)
-            platform::MsgBox(NothingSelected, mb::Information, AppTitle);
-    } catch (const Error& e) {
-        ReportError(procedure, e.number(), QStringLiteral("Error in ") + procedure + CrLf + e.description(),
-                    AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(procedure, [&] {
+        platform::passingOn(platform::errorIn(procedure), [&] {
+            const QVector<PrintListItem>& reports = listings ? ListingReports() : FormReports();
+            bool printed = false;
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* item = list->item(i);
+                if (!item->isSelected())
+                    continue;
+                const QString text = item->text();
+                const QString reportFile = reports.at(i).baseName + QStringLiteral(".rpt");
+                // PrintReport reports its own failures; a failed item counts as done like a printed one.
+                if (listings)
+                    PrintReport(dest, reportFile, m_peopleID, ListingExtraSelection(text), text, QString());
+                else
+                    PrintReport(dest, reportFile, m_peopleID, FormExtraSelection(text), QString(), QString());
+                printed = true;
+                item->setSelected(false);
+            }
+            if (!printed)
+                platform::MsgBox(NothingSelected, mb::Information, session().AppTitle);
+        });
+    });
 }
 
 void forPrint::comClose_Click() {

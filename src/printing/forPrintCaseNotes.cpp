@@ -20,15 +20,11 @@ forPrintCaseNotes::forPrintCaseNotes(QWidget* parent)
 forPrintCaseNotes::~forPrintCaseNotes() = default;
 
 void forPrintCaseNotes::Form_Load() {
-    try {
-        setToday(ui->dtpDateRange_0, ui->dtpDateRange_1);
-    } catch (const platform::Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
+    HandleErrors(QStringLiteral("Form_Load"), [&] { setToday(ui->dtpDateRange_0, ui->dtpDateRange_1); });
 }
 
 QString forPrintCaseNotes::CreateSelectionString() const {
-    return buildTrapped(QStringLiteral("CreateSelectionString"), [this] {
+    return platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [this] {
         return CaseNotesSelection(m_peopleID, ui->combCaseNoteCategoryFilter->currentText(),
                                   ui->cbAllDates->isChecked(), ui->dtpDateRange_0->date(),
                                   ui->dtpDateRange_1->date());

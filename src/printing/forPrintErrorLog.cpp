@@ -20,16 +20,14 @@ forPrintErrorLog::forPrintErrorLog(QWidget* parent)
 forPrintErrorLog::~forPrintErrorLog() = default;
 
 void forPrintErrorLog::Form_Load() {
-    try {
+    HandleErrors(QStringLiteral("Form_Load"), [&] {
         ui->cbAllDates->setChecked(false);
         setToday(ui->dtpDateRange_0, ui->dtpDateRange_1);
-    } catch (const platform::Error& e) {
-        ReportError(QStringLiteral("Form_Load"), e, AppTitle, ErrorReportFlag, platform::mb::Critical);
-    }
+    });
 }
 
 QString forPrintErrorLog::CreateSelectionString() const {
-    return buildTrapped(QStringLiteral("CreateSelectionString"), [this] {
+    return platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [this] {
         return ErrorLogSelection(ui->cbAllDates->isChecked(), ui->dtpDateRange_0->date(),
                                  ui->dtpDateRange_1->date());
     });

@@ -5,6 +5,8 @@
 #include "PrintSelections.h"
 #include "ReportDriver.h"
 
+#include "platform/system/Error.h"
+
 forPrintGeneralContacts::forPrintGeneralContacts(QWidget* parent)
     : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintGeneralContacts>()) {
     ui->setupUi(this);
@@ -14,13 +16,13 @@ forPrintGeneralContacts::forPrintGeneralContacts(QWidget* parent)
 forPrintGeneralContacts::~forPrintGeneralContacts() = default;
 
 QString forPrintGeneralContacts::CreateSelectionString() const {
-    return buildTrapped(QStringLiteral("CreateSelectionString"), [this] {
+    return platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [this] {
         return GeneralContactsSelection(ui->combGeneralContactTypeFilter->currentText());
     });
 }
 
 QString forPrintGeneralContacts::CreateFilterLabel() const {
-    return buildTrapped(QStringLiteral("CreateFilterLabel"), [this] {
+    return platform::passingOn(platform::errorIn(QStringLiteral("CreateFilterLabel")), [this] {
         return GeneralContactsFilterLabel(ui->combGeneralContactTypeFilter->currentText());
     });
 }

@@ -148,7 +148,7 @@ void MHCheckList::lisMedicalHistoryCategory_Click() {
 }
 
 void MHCheckList::LoadlisMedicalHistory(Connection& ADOCon, const QString& caption) {
-    HandleErrors(QStringLiteral("LoadlisMedicalHistory"), AppTitle, [&] {
+    HandleErrors(QStringLiteral("LoadlisMedicalHistory"), session().AppTitle, [&] {
         const MHCategory* category = FindMHCategory(caption);
         if (!category) {
             // What was shown stays, and stays bound to its own category.

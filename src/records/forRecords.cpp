@@ -46,49 +46,6 @@ const QString FieldsWarning =
     QStringLiteral("If you choose 'Save' or 'Exit', you may loose data.") + CrLf + CrLf +
     QStringLiteral("Following will be the error message to report to support.");
 
-// What ClearFields resets beyond emptying a section's controls: the section's Add command takes
-// its caption "&Add" again and its optional dates are left without a date.
-struct SectionResets {
-    QString addCommand;
-    QStringList noDate;
-};
-
-const SectionResets& recordsTabResets(int tab) {
-    static const QVector<SectionResets> resets = {
-        {},
-        {QStringLiteral("comlvInsuranceAdd"), {}},
-        {QStringLiteral("comlvFamilyAdd"), {}},
-        {QStringLiteral("comlvPhysicianAdd"), {}},
-        {QStringLiteral("comlvOVAdd"), {QStringLiteral("dtpOVFUDate"), QStringLiteral("dtpOVVisitDate")}},
-        {QStringLiteral("comlvHospitalAdd"),
-         {QStringLiteral("dtpHospitalAdmitDate"), QStringLiteral("dtpHospitalReleaseDate")}},
-        {QStringLiteral("comlvMedicationAdd"),
-         {QStringLiteral("dtpMedicationEnded"), QStringLiteral("dtpMedicationStarted")}},
-        {},
-        {QStringLiteral("comlvSpecialAdd"), {}},
-        {QStringLiteral("butlvCaseNoteAdd"), {}},
-    };
-    static const SectionResets none;
-    return tab >= 0 && tab < resets.size() ? resets.at(tab) : none;
-}
-
-const SectionResets& personalTabResets(int subTab) {
-    static const QVector<SectionResets> resets = {
-        {},
-        {QStringLiteral("comlvChildAdd"), {QStringLiteral("dtpChildBirthDate")}},
-        {QStringLiteral("comlvEmployerAdd"),
-         {QStringLiteral("dtpEmployerLeft"), QStringLiteral("dtpEmployerStarted")}},
-        {QStringLiteral("comlvAllergyAdd"), {}},
-        {QStringLiteral("comlvFamilyMedicalAdd"), {}},
-        {QStringLiteral("comlvImmunizationAdd"),
-         {QStringLiteral("dtpImmunizationLast"), QStringLiteral("dtpImmunizationNext")}},
-        // The Add button of the button array butlvAssistiveItem (1 is Remove, 2 Modify).
-        {QStringLiteral("butlvAssistiveItem_0"), {}},
-    };
-    static const SectionResets none;
-    return subTab >= 0 && subTab < resets.size() ? resets.at(subTab) : none;
-}
-
 // The maximum length of an entry box: its People column's size.
 int peopleColumnSize(const QString& column) {
     const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
@@ -256,11 +213,11 @@ void forRecords::Form_Load() {
         for (int subTab = 0; subTab < records::PersonalTabCount; ++subTab)
             SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), subTab),
                                          subTab == m_currentSubTab);
-        platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(SharedConnection()); });
+        platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(connection()); });
     });
     if (!loaded)
         return;
-    LoadTabFields(SharedConnection());
+    LoadTabFields(connection());
 }
 
 void forRecords::SetupForm(Connection& ADOCon) {
@@ -293,14 +250,14 @@ bool forRecords::event(QEvent* event) {
 }
 
 void forRecords::Form_Activate() {
-    CurrentPeopleID = m_person.PeopleID;
+    session().CurrentPeopleID = m_person.PeopleID;
 }
 
 void forRecords::LoadTabFields(Connection& ADOCon) {
     try {
         const int tab = ui->sstRecords->currentIndex();
         if (tab < 0 || tab >= records::RecordsTabCount) {
-            platform::MsgBox(QStringLiteral("Invalid Tab Index"), mb::Critical, AppTitle);
+            platform::MsgBox(QStringLiteral("Invalid Tab Index"), mb::Critical, session().AppTitle);
         } else if (tab == records::TabPersonalInformation) {
             LoadTabPersonalInfo(ADOCon);
             runLoaders(ADOCon, tab, false);
@@ -310,8 +267,9 @@ void forRecords::LoadTabFields(Connection& ADOCon) {
         showTabCommands();
     } catch (const Error& e) {
         showTabCommands();
-        platform::MsgBox(FieldsWarning, mb::Critical, AppTitle);
-        ReportError(QStringLiteral("LoadTabFields"), e, AppTitle, ErrorReportFlag, mb::Critical);
+        platform::MsgBox(FieldsWarning, mb::Critical, session().AppTitle);
+        ReportError(QStringLiteral("LoadTabFields"), e, session().AppTitle, session().ErrorReportFlag,
+                    mb::Critical);
     }
 }
 
@@ -441,7 +399,7 @@ void forRecords::showTabCommands() {
 void forRecords::sstRecords_Click(int previousTab) {
     SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), previousTab), false);
     SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()), true);
-    LoadTabFields(SharedConnection());
+    LoadTabFields(connection());
     showTabCommands();
 }
 
@@ -466,7 +424,7 @@ bool forRecords::mayRevive() {
     restoreAndFocus();
     return platform::MsgBox(QStringLiteral("This person was removed. Saving makes the person live again.") +
                                 CrLf + CrLf + QStringLiteral("Save and make the person live again?"),
-                            mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) == mb::IdYes;
+                            mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) == mb::IdYes;
 }
 
 bool forRecords::savePerson(Connection& ADOCon) {
@@ -475,7 +433,17 @@ bool forRecords::savePerson(Connection& ADOCon) {
     if (m_person.PersonalInfoLoaded)
         m_person.Personal = personalInfo();
     const records::PersonalInfo shown = m_person.Personal;
-    const bool saved = records::UpdateDB(
+    // The window names its person as the previous case once it is saved. A new person whose save
+    // failed does not exist: a question asked meanwhile may have let the window name it already.
+    struct NameThePerson {
+        const records::PersonRecordData& person;
+        bool saved = false;
+        ~NameThePerson() {
+            if (saved || person.PeopleID == NewPeopleID)
+                session().CurrentPeopleID = person.PeopleID;
+        }
+    } previousCase{m_person};
+    previousCase.saved = records::UpdateDB(
         ADOCon, m_person, [this] { ResolveWIP(); },
         [&](const QVector<records::FieldConflict>& conflicts) {
             busy.release();
@@ -484,9 +452,9 @@ bool forRecords::savePerson(Connection& ADOCon) {
     // What another screen changed (or what the user chose to take from it) shows here now.
     if (m_person.PersonalInfoLoaded && !(m_person.Personal == shown))
         putPersonalInfo(m_person.Personal);
-    if (saved)
+    if (previousCase.saved)
         SetCaption();
-    return saved;
+    return previousCase.saved;
 }
 
 records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::FieldConflict>& conflicts) {
@@ -504,7 +472,7 @@ records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::Fiel
                            "still saved.") +
             CrLf + QStringLiteral("Cancel: save nothing now.");
     restoreAndFocus();
-    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, AppTitle)) {
+    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, session().AppTitle)) {
     case mb::IdYes:
         return records::ConflictAnswer::KeepMine;
     case mb::IdNo:
@@ -519,7 +487,7 @@ bool forRecords::closeForRemovedPerson() {
     const int answer =
         platform::MsgBox(QStringLiteral("This person was removed on another screen, so nothing was saved.") +
                              CrLf + CrLf + QStringLiteral("Close this window?"),
-                         mb::YesNo | mb::Exclamation, AppTitle);
+                         mb::YesNo | mb::Exclamation, session().AppTitle);
     if (answer != mb::IdYes)
         return false;
     // The person stays removed: nothing of this window is saved.
@@ -538,7 +506,7 @@ void forRecords::CheckPersonKept(Connection& connection) {
 
 int forRecords::SavePersonFirst() {
     if (m_person.PeopleID == NewPeopleID) {
-        UpdateDB(SharedConnection());
+        UpdateDB(connection());
         // A person whose fields could not be read is not saved, and nothing may be written for it.
         if (m_person.PeopleID == NewPeopleID)
             throw Error(platform::ProgramError,
@@ -561,19 +529,14 @@ void forRecords::addClearFieldsStep(RecordPlace place, std::function<void()> ste
 }
 
 void forRecords::ClearFields(int tab, int subTab) {
-    HandleErrors(QStringLiteral("ClearFields"), AppTitle, [&] {
+    HandleErrors(QStringLiteral("ClearFields"), session().AppTitle, [&] {
         const bool personal = tab == records::TabPersonalInformation;
         const QString array = personal ? QStringLiteral("fraPersonal") : QStringLiteral("fraRecords");
         const int index = personal ? subTab : tab;
         ClearControls(this, array, QString(), index);
         SetControlsEnableProperty(this, true, array, QString(), index);
-        const SectionResets& resets = personal ? personalTabResets(subTab) : recordsTabResets(tab);
-        if (auto* add = findChild<QAbstractButton*>(resets.addCommand); add && !resets.addCommand.isEmpty())
-            add->setText(QStringLiteral("&Add"));
-        for (const QString& name : resets.noDate) {
-            if (auto* picker = findChild<platform::DatePicker*>(name))
-                picker->setValue(QVariant());
-        }
+        // What else is reset (an Add command's caption, dates left without a date) each section
+        // knows of its own fields: it registered it as a step.
         const RecordPlace place = personal ? RecordPlace::personal(subTab) : RecordPlace::records(tab);
         for (const auto& [where, step] : m_clearSteps) {
             if (where == place)
@@ -619,21 +582,22 @@ void forRecords::comSave_Click() {
     if (!personalEntriesAccepted())
         return;
     try {
-        UpdateDB(SharedConnection());
+        UpdateDB(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
         else if (e.number() == records::PersonRemovedError)
             PersonWasRemoved();
         else
-            ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(QStringLiteral("comSave_Click"), e, session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
     }
 }
 
 void forRecords::comCancel_Click() {
     // Enter answers No: what was typed is dropped only on a deliberate Yes.
     if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"),
-                         mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
         return;
     m_discardChanges = true;
     UnloadFromCode();
@@ -648,14 +612,14 @@ void forRecords::comClearFields_Click() {
 }
 
 void forRecords::comDelete_Click() {
-    HandleErrors(QStringLiteral("comDelete_Click"), AppTitle, [&] {
+    HandleErrors(QStringLiteral("comDelete_Click"), session().AppTitle, [&] {
         if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Case?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle) != mb::IdYes)
+                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
             return;
         // A person never saved has no row: there is nothing to remove, only the window to discard.
         if (m_person.PeopleID != NewPeopleID)
-            records::DeletePerson(SharedConnection(), m_person.PeopleID);
-        CurrentPeopleID = 0;
+            records::DeletePerson(connection(), m_person.PeopleID);
+        session().CurrentPeopleID = 0;
         m_discardChanges = true;
         UnloadFromCode();
     });
@@ -665,22 +629,23 @@ void forRecords::comPrint_Click() {
     if (!personalEntriesAccepted())
         return;
     try {
-        if (!UpdateDB(SharedConnection()))
+        if (!UpdateDB(connection()))
             return;
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
-            platform::MsgBox(e.description(), mb::Information, AppTitle);
+            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
         else if (e.number() == records::PersonRemovedError)
             PersonWasRemoved();
         else
-            ReportError(QStringLiteral("comPrint_Click"), e, AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(QStringLiteral("comPrint_Click"), e, session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
         return;
     }
-    HandleErrors(QStringLiteral("comPrint_Click"), AppTitle, [&] {
+    HandleErrors(QStringLiteral("comPrint_Click"), session().AppTitle, [&] {
         const records::RecordPrinting& printing = records::recordPrinting();
         if (ui->sstRecords->currentIndex() == records::TabNotes) {
             if (!printing.printCaseNotes) {
-                platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
+                platform::MsgBox(records::PrintingNotAvailable, mb::Information, session().AppTitle);
                 return;
             }
             QStringList categories;
@@ -690,13 +655,13 @@ void forRecords::comPrint_Click() {
                     categories << filter->itemText(i);
                 category = filter->currentText();
             }
-            printing.printCaseNotes(CurrentPeopleID, categories, category, this);
+            printing.printCaseNotes(session().CurrentPeopleID, categories, category, this);
         } else {
             if (!printing.printForms) {
-                platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
+                platform::MsgBox(records::PrintingNotAvailable, mb::Information, session().AppTitle);
                 return;
             }
-            printing.printForms(CurrentPeopleID);
+            printing.printForms(session().CurrentPeopleID);
         }
     });
 }
@@ -708,7 +673,7 @@ void forRecords::UnloadFromCode() {
 }
 
 bool forRecords::Form_Unload() {
-    if (!m_inUse || m_discardChanges || SkipPendingSaves)
+    if (!m_inUse || m_discardChanges || session().SkipPendingSaves)
         return true;
     // A removed person that the user does not want made live again: the window closes unsaved.
     if (!mayRevive())
@@ -717,14 +682,15 @@ bool forRecords::Form_Unload() {
         return false;
     try {
         // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
-        return savePerson(SharedConnection());
+        return savePerson(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
             ProcessWipError(*this, e);
         else if (e.number() == records::PersonRemovedError)
             return closeForRemovedPerson();
         else
-            ReportError(QStringLiteral("Form_UnLoad"), e, AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(QStringLiteral("Form_UnLoad"), e, session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
     }
     return false;
 }
@@ -735,7 +701,7 @@ void forRecords::closeEvent(QCloseEvent* event) {
     const bool fromCode = m_unloadFromCode || property(UnloadByCodeProperty).toBool();
     if (!fromCode) {
         const int answer = platform::MsgBox(QStringLiteral("Save Any Pending Changes?"),
-                                            mb::YesNoCancel | mb::Question, AppTitle);
+                                            mb::YesNoCancel | mb::Question, session().AppTitle);
         if (answer == mb::IdCancel) {
             event->ignore();
             return;

@@ -27,12 +27,6 @@ bool readsAsNumber(const QString& text) {
     return number.match(text).hasMatch();
 }
 
-double leadingNumber(const QString& text) {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const auto match = leading.match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
-}
-
 QString formatPlaceholders(const QString& text, const QString& pattern) {
     if (!pattern.contains(QLatin1Char('!')))
         return display::applyPattern(text, pattern);

@@ -18,9 +18,6 @@ inline const QString LibraryTitle = QStringLiteral("CRUFLKV");
 // decimal point. A text with dashes, inner blanks or letters does not.
 bool readsAsNumber(const QString& text);
 
-// The number a text starts with (its leading digits after blanks and a sign); 0 when there are none.
-double leadingNumber(const QString& text);
-
 // The character-placeholder text format of the shared display patterns, with a "!" anywhere in
 // the pattern (not itself shown) asking for the left fill.
 QString formatPlaceholders(const QString& text, const QString& pattern);

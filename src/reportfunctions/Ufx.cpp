@@ -2,6 +2,7 @@
 
 #include "LibraryRoutines.h"
 #include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 
 #include <QDate>
@@ -46,7 +47,7 @@ QString middleName(const QString& Middle) {
 
 QString zipText(const QString& Zip) {
     const QString zip = trimBlanks(Zip);
-    if (zip.size() == 9 && leadingNumber(zip) > 0)
+    if (zip.size() == 9 && conv::leadingNumber(zip) > 0)
         return zip.left(5) + QLatin1Char('-') + zip.right(4);
     return zip;
 }

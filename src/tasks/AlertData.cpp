@@ -12,16 +12,6 @@ namespace tasks {
 
 namespace {
 
-QDate dateOf(const QVariant& value) {
-    const auto dt = conv::toDateTime(value);
-    return dt ? dt->date() : QDate();
-}
-
-QTime timeOf(const QVariant& value) {
-    const auto dt = conv::toDateTime(value);
-    return dt ? dt->time() : QTime();
-}
-
 bool isBusy(const Error& e) {
     return e.number() == platform::dberr::FileInUse;
 }
@@ -51,8 +41,8 @@ QVector<AlertRow> ReadDueAlerts(Connection& connection, const QString& userID, c
         r.toDoID = s.value(1).toInt();
         r.peopleID = s.value(2).toInt();
         r.nextAlert = conv::toDateTime(s.value(3)).value_or(QDateTime());
-        r.toDoDate = dateOf(s.value(4));
-        r.start = timeOf(s.value(5));
+        r.toDoDate = conv::dateOf(s.value(4));
+        r.start = conv::timeOf(s.value(5));
         r.type = s.value(6).toString();
         r.duration = s.value(7);
         r.description = s.value(8).toString();
@@ -158,7 +148,7 @@ std::optional<AlertToDo> ToDoOfAlert(Connection& connection, int alertID) {
                 {alertID});
     if (!s.step())
         return std::nullopt;
-    return AlertToDo{s.value(0).toInt(), dateOf(s.value(1))};
+    return AlertToDo{s.value(0).toInt(), conv::dateOf(s.value(1))};
 }
 
 } // namespace tasks

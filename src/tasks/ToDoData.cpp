@@ -23,16 +23,6 @@ namespace tasks {
 
 namespace {
 
-QDate dateOf(const QVariant& value) {
-    const auto dt = conv::toDateTime(value);
-    return dt ? dt->date() : QDate();
-}
-
-QTime timeOf(const QVariant& value) {
-    const auto dt = conv::toDateTime(value);
-    return dt ? dt->time() : QTime();
-}
-
 // The person and completion conditions that the list and the day counts share.
 void addFilterConditions(const ToDoFilter& filter, QString& sql, QVariantList& params) {
     if (!filter.showForAll) {
@@ -100,8 +90,8 @@ QVector<ToDoRow> ReadToDoRows(Connection& connection, const ToDoFilter& filter) 
             ToDoRow row;
             row.id = s.value(0).toInt();
             row.peopleID = s.value(1).toInt();
-            row.date = dateOf(s.value(2));
-            row.start = timeOf(s.value(3));
+            row.date = conv::dateOf(s.value(2));
+            row.start = conv::timeOf(s.value(3));
             row.type = s.value(4).toString();
             row.duration = s.value(5);
             row.description = s.value(6).toString();
@@ -189,8 +179,8 @@ void UpdateToDoDate(Connection& connection, int toDoID, const QDate& day) {
                          LockType::Pessimistic);
             if (rs.eof())
                 return;
-            const QDate before = dateOf(rs.value(QStringLiteral("ToDoDate")));
-            const QTime start = timeOf(rs.value(QStringLiteral("ToDoStart")));
+            const QDate before = conv::dateOf(rs.value(QStringLiteral("ToDoDate")));
+            const QTime start = conv::timeOf(rs.value(QStringLiteral("ToDoStart")));
             const int minutes = rs.value(QStringLiteral("AlertMinutes")).toInt();
             rs[QStringLiteral("ToDoDate")] = QDateTime(day, QTime(0, 0));
             rs.update();
@@ -246,22 +236,8 @@ std::optional<QTime> ParseStartTime(const QString& text, bool* hasAmPm) {
 }
 
 double TypedNumber(const QString& text) {
-    const double value = LeadingNumber(text);
-    if (value != 0)
-        return value;
-    QString s = text;
-    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const auto m = number.match(s);
-    if (!m.hasMatch())
-        return 0;
-    // LeadingNumber gives 0 for a number out of range; a positive exponent tells which.
-    const double mantissa = m.captured(2).toDouble();
-    const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).mid(1).toInt();
-    if (mantissa != 0 && exponent > 0)
-        return m.captured(1) == QLatin1String("-") ? -std::numeric_limits<double>::infinity()
-                                                   : std::numeric_limits<double>::infinity();
-    return 0;
+    // Out of range reads as infinity here, not as 0, so that it is refused rather than taken.
+    return conv::leadingNumberText(text).toDouble();
 }
 
 double TypedMinutes(const QString& text) {
@@ -295,8 +271,8 @@ std::optional<StoredToDo> LoadToDo(Connection& connection, int toDoID) {
             return std::nullopt;
         StoredToDo t;
         t.type = NullToString(rs.value(QStringLiteral("Type")));
-        t.date = dateOf(rs.value(QStringLiteral("ToDoDate")));
-        t.start = timeOf(rs.value(QStringLiteral("ToDoStart")));
+        t.date = conv::dateOf(rs.value(QStringLiteral("ToDoDate")));
+        t.start = conv::timeOf(rs.value(QStringLiteral("ToDoStart")));
         t.duration = rs.value(QStringLiteral("Duration"));
         t.description = rs.value(QStringLiteral("Description"));
         t.alertMinutes = rs.value(QStringLiteral("AlertMinutes")).toInt();
@@ -334,33 +310,27 @@ int SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& 
     return passingOn(QStringLiteral("SaveToDo"), [&] {
         Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
                      LockType::Pessimistic);
-        try {
-            if (rs.eof()) {
-                rs.addNew();
-                rs[QStringLiteral("UserID")] = userID;
-                rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
-            } else {
-                rs[QStringLiteral("DateModified")] = now;
-            }
-            SetADOField(rs[QStringLiteral("Type")], entry.type, false);
-            rs[QStringLiteral("ToDoDate")] = QDateTime(entry.date.date(), QTime(0, 0));
-            rs[QStringLiteral("ToDoStart")] = QDateTime(conv::zeroDate(), *start);
-            rs[QStringLiteral("Duration")] = *duration;
-            rs[QStringLiteral("AlertMinutes")] = alertMinutes;
-            rs[QStringLiteral("PrivateAlert")] = entry.justForMe ? 1 : 0;
-            SetADOField(rs[QStringLiteral("Description")], entry.description, false);
-            const auto closed = conv::toDateTime(entry.dateCompleted);
-            rs[QStringLiteral("DateClosed")] =
-                closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
-            rs.update();
-            const int id = rs.value(QStringLiteral("ID")).toInt();
-            UpdateAlert(connection, id, entry, userID);
-            CloseRecordset(rs);
-            return id;
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
+        if (rs.eof()) {
+            rs.addNew();
+            rs[QStringLiteral("UserID")] = userID;
+            rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
+        } else {
+            rs[QStringLiteral("DateModified")] = now;
         }
+        SetADOField(rs[QStringLiteral("Type")], entry.type, false);
+        rs[QStringLiteral("ToDoDate")] = QDateTime(entry.date.date(), QTime(0, 0));
+        rs[QStringLiteral("ToDoStart")] = QDateTime(conv::zeroDate(), *start);
+        rs[QStringLiteral("Duration")] = *duration;
+        rs[QStringLiteral("AlertMinutes")] = alertMinutes;
+        rs[QStringLiteral("PrivateAlert")] = entry.justForMe ? 1 : 0;
+        SetADOField(rs[QStringLiteral("Description")], entry.description, false);
+        const auto closed = conv::toDateTime(entry.dateCompleted);
+        rs[QStringLiteral("DateClosed")] =
+            closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
+        rs.update();
+        const int id = rs.value(QStringLiteral("ID")).toInt();
+        UpdateAlert(connection, id, entry, userID);
+        return id;
     });
 }
 
@@ -368,27 +338,21 @@ void UpdateAlert(Connection& connection, int toDoID, const ToDoEntry& entry, con
     passingOn(QStringLiteral("UpdateAlert"), [&] {
         Recordset rs(connection, QStringLiteral("Select * From Alert Where ToDoListID = ? Order By ID"),
                      {toDoID}, LockType::Optimistic);
-        try {
-            if (entry.setAlert) {
-                if (rs.eof()) {
-                    rs.addNew();
-                    rs[QStringLiteral("ToDoListID")] = toDoID;
-                }
-                const QTime start = ParseStartTime(entry.startText).value_or(QTime(0, 0));
-                // Due on the minute, whatever seconds the date field carries from the clock.
-                const QTime withSeconds(start.hour(), start.minute());
-                const auto minutes = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes).value_or(0);
-                rs[QStringLiteral("NextAlert")] =
-                    QDateTime(entry.date.date(), withSeconds).addSecs(-60LL * minutes);
-                rs[QStringLiteral("UserID")] = entry.justForMe ? QVariant(userID) : QVariant();
-                rs.update();
-            } else if (!rs.eof()) {
-                rs.deleteCurrent();
+        if (entry.setAlert) {
+            if (rs.eof()) {
+                rs.addNew();
+                rs[QStringLiteral("ToDoListID")] = toDoID;
             }
-            CloseRecordset(rs);
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
+            const QTime start = ParseStartTime(entry.startText).value_or(QTime(0, 0));
+            // Due on the minute, whatever seconds the date field carries from the clock.
+            const QTime withSeconds(start.hour(), start.minute());
+            const auto minutes = WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes).value_or(0);
+            rs[QStringLiteral("NextAlert")] =
+                QDateTime(entry.date.date(), withSeconds).addSecs(-60LL * minutes);
+            rs[QStringLiteral("UserID")] = entry.justForMe ? QVariant(userID) : QVariant();
+            rs.update();
+        } else if (!rs.eof()) {
+            rs.deleteCurrent();
         }
     });
 }

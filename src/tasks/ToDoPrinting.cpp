@@ -12,7 +12,7 @@ PrintReportFunction& toDoPrintReport() {
 
 void PrintToDoReport(int dest, int peopleID, const QString& selection) {
     if (!toDoPrintReport()) {
-        platform::MsgBox(PrintingNotAvailable, platform::mb::Information, AppTitle);
+        platform::MsgBox(PrintingNotAvailable, platform::mb::Information, session().AppTitle);
         return;
     }
     toDoPrintReport()(dest, QStringLiteral("ToDo.rpt"), peopleID, selection, QString(), QString());

@@ -66,7 +66,8 @@ void reportPollFailure(const Error& e) {
     if (key == lastPollFailure)
         return;
     lastPollFailure = key;
-    ReportError(QStringLiteral("CheckAlerts"), e, AppTitle, ErrorReportFlag, mb::Critical);
+    ReportError(QStringLiteral("CheckAlerts"), e, session().AppTitle, session().ErrorReportFlag,
+                mb::Critical);
 }
 
 // A sound file that cannot be played is named once in a run, not at every alert and every minute.
@@ -79,7 +80,7 @@ void soundFailed(const QString& file, const QString& reason) {
     QTimer::singleShot(0, qApp, [file, reason] {
         platform::MsgBox(QStringLiteral("The alert sound \"") + file +
                              QStringLiteral("\" could not be played.") + platform::CrLf + reason,
-                         mb::Exclamation, AppTitle);
+                         mb::Exclamation, session().AppTitle);
     });
 }
 
@@ -89,7 +90,8 @@ public:
     AlertPolling() {
         Timer1.setInterval(AlertPollInterval);
         connect(&Timer1, &QTimer::timeout, this, [] {
-            HandleErrors(QStringLiteral("CheckAlerts"), AppTitle, [] { CheckAlerts(SharedConnection()); });
+            HandleErrors(QStringLiteral("CheckAlerts"), session().AppTitle,
+                         [] { CheckAlerts(SharedConnection()); });
         });
         Timer1.start();
     }
@@ -126,33 +128,30 @@ forAlerts::forAlerts(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::mak
     });
 
     connect(ui->butPostPone, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butPostPone_Click"), [this] { butPostPone_Click(); }); });
-    connect(ui->butPostPoneAll, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butPostPoneAll_Click"), [this] { butPostPoneAll_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("butPostPone_Click"), [this] { butPostPone_Click(); }); });
+    connect(ui->butPostPoneAll, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("butPostPoneAll_Click"), [this] { butPostPoneAll_Click(); });
+    });
     connect(ui->butClear, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butClear_Click"), [this] { butClear_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("butClear_Click"), [this] { butClear_Click(); }); });
     connect(ui->butGoTo, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("butGoTo_Click"), [this] { butGoTo_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("butGoTo_Click"), [this] { butGoTo_Click(); }); });
 
     Timer1.setInterval(AlertPollInterval);
     connect(&Timer1, &QTimer::timeout, this,
-            [this] { trapped(QStringLiteral("Timer1_Timer"), [this] { Timer1_Timer(); }); });
+            [this] { HandleErrors(QStringLiteral("Timer1_Timer"), [this] { Timer1_Timer(); }); });
 
     Form_Load();
 }
 
 forAlerts::~forAlerts() = default;
 
-void forAlerts::trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, AppTitle, body);
-}
-
 platform::ListView* forAlerts::list() const {
     return ui->lvToDo;
 }
 
 void forAlerts::Form_Load() {
-    trapped(QStringLiteral("Form_Load"), [this] {
+    HandleErrors(QStringLiteral("Form_Load"), [this] {
         resize(platform::twipsToPixels(this, 7335, 2640));
         SetTopMost(this, true);
         SetUplvToDo();
@@ -173,9 +172,9 @@ void forAlerts::SetUplvToDo() {
 }
 
 void forAlerts::PlayAlertSound() {
-    if (PrefAudioAlert == 0)
+    if (session().PrefAudioAlert == 0)
         return;
-    const QString file = PrefAudioFile;
+    const QString file = session().PrefAudioFile;
     platform::sound().play(file, [file](const QString& reason) { soundFailed(file, reason); });
 }
 
@@ -251,10 +250,11 @@ bool forAlerts::minutesAccepted() {
     } catch (const Error&) {
         // The box keeps what was typed; the number check below judges it.
     }
-    const double minutes = LeadingNumber(ui->tbMinutes->text());
+    const double minutes = conv::leadingNumber(ui->tbMinutes->text());
     if (std::isfinite(minutes) && minutes >= 1)
         return true;
-    platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information, AppTitle);
+    platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information,
+                     session().AppTitle);
     return false;
 }
 
@@ -262,7 +262,8 @@ void forAlerts::butPostPone_Click() {
     if (!LeaveCheck::checkFocused())
         return;
     if (ui->lvToDo->selectedItems().isEmpty()) {
-        platform::MsgBox(QStringLiteral("Please select an alert to postpone"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select an alert to postpone"), mb::Information,
+                         session().AppTitle);
         return;
     }
     PostponeAlert(false, false);
@@ -287,11 +288,11 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
         // took the focus from it (a second check of good minutes changes nothing).
         if (!minutesAccepted())
             return;
-        const double minutes = std::min(LeadingNumber(ui->tbMinutes->text()), MaxPostponeMinutes);
+        const double minutes = std::min(conv::leadingNumber(ui->tbMinutes->text()), MaxPostponeMinutes);
         next = platform::systemServices().now().addSecs(std::llround(minutes * 60));
     }
     ListView* list = ui->lvToDo;
-    try {
+    HandleErrors(QStringLiteral("PostponeAlert"), [&] {
         for (int i = list->rowCount() - 1; i >= 0; --i) {
             QTreeWidgetItem* item = list->row(i);
             if (!all && !item->isSelected())
@@ -305,9 +306,7 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
                 tasks::PostponeListedAlert(SharedConnection(), row, next);
             delete item;
         }
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("PostponeAlert"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    }
+    });
     if (list->rowCount() == 0)
         close();
 }
@@ -317,7 +316,7 @@ void forAlerts::butGoTo_Click() {
     QTreeWidgetItem* item = list->currentItem();
     if (!item) {
         platform::MsgBox(QStringLiteral("Please select a ToDo in the list to go to"), mb::Information,
-                         AppTitle);
+                         session().AppTitle);
         return;
     }
     const tasks::AlertRow row = listedRow(list->indexOfTopLevelItem(item));
@@ -329,7 +328,7 @@ void forAlerts::butGoTo_Click() {
             close();
         return;
     }
-    CurrentPeopleID = toDo->peopleID;
+    session().CurrentPeopleID = toDo->peopleID;
     if (forMDIMain* main = MDIMain()) {
         QDateTime day(toDo->date, QTime(0, 0));
         main->ButtonToDo(true, false, day);
@@ -343,14 +342,14 @@ void forAlerts::closeEvent(QCloseEvent* event) {
 }
 
 void CheckAlerts(platform::db::Connection& connection) {
-    if (!connection.isOpen() || CurrentUserID.isEmpty())
+    if (!connection.isOpen() || session().CurrentUserID.isEmpty())
         return;
     // While a modal window is open the alert window could not be used: nothing is claimed, and the
     // first poll after it closed lists what is due then.
     if (QApplication::activeModalWidget())
         return;
-    const tasks::AlertClaim claim =
-        tasks::ClaimDueAlerts(connection, CurrentUserID, ThisScreenID(), platform::systemServices().now());
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(connection, session().CurrentUserID, ThisScreenID(),
+                                                          platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
         if (!alertWindow)
             alertWindow = new forAlerts;
@@ -392,11 +391,7 @@ namespace {
 void releaseHolds(const std::function<void(platform::db::Connection&)>& release) {
     if (!SharedConnection().isOpen())
         return;
-    try {
-        release(SharedConnection());
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("ClearAlertHolds"), e, QString(), ErrorReportFlag, mb::Critical);
-    }
+    HandleErrors(QStringLiteral("ClearAlertHolds"), QString(), [&] { release(SharedConnection()); });
 }
 
 } // namespace

@@ -48,7 +48,6 @@ private:
     // The leave check of the minutes box: rewritten as minutes, and at least 1.
     bool minutesAccepted();
     tasks::AlertRow listedRow(int index) const;
-    void trapped(const QString& procedure, const std::function<void()>& body);
 
     std::unique_ptr<Ui::forAlerts> ui;
     QTimer Timer1;

@@ -24,7 +24,7 @@ namespace mb = platform::mb;
 namespace {
 
 int notice(const QString& text, int style = mb::Information) {
-    return platform::MsgBox(text, style, AppTitle);
+    return platform::MsgBox(text, style, session().AppTitle);
 }
 
 // Rewrites the box as minutes (as MinuteField does) and tells whether they are a whole number in
@@ -79,22 +79,19 @@ forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::for
             ui->cbSetAlert->setChecked(false);
     });
     connect(ui->comExit, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comExit_Click"), [this] { comExit_Click(); }); });
-    connect(ui->comClearFields, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comClearFields_Click"), [this] { comClearFields_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("comExit_Click"), [this] { comExit_Click(); }); });
+    connect(ui->comClearFields, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("comClearFields_Click"), [this] { comClearFields_Click(); });
+    });
     connect(ui->comCancel, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); }); });
 }
 
 forToDo::~forToDo() = default;
 
-void forToDo::trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, AppTitle, body);
-}
-
 void forToDo::Form_Load() {
     m_loadFailed = true;
-    HandleErrors(QStringLiteral("Form_Load"), AppTitle, [this] {
+    HandleErrors(QStringLiteral("Form_Load"), session().AppTitle, [this] {
         SetCaption();
         ui->combType->reload(QString());
         if (ui->combType->count() > 0)
@@ -122,7 +119,7 @@ void forToDo::SetCaption() {
         if (rs.eof())
             caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For User: ")
                                     : QStringLiteral("Creating New ToDo For User: ")) +
-                      CurrentUserID;
+                      session().CurrentUserID;
         else
             caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For : ")
                                     : QStringLiteral("Creating New ToDo For : ")) +
@@ -241,22 +238,19 @@ bool forToDo::UpdateDB() {
     try {
         // Immediate, so that two computers saving the same to-do never both add its alert row.
         connection.beginTransaction(platform::db::Connection::Begin::Immediate);
-        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), CurrentUserID,
+        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), session().CurrentUserID,
                         platform::systemServices().now());
         connection.commit();
         return true;
     } catch (const Error& e) {
         // Roll back first: the error-log row must survive, and no lock is held while the box shows.
-        try {
-            if (connection.transactionLevel() > 0)
-                connection.rollback();
-        } catch (...) {
-        }
+        connection.rollbackAll();
         busy.release();
         if (e.number() == platform::ValidationError)
             notice(e.description());
         else
-            ReportError(QStringLiteral("UpdateDB"), e, AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(QStringLiteral("UpdateDB"), e, session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
         return false;
     }
 }
@@ -275,7 +269,7 @@ void forToDo::comCancel_Click() {
 }
 
 void forToDo::reject() {
-    trapped(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
+    HandleErrors(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
 }
 
 void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date) {

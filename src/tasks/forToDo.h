@@ -51,7 +51,6 @@ public:
 private:
     void SetCaption();
     void LoadToDo();
-    void trapped(const QString& procedure, const std::function<void()>& body);
 
     std::unique_ptr<Ui::forToDo> ui;
     bool m_loadFailed = false;

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 using platform::Error;
 using platform::ListView;
@@ -70,37 +71,37 @@ forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique
     list->header()->setSectionsClickable(false);
     list->viewport()->installEventFilter(this);
     connect(list, &ListView::rowActivated, this,
-            [this] { trapped(QStringLiteral("comModifyToDo"), [this] { comModifyToDo(); }); });
+            [this] { HandleErrors(QStringLiteral("comModifyToDo"), [this] { comModifyToDo(); }); });
 
     timToDoBold.setSingleShot(true);
     timToDoBold.setInterval(10);
     connect(&timToDoBold, &QTimer::timeout, this,
-            [this] { trapped(QStringLiteral("timToDoBold_Timer"), [this] { LoadBoldDays(); }); });
+            [this] { HandleErrors(QStringLiteral("timToDoBold_Timer"), [this] { LoadBoldDays(); }); });
 
     ToDoCalendar* calendar = ui->mvToDo;
     calendar->toDoOf = &forToDoList::toDoInDragData;
     calendar->toolTipFor = [this](const QDate& day) { return DayToolTip(day); };
     connect(calendar, &ToDoCalendar::runChanged, this, [this] { timToDoBold.start(); });
     connect(calendar, &ToDoCalendar::dayClicked, this,
-            [this] { trapped(QStringLiteral("mvToDo_DateClick"), [this] { mvToDo_DateClick(); }); });
+            [this] { HandleErrors(QStringLiteral("mvToDo_DateClick"), [this] { mvToDo_DateClick(); }); });
     connect(calendar, &QCalendarWidget::activated, this,
-            [this] { trapped(QStringLiteral("mvToDo_DateClick"), [this] { mvToDo_DateClick(); }); });
+            [this] { HandleErrors(QStringLiteral("mvToDo_DateClick"), [this] { mvToDo_DateClick(); }); });
     connect(calendar, &ToDoCalendar::toDoDropped, this, [this](int id, const QDate& day) {
-        trapped(QStringLiteral("mvToDo_OLEDragDrop"), [&] { mvToDo_OLEDragDrop(id, day); });
+        HandleErrors(QStringLiteral("mvToDo_OLEDragDrop"), [&] { mvToDo_OLEDragDrop(id, day); });
     });
 
     connect(ui->combShowWhich, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loaded)
-            trapped(QStringLiteral("combShowWhich_Click"), [this] { LoadlvToDo(); });
+            HandleErrors(QStringLiteral("combShowWhich_Click"), [this] { LoadlvToDo(); });
     });
     connect(ui->cbIncludeCompleted, &QCheckBox::toggled, this, [this] {
-        trapped(QStringLiteral("cbIncludeCompleted_Click"), [this] {
+        HandleErrors(QStringLiteral("cbIncludeCompleted_Click"), [this] {
             LoadlvToDo();
             LoadBoldDays();
         });
     });
     connect(ui->cbShowForAll, &QCheckBox::toggled, this, [this] {
-        trapped(QStringLiteral("cbShowForAll_Click"), [this] {
+        HandleErrors(QStringLiteral("cbShowForAll_Click"), [this] {
             SetUplvToDo();
             LoadlvToDo();
             SetCaption();
@@ -108,11 +109,12 @@ forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique
         });
     });
     connect(ui->comNewToDo, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comNewToDo"), [this] { comNewToDo(); }); });
+            [this] { HandleErrors(QStringLiteral("comNewToDo"), [this] { comNewToDo(); }); });
     connect(ui->comModifyToDo, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comModifyToDo"), [this] { comModifyToDo(); }); });
-    connect(ui->comRemoveToDo, &QPushButton::clicked, this,
-            [this] { trapped(QStringLiteral("comRemoveToDo_Click"), [this] { comRemoveToDo_Click(); }); });
+            [this] { HandleErrors(QStringLiteral("comModifyToDo"), [this] { comModifyToDo(); }); });
+    connect(ui->comRemoveToDo, &QPushButton::clicked, this, [this] {
+        HandleErrors(QStringLiteral("comRemoveToDo_Click"), [this] { comRemoveToDo_Click(); });
+    });
     connect(ui->comView, &QPushButton::clicked, this,
             [this] { printReport(2, QStringLiteral("comView_Click")); });
     connect(ui->comPrint, &QPushButton::clicked, this,
@@ -121,10 +123,6 @@ forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique
 }
 
 forToDoList::~forToDoList() = default;
-
-void forToDoList::trapped(const QString& procedure, const std::function<void()>& body) {
-    HandleErrors(procedure, AppTitle, body);
-}
 
 void forToDoList::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -145,7 +143,7 @@ tasks::ToDoFilter forToDoList::filter() const {
 
 void forToDoList::Form_Load() {
     m_loaded = true;
-    trapped(QStringLiteral("Form_Load"), [this] {
+    HandleErrors(QStringLiteral("Form_Load"), [this] {
         ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
         SetCaption();
         SetUplvToDo();
@@ -161,7 +159,7 @@ void forToDoList::Form_Load() {
 
 void forToDoList::SetCaption() {
     // Traps its own failure, so that opening goes on with the caption it has.
-    trapped(QStringLiteral("SetCaption"), [this] {
+    HandleErrors(QStringLiteral("SetCaption"), [this] {
         setWindowTitle(tasks::ToDoListCaption(SharedConnection(), fPeopleID, ui->cbShowForAll->isChecked()));
     });
 }
@@ -272,7 +270,7 @@ void forToDoList::comNewToDo() {
 void forToDoList::comModifyToDo() {
     QTreeWidgetItem* item = ui->lvToDo->selectedRow();
     if (!item) {
-        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, session().AppTitle);
         return;
     }
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
@@ -283,27 +281,23 @@ void forToDoList::comModifyToDo() {
 }
 
 void forToDoList::MaintainToDo(int peopleID, int toDoID) {
-    trapped(QStringLiteral("MaintainToDo"), [&] {
+    HandleErrors(QStringLiteral("MaintainToDo"), [&] {
         ShowToDoEditor(this, peopleID, toDoID, ui->mvToDo->selectedDate());
-        const int keep = fPeopleID;
+        // The list is read for that person once; the window keeps its own person however it ends.
+        const auto keep = qScopeGuard([this, person = fPeopleID] { fPeopleID = person; });
         fPeopleID = peopleID;
-        try {
-            LoadlvToDo();
-        } catch (...) {
-            fPeopleID = keep;
-            throw;
-        }
-        fPeopleID = keep;
+        LoadlvToDo();
     });
 }
 
 void forToDoList::comRemoveToDo_Click() {
     QTreeWidgetItem* item = ui->lvToDo->selectedRow();
     if (!item) {
-        platform::MsgBox(QStringLiteral("Please select a ToDo to remove"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a ToDo to remove"), mb::Information,
+                         session().AppTitle);
         return;
     }
-    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, AppTitle) != mb::IdYes)
+    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, session().AppTitle) != mb::IdYes)
         return;
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
     tasks::DeleteToDo(SharedConnection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
@@ -368,18 +362,15 @@ void forToDoList::startDrag() {
     auto* drag = new QDrag(ui->lvToDo);
     drag->setMimeData(makeDragData(id.toInt()));
     drag->exec(Qt::CopyAction);
-    trapped(QStringLiteral("lvToDo_OLECompleteDrag"), [this] { lvToDo_OLECompleteDrag(); });
+    HandleErrors(QStringLiteral("lvToDo_OLECompleteDrag"), [this] { lvToDo_OLECompleteDrag(); });
 }
 
 void forToDoList::printReport(int dest, const QString& procedure) {
-    trapped(procedure, [&] {
-        QString selection;
-        try {
-            selection =
-                tasks::CreateSelectionString(filter(), ui->dtpFrom->dateTime(), ui->dtpTo->dateTime());
-        } catch (const Error& e) {
-            throw e.prefixed(QStringLiteral("Error in CreateSelectionString") + platform::CrLf);
-        }
+    HandleErrors(procedure, [&] {
+        const QString selection =
+            platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [&] {
+                return tasks::CreateSelectionString(filter(), ui->dtpFrom->dateTime(), ui->dtpTo->dateTime());
+            });
         tasks::PrintToDoReport(dest, fPeopleID, selection);
     });
 }

@@ -63,7 +63,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void trapped(const QString& procedure, const std::function<void()>& body);
     void startDrag();
     void closeWindow();
     void printReport(int dest, const QString& procedure);

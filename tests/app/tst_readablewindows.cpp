@@ -289,22 +289,22 @@ struct Program {
     Program() {
         folder.installCompleteDatabase();
         SharedConnection().open(folder.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        ErrorReportFlag = true;
-        PrefConfirmQuickAdd = 1;
-        PrefEnableAlerts = 0;
-        PrefAudioAlert = 0;
-        PrefOpenPreviousCase = 0;
-        PrefWarningDays = 0; // no backup reminder as the program closes
+        session().CurrentUserID = QStringLiteral("Ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().ErrorReportFlag = true;
+        session().PrefConfirmQuickAdd = 1;
+        session().PrefEnableAlerts = 0;
+        session().PrefAudioAlert = 0;
+        session().PrefOpenPreviousCase = 0;
+        session().PrefWarningDays = 0; // no backup reminder as the program closes
         RegisterSubsystemWindows();
         fill();
     }
     ~Program() {
         if (main) {
-            SkipPendingSaves = true; // the windows close without their questions
+            session().SkipPendingSaves = true; // the windows close without their questions
             main->UnloadFromCode();
-            SkipPendingSaves = false;
+            session().SkipPendingSaves = false;
         }
         records::RecordSections().clear();
         UnloadAlertPolling();
@@ -353,7 +353,7 @@ struct Program {
               QStringLiteral("6 ft 2 in"),
               QStringLiteral("185 lbs")});
         person = int(db().lastInsertRowId());
-        CurrentPeopleID = person;
+        session().CurrentPeopleID = person;
         const QVariant id = person;
         // Free text the lists show in part: a note's first line.
         const QString twoLines = QStringLiteral("Call after six\nand ask for the nurse on duty");

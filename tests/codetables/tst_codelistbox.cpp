@@ -95,13 +95,13 @@ private slots:
     void init() {
         m_db = std::make_unique<testsupport::TempDatabase>();
         codetablefixture::fill(db());
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = 1;
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefConfirmQuickAdd = 1;
     }
     void cleanup() {
         m_db.reset();
-        AppTitle.clear();
-        PrefConfirmQuickAdd = 1;
+        session().AppTitle.clear();
+        session().PrefConfirmQuickAdd = 1;
     }
 
     void fillsWithoutCompletionOrInsertion() {
@@ -245,7 +245,7 @@ private slots:
 
     void withoutConfirmationAddsAtOnce() {
         platform::ScopedScriptedDialogs boxes;
-        PrefConfirmQuickAdd = 0;
+        session().PrefConfirmQuickAdd = 0;
         Window w(db());
         w.type(QStringLiteral("new one"));
         QTest::keyClick(w.box->lineEdit(), Qt::Key_Tab);

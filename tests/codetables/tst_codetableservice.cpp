@@ -37,12 +37,12 @@ private slots:
         m_db = std::make_unique<TempDatabase>();
         codetablefixture::fill(db());
         CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
-        AppTitle = QStringLiteral("Kestrova Home");
+        session().AppTitle = QStringLiteral("Kestrova Home");
     }
     void cleanup() {
         m_db.reset();
         CodeTables().fMsgBoxTitle.clear();
-        AppTitle.clear();
+        session().AppTitle.clear();
     }
 
     void properCase_data() {

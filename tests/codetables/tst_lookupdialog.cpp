@@ -551,6 +551,11 @@ void TestLookupDialog::keySearchIsAnEqualitySearchOnTheNumber() {
         QCOMPARE(list(d)->topLevelItemCount(), 0);
         searchBox(d)->setText(QStringLiteral("4"));
         QCOMPARE(list(d)->topLevelItemCount(), 0); // removed
+        // The number is read as every typed number is: blanks inside skipped, an exponent taken.
+        for (const char* typed : {"+ 3", "0.3e1", "3 x"}) {
+            searchBox(d)->setText(QString::fromLatin1(typed));
+            QCOMPARE(columnTexts(list(d), 0), QStringList({"3"}));
+        }
     });
     dialog.Lookup(false, results, LookupFile::People, m_db.connection());
 }

@@ -110,7 +110,7 @@ private slots:
     void init() {
         m_db = std::make_unique<testsupport::TempDatabase>();
         codetablefixture::fill(db());
-        AppTitle = QStringLiteral("Kestrova Home");
+        session().AppTitle = QStringLiteral("Kestrova Home");
         CodeTables().fMsgBoxTitle = QStringLiteral("Kestrova Home");
         CodeTables().fADOCon = &db();
     }
@@ -120,7 +120,7 @@ private slots:
         CodeTables().fSystype.clear();
         CodeTables().fMsgBoxTitle.clear();
         m_db.reset();
-        AppTitle.clear();
+        session().AppTitle.clear();
     }
 
     // Every code of the list, live and removed, in code order; the first one shown; browsing.
@@ -382,7 +382,7 @@ private slots:
     // never with an earlier one; the settings set for it.
     void chooser() {
         platform::ScopedScriptedDialogs boxes;
-        AppTitle = QStringLiteral("Kestrova Home");
+        session().AppTitle = QStringLiteral("Kestrova Home");
         CodeTables().fADOCon = nullptr;
         CodeTables().fMsgBoxTitle.clear();
         SharedConnection().open(m_db->path(), testsupport::TestKey);

@@ -15,8 +15,8 @@ struct LoggedIn : testsupport::ProgramFolder {
     LoggedIn() {
         installCompleteDatabase();
         SharedConnection().open(databasePath(), DatabaseKey());
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().CurrentUserID = QStringLiteral("ann");
     }
 
     // A person of the test's own; returns the ID.

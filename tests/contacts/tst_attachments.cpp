@@ -93,7 +93,7 @@ private slots:
                  QStringLiteral("DOCUMENT"));
         QCOMPARE(child<platform::DatePicker>(&w, QStringLiteral("dtpDate"))->date(),
                  p.system.fixedNow.date());
-        QCOMPARE(CurrentPeopleID, p.id);
+        QCOMPARE(session().CurrentPeopleID, p.id);
     }
 
     // Add, then modify: the row is stored with its person and time, listed, and refreshed in place.
@@ -400,7 +400,7 @@ private slots:
         forAttachments other(p.id);
         other.show();
         location(&other)->setText(QStringLiteral("/x/chosen.pdf"));
-        SkipPendingSaves = true;
+        session().SkipPendingSaves = true;
         QVERIFY(other.close());
     }
 

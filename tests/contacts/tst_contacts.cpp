@@ -210,7 +210,7 @@ private slots:
         }
         if (!box.isEmpty())
             child<QLineEdit>(&w, box)->setText(QStringLiteral("Someone"));
-        SkipPendingSaves = skip;
+        session().SkipPendingSaves = skip;
         QCOMPARE(w.close(), closes);
         if (!closes)
             QCOMPARE(p.boxes.last().text,

@@ -172,10 +172,10 @@ private slots:
 
     void interactiveUsesTheFixedFolder() {
         LoggedIn p;
-        CommandLine = QStringLiteral("interactive");
+        session().CommandLine = QStringLiteral("interactive");
         QCOMPARE(DocumentPath(QStringLiteral("Word"), QStringLiteral("Resource Directory")),
                  QStringLiteral("/opt/KestrovaHome/Word/Resource Directory.doc"));
-        CommandLine = QStringLiteral("Interactive");
+        session().CommandLine = QStringLiteral("Interactive");
         QCOMPARE(DocumentPath(QStringLiteral("RTF"), QStringLiteral("Affidavit")),
                  p.folder + QStringLiteral("RTF/Affidavit.rtf"));
     }
@@ -224,7 +224,7 @@ private slots:
         child<QPushButton>(&w, QStringLiteral("comDisclaimer"))->click();
         QCOMPARE(p.boxes.last().style, 48);
         QVERIFY(p.boxes.last().caption.has_value());
-        QCOMPARE(*p.boxes.last().caption, AppTitle);
+        QCOMPARE(*p.boxes.last().caption, session().AppTitle);
         QVERIFY(p.boxes.last().text.startsWith(QStringLiteral(
             "This program provides the ability to create forms and documents \r\nabout the law.  We")));
         QVERIFY(p.boxes.last().text.endsWith(QStringLiteral("\r\nlawyer or professional paralegal.")));

@@ -46,7 +46,7 @@ inline void cancelPendingModalHandlers() {
 
 inline void resetLoggedInState() {
     cancelPendingModalHandlers();
-    ResetSession();
+    session().reset();
     windowOpeners() = WindowOpeners();
 }
 

@@ -51,7 +51,7 @@ void TestAbout::informationList_data() {
 void TestAbout::informationList() {
     QFETCH(QString, previousDate);
     ProgramFolder program;
-    PrefPreviousDate = previousDate;
+    session().PrefPreviousDate = previousDate;
     forAbout about;
     auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));
     QCOMPARE(list->columnCount(), 2);
@@ -66,7 +66,7 @@ void TestAbout::informationList() {
 
 void TestAbout::doubleClickCopiesTheData() {
     ProgramFolder program;
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().AppTitle = QStringLiteral("Kestrova Home");
     forAbout about;
     about.show();
     auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));

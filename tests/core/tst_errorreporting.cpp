@@ -62,11 +62,11 @@ private slots:
         CRegAPI::SetStoreFiles(m_db->filePath(QStringLiteral("machine.ini")),
                                m_db->filePath(QStringLiteral("user.ini")));
         platform::setSystemServices(&m_system);
-        CurrentUserID = QStringLiteral("Smith");
-        AppTitle = QStringLiteral("Kestrova Home");
+        session().CurrentUserID = QStringLiteral("Smith");
+        session().AppTitle = QStringLiteral("Kestrova Home");
     }
     void cleanup() {
-        ResetSession();
+        session().reset();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});
         m_db.reset();
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!SharedConnection().tableExists(QStringLiteral("ErrorLog")));
         CountingDialogs dialogs;
         ReportError(QStringLiteral("butSave_Click"), 3022, QStringLiteral("The changes were not successful."),
-                    AppTitle, ErrorReportFlag, 16);
+                    session().AppTitle, session().ErrorReportFlag, 16);
         // The row is there before the box shows.
         QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1});
         QCOMPARE(dialogs.last().caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
@@ -110,16 +110,18 @@ private slots:
                     .hasMatch());
         QVERIFY(!row.value(QStringLiteral("DateEntered")).isNull());
         // Each report is one more row.
-        ReportError(QStringLiteral("Form_Load"), 5, QString(), AppTitle, ErrorReportFlag, 16);
+        ReportError(QStringLiteral("Form_Load"), 5, QString(), session().AppTitle, session().ErrorReportFlag,
+                    16);
         QCOMPARE(dialogs.rowsWhenShown, (QVector<int>{1, 2}));
     }
 
     void longTextsAreCutToTheirColumns() {
         connect();
-        CurrentUserID = QStringLiteral("Alexandra-Montgomery-Smithers"); // 29 characters, the log keeps 10
+        session().CurrentUserID =
+            QStringLiteral("Alexandra-Montgomery-Smithers"); // 29 characters, the log keeps 10
         CountingDialogs dialogs;
         const QString procedure = QString(60, QLatin1Char('p'));
-        ReportError(procedure, 5, QStringLiteral("x"), AppTitle, ErrorReportFlag, 16);
+        ReportError(procedure, 5, QStringLiteral("x"), session().AppTitle, session().ErrorReportFlag, 16);
         QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1}); // no log-failure box first
         QCOMPARE(dialogs.shown.size(), 1);
         Recordset row(SharedConnection(), QStringLiteral("Select UserID, SubName From ErrorLog"));
@@ -139,7 +141,8 @@ private slots:
         try {
             platform::passingOn(QStringLiteral("UpdateRecord"), inner);
         } catch (const Error& e) {
-            ReportError(QStringLiteral("comSave_Click"), e, AppTitle, ErrorReportFlag, 16);
+            ReportError(QStringLiteral("comSave_Click"), e, session().AppTitle, session().ErrorReportFlag,
+                        16);
         }
         QCOMPARE(dialogs.last().text,
                  QStringLiteral("Unexpected Error 3163 In comSave_Click\r\n\r\n"
@@ -147,6 +150,52 @@ private slots:
         QCOMPARE(
             SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString(),
             QStringLiteral("Error In UpdateRecord\r\nError In SetFields\r\nField too small."));
+    }
+
+    // Passing an error on: the context each routine gives it, and what becomes of the rest.
+    void passingOnAddsItsContext_data() {
+        QTest::addColumn<int>("context");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("description");
+        // context: 0 a procedure's name, 1 the print routines' words, 2 a prefix of one's own;
+        // kind: 0 a database error, 1 an unfinished entry, 2 a standard exception.
+        QTest::newRow("name") << 0 << 0 << 3022L << QStringLiteral("Error In Save\r\nDuplicate.");
+        QTest::newRow("name, unfinished entry unchanged")
+            << 0 << 1 << platform::ValidationError << QStringLiteral("Please enter a Name");
+        QTest::newRow("name, standard exception")
+            << 0 << 2 << platform::ProgramError << QStringLiteral("Error In Save\r\nbad index");
+        QTest::newRow("print words") << 1 << 0 << 3022L << QStringLiteral("Error in Save\r\nDuplicate.");
+        QTest::newRow("own prefix, unfinished entry too")
+            << 2 << 1 << platform::ValidationError << QStringLiteral("Unexpected: Please enter a Name");
+    }
+    void passingOnAddsItsContext() {
+        QFETCH(int, context);
+        QFETCH(int, kind);
+        QFETCH(long, number);
+        QFETCH(QString, description);
+        const auto body = [kind]() -> int {
+            if (kind == 0)
+                throw Error(3022, QStringLiteral("Duplicate."));
+            if (kind == 1)
+                throw Error(platform::ValidationError, QStringLiteral("Please enter a Name"));
+            throw std::out_of_range("bad index");
+        };
+        try {
+            const QString save = QStringLiteral("Save");
+            if (context == 0)
+                platform::passingOn(save, body);
+            else if (context == 1)
+                platform::passingOn(platform::errorIn(save), body);
+            else
+                platform::passingOn(platform::prefixedWith(QStringLiteral("Unexpected: ")), body);
+            QFAIL("the error did not leave");
+        } catch (const Error& e) {
+            QCOMPARE(e.number(), number);
+            QCOMPARE(e.description(), description);
+        }
+        // A body that ends gives its value through.
+        QCOMPARE(platform::passingOn(QStringLiteral("Save"), [] { return 7; }), 7);
     }
 
     void aLogThatCannotBeWrittenShowsItsOwnBoxFirst() {
@@ -157,7 +206,7 @@ private slots:
         SharedConnection().execute(QStringLiteral("Create Trigger refuse Before Insert On ErrorLog "
                                                   "Begin Select Raise(Abort, 'log refused'); End"));
         ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable not set"),
-                    AppTitle, true, 16);
+                    session().AppTitle, true, 16);
         QCOMPARE(dialogs.shown.size(), 2);
         const QStringList lines = dialogs.shown[0].text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.mid(0, 5),
@@ -172,7 +221,7 @@ private slots:
         QVERIFY(lines[5].startsWith(QStringLiteral("ERROR: %1 - ").arg(platform::dberr::Generic)));
         QVERIFY(lines[5].contains(QStringLiteral("log refused")));
         QCOMPARE(dialogs.shown[0].style, 16);
-        QCOMPARE(dialogs.shown[0].caption, std::optional<QString>(AppTitle));
+        QCOMPARE(dialogs.shown[0].caption, std::optional<QString>(session().AppTitle));
         QCOMPARE(dialogs.shown[1].text,
                  QStringLiteral("Unexpected Error 91 In butDelete_Click\r\n\r\nObject variable not set"));
         QCOMPARE(SharedConnection().scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 0);
@@ -189,7 +238,8 @@ private slots:
             throw Error(platform::ProgramError, QStringLiteral("Error in Update DB"));
         } catch (const Error& e) {
             c.rollback();
-            ReportError(QStringLiteral("butSave_Click"), e, AppTitle, ErrorReportFlag, 16);
+            ReportError(QStringLiteral("butSave_Click"), e, session().AppTitle, session().ErrorReportFlag,
+                        16);
         }
         QCOMPARE(c.transactionLevel(), 0);
         QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From Work")).toInt(), 0);
@@ -202,7 +252,7 @@ private slots:
         ReportError(QStringLiteral("butCompressDB_Click"), 3031,
                     QStringLiteral(
                         "Not a valid password: Password=QX_rune_2908; or QX_RUNE_2908; library QWzrkTB2861"),
-                    AppTitle, true, 16);
+                    session().AppTitle, true, 16);
         const QString logged =
             SharedConnection().scalar(QStringLiteral("Select ErrorDescription From ErrorLog")).toString();
         for (const QString& text : {dialogs.last().text, logged}) {
@@ -241,7 +291,7 @@ private slots:
             QStringLiteral("butSave_Click"), QStringLiteral("Codes"),
             [&] {
                 // The notice of an unfinished entry takes the title as it is when the error comes.
-                AppTitle = QStringLiteral("Later Title");
+                session().AppTitle = QStringLiteral("Later Title");
                 if (kind == 1)
                     throw Error(3022, QStringLiteral("Not saved."));
                 if (kind == 2)
@@ -267,7 +317,7 @@ private slots:
     void theTrapWithoutATitleTakesTheProgramsTitleWhenTheErrorComes() {
         platform::ScopedScriptedDialogs dialogs;
         QVERIFY(!HandleErrors(QStringLiteral("Form_Load"), [] {
-            AppTitle = QStringLiteral("Set By Log-In");
+            session().AppTitle = QStringLiteral("Set By Log-In");
             throw Error(5, QStringLiteral("x"));
         }));
         QCOMPARE(dialogs.last().caption, std::optional<QString>(QStringLiteral("Set By Log-In")));
@@ -326,7 +376,7 @@ private slots:
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.last().text, QStringLiteral("Please enter a last name.") + ending);
         QCOMPARE(dialogs.last().style, 64);
-        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(session().AppTitle));
     }
 
     void aWipErrorThatIsNoTabOrCannotBeShown() {

@@ -199,14 +199,14 @@ void TestLogin::validateUser() {
     program.addUser(QStringLiteral("O'brien"), hashOf(QStringLiteral("Pass1")), 1, 7);
 
     QCOMPARE(ValidateUser(program.db(), userID, password), valid);
-    QCOMPARE(CurrentUserID, valid ? userID : QString());
+    QCOMPARE(session().CurrentUserID, valid ? userID : QString());
     if (valid) {
         const QVariant key =
             program.db().scalar(QStringLiteral("Select ID From [User] Where UserID = ?"), {userID});
-        QCOMPARE(CurrentUserKey, key.toInt());
-        QCOMPARE(CurrentUserFirstName, QStringLiteral("First"));
-        QCOMPARE(CurrentUserLastName, QStringLiteral("Last"));
-        QCOMPARE(CurrentPeopleID, userID == QLatin1String("Ann") ? 42 : 7);
+        QCOMPARE(session().CurrentUserKey, key.toInt());
+        QCOMPARE(session().CurrentUserFirstName, QStringLiteral("First"));
+        QCOMPARE(session().CurrentUserLastName, QStringLiteral("Last"));
+        QCOMPARE(session().CurrentPeopleID, userID == QLatin1String("Ann") ? 42 : 7);
     }
     QVERIFY(program.boxes.shown.isEmpty());
 }
@@ -298,10 +298,10 @@ void TestLogin::updateUserPersonStoresThePreviousCase() {
     auto storedCase = [&] {
         return db.scalar(QStringLiteral("Select PeopleID From [User] Where UserID = 'Ann'")).toInt();
     };
-    CurrentPeopleID = 12;
+    session().CurrentPeopleID = 12;
     UpdateUserPerson(db); // nobody logged in: nothing stored
     QCOMPARE(storedCase(), 3);
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UpdateUserPerson(db);
     QCOMPARE(storedCase(), 12);
     QVERIFY(db.scalar(QStringLiteral("Select DateModified From [User] Where UserID = 'Ann'")).isNull());

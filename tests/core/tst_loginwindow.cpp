@@ -105,11 +105,11 @@ void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
 
     QVERIFY(prefilled);
     QCOMPARE(login.window.result(), int(QDialog::Accepted));
-    QCOMPARE(CurrentUserID, QStringLiteral("Mary"));
-    QCOMPARE(CurrentPeopleID, NewPeopleID);
-    QCOMPARE(CurrentUserFirstName, QStringLiteral("Mary"));
-    QVERIFY(CurrentUserKey > 0);
-    QCOMPARE(AppTitle, QStringLiteral("Kestrova Home"));
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Mary"));
+    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
+    QCOMPARE(session().CurrentUserFirstName, QStringLiteral("Mary"));
+    QVERIFY(session().CurrentUserKey > 0);
+    QCOMPARE(session().AppTitle, QStringLiteral("Kestrova Home"));
     QVERIFY(SharedConnection().isOpen());
     QCOMPARE(loginRows(program, QStringLiteral("Mary")), 1);
     QCOMPARE(program.db().scalar(QStringLiteral("Select ComputerName From Login")).toString(),
@@ -118,9 +118,9 @@ void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
     QVERIFY(VerifyPassword(stored, QStringLiteral("Secret1")));
     QCOMPARE(program.db().scalar(QStringLiteral("Select PeopleID From [User]")).toInt(), NewPeopleID);
     // "Remember User ID" is 1 by default: the name is kept for the next log-in.
-    RememberedUserID.clear();
+    session().RememberedUserID.clear();
     ReadRegistryPreferences();
-    QCOMPARE(RememberedUserID, QStringLiteral("Mary"));
+    QCOMPARE(session().RememberedUserID, QStringLiteral("Mary"));
     QVERIFY(program.boxes.shown.isEmpty());
 }
 
@@ -136,7 +136,7 @@ void TestLoginWindow::cancellingTheFirstAccountLogsNobodyIn() {
     login.clickContinue();
     QCOMPARE(program.boxes.texts(), QStringList{VerifyMessage});
     QCOMPARE(program.boxes.last().caption, std::optional<QString>(QString()));
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(!SharedConnection().isOpen());
     QVERIFY(login.window.isVisible()); // another try
     QCOMPARE(program.db().scalar(QStringLiteral("Select Count(*) From [User]")).toInt(), 0);
@@ -168,7 +168,7 @@ void TestLoginWindow::failedLogIns() {
     login.clickContinue();
     QCOMPARE(program.boxes.texts(), QStringList{VerifyMessage});
     QCOMPARE(program.boxes.last().style, int(mb::Information));
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(!SharedConnection().isOpen());
     QVERIFY(login.window.isVisible());
     QCOMPARE(loginRows(program), 0);
@@ -237,7 +237,7 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
 
     // Never a first log-in on a new database: the file stays as it was, and the restore is offered.
     QVERIFY(!setupShown);
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QFile file(program.databasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
@@ -329,7 +329,7 @@ void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite() {
     QVERIFY2(!text.contains(QStringLiteral("Unexpected")), qPrintable(text));
     QCOMPARE(text.contains(QStringLiteral("Would you like to restore your backup")), restoreOffered);
     QCOMPARE(opened, restoreOffered ? QStringList{QStringLiteral("Active")} : QStringList());
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(login.window.isVisible());
     // Nothing was written: the file as it was, no journal, no folder emptied.
     if (file == QLatin1String("folder")) {
@@ -355,8 +355,8 @@ void TestLoginWindow::typingTheStoredPasswordLogsIn() {
     QCOMPARE(login.window.result(), int(QDialog::Rejected)); // not yet
     QTest::keyClicks(login.password, QStringLiteral("1"));
     QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
-    QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
-    QCOMPARE(CurrentPeopleID, 5);
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
+    QCOMPARE(session().CurrentPeopleID, 5);
     QCOMPARE(loginRows(program, QStringLiteral("Ann")), 1);
     QVERIFY(program.boxes.shown.isEmpty());
 }
@@ -370,7 +370,7 @@ void TestLoginWindow::typingAPasswordOfAnotherCaseDoesNot() {
     login.typePassword(QStringLiteral("PASS1"));
     QTest::qWait(600); // time for the checks to end
     QVERIFY(login.window.isVisible());
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(program.boxes.shown.isEmpty());
 }
 
@@ -386,7 +386,7 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
         control<QLineEdit>(owner, QStringLiteral("tbPassword"))->setText(QStringLiteral("Pass1"));
         QTest::qWait(1500);
         connectedMeanwhile = SharedConnection().isOpen();
-        userMeanwhile = CurrentUserID;
+        userMeanwhile = session().CurrentUserID;
     };
     LoginWindow login;
     login.typeName(QStringLiteral("ann"));
@@ -399,7 +399,7 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
     // Once they are closed, Continue logs in as ever.
     login.clickContinue();
     QCOMPARE(login.window.result(), int(QDialog::Accepted));
-    QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
     QVERIFY(program.boxes.shown.isEmpty());
 }
 
@@ -413,15 +413,15 @@ void TestLoginWindow::typingAnInactiveUsersPasswordEndsInTheMessage() {
     login.typePassword(QStringLiteral("Pass1"));
     QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, 5000);
     QVERIFY(login.window.isVisible());
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
 }
 
 void TestLoginWindow::rememberedUserIsFilledIn() {
     ProgramFolder program;
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
-    RememberUserID = 1;
-    RememberedUserID = QStringLiteral("Ann");
+    session().RememberUserID = 1;
+    session().RememberedUserID = QStringLiteral("Ann");
     LoginWindow login;
     QTRY_COMPARE(login.name->text(), QStringLiteral("Ann"));
     QTRY_VERIFY(login.password->hasFocus());
@@ -435,8 +435,8 @@ void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")));
-    RememberUserID = 0;
-    RememberedUserID = QStringLiteral("Ann");
+    session().RememberUserID = 0;
+    session().RememberedUserID = QStringLiteral("Ann");
     WriteRegistryPreferences();
     LoginWindow login;
     QTest::qWait(50);
@@ -444,18 +444,18 @@ void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
     login.name->setText(QStringLiteral("Bob"));
     login.password->setText(QStringLiteral("Pass2"));
     login.clickContinue();
-    QCOMPARE(CurrentUserID, QStringLiteral("Bob"));
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Bob"));
     ReadRegistryPreferences();
-    QCOMPARE(RememberedUserID, QStringLiteral("Ann")); // never rewritten by log-in
+    QCOMPARE(session().RememberedUserID, QStringLiteral("Ann")); // never rewritten by log-in
 }
 
 void TestLoginWindow::exitLeavesNobodyLoggedIn() {
     ProgramFolder program;
     program.installCompleteDatabase();
     LoginWindow login;
-    CurrentUserID = QStringLiteral("Stale");
+    session().CurrentUserID = QStringLiteral("Stale");
     QTest::mouseClick(control<QPushButton>(&login.window, QStringLiteral("comExit")), Qt::LeftButton);
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(!login.window.isVisible());
     QCOMPARE(login.window.result(), int(QDialog::Rejected));
 }
@@ -511,10 +511,10 @@ void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread() {
     }
     if (loggedIn) {
         QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
-        QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
+        QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, 5000);
-        QVERIFY(CurrentUserID.isEmpty());
+        QVERIFY(session().CurrentUserID.isEmpty());
     }
     const PasswordCheckCount checks = PasswordChecksMade();
     QCOMPARE(checks.total - checksBefore.total, 1);

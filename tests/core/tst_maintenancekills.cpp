@@ -174,7 +174,7 @@ void TestMaintenanceKills::initTestCase() {
 
 void TestMaintenanceKills::cleanup() {
     SetProgramFolderOverride(QString());
-    PrefBackupPath.clear();
+    session().PrefBackupPath.clear();
 }
 
 void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart_data() {
@@ -261,7 +261,7 @@ void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
     // before the log-in; start-up puts the empty database in place where none is; the log-in builds.
     SetProgramFolderOverride(root.program() + QLatin1Char('/'));
     WriteRegistryBackupFolder(root.backup());
-    PrefBackupPath.clear();
+    session().PrefBackupPath.clear();
     RemoveLeftoversOfStoppedRuns(root.database(), root.desktop());
     if (!QFile::exists(root.database()))
         InstallEmptyDatabase(root.shipped(), root.database());

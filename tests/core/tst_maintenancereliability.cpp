@@ -214,7 +214,7 @@ void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
         CRegAPI::SetStoreFiles(QString(), QString());
     });
     WriteRegistryBackupFolder(place.backup);
-    PrefBackupPath.clear();
+    session().PrefBackupPath.clear();
 
     // What a run killed a moment ago left (no waiting for it to age): copies with their journals
     // beside the database, in the backup folder, and a zip file half written on the desktop.

@@ -56,8 +56,8 @@ struct Program : ProgramFolder {
         QDir().mkpath(desktop);
         qputenv("HOME", path(QStringLiteral("home")).toUtf8());
         qputenv("XDG_CONFIG_HOME", path(QStringLiteral("home/.config")).toUtf8());
-        AppTitle = QStringLiteral("Kestrova Home");
-        DatabaseSelector = QStringLiteral("Active");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().DatabaseSelector = QStringLiteral("Active");
         SharedConnection().open(databasePath(), DatabaseKey());
         ReadPreferences(SharedConnection());
         RegisterMaintenanceWindows();
@@ -172,7 +172,7 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
     QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
     QCOMPARE(p.modifier(QStringLiteral("Previous Date")), QStringLiteral("BKUP"));
     QCOMPARE(BackupFileDate(backup, DatabaseKey()), QDate(2026, 1, 15));
-    QCOMPARE(PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("01/15/2026"));
 
     // Cancel copies nothing.
     QFile::remove(backup);
@@ -185,8 +185,8 @@ void TestMaintenanceWindows::backupWritesTheCopyThenItsDate() {
 
 void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
     Program p;
-    QCOMPARE(PrefWarningDays, 2);
-    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+    QCOMPARE(session().PrefWarningDays, 2);
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
     int reminders = 0;
     windowOpeners().backupWarning = [&](QWidget*) { ++reminders; };
     withUtilities([&](forDatabaseUtilities& w) {
@@ -220,9 +220,9 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     // nothing of the database is known before the log-in.
     QVERIFY(QFile::remove(p.databasePath()));
     p.installEmptyDatabase();
-    AppTitle.clear();
-    PrefBackupPath.clear();
-    PrefPreviousDate = QStringLiteral("N/A");
+    session().AppTitle.clear();
+    session().PrefBackupPath.clear();
+    session().PrefPreviousDate = QStringLiteral("N/A");
     p.system.fixedNow = p.system.fixedNow.addDays(30);
 
     forLogin login;
@@ -244,8 +244,8 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
                      "Restore Completed"}));
     QCOMPARE(p.people(), people);
     // The restored database knows its backup: 30 days ago, so the reminder says so (not "never").
-    QCOMPARE(PrefPreviousDate, QStringLiteral("01/15/2026"));
-    QCOMPARE(BackupWarningText(PrefPreviousDate, p.system.now().date()),
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(BackupWarningText(session().PrefPreviousDate, p.system.now().date()),
              QStringLiteral("Warning - It has been 30 days since your last backup"));
 }
 
@@ -712,9 +712,9 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
         f.write(damaged);
     }
     // Before log-in nothing of the database is known.
-    AppTitle.clear();
-    PrefBackupPath.clear();
-    PrefPreviousDate = QStringLiteral("N/A");
+    session().AppTitle.clear();
+    session().PrefBackupPath.clear();
+    session().PrefPreviousDate = QStringLiteral("N/A");
 
     forLogin login;
     login.show();
@@ -778,7 +778,7 @@ void TestMaintenanceWindows::reminderRules() {
     QCOMPARE(clock.now().date(), today);
     QCOMPARE(BackupReminderDue(warningDays, previousDate, today), shown);
     if (shown) {
-        PrefPreviousDate = previousDate;
+        session().PrefPreviousDate = previousDate;
         forBackupWarning w;
         w.SetLabel();
         QCOMPARE(control<QLabel>(&w, QStringLiteral("labMessage"))->text(), message);

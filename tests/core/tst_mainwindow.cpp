@@ -192,7 +192,7 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     forMDIMain main;
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
-    QCOMPARE(InstallFolder, program.folder);
+    QCOMPARE(session().InstallFolder, program.folder);
     QVERIFY(QFile::exists(program.databasePath()));
     QVERIFY(QDir(program.path(QStringLiteral("Backup"))).exists());
     platform::db::Connection copy;
@@ -301,9 +301,9 @@ void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore() {
     } else if (sign == QLatin1String("other file")) {
         touch(program.path(QStringLiteral("Backup/notes.txt")));
     } else if (sign == QLatin1String("user")) {
-        RememberedUserID = QStringLiteral("Ann");
+        session().RememberedUserID = QStringLiteral("Ann");
         WriteRegistryPreferences();
-        RememberedUserID.clear();
+        session().RememberedUserID.clear();
     } else if (sign == QLatin1String("location")) {
         WriteRegistryBackupFolder(program.path(QStringLiteral("Backup")));
     }
@@ -407,20 +407,20 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
     QVERIFY(prefilled);
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Mary Currently Logged On"));
-    QCOMPARE(CurrentUserID, QStringLiteral("Mary"));
-    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Mary"));
+    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
     QVERIFY(SharedConnection().isOpen());
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where UserID = 'Mary'")), 1);
     // The preferences were read (and written with their defaults on the way).
-    QCOMPARE(PrefWarningDays, short(2));
-    QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+    QCOMPARE(session().PrefWarningDays, short(2));
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Preference")), 10);
     QCOMPARE(openers.calls, (QStringList{QStringLiteral("releaseAbandonedAlertHolds Mary"),
                                          QStringLiteral("loadAlertTimer")}));
     QVERIFY(program.boxes.shown.isEmpty());
 
     openers.calls.clear();
-    CurrentPeopleID = 3;
+    session().CurrentPeopleID = 3;
     QTest::mouseClick(main.toolbarButton(QStringLiteral("Exit")), Qt::LeftButton);
     QVERIFY(!main.isVisible());
     QVERIFY(program.boxes.shown.isEmpty()); // Exit asks nothing
@@ -483,7 +483,7 @@ void TestMainWindow::startUpFailingAfterLogInLogsTheUserOut() {
              qPrintable(program.boxes.last().text));
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where ComputerName = 'TESTPC'")), 0);
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From Login Where ComputerName = 'OTHERPC'")), 1);
-    QVERIFY(CurrentUserID.isEmpty());
+    QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(!main.isVisible());
     QVERIFY(!SharedConnection().isOpen());
     // The failure was logged while the user was still logged in.
@@ -498,11 +498,11 @@ void TestMainWindow::captionRules() {
     ProgramFolder program;
     forMDIMain main;
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
-    QCOMPARE(AppTitle, QString()); // empty until the first log-in
+    QCOMPARE(session().AppTitle, QString()); // empty until the first log-in
     SetMainCaption();
-    QCOMPARE(AppTitle, QStringLiteral("Kestrova Home"));
+    QCOMPARE(session().AppTitle, QStringLiteral("Kestrova Home"));
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     SetMainCaption();
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Ann Currently Logged On"));
 }
@@ -539,8 +539,8 @@ void TestMainWindow::backupReminderRule() {
     RecordedOpeners openers;
     SharedConnection().open(program.databasePath(), DatabaseKey());
     ReadPreferences(SharedConnection());
-    PrefWarningDays = short(warningDays);
-    PrefPreviousDate = previousDate;
+    session().PrefWarningDays = short(warningDays);
+    session().PrefPreviousDate = previousDate;
     CleanUp();
     QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
     QVERIFY(!SharedConnection().isOpen());
@@ -557,9 +557,9 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());
     ReadPreferences(SharedConnection());
-    CurrentUserID = QStringLiteral("Ann");
-    CurrentPeopleID = 8;
-    LogInUser(SharedConnection(), CurrentUserID, QStringLiteral("TESTPC"));
+    session().CurrentUserID = QStringLiteral("Ann");
+    session().CurrentPeopleID = 8;
+    LogInUser(SharedConnection(), session().CurrentUserID, QStringLiteral("TESTPC"));
     CleanUp();
     QCOMPARE(program.boxes.shown.size(), 1);
     QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error -2147467259 In CleanUp") +
@@ -607,7 +607,7 @@ void TestMainWindow::pendingChangesQuestion() {
     QFETCH(bool, closes);
     QFETCH(bool, skipsSaves);
     ProgramFolder program;
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().AppTitle = QStringLiteral("Kestrova Home");
     forMDIMain main;
     main.show();
     QPointer<FakeChild> window;
@@ -636,7 +636,7 @@ void TestMainWindow::pendingChangesQuestion() {
     }
     QCOMPARE(!main.isVisible(), closes);
     QCOMPARE(unloaded, closes);
-    QCOMPARE(SkipPendingSaves, skipsSaves);
+    QCOMPARE(session().SkipPendingSaves, skipsSaves);
     if (!child.isEmpty() && !closes)
         QVERIFY(window && window->isVisible());
 }
@@ -757,15 +757,15 @@ void TestMainWindow::buttonsOpenTheirWindows() {
     RecordedOpeners openers;
     forMDIMain main;
     main.show();
-    CurrentPeopleID = 7;
+    session().CurrentPeopleID = 7;
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("ToDo"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Attachments"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
-    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
     main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Blank"));
-    QCOMPARE(CurrentPeopleID, BlankPeopleID);
+    QCOMPARE(session().CurrentPeopleID, BlankPeopleID);
     QTest::mouseClick(main.toolbarButton(QStringLiteral("Documents")), Qt::LeftButton);
     main.tlbMain_ButtonMenuClick(QStringLiteral("Documents"), QStringLiteral("Word"));
     QTest::mouseClick(main.toolbarButton(QStringLiteral("Contacts")), Qt::LeftButton);
@@ -800,7 +800,7 @@ void TestMainWindow::singleWindowsOpenOnce() {
     main.show();
     main.ButtonContacts();
     main.ButtonContacts();
-    CurrentPeopleID = 4;
+    session().CurrentPeopleID = 4;
     main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
     openers.printChooser->parentWidget()->showMinimized();
     main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
@@ -815,10 +815,10 @@ void TestMainWindow::previousCaseMessages() {
     program.installCompleteDatabase();
     SharedConnection().open(program.databasePath(), DatabaseKey());
     RecordedOpeners openers;
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().AppTitle = QStringLiteral("Kestrova Home");
     forMDIMain main;
     main.show();
-    CurrentPeopleID = 0; // the blank person is no previous case
+    session().CurrentPeopleID = 0; // the blank person is no previous case
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("ToDo"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Print"), QStringLiteral("Previous"));
@@ -871,7 +871,7 @@ void TestMainWindow::webLinksAndHelp() {
 
 void TestMainWindow::unknownTags() {
     ProgramFolder program;
-    AppTitle = QStringLiteral("Kestrova Home");
+    session().AppTitle = QStringLiteral("Kestrova Home");
     forMDIMain main;
     main.tlbMain_ButtonClick(QStringLiteral("Bogus"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Bogus"), QStringLiteral("Previous"));
@@ -889,7 +889,7 @@ void TestMainWindow::windowMenuListsAndArranges() {
     forMDIMain main;
     main.resize(900, 700);
     main.show();
-    CurrentPeopleID = 2;
+    session().CurrentPeopleID = 2;
     main.ButtonAccessRecord(true, false, false);
     main.ButtonContacts();
     QMenu* windowMenu = main.findChild<QMenu*>(QStringLiteral("mnuWindow"));
@@ -920,7 +920,7 @@ void TestMainWindow::usersMenu() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     SharedConnection().open(program.databasePath(), DatabaseKey());
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     forMDIMain main;
     QStringList seen;
     auto look = [&](forSetupUser* users) {
@@ -942,7 +942,7 @@ void TestMainWindow::selectUserToEditOpensTheChosenAccount() {
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")));
     SharedConnection().open(program.databasePath(), DatabaseKey());
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     forMDIMain main;
     QString chosen;
     whenModal<forLookup>([&](forLookup* lookup) {

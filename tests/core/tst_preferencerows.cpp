@@ -52,10 +52,10 @@ private slots:
         m_db = std::make_unique<testsupport::TempDatabase>();
         CreatePreference(db());
         platform::setSystemServices(&m_clock);
-        CurrentUserID = QStringLiteral("Smith");
+        session().CurrentUserID = QStringLiteral("Smith");
     }
     void cleanup() {
-        ResetSession();
+        session().reset();
         platform::setSystemServices(nullptr);
         m_db.reset();
     }
@@ -63,47 +63,65 @@ private slots:
     // One reset brings back a fresh start: the logged-in state and every preference value.
     void resetBringsBackAFreshStart() {
         ReadPreferences(db());
-        PrefOpenPreviousCase = PrefConfirmQuickAdd = PrefPrefillLookup = PrefEnableShading = 0;
-        PrefEnableAlerts = PrefAudioAlert = 0;
-        PrefAudioFile = QStringLiteral("/tmp/a.wav");
-        PrefBackupPath = QStringLiteral("/tmp/");
-        PrefPreviousDate = QStringLiteral("01/02/2026");
-        PrefWarningDays = 9;
-        CurrentUserKey = 4;
-        CurrentPeopleID = 12;
-        AppTitle = QStringLiteral("Kestrova Home");
-        RememberUserID = 0;
-        RememberedUserID = QStringLiteral("Smith");
+        session().PrefOpenPreviousCase = session().PrefConfirmQuickAdd = session().PrefPrefillLookup =
+            session().PrefEnableShading = 0;
+        session().PrefEnableAlerts = session().PrefAudioAlert = 0;
+        session().PrefAudioFile = QStringLiteral("/tmp/a.wav");
+        session().PrefBackupPath = QStringLiteral("/tmp/");
+        session().PrefPreviousDate = QStringLiteral("01/02/2026");
+        session().PrefWarningDays = 9;
+        session().CurrentUserKey = 4;
+        session().CurrentPeopleID = 12;
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().RememberUserID = 0;
+        session().RememberedUserID = QStringLiteral("Smith");
         SharedConnection().open(m_db->path(), testsupport::TestKey);
 
-        ResetSession();
+        session().reset();
 
         const PreferenceValues fresh;
-        QCOMPARE(PrefOpenPreviousCase, fresh.PrefOpenPreviousCase);
-        QCOMPARE(PrefConfirmQuickAdd, 1);
-        QCOMPARE(PrefPrefillLookup, 1);
-        QCOMPARE(PrefEnableShading, 1);
-        QCOMPARE(PrefEnableAlerts, 1);
-        QCOMPARE(PrefAudioAlert, 1);
-        QCOMPARE(PrefAudioFile, QString());
-        QCOMPARE(PrefBackupPath, QString());
-        QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
-        QCOMPARE(PrefWarningDays, short(2));
-        QCOMPARE(CurrentUserID, QString());
-        QCOMPARE(CurrentUserKey, 0);
-        QCOMPARE(CurrentPeopleID, NewPeopleID);
-        QCOMPARE(AppTitle, QString());
-        QCOMPARE(RememberUserID, 1);
-        QCOMPARE(RememberedUserID, QString());
+        QCOMPARE(session().PrefOpenPreviousCase, fresh.PrefOpenPreviousCase);
+        QCOMPARE(session().PrefConfirmQuickAdd, 1);
+        QCOMPARE(session().PrefPrefillLookup, 1);
+        QCOMPARE(session().PrefEnableShading, 1);
+        QCOMPARE(session().PrefEnableAlerts, 1);
+        QCOMPARE(session().PrefAudioAlert, 1);
+        QCOMPARE(session().PrefAudioFile, QString());
+        QCOMPARE(session().PrefBackupPath, QString());
+        QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
+        QCOMPARE(session().PrefWarningDays, short(2));
+        QCOMPARE(session().CurrentUserID, QString());
+        QCOMPARE(session().CurrentUserKey, 0);
+        QCOMPARE(session().CurrentPeopleID, NewPeopleID);
+        QCOMPARE(session().AppTitle, QString());
+        QCOMPARE(session().RememberUserID, 1);
+        QCOMPARE(session().RememberedUserID, QString());
         QVERIFY(!SharedConnection().isOpen());
-        // The names stay bound to the one state.
-        QCOMPARE(&Prefs().PrefWarningDays, &PrefWarningDays);
-        QCOMPARE(&Session().CurrentUserID, &CurrentUserID);
+    }
+
+    // A session put in use is the program's until it goes: its own state and its own connection,
+    // and the one in use before comes back after.
+    void aSessionInUseIsTheProgramsForItsTime() {
+        session().CurrentUserID = QStringLiteral("Before");
+        Session* before = &session();
+        {
+            Session mine;
+            const Session::Use use(mine);
+            QCOMPARE(&session(), &mine);
+            QCOMPARE(&SharedConnection(), &mine.connection());
+            QCOMPARE(session().CurrentUserID, QString());
+            session().CurrentUserID = QStringLiteral("Mine");
+            SharedConnection().open(m_db->path(), testsupport::TestKey);
+        }
+        QCOMPARE(&session(), before);
+        QCOMPARE(session().CurrentUserID, QStringLiteral("Before"));
+        QVERIFY(!SharedConnection().isOpen());
+        session().reset();
     }
 
     void aNewDatabaseGetsTheTenDefaults() {
-        PrefOpenPreviousCase = PrefConfirmQuickAdd = PrefEnableAlerts = 7;
-        PrefWarningDays = 99;
+        session().PrefOpenPreviousCase = session().PrefConfirmQuickAdd = session().PrefEnableAlerts = 7;
+        session().PrefWarningDays = 99;
         ReadPreferences(db());
         QCOMPARE(rowCount(db()), 10);
         const QString folder = WorkOutInstallFolder();
@@ -127,13 +145,13 @@ private slots:
             QVERIFY2(row.userIDModified.isNull(), qPrintable(name));
             QVERIFY2(row.dateModified.isNull(), qPrintable(name));
         }
-        QCOMPARE(PrefOpenPreviousCase, 1);
-        QCOMPARE(PrefConfirmQuickAdd, 1);
-        QCOMPARE(PrefEnableAlerts, 1);
-        QCOMPARE(PrefWarningDays, short(2));
-        QCOMPARE(PrefAudioFile, folder + "AudioAlert.wav");
-        QCOMPARE(PrefBackupPath, folder + "Backup/");
-        QCOMPARE(PrefPreviousDate, QStringLiteral("N/A"));
+        QCOMPARE(session().PrefOpenPreviousCase, 1);
+        QCOMPARE(session().PrefConfirmQuickAdd, 1);
+        QCOMPARE(session().PrefEnableAlerts, 1);
+        QCOMPARE(session().PrefWarningDays, short(2));
+        QCOMPARE(session().PrefAudioFile, folder + "AudioAlert.wav");
+        QCOMPARE(session().PrefBackupPath, folder + "Backup/");
+        QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
         // A second read finds every row and writes none.
         ReadPreferences(db());
         QCOMPARE(rowCount(db()), 10);
@@ -181,8 +199,8 @@ private slots:
                      .toInt(),
                  0);
         // "Warning Days" to 0 is stamped with the user; "Previous Date" is the backup's to write.
-        PrefWarningDays = 0;
-        PrefPreviousDate = QStringLiteral("01/01/2026");
+        session().PrefWarningDays = 0;
+        session().PrefPreviousDate = QStringLiteral("01/01/2026");
         WritePreferences(db());
         const Row days = rowOf(db(), QStringLiteral("Warning Days"));
         QCOMPARE(days.value, QStringLiteral("0"));
@@ -233,7 +251,8 @@ private slots:
         WritePreference(db(), PreferenceApplication, QString(), name, stored, QString());
         if (error == 0) {
             ReadPreferences(db());
-            QCOMPARE(name == QLatin1String("Warning Days") ? int(PrefWarningDays) : PrefEnableAlerts,
+            QCOMPARE(name == QLatin1String("Warning Days") ? int(session().PrefWarningDays)
+                                                           : session().PrefEnableAlerts,
                      stored.toInt());
             return;
         }
@@ -259,8 +278,9 @@ private slots:
         QFETCH(bool, kept);
         WritePreference(db(), PreferenceApplication, QString(), QStringLiteral("Path"), stored, QString());
         ReadPreferences(db());
-        QCOMPARE(PrefBackupPath, kept ? stored : WorkOutInstallFolder() + QStringLiteral("Backup/"));
-        QVERIFY(QDir::isAbsolutePath(PrefBackupPath));
+        QCOMPARE(session().PrefBackupPath,
+                 kept ? stored : WorkOutInstallFolder() + QStringLiteral("Backup/"));
+        QVERIFY(QDir::isAbsolutePath(session().PrefBackupPath));
         // The row itself is left as it was.
         QCOMPARE(rowOf(db(), QStringLiteral("Path")).value, stored);
     }

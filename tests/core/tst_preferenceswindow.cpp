@@ -95,8 +95,8 @@ private slots:
         platform::setSystemServices(&m_clock);
         SharedConnection().open(m_db->path(), testsupport::TestKey);
         CreatePreference(SharedConnection());
-        CurrentUserID = QStringLiteral("Smith");
-        AppTitle = QStringLiteral("Kestrova Home");
+        session().CurrentUserID = QStringLiteral("Smith");
+        session().AppTitle = QStringLiteral("Kestrova Home");
         ReadPreferences(SharedConnection());
         m_timer.clear();
         SetAlertTimerHandlers([this] { m_timer << QStringLiteral("load"); },
@@ -104,7 +104,7 @@ private slots:
     }
     void cleanup() {
         SetAlertTimerHandlers({}, {});
-        ResetSession();
+        session().reset();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});
         m_db.reset();
@@ -116,12 +116,12 @@ private slots:
         platform::RegistryFile machine(CRegAPI::StoreFile(HKEY_LOCAL_MACHINE));
         machine.createKey(GeneralKey);
         machine.setValue(GeneralKey, QStringLiteral("Remember User ID"), platform::RegistryValue::number(0));
-        RememberUserID = 1;
-        PrefEnableShading = 0;
-        PrefEnableAlerts = 0;
-        PrefAudioFile = QStringLiteral("/sounds/bell.wav");
-        PrefWarningDays = 9;
-        PrefPreviousDate = QStringLiteral("03/04/2025");
+        session().RememberUserID = 1;
+        session().PrefEnableShading = 0;
+        session().PrefEnableAlerts = 0;
+        session().PrefAudioFile = QStringLiteral("/sounds/bell.wav");
+        session().PrefWarningDays = 9;
+        session().PrefPreviousDate = QStringLiteral("03/04/2025");
         auto w = openWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("Maintain Preferences"));
         QVERIFY(!control<QCheckBox>(w.get(), "cbEnableShading")->isChecked());
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(control<QCheckBox>(w.get(), "cbPrefill")->isChecked());
         QVERIFY(control<QCheckBox>(w.get(), "cbEnableAudio")->isChecked());
         QCOMPARE(control<QLineEdit>(w.get(), "tbFileLocation")->text(), QStringLiteral("/sounds/bell.wav"));
-        QCOMPARE(control<QLineEdit>(w.get(), "tbBackupLocation")->text(), PrefBackupPath);
+        QCOMPARE(control<QLineEdit>(w.get(), "tbBackupLocation")->text(), session().PrefBackupPath);
         QCOMPARE(control<QLineEdit>(w.get(), "tbBackupDays")->text(), QStringLiteral("9"));
         QCOMPARE(control<QLabel>(w.get(), "lblBackupLastPerformed")->text(), QStringLiteral("03/04/2025"));
         // Alerts off: their sound settings are greyed.
@@ -166,9 +166,9 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QVERIFY(!w->isVisible());
         QVERIFY(dialogs.shown.isEmpty());
-        QCOMPARE(PrefEnableShading, 0);
-        QCOMPARE(PrefEnableAlerts, 0);
-        QCOMPARE(PrefWarningDays, short(0));
+        QCOMPARE(session().PrefEnableShading, 0);
+        QCOMPARE(session().PrefEnableAlerts, 0);
+        QCOMPARE(session().PrefWarningDays, short(0));
         QCOMPARE(stored(QStringLiteral("Warning Days")), QStringLiteral("0"));
         QCOMPARE(dateModified(QStringLiteral("Warning Days")), QStringLiteral("Smith"));
         QCOMPARE(stored(QStringLiteral("Enable Shading")), QStringLiteral("0"));
@@ -203,13 +203,13 @@ private slots:
         QTest::mouseClick(control<QPushButton>(w.get(), "butCancel"), Qt::LeftButton);
         QCOMPARE(dialogs.last().text, QStringLiteral("Discard any changes?"));
         QCOMPARE(dialogs.last().style, 292);
-        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(session().AppTitle));
         QVERIFY(w->isVisible());
         dialogs.answers.enqueue(platform::mb::IdYes);
         QTest::mouseClick(control<QPushButton>(w.get(), "butCancel"), Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Rejected));
-        QCOMPARE(PrefEnableShading, 1);
+        QCOMPARE(session().PrefEnableShading, 1);
         QCOMPARE(stampedRows(), 0);
         QVERIFY(m_timer.isEmpty());
     }
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(dialogs.shown.isEmpty());
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(days->text(), QStringLiteral("12"));
-        QCOMPARE(PrefWarningDays, short(12));
+        QCOMPARE(session().PrefWarningDays, short(12));
         QCOMPARE(stored(QStringLiteral("Warning Days")), QStringLiteral("12"));
     }
 
@@ -300,14 +300,14 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 1);
         QTest::keyClick(w.get(), Qt::Key_F, Qt::AltModifier);
         QCOMPARE(focusName(), QStringLiteral("tbFileLocation"));
-        QTRY_COMPARE(control<QLineEdit>(w.get(), "tbFileLocation")->selectedText(), PrefAudioFile);
+        QTRY_COMPARE(control<QLineEdit>(w.get(), "tbFileLocation")->selectedText(), session().PrefAudioFile);
         QTest::keyClick(w.get(), Qt::Key_K, Qt::AltModifier);
         QCOMPARE(tabs->currentIndex(), 2);
         QTest::keyClick(w.get(), Qt::Key_Y, Qt::AltModifier);
         QCOMPARE(focusName(), QStringLiteral("tbBackupDays"));
         QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(w->result(), int(QDialog::Accepted));
-        QCOMPARE(PrefEnableShading, 0);
+        QCOMPARE(session().PrefEnableShading, 0);
     }
 
     void browsingForTheSoundFileAndTheBackupFolder() {
@@ -352,7 +352,7 @@ private slots:
         QTest::keyClick(location, Qt::Key_Backtab);
         QTRY_COMPARE(dialogs.texts(), QStringList{QStringLiteral("Please select a valid sound file")});
         QCOMPARE(dialogs.last().style, 64);
-        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(session().AppTitle));
         QTRY_COMPARE(focusName(), QStringLiteral("tbFileLocation"));
         // Enter does not save it either.
         QTest::keyClick(location, Qt::Key_Return);
@@ -392,7 +392,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         platform::ScopedScriptedDialogs dialogs;
-        const QString before = PrefBackupPath;
+        const QString before = session().PrefBackupPath;
         const QString storedBefore = stored(QStringLiteral("Path"));
         auto w = openWindow();
         control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
@@ -406,13 +406,13 @@ private slots:
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
         QCOMPARE(dialogs.texts(), QStringList{message});
         QCOMPARE(dialogs.last().style, 64);
-        QCOMPARE(dialogs.last().caption, std::optional<QString>(AppTitle));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(session().AppTitle));
         // Nothing was kept, and the box is shown to be put right.
         QVERIFY(w->isVisible());
         QCOMPARE(control<QTabWidget>(w.get(), "tabOptions")->currentIndex(), 2);
         QTRY_COMPARE(focusName(), QStringLiteral("tbBackupLocation"));
-        QCOMPARE(PrefBackupPath, before);
-        QCOMPARE(PrefEnableShading, 1);
+        QCOMPARE(session().PrefBackupPath, before);
+        QCOMPARE(session().PrefEnableShading, 1);
         QCOMPARE(stored(QStringLiteral("Path")), storedBefore);
         QCOMPARE(stampedRows(), 0);
 
@@ -423,7 +423,7 @@ private slots:
         QTest::keyClicks(location, folder.path());
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
         QCOMPARE(w->result(), int(QDialog::Accepted));
-        QCOMPARE(PrefBackupPath, folder.path());
+        QCOMPARE(session().PrefBackupPath, folder.path());
         QCOMPARE(stored(QStringLiteral("Path")), folder.path());
         QCOMPARE(platform::RegistryFile(CRegAPI::StoreFile(HKEY_CURRENT_USER))
                      .value(GeneralKey, QStringLiteral("Backup Location"))
@@ -435,7 +435,7 @@ private slots:
     void aStoredBackupLocationThatIsMissingDoesNotBlockSaving() {
         // A drive that is not plugged in must not keep the other settings from being saved.
         platform::ScopedScriptedDialogs dialogs;
-        PrefBackupPath = QStringLiteral("/media/unplugged/backups/");
+        session().PrefBackupPath = QStringLiteral("/media/unplugged/backups/");
         auto w = openWindow();
         clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
@@ -459,9 +459,9 @@ private slots:
         }
         // Halves go to the even number.
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
-        QCOMPARE(PrefWarningDays, short(2));
+        QCOMPARE(session().PrefWarningDays, short(2));
         // A number too large for the setting is reported and nothing is kept.
-        PrefEnableShading = 1;
+        session().PrefEnableShading = 1;
         auto again = openWindow();
         control<QTabWidget>(again.get(), "tabOptions")->setCurrentIndex(2);
         clickBox(control<QCheckBox>(again.get(), "cbEnableShading"));
@@ -471,8 +471,8 @@ private slots:
         QCOMPARE(dialogs.last().text, QStringLiteral("Unexpected Error 6 In butSave_Click\r\n\r\nOverflow"));
         QCOMPARE(dialogs.last().caption, std::optional<QString>(QString()));
         QVERIFY(again->isVisible());
-        QCOMPARE(PrefEnableShading, 1);
-        QCOMPARE(PrefWarningDays, short(2));
+        QCOMPARE(session().PrefEnableShading, 1);
+        QCOMPARE(session().PrefWarningDays, short(2));
         // The report was logged.
         QVERIFY(SharedConnection().tableExists(QStringLiteral("ErrorLog")));
     }

@@ -172,11 +172,11 @@ private slots:
     void theRememberedUser() {
         QVERIFY(!QFile::exists(machineFile()));
         ReadRegistryPreferences();
-        QCOMPARE(RememberUserID, 1);
-        QCOMPARE(RememberedUserID, QString());
+        QCOMPARE(session().RememberUserID, 1);
+        QCOMPARE(session().RememberedUserID, QString());
         QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
-        RememberUserID = 0;
-        RememberedUserID = QStringLiteral("Smith");
+        session().RememberUserID = 0;
+        session().RememberedUserID = QStringLiteral("Smith");
         WriteRegistryPreferences();
         QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
         const QString key = QStringLiteral("Software\\Orvanta\\KestrovaHome\\General");
@@ -184,11 +184,11 @@ private slots:
         QCOMPARE(machine().value(key, QStringLiteral("Remember User ID"))->data, QVariant(0));
         QCOMPARE(user().value(key, QStringLiteral("User ID"))->type, platform::regtype::Sz);
         QVERIFY(!machine().value(key, QStringLiteral("User ID")));
-        RememberUserID = 5;
-        RememberedUserID.clear();
+        session().RememberUserID = 5;
+        session().RememberedUserID.clear();
         ReadRegistryPreferences();
-        QCOMPARE(RememberUserID, 0); // a stored 0 is not replaced by the default
-        QCOMPARE(RememberedUserID, QStringLiteral("Smith"));
+        QCOMPARE(session().RememberUserID, 0); // a stored 0 is not replaced by the default
+        QCOMPARE(session().RememberedUserID, QStringLiteral("Smith"));
         // A flag that is no number is refused with the routine's name.
         machine().setValue(key, QStringLiteral("Remember User ID"),
                            platform::RegistryValue::text(QStringLiteral("yes")));

@@ -40,7 +40,7 @@ struct Fixture {
         SharedConnection().open(program.databasePath(), DatabaseKey());
         program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")), 1, 4);
         program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")), 1, 9);
-        AppTitle = QStringLiteral("Kestrova Home");
+        session().AppTitle = QStringLiteral("Kestrova Home");
     }
     QVariant column(const QString& userID, const QString& name) {
         return program.db().scalar(QStringLiteral("Select %1 From [User] Where UserID = ?").arg(name),
@@ -112,7 +112,7 @@ void TestSetupUser::newAccountChecks() {
     QFETCH(QString, confirm);
     QFETCH(QString, message);
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UsersWindow users{QString()};
     QVERIFY(users.window.IsNewUser());
     QVERIFY(users.box("tbUserID")->isEnabled());
@@ -129,16 +129,17 @@ void TestSetupUser::newAccountChecks() {
     } else {
         QCOMPARE(f.program.boxes.texts(), QStringList{message});
         QCOMPARE(f.program.boxes.last().style, int(mb::Information));
-        QCOMPARE(f.program.boxes.last().caption, std::optional<QString>(AppTitle));
+        QCOMPARE(f.program.boxes.last().caption, std::optional<QString>(session().AppTitle));
         QVERIFY(users.window.isVisible());
         QCOMPARE(f.program.db().scalar(QStringLiteral("Select Count(*) From [User]")).toInt(), 2);
     }
-    QCOMPARE(CurrentUserID, QStringLiteral("Ann")); // another account leaves the logged-in user alone
+    QCOMPARE(session().CurrentUserID,
+             QStringLiteral("Ann")); // another account leaves the logged-in user alone
 }
 
 void TestSetupUser::newAccountIsStored() {
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UsersWindow users{QString()};
     users.fill("tbUserID", QStringLiteral(" mary ann "));
     users.fill("tbFirstName", QStringLiteral("  Mary "));
@@ -210,7 +211,7 @@ void TestSetupUser::existingAccountChecks() {
     QFETCH(QString, message);
     QFETCH(QString, passwordAfter);
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UsersWindow users(QStringLiteral("Bob"), QStringLiteral("ignored"));
     QVERIFY(!users.window.IsNewUser());
     QVERIFY(!users.box("tbUserID")->isEnabled());
@@ -234,23 +235,23 @@ void TestSetupUser::existingAccountChecks() {
 
 void TestSetupUser::editingTheOwnAccountRefreshesTheLoggedInUser() {
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
-    CurrentUserFirstName = QStringLiteral("First");
+    session().CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserFirstName = QStringLiteral("First");
     UsersWindow users(QStringLiteral("Ann"));
     QVERIFY(!users.button("comDelete")->isEnabled());
     users.fill("tbFirstName", QStringLiteral("Annie"));
     users.fill("tbLastName", QStringLiteral("Smith"));
     users.save();
-    QCOMPARE(CurrentUserFirstName, QStringLiteral("Annie"));
-    QCOMPARE(CurrentUserLastName, QStringLiteral("Smith"));
-    QCOMPARE(CurrentUserID, QStringLiteral("Ann"));
-    QCOMPARE(CurrentUserKey, f.column(QStringLiteral("Ann"), QStringLiteral("ID")).toInt());
+    QCOMPARE(session().CurrentUserFirstName, QStringLiteral("Annie"));
+    QCOMPARE(session().CurrentUserLastName, QStringLiteral("Smith"));
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
+    QCOMPARE(session().CurrentUserKey, f.column(QStringLiteral("Ann"), QStringLiteral("ID")).toInt());
     QVERIFY(f.passwordIs(QStringLiteral("Ann"), QStringLiteral("Pass1")));
 }
 
 void TestSetupUser::ownAccountCannotBeRemoved() {
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UsersWindow users(QStringLiteral("Ann"));
     QVERIFY(!users.button("comDelete")->isEnabled());
     // The removal checks it again, whatever the button's state.
@@ -267,7 +268,7 @@ void TestSetupUser::ownAccountCannotBeRemoved() {
 void TestSetupUser::removingAUser() {
     for (const bool withInUse : {false, true}) {
         Fixture f;
-        CurrentUserID = QStringLiteral("Ann");
+        session().CurrentUserID = QStringLiteral("Ann");
         f.program.db().execute(
             QStringLiteral("Insert Into Login (UserID, ComputerName) Values ('Bob', 'TESTPC')"));
         f.program.db().execute(
@@ -294,7 +295,7 @@ void TestSetupUser::removingAUser() {
 
 void TestSetupUser::removingAskedNoChangesNothing() {
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UsersWindow users(QStringLiteral("Bob"));
     f.program.boxes.answers.enqueue(mb::IdNo);
     users.remove();
@@ -305,7 +306,7 @@ void TestSetupUser::removingAskedNoChangesNothing() {
 
 void TestSetupUser::removingAUserLoggedInElsewhereWarns() {
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     f.program.db().execute(QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered) "
                                           "Values ('Bob', 'OTHERPC', '2026-01-14 09:05:00')"));
     UsersWindow users(QStringLiteral("Bob"));
@@ -322,7 +323,7 @@ void TestSetupUser::removingAUserLoggedInElsewhereWarns() {
 
 void TestSetupUser::aTakenUserIDIsReported() {
     Fixture f;
-    CurrentUserID = QStringLiteral("Ann");
+    session().CurrentUserID = QStringLiteral("Ann");
     UsersWindow users{QString()};
     users.fill("tbUserID", QStringLiteral("bob"));
     users.fill("tbNew", QStringLiteral("Pw1"));

@@ -380,6 +380,23 @@ void TestConnection::nestedTransactions() {
     c.commit();
     QCOMPARE(count(), 2);
     QCOMPARE(expectError([&] { c.commit(); }).number(), dberr::Generic);
+
+    // A handler's rollback takes every level and raises nothing, even where the engine rolled back
+    // on its own already or nothing is open.
+    c.beginTransaction();
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('c')"));
+    c.beginTransaction();
+    c.execute(QStringLiteral("INSERT INTO Person (UserID) VALUES ('d')"));
+    c.rollbackAll();
+    QCOMPARE(c.transactionLevel(), 0);
+    QCOMPARE(count(), 2);
+    c.beginTransaction();
+    sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr); // behind the connection's back
+    c.rollbackAll();
+    QCOMPARE(c.transactionLevel(), 0);
+    c.rollbackAll();
+    c.close();
+    c.rollbackAll();
 }
 
 void TestConnection::bindsValuesNeverSplicesThem() {

@@ -14,6 +14,10 @@ private slots:
     void numbers_data();
     void numbers();
     void storageRoundTrip();
+    void dateAndTimeOf_data();
+    void dateAndTimeOf();
+    void leadingNumber_data();
+    void leadingNumber();
     void textOfValues_data();
     void textOfValues();
 };
@@ -116,6 +120,83 @@ void TestConversions::numbers() {
     QCOMPARE(n.has_value(), valid);
     if (valid)
         QCOMPARE(*n, expected);
+}
+
+// The date and the time of day of a value as the lists and the to-dos read them.
+void TestConversions::dateAndTimeOf_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    const QDate day(2011, 3, 8);
+    QTest::newRow("date and time") << QVariant(QDateTime(day, QTime(14, 30))) << day << QTime(14, 30);
+    QTest::newRow("date alone") << QVariant(day) << day << QTime(0, 0);
+    QTest::newRow("time alone") << QVariant(QTime(9, 5)) << conv::zeroDate() << QTime(9, 5);
+    QTest::newRow("stored text") << QVariant(QStringLiteral("2011-03-08 14:30:00")) << day << QTime(14, 30);
+    QTest::newRow("month first") << QVariant(QStringLiteral("3/8/2011")) << day << QTime(0, 0);
+    QTest::newRow("null") << QVariant() << QDate() << QTime();
+    QTest::newRow("no date") << QVariant(QStringLiteral("soon")) << QDate() << QTime();
+    QTest::newRow("a number") << QVariant(40610) << QDate() << QTime();
+}
+
+void TestConversions::dateAndTimeOf() {
+    QFETCH(QVariant, value);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QCOMPARE(conv::dateOf(value), date);
+    QCOMPARE(conv::timeOf(value), time);
+}
+
+// The one reading of a typed number that the lookup, the minutes boxes, the report parameters, the
+// report functions and the record window share.
+void TestConversions::leadingNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "45"
+                           << "45" << 45.0;
+    QTest::newRow("inner blank") << "1 2"
+                                 << "12" << 12.0;
+    QTest::newRow("exponent") << "1e3"
+                              << "1e3" << 1000.0;
+    QTest::newRow("signed exponent") << "2.5E-1x"
+                                     << "2.5E-1" << 0.25;
+    QTest::newRow("blank after the sign") << "+ 4"
+                                          << "+4" << 4.0;
+    QTest::newRow("tabs and line breaks") << "\t-1\r\n5"
+                                          << "-15" << -15.0;
+    QTest::newRow("letters end it") << "12abc3"
+                                    << "12" << 12.0;
+    QTest::newRow("unit letter") << "2h"
+                                 << "2" << 2.0;
+    QTest::newRow("no digits after e") << "2e"
+                                       << "2" << 2.0;
+    QTest::newRow("no digits after e and sign") << "2e+h"
+                                                << "2" << 2.0;
+    QTest::newRow("point first") << ".5"
+                                 << ".5" << 0.5;
+    QTest::newRow("point last") << "5."
+                                << "5." << 5.0;
+    QTest::newRow("second point ends it") << "1.2.3"
+                                          << "1.2" << 1.2;
+    QTest::newRow("sign alone") << "-"
+                                << "" << 0.0;
+    QTest::newRow("point alone") << "."
+                                 << "" << 0.0;
+    QTest::newRow("words") << "about 85"
+                           << "" << 0.0;
+    QTest::newRow("empty") << ""
+                           << "" << 0.0;
+    QTest::newRow("beyond a double") << "1e999"
+                                     << "1e999" << 0.0;
+    QTest::newRow("other digits are no digits") << QString::fromUtf8("\u0663") << "" << 0.0;
+}
+
+void TestConversions::leadingNumber() {
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QFETCH(double, value);
+    QCOMPARE(conv::leadingNumberText(text), number);
+    QCOMPARE(conv::leadingNumber(text), value);
 }
 
 void TestConversions::storageRoundTrip() {

@@ -1,10 +1,17 @@
 // The recording engine that tests of the report driver use: calls and arguments in order,
-// answers from reports described in code, failures on request.
+// answers from reports described in code, failures on request, and the report engine's refusals.
 #include "platform/printengine/RecordingEngine.h"
+#include "platform/printengine/ReportEngine.h"
 
 #include <QTest>
 
+#include <functional>
+
 using namespace platform::printengine;
+
+// A call on an engine, given a job and a subreport job of it; false when the engine refused it.
+using EngineCall = std::function<bool(PrintEngine&, int job, int subreport)>;
+Q_DECLARE_METATYPE(EngineCall)
 
 class TestRecordingEngine : public QObject {
     Q_OBJECT
@@ -94,6 +101,144 @@ private slots:
         QVERIFY(engine.outputToPrinter(job, 1));
         QVERIFY(!engine.startPrintJob(job, true));
         QVERIFY(!engine.job(job)->started);
+    }
+
+    // What the report engine refuses, the recording engine refuses with the same code and words,
+    // so that code tested against it meets what it meets in use. The recording engine's report
+    // has the shape of the fixture Listing.rpt.
+    void refusesWhatTheReportEngineRefuses_data() {
+        using Call = EngineCall;
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<int>("code");
+        const auto row = [](const char* name, Call call, int code) { QTest::newRow(name) << call << code; };
+        row(
+            "no copies", [](PrintEngine& e, int j, int) { return e.outputToPrinter(j, 0); }, errc::BadValue);
+        row(
+            "subreport to the printer", [](PrintEngine& e, int, int s) { return e.outputToPrinter(s, 1); },
+            errc::NotSupported);
+        row(
+            "window style",
+            [](PrintEngine& e, int j, int) { return e.outputToWindow(j, "c", 0, 0, 9, 9, 1, nullptr); },
+            errc::NotSupported);
+        row(
+            "window without a size",
+            [](PrintEngine& e, int j, int) { return e.outputToWindow(j, "c", 0, 0, 0, 9, 0, nullptr); },
+            errc::BadValue);
+        row(
+            "group tree",
+            [](PrintEngine& e, int j, int) {
+                WindowOptions o;
+                o.groupTree = 1;
+                return e.setWindowOptions(j, o);
+            },
+            errc::NotSupported);
+        row(
+            "started without output", [](PrintEngine& e, int j, int) { return e.startPrintJob(j, true); },
+            errc::NoOutput);
+        row(
+            "subreport started", [](PrintEngine& e, int, int s) { return e.startPrintJob(s, true); },
+            errc::NotSupported);
+        row(
+            "text longer than the room",
+            [](PrintEngine& e, int j, int) {
+                int handle = 0, length = 0;
+                QString text;
+                return e.getFormula(j, "Title", handle, length) &&
+                       e.getHandleString(handle, text, length - 1);
+            },
+            errc::BadValue);
+        row(
+            "text read twice",
+            [](PrintEngine& e, int j, int) {
+                int handle = 0, length = 0;
+                QString text;
+                return e.getFormula(j, "Title", handle, length) && e.getHandleString(handle, text, length) &&
+                       e.getHandleString(handle, text, length);
+            },
+            errc::NoSuchHandle);
+        row(
+            "no such formula", [](PrintEngine& e, int j, int) { return e.setFormula(j, "Nothing", "1"); },
+            errc::NoSuchFormula);
+        row(
+            "no such parameter",
+            [](PrintEngine& e, int j, int) {
+                ParameterInfo p;
+                return e.getNthParameterField(j, 2, p);
+            },
+            errc::IndexOutOfRange);
+        const auto setParameter = [](int type, const char* name, const char* value) {
+            return [=](PrintEngine& e, int j, int) {
+                ParameterInfo p;
+                e.getNthParameterField(j, 0, p);
+                p.valueType = type;
+                p.name = QString::fromLatin1(name);
+                p.currentValue = QString::fromLatin1(value);
+                p.currentValueSet = 1;
+                return e.setNthParameterField(j, 0, p);
+            };
+        };
+        row("parameter type", setParameter(7, "PreparedBy", "x"), errc::BadValue);
+        row("parameter of another name", setParameter(ParameterType::String, "Footer", "x"), errc::BadValue);
+        row("number that is none", setParameter(ParameterType::Number, "preparedby", "abc"), errc::BadValue);
+        row(
+            "no such table",
+            [](PrintEngine& e, int j, int) {
+                TableLocation t;
+                return e.getNthTableLocation(j, 1, t);
+            },
+            errc::IndexOutOfRange);
+        row(
+            "table without a location",
+            [](PrintEngine& e, int j, int) { return e.setNthTableLocation(j, 0, TableLocation{" "}); },
+            errc::BadValue);
+        row(
+            "no such section",
+            [](PrintEngine& e, int j, int) {
+                int h = 0;
+                return e.sectionHeight(j, sectionCode(SectionType::Details, 0, 5), h);
+            },
+            errc::NoSuchSection);
+        row(
+            "no such subreport", [](PrintEngine& e, int j, int) { return e.openSubreport(j, "Notes") != 0; },
+            errc::NoSuchSubreport);
+        row(
+            "closed job",
+            [](PrintEngine& e, int j, int) {
+                e.closePrintJob(j);
+                return e.outputToPrinter(j, 1);
+            },
+            errc::NoSuchJob);
+    }
+    void refusesWhatTheReportEngineRefuses() {
+        QFETCH(EngineCall, call);
+        QFETCH(int, code);
+        const QString path = QStringLiteral(KV_TEST_FIXTURES_DIR "/Listing.rpt");
+        ReportEngine real;
+        RecordingEngine recording;
+        auto fake = RecordingEngine::FakeReport::plain();
+        fake.tableLocations = {"old.mdb"};
+        fake.formulas = {{"Title", "\"Everyone\""}, {"enableshading", "false"}};
+        fake.parameters = {
+            ParameterInfo{ParameterType::String, 0, 0, "PreparedBy", "", "", "", ""},
+            ParameterInfo{ParameterType::String, 1, 0, "Footer", "", "Default footer", "", ""}};
+        fake.subreports.insert("Meds", std::make_shared<RecordingEngine::FakeReport>());
+        fake.sections[sectionCode(SectionType::Details, 0, 0)].subreports = {"Meds"};
+        recording.addReport(path, fake);
+        QStringList texts;
+        for (PrintEngine* engine :
+             {static_cast<PrintEngine*>(&real), static_cast<PrintEngine*>(&recording)}) {
+            QVERIFY(engine->openEngine());
+            const int job = engine->openPrintJob(path);
+            QVERIFY(job);
+            const int subreport = engine->openSubreport(job, "Meds");
+            QVERIFY(subreport);
+            QVERIFY(!call(*engine, job, subreport));
+            // The last failure of any call says what was refused.
+            QCOMPARE(engine->errorCode(0), code);
+            texts << engine->errorText(0);
+        }
+        QVERIFY(!texts[0].isEmpty());
+        QCOMPARE(texts[1], texts[0]);
     }
 };
 

@@ -29,12 +29,12 @@ installReportEngine(const QString& pdfFolder, const QString& firstName, const QS
     auto engine = std::make_unique<platform::printengine::ReportEngine>();
     engine->setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
     SetReportPrintEngine(engine.get());
-    AppTitle = QStringLiteral("Kestrova Home");
-    CurrentUserID = QStringLiteral("Pat");
-    CurrentUserFirstName = firstName;
-    CurrentUserLastName = lastName;
-    DatabaseSelector = QStringLiteral("Active");
-    PrefEnableShading = 1;
+    session().AppTitle = QStringLiteral("Kestrova Home");
+    session().CurrentUserID = QStringLiteral("Pat");
+    session().CurrentUserFirstName = firstName;
+    session().CurrentUserLastName = lastName;
+    session().DatabaseSelector = QStringLiteral("Active");
+    session().PrefEnableShading = 1;
     return engine;
 }
 

@@ -50,9 +50,9 @@ struct Printing : testsupport::ProgramFolder {
     explicit Printing(const QStringList& missing = {}) {
         installCompleteDatabase();
         SharedConnection().open(databasePath(), DatabaseKey());
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("ann");
-        DatabaseSelector = QStringLiteral("Active");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().CurrentUserID = QStringLiteral("ann");
+        session().DatabaseSelector = QStringLiteral("Active");
         SetReportPrintEngine(&engine);
         for (const QString& file : reportFiles()) {
             if (missing.contains(file))
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(p.printed(), QStringList{});
         QCOMPARE(p.boxes.texts(), QStringList{NothingSelected});
         QCOMPARE(p.boxes.last().style, mb::Information);
-        QCOMPARE(p.boxes.last().caption, std::optional<QString>(AppTitle));
+        QCOMPARE(p.boxes.last().caption, std::optional<QString>(session().AppTitle));
 
         // The face sheet with notes shows them: its title says so.
         p.engine.clearCalls();

@@ -58,12 +58,12 @@ QString crlf(const QString& a, const QString& b) {
 struct Driver {
     Driver() {
         SetReportPrintEngine(&engine);
-        AppTitle = QStringLiteral("Kestrova Home");
-        CurrentUserID = QStringLiteral("Jdoe");
-        CurrentUserFirstName = QStringLiteral("Jane");
-        CurrentUserLastName = QStringLiteral("Doe");
-        DatabaseSelector = QStringLiteral("Active");
-        PrefEnableShading = 0;
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().CurrentUserID = QStringLiteral("Jdoe");
+        session().CurrentUserFirstName = QStringLiteral("Jane");
+        session().CurrentUserLastName = QStringLiteral("Doe");
+        session().DatabaseSelector = QStringLiteral("Active");
+        session().PrefEnableShading = 0;
     }
     ~Driver() { SetReportPrintEngine(nullptr); }
     QString path(const QString& file) const { return WorkOutInstallFolder() + file; }
@@ -237,8 +237,8 @@ private slots:
         QFETCH(int, peopleID);
         QFETCH(QString, preparedBy);
         Driver d;
-        CurrentUserFirstName = first;
-        CurrentUserLastName = last;
+        session().CurrentUserFirstName = first;
+        session().CurrentUserLastName = last;
         FakeReport r = personReport();
         r.parameters = {parameter(QStringLiteral("Other")), parameter(QStringLiteral("Footer")),
                         parameter(QStringLiteral("PREPAREDBY"))};
@@ -286,6 +286,7 @@ private slots:
                                       << "0" << QStringList();
         QTest::newRow("number in the regional form") << 0 << "1234.5"
                                                      << "1,234.5" << QStringList();
+        // The engine takes no such type: after the box, setting it fails as it would in use.
         QTest::newRow("unknown type") << 7 << "v"
                                       << "engine's" << QStringList{"New Parameter Type"};
     }
@@ -301,7 +302,15 @@ private slots:
         d.engine.addReport(QStringLiteral("r"), r);
         d.engine.openEngine();
         const int job = d.engine.openPrintJob(QStringLiteral("r"));
-        SetReportParameter(d.engine, job, QStringLiteral(" p "), type, value, false, false);
+        if (type == 7) {
+            const platform::Error e = expectError(
+                [&] { SetReportParameter(d.engine, job, QStringLiteral(" p "), type, value, false, false); });
+            QCOMPARE(e.number(), EngineErrorBase + errc::BadValue);
+            QVERIFY2(e.description().contains(QStringLiteral("Parameter type 7 is not offered")),
+                     qPrintable(e.description()));
+        } else {
+            SetReportParameter(d.engine, job, QStringLiteral(" p "), type, value, false, false);
+        }
         QCOMPARE(d.engine.jobReport(job).parameters[0].currentValue, current);
         QCOMPARE(d.boxes(), boxes);
     }
@@ -373,7 +382,7 @@ private slots:
         QFETCH(int, shading);
         QFETCH(QStringList, formulas);
         Driver d;
-        PrefEnableShading = shading;
+        session().PrefEnableShading = shading;
         d.print(QStringLiteral("lisFaceSheet.rpt"), personReport(), 1, 12, {}, title);
         QCOMPARE(d.boxes(), QStringList());
         QCOMPARE(d.formulasSet(), formulas);
@@ -381,7 +390,7 @@ private slots:
 
     void formulasTheReportLacksAreSkipped() {
         Driver d;
-        PrefEnableShading = 1;
+        session().PrefEnableShading = 1;
         FakeReport r = personReport();
         // Only the off-case shading formula: it keeps its own text while shading is on.
         r.formulas = {{QStringLiteral("enableshading"), QStringLiteral("true")}};
@@ -404,13 +413,15 @@ private slots:
         other.print(QStringLiteral("generalcontact01.rpt"), r, 1, -1, {}, QStringLiteral("F"));
         QCOMPARE(other.formulasSet().last(), QStringLiteral("Title=\"F\""));
 
-        // Without the formula the print fails.
+        // Without the formula the print fails, and the engine's words say which formula.
         Driver missing;
         missing.print(QStringLiteral("GeneralContact01.rpt"), personReport(), 1, -1, {}, QString());
-        QCOMPARE(missing.boxes(),
-                 QStringList{"Unexpected Error " + QString::number(EngineErrorBase + errc::NoSuchFormula) +
-                             " In PrintReport\r\n\r\n" +
-                             crlf("Error in PrintReport", "Error Setting Formula For ReportFilter - 510")});
+        QCOMPARE(
+            missing.boxes(),
+            QStringList{"Unexpected Error " + QString::number(EngineErrorBase + errc::NoSuchFormula) +
+                        " In PrintReport\r\n\r\n" +
+                        crlf(crlf("Error in PrintReport", "Error Setting Formula For ReportFilter - 510"),
+                             "The report has no formula ReportFilter")});
         QVERIFY(!missing.engine.job(1)->started);
         QCOMPARE(missing.engine.openJobCount(), 0);
     }
@@ -597,14 +608,14 @@ private slots:
 
     void reportFolderAndDatabase() {
         Driver d;
-        DatabaseSelector = QStringLiteral("Backup");
+        session().DatabaseSelector = QStringLiteral("Backup");
         d.print(QStringLiteral("Doctor.rpt"), personReport());
         QCOMPARE(d.engine.jobReport(1).tableLocations.first(), d.path(QStringLiteral("KVHomeB.mdb")));
         QCOMPARE(d.args(QStringLiteral("setNthTableLogOnInfo")).first()[3].toString(),
                  QStringLiteral("KVHomeB.mdb"));
 
         Driver fixed;
-        CommandLine = QStringLiteral("interactive");
+        session().CommandLine = QStringLiteral("interactive");
         fixed.print(QStringLiteral("Doctor.rpt"), personReport());
         QCOMPARE(fixed.args(QStringLiteral("openPrintJob")).first().first().toString(),
                  InteractiveFolder + QStringLiteral("Doctor.rpt"));

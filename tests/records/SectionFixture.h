@@ -60,9 +60,9 @@ struct LoggedIn {
     explicit LoggedIn(const Sections& sections = Sections::none(), int confirmQuickAdd = 1) {
         program.installCompleteDatabase();
         SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = confirmQuickAdd;
+        session().CurrentUserID = QStringLiteral("Ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefConfirmQuickAdd = confirmQuickAdd;
         records::RecordSections().clear();
         records::recordPrinting() = {};
         if (sections.all)
@@ -79,7 +79,7 @@ struct LoggedIn {
     ~LoggedIn() {
         records::RecordSections().clear();
         records::recordPrinting() = {};
-        PrefConfirmQuickAdd = 1;
+        session().PrefConfirmQuickAdd = 1;
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
     // The texts of the boxes shown since the last call.

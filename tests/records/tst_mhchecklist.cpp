@@ -39,9 +39,9 @@ struct LoggedIn {
     LoggedIn() {
         program.installCompleteDatabase();
         SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = 1;
+        session().CurrentUserID = QStringLiteral("Ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefConfirmQuickAdd = 1;
         records::RecordSections().clear();
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }

@@ -44,7 +44,7 @@ private slots:
     void init() {
         m_db = std::make_unique<TempDatabase>();
         UpdateDB(c(), records::SaveBlankPerson); // the check-lists and their categories
-        CurrentUserID = QStringLiteral("Ann");
+        session().CurrentUserID = QStringLiteral("Ann");
         records::PersonRecordData person;
         records::ReadPersonalInfo(c(), person);
         records::UpdateDB(c(), person);

@@ -109,7 +109,7 @@ private slots:
         m_db = std::make_unique<TempDatabase>();
         // A complete database with its check-lists and the blank person.
         UpdateDB(c(), records::SaveBlankPerson);
-        CurrentUserID = QStringLiteral("Ann");
+        session().CurrentUserID = QStringLiteral("Ann");
     }
     void cleanup() { m_db.reset(); }
 
@@ -127,7 +127,8 @@ private slots:
         QVERIFY(records::UpdateDB(c(), person, [&] { checked = true; }));
         QVERIFY(!checked); // a new person is saved without the unfinished-entry check
         QCOMPARE(person.PeopleID, 1);
-        QCOMPARE(CurrentPeopleID, 1);
+        // The save gives the ID; naming the previous case is the window's.
+        QCOMPARE(session().CurrentPeopleID, NewPeopleID);
         QCOMPARE(c().transactionLevel(), 0);
 
         Recordset row(c(), "Select * From People Where ID = 1");
@@ -169,7 +170,7 @@ private slots:
         const QVariant entered = c().scalar("Select DateEntered From People Where ID = 1");
         c().execute("Update MedicalHistory Set Response = 1 Where PeopleID = 1");
 
-        CurrentUserID = QStringLiteral("Bob");
+        session().CurrentUserID = QStringLiteral("Bob");
         person.Personal.Veteran = false;
         person.Personal.BranchOfService.clear();
         person.Personal.SpouseName.clear();
@@ -192,7 +193,7 @@ private slots:
     void unfinishedEntryStopsTheSave() {
         PersonRecordData person = filledNewPerson(c());
         records::UpdateDB(c(), person);
-        CurrentPeopleID = 7;
+        session().CurrentPeopleID = 7;
         person.Personal.Last = QStringLiteral("Changed");
         const platform::Error e = testsupport::expectError([&] {
             records::UpdateDB(c(), person, [] {
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(e.helpFile(), QStringLiteral("-1"));
         QCOMPARE(c().scalar("Select LastName From People Where ID = 1").toString(),
                  QStringLiteral("O'Brien"));
-        QCOMPARE(CurrentPeopleID, 7);
+        QCOMPARE(session().CurrentPeopleID, 7);
         QCOMPARE(c().transactionLevel(), 0);
     }
 
@@ -395,7 +396,7 @@ private slots:
         if (removedBeforeRead)
             here = readPerson(c(), id); // opened after the removal
         here.Personal.Weight = QStringLiteral("175");
-        CurrentPeopleID = 7;
+        session().CurrentPeopleID = 7;
 
         if (removedBeforeRead) {
             QVERIFY(records::UpdateDB(c(), here));
@@ -407,7 +408,7 @@ private slots:
         QCOMPARE(e.number(), records::PersonRemovedError);
         QCOMPARE(stored(id, "Active"), QStringLiteral("0"));
         QCOMPARE(stored(id, "Weight"), QStringLiteral("130"));
-        QCOMPARE(CurrentPeopleID, 7);
+        QCOMPARE(session().CurrentPeopleID, 7);
         QCOMPARE(c().transactionLevel(), 0);
         QCOMPARE(testsupport::expectError([&] { records::CheckPersonKept(c(), here); }).number(),
                  records::PersonRemovedError);

@@ -53,9 +53,9 @@ struct LoggedIn {
     LoggedIn() {
         program.installCompleteDatabase();
         SharedConnection().open(program.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("Ann");
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = 1;
+        session().CurrentUserID = QStringLiteral("Ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefConfirmQuickAdd = 1;
         records::RecordSections().clear();
         records::recordPrinting() = {};
     }
@@ -163,7 +163,7 @@ void TestRecordWindow::newPersonIsShownAndSaved() {
     QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
     const int id = w->fPeopleID();
     QVERIFY(id > 0);
-    QCOMPARE(CurrentPeopleID, id);
+    QCOMPARE(session().CurrentPeopleID, id);
     QCOMPARE(w->windowTitle(), QStringLiteral("Smith, Jane (ID# %1)").arg(id));
     platform::db::Recordset row(db(), QStringLiteral("Select * From People Where ID = ?"), {id});
     QCOMPARE(row.value("UserID").toString(), QStringLiteral("Ann"));
@@ -233,7 +233,7 @@ void TestRecordWindow::savedPersonLoadsAndSavesEveryField() {
 
     // Saving again stamps DateModified and keeps who entered the row and when.
     const QVariant entered = db().scalar("Select DateEntered From People Where ID = ?", {id});
-    CurrentUserID = QStringLiteral("Bob");
+    session().CurrentUserID = QStringLiteral("Bob");
     again.box("tbWeight")->setText(QStringLiteral("130"));
     again->comSave_Click();
     QCOMPARE(text("Select UserID From People Where ID = ?", {id}), QStringLiteral("Ann"));
@@ -559,7 +559,7 @@ void TestRecordWindow::closeCommandsAskNothingOrTheirOwnQuestion() {
         // After the main window's "No" to pending changes, windows close without saving.
         Window w(id);
         w.box("tbCity")->setText(QStringLiteral("Skipped"));
-        SkipPendingSaves = true;
+        session().SkipPendingSaves = true;
         w.click("comExit");
         QTRY_VERIFY(w.w.isNull());
         QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("ByClose"));
@@ -593,7 +593,7 @@ void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
     const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
     forMDIMain main;
     main.show();
-    CurrentPeopleID = id;
+    session().CurrentPeopleID = id;
     main.ButtonAccessRecord(true, false, false);
     QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
     auto* w = qobject_cast<forRecords*>(main.mdiArea()->subWindowList().at(0)->widget());
@@ -626,7 +626,7 @@ void TestRecordWindow::deleteProtocol() {
     QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
     QCOMPARE(number("Select Count(*) From CaseInsurance Where PeopleID = ?", {id}), 1);
     QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
-    QCOMPARE(CurrentPeopleID, 0);
+    QCOMPARE(session().CurrentPeopleID, 0);
     QCOMPARE(env.boxes().shown.size(), 2);
 
     // A person never saved is only discarded.
@@ -693,6 +693,7 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
     QPushButton* add = nullptr;
     platform::DatePicker* visit = nullptr;
     int extraSteps = 0;
+    int otherSteps = 0;
     records::RecordSections().append([&](records::RecordWindowHost& host) {
         QWidget* page = host.page(RecordPlace::records(records::TabOfficeVisits));
         auto named = [page](QWidget* widget, const char* name) {
@@ -707,8 +708,11 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
         visit->setCheckBoxShown(true);
         otherTab = addEntry(host, RecordPlace::records(records::TabPhysicians), "tbPhysicianName",
                             records::wip::Physicians);
+        // What else a section resets it registers itself; the window runs it for that place only.
         host.addClearFieldsStep(RecordPlace::records(records::TabOfficeVisits),
                                 [&extraSteps] { ++extraSteps; });
+        host.addClearFieldsStep(RecordPlace::records(records::TabPhysicians),
+                                [&otherSteps] { ++otherSteps; });
     });
     Window w(NewPeopleID);
     w.tabs()->setCurrentIndex(records::TabOfficeVisits);
@@ -722,8 +726,9 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
     QVERIFY(hidden->text().isEmpty());
     QVERIFY(visit->isNull());
     QVERIFY(list->isEnabled());
-    QCOMPARE(add->text(), QStringLiteral("&Add"));
+    QCOMPARE(add->text(), QStringLiteral("&Update")); // the window knows no section's controls
     QCOMPARE(extraSteps, 1);
+    QCOMPARE(otherSteps, 0);
     QCOMPARE(otherTab->text(), QStringLiteral("Dr Who")); // other sections keep their entries
     QCOMPARE(w.box("tbFirst")->text(), QStringLiteral("New"));
 }
@@ -784,7 +789,7 @@ void TestRecordWindow::codeListBoxCheck() {
 
     // Without "Confirm Quick Add" a new code is added without asking, cut to 30 characters, and the
     // widened column keeps the whole code.
-    PrefConfirmQuickAdd = 0;
+    session().PrefConfirmQuickAdd = 0;
     env.boxes().shown.clear();
     religion->setEditText(QStringLiteral("a religion with a very long name indeed"));
     QVERIFY(religion->checkEntry());
@@ -832,7 +837,7 @@ void TestRecordWindow::rolledBackNewPersonStaysNew() {
     w->comSave_Click();
     QVERIFY(env.boxes().texts().value(0).contains(QStringLiteral(" In comSave_Click")));
     QCOMPARE(w->fPeopleID(), NewPeopleID);
-    QCOMPARE(CurrentPeopleID, NewPeopleID);
+    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (New)")));
     QCOMPARE(number("Select Count(*) From People Where ID > 0"), 0);
     // A section may not write a row for a person that does not exist.
@@ -868,9 +873,9 @@ void TestRecordWindow::activationMakesThePersonCurrent() {
     Window first(a);
     Window second(b);
     first->activateWindow();
-    QTRY_COMPARE(CurrentPeopleID, a);
+    QTRY_COMPARE(session().CurrentPeopleID, a);
     second->activateWindow();
-    QTRY_COMPARE(CurrentPeopleID, b);
+    QTRY_COMPARE(session().CurrentPeopleID, b);
 }
 
 void TestRecordWindow::entryPointsOpenRecordWindows() {
@@ -886,7 +891,7 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
     main.show();
 
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
-    CurrentPeopleID = id;
+    session().CurrentPeopleID = id;
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
     const QList<QMdiSubWindow*> windows = main.mdiArea()->subWindowList();
     QCOMPARE(windows.size(), 2);

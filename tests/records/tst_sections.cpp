@@ -446,12 +446,17 @@ void TestSections::cycleOnADescription() {
     QCOMPARE(list->rowCount(), 0);
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseOfficeVisit")), 0);
 
-    // Clear Fields ends a modification.
-    sec::SaveRow(db(), desc, person, -1, 0, {{QStringLiteral("tbTrialPractice"), QStringLiteral("P")}});
+    // Clear Fields ends a modification: the section takes its Add caption again and its optional
+    // date shows no date.
+    sec::SaveRow(db(), desc, person, -1, 0,
+                 {{QStringLiteral("tbTrialPractice"), QStringLiteral("P")},
+                  {QStringLiteral("dtpTrialVisit"), QDateTime(QDate(2010, 1, 2), QTime(0, 0))}});
     Window again(person, records::TabOfficeVisits);
     again.select(QStringLiteral("lvTrial"), 0);
     again.click(QStringLiteral("comlvTrialModify"));
-    again->ClearFields(records::TabOfficeVisits, 0);
+    QCOMPARE(again.c<platform::DatePicker>(QStringLiteral("dtpTrialVisit"))->date(), QDate(2010, 1, 2));
+    again.click(QStringLiteral("comClearFields"));
+    QVERIFY(again.c<platform::DatePicker>(QStringLiteral("dtpTrialVisit"))->isNull());
     QCOMPARE(again.c<QPushButton>(QStringLiteral("comlvTrialAdd"))->text(), QStringLiteral("&Add"));
     QVERIFY(again.list(QStringLiteral("lvTrial"))->isEnabled());
     QVERIFY(again.box(QStringLiteral("tbTrialHidden"))->text().isEmpty());
@@ -673,7 +678,7 @@ void TestSections::orderedSectionWithCheckListCodes() {
                                                  "'AssistiveItem' And Active = 1")));
 
     // A code the list lacks is added as a check-list code: every person gets a "No" answer.
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
     box->setEditText(QStringLiteral("  walker with seat "));
     env.boxes().answers.enqueue(mb::IdYes);
     QVERIFY(box->checkEntry());
@@ -712,7 +717,7 @@ void TestSections::orderedSectionWithCheckListCodes() {
     QCOMPARE(box->currentText(), QStringLiteral("WALKER WITH SEAT"));
     w.click(QStringLiteral("comlvItemAdd"));
     QCOMPARE(number(QStringLiteral("Select \"Order\" From CaseAssistiveItem Where Note = 'second'")), 0);
-    PrefConfirmQuickAdd = 0;
+    session().PrefConfirmQuickAdd = 0;
 }
 
 void TestSections::hooksOfASection() {

@@ -281,7 +281,7 @@ void TestCareSections::physicianSpecialtyBox() {
     Window w(person, records::TabPhysicians);
     auto* specialty = w.c<CodeListBox>(QStringLiteral("combPhysicianSpecialty"));
     QVERIFY(specialty->findText(QStringLiteral("CARDIOLOGIST")) >= 0);
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
 
     specialty->setEditText(QStringLiteral("cardiologist"));
     QVERIFY(specialty->checkEntry());
@@ -409,7 +409,7 @@ void TestCareSections::familyContactsRelationship() {
     const int person = addPerson();
     Window w(person, records::TabFamilyContacts);
     auto* relationship = w.c<CodeListBox>(QStringLiteral("combFamilyRelationship"));
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
     const QString typed = QStringLiteral("second cousin once removed"); // 26 characters
     relationship->setEditText(typed);
     env.boxes().answers.enqueue(mb::IdYes);
@@ -450,6 +450,8 @@ void TestCareSections::livedToNumber_data() {
                                     << "-0.5";
     QTest::newRow("exponent") << "1e2"
                               << "100";
+    QTest::newRow("d is no exponent") << "1d2"
+                                      << "1";
     QTest::newRow("fifteen digits") << "1.23456789012345678"
                                     << "1.23456789012346";
     QTest::newRow("beyond a double") << "1e999"

@@ -435,7 +435,7 @@ void TestHealthSections::notesStampsSoftDeleteAndRestore() {
     QVERIFY(value(QStringLiteral("Select ModifiedUserID From CaseNote Where ID = ?"), {id}).isNull());
 
     // Restore by saving it from the removed view, as another user.
-    CurrentUserID = QStringLiteral("Bob");
+    session().CurrentUserID = QStringLiteral("Bob");
     w.c<QCheckBox>(QStringLiteral("cbCaseNoteDeletedOnly"))->click();
     QCOMPARE(w.list(lv)->rowCount(), 1);
     w.select(lv, 0);

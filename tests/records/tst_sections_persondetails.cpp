@@ -534,7 +534,7 @@ void TestPersonDetailSections::specialContactCategoryBox() {
     QVERIFY(box->findText(QStringLiteral("LANDLORD")) >= 0);
     QVERIFY(box->currentText().isEmpty());
 
-    PrefConfirmQuickAdd = 1;
+    session().PrefConfirmQuickAdd = 1;
     // A known code in small letters: only upper-cased.
     box->setEditText(QStringLiteral("pharmacy"));
     QVERIFY(box->checkEntry());
@@ -563,7 +563,7 @@ void TestPersonDetailSections::specialContactCategoryBox() {
     QVERIFY(box->findText(QStringLiteral("Dog Walker"), Qt::MatchFixedString) >= 0);
 
     // Without confirmation: added at once. Longer than the column: stored cut to 20.
-    PrefConfirmQuickAdd = 0;
+    session().PrefConfirmQuickAdd = 0;
     box->setEditText(QStringLiteral("emergency veterinary hospital"));
     QVERIFY(box->checkEntry());
     QVERIFY(env.quiet());

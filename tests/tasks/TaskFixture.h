@@ -39,9 +39,9 @@ public:
     Tasks() {
         pf.installCompleteDatabase();
         SharedConnection().open(pf.databasePath(), DatabaseKey());
-        CurrentUserID = QStringLiteral("ALICE");
-        AppTitle = QStringLiteral("Kestrova Home");
-        PrefConfirmQuickAdd = 1;
+        session().CurrentUserID = QStringLiteral("ALICE");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefConfirmQuickAdd = 1;
         db().execute(QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName) Values "
                                     "(1, 'ALICE', 'Ann', 'Smith'), (2, 'ALICE', 'Bob', 'Jones')"));
     }

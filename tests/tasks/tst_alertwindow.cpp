@@ -39,9 +39,9 @@ public:
 // A logged-in screen with the sound on, and what the alert window shows of it.
 struct Screen {
     Screen() {
-        PrefAudioAlert = 1;
-        PrefAudioFile = t.pf.path(QStringLiteral("AudioAlert.wav"));
-        ErrorReportFlag = true;
+        session().PrefAudioAlert = 1;
+        session().PrefAudioFile = t.pf.path(QStringLiteral("AudioAlert.wav"));
+        session().ErrorReportFlag = true;
     }
     ~Screen() {
         UnloadAlertPolling();
@@ -146,7 +146,7 @@ void AlertWindowTest::pollShowsDueAlertsOnTopWithSound() {
     QCOMPARE(s.c<QLineEdit>("tbMinutes")->text(), QStringLiteral("5"));
     QCOMPARE(s.heldBy(ann).toString(), QStringLiteral("ALICE"));
     QCOMPARE(s.heldBy(bob).toString(), QStringLiteral("ALICE"));
-    QCOMPARE(s.sound.played, QStringList{PrefAudioFile});
+    QCOMPARE(s.sound.played, QStringList{session().PrefAudioFile});
 
     // The sound again each minute while the window is loaded.
     QCOMPARE(w->soundTimer().interval(), 60000);
@@ -426,7 +426,7 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     s.select({id(bob)});
     QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
     QCOMPARE(opened, QStringList{QStringLiteral("2 2026-01-20")});
-    QCOMPARE(CurrentPeopleID, 2);
+    QCOMPARE(session().CurrentPeopleID, 2);
     // The alert stays listed and held.
     QCOMPARE(s.list()->rowCount(), 3);
     QCOMPARE(s.heldBy(bob).toString(), QStringLiteral("ALICE"));
@@ -473,7 +473,7 @@ void AlertWindowTest::closingReleasesThisScreensHolds() {
 
 void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
     Screen s;
-    PrefAudioFile = s.t.pf.path(QStringLiteral("missing.wav"));
+    session().PrefAudioFile = s.t.pf.path(QStringLiteral("missing.wav"));
     s.sound.failReason = QStringLiteral("The file does not exist.");
     s.due(1, QTime(9, 0));
     s.poll();
@@ -481,7 +481,7 @@ void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
     QVERIFY(s.window());
     QCOMPARE(s.list()->rowCount(), 1);
     QTRY_COMPARE(s.t.pf.boxes.shown.size(), 1);
-    QVERIFY(s.t.pf.boxes.last().text.contains(PrefAudioFile));
+    QVERIFY(s.t.pf.boxes.last().text.contains(session().PrefAudioFile));
     QVERIFY(s.t.pf.boxes.last().text.contains(QStringLiteral("The file does not exist.")));
     QCOMPARE(s.t.pf.boxes.last().style, mb::Exclamation);
 
@@ -497,7 +497,7 @@ void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
 
 void AlertWindowTest::noSoundWhenAudioIsOff() {
     Screen s;
-    PrefAudioAlert = 0;
+    session().PrefAudioAlert = 0;
     s.due(1, QTime(9, 0));
     s.poll();
     QVERIFY(s.window());

@@ -644,8 +644,8 @@ void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& de
     // Before the log-in the database's own setting is not read yet: the copy this computer keeps of
     // it stands in, and the folder of a database never logged in to.
     QStringList backupFolders;
-    if (!PrefBackupPath.isEmpty())
-        backupFolders.append(PrefBackupPath);
+    if (!session().PrefBackupPath.isEmpty())
+        backupFolders.append(session().PrefBackupPath);
     try {
         backupFolders.append(ReadRegistryBackupFolder());
     } catch (const Error&) {

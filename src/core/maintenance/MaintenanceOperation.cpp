@@ -22,9 +22,9 @@ void showOperationError(const Error& e, const QString& inUseText, int inUseStyle
     if (e.number() == MaintenanceCancelled)
         return; // the user's own choice; nothing was changed
     if (e.number() == platform::ValidationError)
-        platform::MsgBox(e.description(), mb::Information, AppTitle);
+        platform::MsgBox(e.description(), mb::Information, session().AppTitle);
     else if (e.number() == platform::fileerr::PermissionDenied)
-        platform::MsgBox(inUseText, inUseStyle, AppTitle);
+        platform::MsgBox(inUseText, inUseStyle, session().AppTitle);
     else
         throw e;
 }

@@ -50,7 +50,7 @@ void forBackup::butBackup_Click() {
                         .arg(m_fileName)
                         .arg(inBackup) +
                     CrLf + CrLf + QStringLiteral("Replace that backup with the empty database anyway?"),
-                mb::YesNo | mb::Exclamation | mb::DefaultButton2, AppTitle);
+                mb::YesNo | mb::Exclamation | mb::DefaultButton2, session().AppTitle);
             if (answer != mb::IdYes)
                 return;
         }
@@ -66,8 +66,8 @@ void forBackup::butBackup_Click() {
             return;
         // The backup recorded its day in the database and in itself; the reminder at this run's
         // exit reads the value in memory, which must not still say that there never was a backup.
-        PrefPreviousDate = day;
-        platform::MsgBox(QStringLiteral("Backup Completed"), mb::Information, AppTitle);
+        session().PrefPreviousDate = day;
+        platform::MsgBox(QStringLiteral("Backup Completed"), mb::Information, session().AppTitle);
         accept();
     });
 }
@@ -81,7 +81,8 @@ void forBackup::done(int result) {
 
 void ShowBackupWindow(QWidget* parent, const QString& databaseFileName, const QString& folder) {
     forBackup backup(parent);
-    backup.setFiles(databaseFileName, BackupFileName(databaseFileName), BackupFolderFor(PrefBackupPath));
+    backup.setFiles(databaseFileName, BackupFileName(databaseFileName),
+                    BackupFolderFor(session().PrefBackupPath));
     backup.fDBPath = folder;
     backup.exec();
 }

@@ -25,14 +25,15 @@ forBackupWarning::~forBackupWarning() = default;
 void forBackupWarning::Form_Load() {
     SetLabel();
     HandleErrors(QStringLiteral("Form_Load"), [&] {
-        m_fileName = DatabaseFileNameFor(SelectorOrActive(DatabaseSelector));
+        m_fileName = DatabaseFileNameFor(SelectorOrActive(session().DatabaseSelector));
         m_folder = MaintenanceDatabaseFolder();
     });
 }
 
 void forBackupWarning::SetLabel() {
     HandleErrors(QStringLiteral("SetLabel"), [&] {
-        ui->labMessage->setText(BackupWarningText(PrefPreviousDate, platform::systemServices().now().date()));
+        ui->labMessage->setText(
+            BackupWarningText(session().PrefPreviousDate, platform::systemServices().now().date()));
     });
 }
 

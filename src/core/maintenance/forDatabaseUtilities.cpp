@@ -33,12 +33,12 @@ QString desktopFixArchive(const QString& archiveName, const QString& missingText
     const QString desktop = GetDesktopFolder();
     if (desktop.isEmpty()) {
         platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"), mb::Information,
-                         AppTitle);
+                         session().AppTitle);
         return {};
     }
     const QString archive = QDir(desktop).filePath(archiveName);
     if (!DoesFileExist(archive, false)) {
-        platform::MsgBox(missingText, mb::Information, AppTitle);
+        platform::MsgBox(missingText, mb::Information, session().AppTitle);
         return {};
     }
     return archive;
@@ -47,16 +47,16 @@ QString desktopFixArchive(const QString& archiveName, const QString& missingText
 // After a fix was loaded: says so and offers to remove its archive from the desktop (`fileText`
 // names it, e.g. "Desktop DB Fix File?").
 void offerToRemoveFixArchive(const QString& archive, const QString& fileText) {
-    platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, AppTitle);
+    platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, session().AppTitle);
     if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf + fileText,
-                         mb::YesNo | mb::Question, AppTitle) == mb::IdYes)
+                         mb::YesNo | mb::Question, session().AppTitle) == mb::IdYes)
         QFile::remove(archive);
 }
 
 // The program's own folder, where a program fix goes; with "interactive" it stays the folder of
 // the executable, while the database lives in the fixed folder.
 QString ProgramOwnFolder() {
-    if (CommandLine == QLatin1String("interactive"))
+    if (session().CommandLine == QLatin1String("interactive"))
         return QCoreApplication::applicationDirPath() + QLatin1Char('/');
     return WorkOutInstallFolder();
 }
@@ -118,7 +118,7 @@ void forDatabaseUtilities::Form_Unload() {
     } catch (const Error& e) {
         platform::MsgBox(QStringLiteral("The database could not be opened again:") + CrLf + e.description() +
                              CrLf + CrLf + QStringLiteral("Please close Kestrova Home and start it again."),
-                         mb::Critical, AppTitle);
+                         mb::Critical, session().AppTitle);
     }
 }
 
@@ -152,7 +152,7 @@ void tellBackupNotFound(const QString& backupName, const QString& backupFolder) 
             backupName +
             QStringLiteral(", or choose its folder as the Backup Location in Preferences; then "
                            "try again."),
-        mb::Critical, AppTitle);
+        mb::Critical, session().AppTitle);
 }
 
 // The day a backup was made, in words: the day it records, else the day its file was last written.
@@ -172,8 +172,8 @@ void forDatabaseUtilities::butRestore_Click() {
         try {
             // Read only: the file may be about to be replaced because it is damaged.
             ReadDBSettings(m_fileName, m_folder);
-            backupFolder = BackupFolderFor(PrefBackupPath);
-            previousDate = PrefPreviousDate;
+            backupFolder = BackupFolderFor(session().PrefBackupPath);
+            previousDate = session().PrefPreviousDate;
         } catch (const Error&) {
             // A database that cannot be read (what many a restore is for) has no settings to give:
             // the backup folder is the one the settings of this computer know.
@@ -184,7 +184,7 @@ void forDatabaseUtilities::butRestore_Click() {
                                                 "this installation), so its settings are not known.") +
                                  CrLf + QStringLiteral("The backup is looked for in the folder ") +
                                  quotedFolder(backupFolder) + QLatin1Char('.'),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
         }
         const QString backupName = BackupFileName(m_fileName);
         const QString backup = QDir(backupFolder).filePath(backupName);
@@ -197,7 +197,7 @@ void forDatabaseUtilities::butRestore_Click() {
             const int answer =
                 platform::MsgBox(QStringLiteral("A backup has not yet been run on current database.") + CrLf +
                                      QStringLiteral("Would you still like to continue the Restore?"),
-                                 mb::YesNo | mb::Information | mb::DefaultButton2, AppTitle);
+                                 mb::YesNo | mb::Information | mb::DefaultButton2, session().AppTitle);
             if (answer == mb::IdNo)
                 return;
         }
@@ -205,7 +205,7 @@ void forDatabaseUtilities::butRestore_Click() {
             platform::MsgBox(QStringLiteral("WARNING - This will replace your current database with ") +
                                  CrLf + QStringLiteral("the backup created on ") + backupDayInWords(backup) +
                                  QStringLiteral(". Continue?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle);
         if (answer != mb::IdYes)
             return;
         try {
@@ -228,7 +228,7 @@ void forDatabaseUtilities::butRestore_Click() {
         } catch (const Error&) {
             // The settings in memory stay those read before; the restore itself is done.
         }
-        platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, session().AppTitle);
     });
 }
 
@@ -237,7 +237,7 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
         const QString desktop = GetDesktopFolder();
         if (desktop.isEmpty()) {
             platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Zip Aborted"),
-                             mb::Information, AppTitle);
+                             mb::Information, session().AppTitle);
             return;
         }
         if (!RunMaintenanceOperation(
@@ -246,7 +246,7 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
                                     DatabaseKey(), progress);
                 }))
             return;
-        platform::MsgBox(QStringLiteral("Zip To Desktop Completed"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Zip To Desktop Completed"), mb::Information, session().AppTitle);
     });
 }
 
@@ -256,7 +256,7 @@ void forDatabaseUtilities::butLoadDBFix_Click() {
             // Enter answers No: overwriting the database is never the default.
             platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
                                  QStringLiteral("Do you want to continue?"),
-                             mb::YesNo | mb::Information | mb::DefaultButton2, AppTitle);
+                             mb::YesNo | mb::Information | mb::DefaultButton2, session().AppTitle);
         if (answer == mb::IdNo)
             return;
         const QString archive =
@@ -295,7 +295,7 @@ void forDatabaseUtilities::butCompressDB_Click() {
             // Enter answers No: the file is rewritten only on a deliberate Yes.
             platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
                                  QStringLiteral("prior to Compacting your Database. Continue?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle);
         if (answer == mb::IdNo)
             return;
         if (!RunMaintenanceOperation(this, QStringLiteral("Compress / Repair"),
@@ -303,6 +303,7 @@ void forDatabaseUtilities::butCompressDB_Click() {
                                          CompactDatabaseFile(databasePath(), DatabaseKey(), progress);
                                      }))
             return;
-        platform::MsgBox(QStringLiteral("Database Compression Complete"), mb::Information, AppTitle);
+        platform::MsgBox(QStringLiteral("Database Compression Complete"), mb::Information,
+                         session().AppTitle);
     });
 }

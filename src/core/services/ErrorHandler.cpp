@@ -35,7 +35,7 @@ void showLogFailure(long number, const QString& description) {
         QStringLiteral("which will appear after pressing 'OK'. This information maybe required") + CrLf +
         QStringLiteral("by KVP Support to resolve the situation.") + CrLf + CrLf + QStringLiteral("ERROR: ") +
         QString::number(number) + QStringLiteral(" - ") + withoutKeys(description);
-    platform::MsgBox(text, mb::Critical, AppTitle);
+    platform::MsgBox(text, mb::Critical, session().AppTitle);
 }
 
 } // namespace
@@ -50,25 +50,20 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
         // The condition matches no row: the recordset serves only to add one.
         Recordset log(connection, QStringLiteral("Select * From ErrorLog Where GUID = ?"),
                       {QStringLiteral("x")}, platform::db::LockType::Optimistic);
-        try {
-            log.addNew();
-            // A log-in name may be longer than the log's column: cut a text to fit rather than
-            // lose the row.
-            auto setText = [&](const QString& name, const QString& value) {
-                Field& field = log.field(name);
-                field = field.definedSize() > 0 ? value.left(field.definedSize()) : value;
-            };
-            setText(QStringLiteral("UserID"), CurrentUserID);
-            setText(QStringLiteral("ComputerName"), GetComputerNameText());
-            setText(QStringLiteral("KVPVersion"), ProgramVersion());
-            setText(QStringLiteral("SubName"), procedure);
-            log[QStringLiteral("ErrorNumber")] = QVariant::fromValue<qlonglong>(number);
-            log[QStringLiteral("ErrorDescription")] = description;
-            log.update();
-        } catch (...) {
-            CloseRecordset(log);
-            throw;
-        }
+        log.addNew();
+        // A log-in name may be longer than the log's column: cut a text to fit rather than
+        // lose the row.
+        auto setText = [&](const QString& name, const QString& value) {
+            Field& field = log.field(name);
+            field = field.definedSize() > 0 ? value.left(field.definedSize()) : value;
+        };
+        setText(QStringLiteral("UserID"), session().CurrentUserID);
+        setText(QStringLiteral("ComputerName"), GetComputerNameText());
+        setText(QStringLiteral("KVPVersion"), ProgramVersion());
+        setText(QStringLiteral("SubName"), procedure);
+        log[QStringLiteral("ErrorNumber")] = QVariant::fromValue<qlonglong>(number);
+        log[QStringLiteral("ErrorDescription")] = description;
+        log.update();
     } catch (const Error& e) {
         showLogFailure(e.number(), e.description());
     } catch (const std::exception& e) {
@@ -105,7 +100,7 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
         subTab = ToShort(error.helpFile());
         nameEntry = subTab == 0;
     }
-    try {
+    HandleErrors(QStringLiteral("ProcessWipError"), [&] {
         window.restoreAndFocus();
         window.selectMainTab(mainTab);
         if (subTab > -1)
@@ -113,13 +108,8 @@ void ProcessWipError(WipErrorWindow& window, const Error& error) {
         const QString text =
             nameEntry ? description + CrLf + QStringLiteral(" Or 'Cancel' changes.")
                       : description + CrLf + QStringLiteral("Or select 'Clear Fields' to discard changes.");
-        platform::MsgBox(text, mb::Information, AppTitle);
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("ProcessWipError"), e, AppTitle, ErrorReportFlag, mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(QStringLiteral("ProcessWipError"), platform::ProgramError,
-                    QString::fromLocal8Bit(e.what()), AppTitle, ErrorReportFlag, mb::Critical);
-    }
+        platform::MsgBox(text, mb::Information, session().AppTitle);
+    });
 }
 
 namespace {
@@ -134,14 +124,15 @@ bool runTrapped(const QString& procedure, const QString* title, const std::funct
         if (beforeReport)
             beforeReport();
         if (e.number() == platform::ValidationError)
-            platform::MsgBox(e.description(), mb::Information, AppTitle);
+            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
         else
-            ReportError(procedure, e, title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
+            ReportError(procedure, e, title ? *title : session().AppTitle, session().ErrorReportFlag,
+                        mb::Critical);
     } catch (const std::exception& e) {
         if (beforeReport)
             beforeReport();
         ReportError(procedure, platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    title ? *title : AppTitle, ErrorReportFlag, mb::Critical);
+                    title ? *title : session().AppTitle, session().ErrorReportFlag, mb::Critical);
     }
     return false;
 }

@@ -52,25 +52,24 @@ QString SetTrailingBackslash(const QString& path, bool add) {
 }
 
 bool DoesFileExist(const QString& path, bool isFolder) {
-    try {
+    bool exists = false;
+    HandleErrors(QStringLiteral("DoesFileExist"), QString(), [&] {
         if (path.trimmed().isEmpty())
-            return false;
-        if (isFolder)
-            return QFileInfo(SetTrailingBackslash(path, true)).isDir();
+            return;
+        if (isFolder) {
+            exists = QFileInfo(SetTrailingBackslash(path, true)).isDir();
+            return;
+        }
         const QFileInfo info(path);
         const QString name = info.fileName();
         if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
             // Ordinary files only: hidden ones do not count, as they would not be listed.
-            return !info.dir().entryList({name}, QDir::Files).isEmpty();
+            exists = !info.dir().entryList({name}, QDir::Files).isEmpty();
+            return;
         }
-        return info.isFile() && !info.isHidden();
-    } catch (const Error& e) {
-        ReportError(QStringLiteral("DoesFileExist"), e, QString(), ErrorReportFlag, platform::mb::Critical);
-    } catch (const std::exception& e) {
-        ReportError(QStringLiteral("DoesFileExist"), platform::ProgramError, QString::fromLocal8Bit(e.what()),
-                    QString(), ErrorReportFlag, platform::mb::Critical);
-    }
-    return false;
+        exists = info.isFile() && !info.isHidden();
+    });
+    return exists;
 }
 
 QString GetComputerNameText() {

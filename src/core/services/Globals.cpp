@@ -4,13 +4,12 @@
 #include <QDir>
 
 platform::db::Connection& SharedConnection() {
-    static platform::db::Connection connection;
-    return connection;
+    return session().connection();
 }
 
 void ResetSharedConnection() {
     // Closing leaves the object as a new one would be, and references held elsewhere stay valid.
-    SharedConnection().close();
+    session().connection().close();
 }
 
 namespace {
@@ -25,7 +24,7 @@ void SetProgramFolderOverride(const QString& folder) {
 }
 
 QString WorkOutInstallFolder() {
-    if (CommandLine == QLatin1String("interactive"))
+    if (session().CommandLine == QLatin1String("interactive"))
         return InteractiveFolder;
     QString folder = programFolderOverride();
     if (folder.isEmpty())

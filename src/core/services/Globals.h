@@ -7,7 +7,7 @@
 
 // The shared connection and the program folder; the logged-in state is in Session.h.
 
-// The one connection that the windows share from log-in to shut-down; created on first use.
+// The one connection that the windows share from log-in to shut-down: the session's.
 platform::db::Connection& SharedConnection();
 // Drops the shared connection: it is closed and stands as a new, unopened one.
 void ResetSharedConnection();

@@ -26,13 +26,7 @@ public:
         : m_routine(routine), m_field(field), m_value(value) {}
     int loc = 0;
     template <typename F> void run(F&& body) {
-        try {
-            body();
-        } catch (const Error& e) {
-            throw fail(e);
-        } catch (const std::exception& e) {
-            throw fail(Error(platform::ProgramError, QString::fromLocal8Bit(e.what())));
-        }
+        passingOn([this](const Error& e) { return fail(e); }, body);
     }
 
 private:

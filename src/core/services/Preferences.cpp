@@ -45,23 +45,23 @@ Setting text(const QString& name, QString& value, std::function<QVariant()> defa
 // The settings in the order they are read and written.
 const QVector<Setting>& settings() {
     static const QVector<Setting> list = {
-        flag(QStringLiteral("Open Previous Case"), PrefOpenPreviousCase),
-        flag(QStringLiteral("Confirm Quick Add"), PrefConfirmQuickAdd),
-        flag(QStringLiteral("Prefill Lookup"), PrefPrefillLookup),
-        flag(QStringLiteral("Enable Shading"), PrefEnableShading),
-        flag(QStringLiteral("Enable Alerts"), PrefEnableAlerts),
-        flag(QStringLiteral("Audio Alert"), PrefAudioAlert),
-        text(QStringLiteral("Audio File"), PrefAudioFile,
+        flag(QStringLiteral("Open Previous Case"), session().PrefOpenPreviousCase),
+        flag(QStringLiteral("Confirm Quick Add"), session().PrefConfirmQuickAdd),
+        flag(QStringLiteral("Prefill Lookup"), session().PrefPrefillLookup),
+        flag(QStringLiteral("Enable Shading"), session().PrefEnableShading),
+        flag(QStringLiteral("Enable Alerts"), session().PrefEnableAlerts),
+        flag(QStringLiteral("Audio Alert"), session().PrefAudioAlert),
+        text(QStringLiteral("Audio File"), session().PrefAudioFile,
              [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("AudioAlert.wav")); }),
         {QStringLiteral("Path"), [] { return QVariant(DefaultBackupFolder()); },
-         [](const QVariant& v) { PrefBackupPath = BackupFolderFor(conv::toText(v)); },
-         [] { return PrefBackupPath; }, true},
+         [](const QVariant& v) { session().PrefBackupPath = BackupFolderFor(conv::toText(v)); },
+         [] { return session().PrefBackupPath; }, true},
         text(
-            QStringLiteral("Previous Date"), PrefPreviousDate, [] { return QVariant(QStringLiteral("N/A")); },
-            false),
+            QStringLiteral("Previous Date"), session().PrefPreviousDate,
+            [] { return QVariant(QStringLiteral("N/A")); }, false),
         {QStringLiteral("Warning Days"), [] { return QVariant(2); },
-         [](const QVariant& v) { PrefWarningDays = ToShort(v); },
-         [] { return QString::number(PrefWarningDays); }, true},
+         [](const QVariant& v) { session().PrefWarningDays = ToShort(v); },
+         [] { return QString::number(session().PrefWarningDays); }, true},
     };
     return list;
 }
@@ -100,24 +100,18 @@ void WritePreference(Connection& connection, const QString& application, const Q
                      const QString& settingName, const QString& value, const QString& modifier) {
     passingOn(QStringLiteral("WritePreference"), [&] {
         Recordset rs(connection, SelectPreference, {application, settingName, userID}, LockType::Pessimistic);
-        try {
-            if (rs.eof()) {
-                rs.addNew();
-                rs[QStringLiteral("Application")] = application;
-                rs[QStringLiteral("SettingName")] = settingName;
-                rs[QStringLiteral("UserID")] = userID;
-                rs[QStringLiteral("SettingValue")] = value;
-            } else if (rs.value(QStringLiteral("SettingValue")).toString() != value) {
-                rs[QStringLiteral("SettingValue")] = value;
-                rs[QStringLiteral("DateModified")] = platform::systemServices().now();
-                rs[QStringLiteral("UserIDModified")] = modifier;
-            }
-            rs.update();
-        } catch (...) {
-            CloseRecordset(rs);
-            throw;
+        if (rs.eof()) {
+            rs.addNew();
+            rs[QStringLiteral("Application")] = application;
+            rs[QStringLiteral("SettingName")] = settingName;
+            rs[QStringLiteral("UserID")] = userID;
+            rs[QStringLiteral("SettingValue")] = value;
+        } else if (rs.value(QStringLiteral("SettingValue")).toString() != value) {
+            rs[QStringLiteral("SettingValue")] = value;
+            rs[QStringLiteral("DateModified")] = platform::systemServices().now();
+            rs[QStringLiteral("UserIDModified")] = modifier;
         }
-        CloseRecordset(rs);
+        rs.update();
     });
 }
 
@@ -170,6 +164,6 @@ void WritePreferences(Connection& connection) {
         for (const Setting& setting : settings())
             if (setting.writtenByWindow)
                 WritePreference(connection, PreferenceApplication, QString(), setting.name, setting.current(),
-                                CurrentUserID);
+                                session().CurrentUserID);
     });
 }

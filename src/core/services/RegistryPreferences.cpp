@@ -15,30 +15,32 @@ void ReadRegistryPreferences() {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
-        RememberUserID = ToLong(
+        session().RememberUserID = ToLong(
             registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), 1));
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        RememberedUserID =
+        session().RememberedUserID =
             registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), QString())
                 .toString();
     });
 }
 
 void WriteRegistryPreferences() {
-    try {
+    const auto context = [](const Error& e) {
+        return e.number() == platform::ValidationError
+                   ? e
+                   : e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") +
+                                platform::CrLf);
+    };
+    platform::passingOn(context, [] {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
         registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"),
-                             RememberUserID, REG_DWORD);
+                             session().RememberUserID, REG_DWORD);
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), RememberedUserID,
-                             REG_SZ);
-    } catch (const Error& e) {
-        if (e.number() == platform::ValidationError)
-            throw;
-        throw e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") + platform::CrLf);
-    }
+        registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"),
+                             session().RememberedUserID, REG_SZ);
+    });
 }
 
 void WriteRegistryBackupFolder(const QString& folder) {

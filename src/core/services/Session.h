@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/database/Connection.h"
+
 #include <QString>
 
-// The program's process-wide values in one place: who is logged in and what the run has settled
-// (SessionState), and the ten preference values of the database (PreferenceValues). The names the
-// program reads (CurrentUserID, PrefConfirmQuickAdd, ...) are bound to the members below, so code
-// reads as before; ResetSession() puts all of it back as a fresh start has it.
+// One run of the program: who is logged in and what the run has settled (SessionState), the ten
+// preference values of the database (PreferenceValues) and the connection the windows share. main()
+// makes the session and puts it in use for the run (Session::Use); code reaches it through
+// session(), by the program's own names: session().CurrentUserID, session().PrefConfirmQuickAdd.
 
 // Person IDs: a new record not yet saved (or none), the blank person used for blank forms.
 inline constexpr int NewPeopleID = -1;
@@ -17,7 +19,8 @@ struct SessionState {
     int CurrentUserKey = 0;
     QString CurrentUserFirstName;
     QString CurrentUserLastName;
-    // The previous case: the person last worked on.
+    // The previous case: the person last worked on. The record window names it when it becomes
+    // the active window and after it saved; routines below the windows never set it.
     int CurrentPeopleID = NewPeopleID;
     // Caption of message boxes; "" until the first log-in of the run.
     QString AppTitle;
@@ -50,36 +53,38 @@ struct PreferenceValues {
     short PrefWarningDays = 2; // "Warning Days": days after a backup until the reminder; 0 never
 };
 
-SessionState& Session();
-PreferenceValues& Prefs();
+class Session : public SessionState, public PreferenceValues {
+public:
+    Session() = default;
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-// Nobody logged in, the preference defaults, the shared connection closed, no screen of this
-// process registered (Screen.h): the state of a fresh start. Log-out paths and tests call it; what tests
-// install themselves (fakes, store files, hooks) they take back themselves.
-void ResetSession();
+    // The one connection that the windows share from log-in to shut-down (SharedConnection).
+    platform::db::Connection& connection() { return m_connection; }
 
-extern QString& CurrentUserID;
-extern int& CurrentUserKey;
-extern QString& CurrentUserFirstName;
-extern QString& CurrentUserLastName;
-extern int& CurrentPeopleID;
-extern QString& AppTitle;
-extern QString& InstallFolder;
-extern QString& CommandLine;
-extern QString& DatabaseSelector;
-extern bool& SkipPendingSaves;
-extern bool& UserTableCreated;
-extern bool& ErrorReportFlag;
-extern int& RememberUserID;
-extern QString& RememberedUserID;
+    // Nobody logged in, the preference defaults, the shared connection closed, no screen of this
+    // process registered (Screen.h): the state of a fresh start. Log-out paths and tests call it;
+    // what tests install themselves (fakes, store files, hooks) they take back themselves.
+    void reset();
 
-extern int& PrefOpenPreviousCase;
-extern int& PrefConfirmQuickAdd;
-extern int& PrefPrefillLookup;
-extern int& PrefEnableShading;
-extern int& PrefEnableAlerts;
-extern int& PrefAudioAlert;
-extern QString& PrefAudioFile;
-extern QString& PrefBackupPath;
-extern QString& PrefPreviousDate;
-extern short& PrefWarningDays;
+    // Puts a session in use as the program's for as long as the object lives; the session in use
+    // before comes back after it.
+    class Use {
+    public:
+        explicit Use(Session& session);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        Session* m_before;
+    };
+
+private:
+    platform::db::Connection m_connection;
+};
+
+// The session in use: the one main() made, or one a test put in use; before any is, the process's
+// own, so that tools and tests of the routines below the windows run without making one.
+Session& session();

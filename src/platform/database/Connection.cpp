@@ -314,10 +314,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
 Connection::Connection() = default;
 
 Connection::~Connection() {
-    try {
-        close();
-    } catch (...) {
-    }
+    close(); // raises nothing: it only lets go of what the connection holds
 }
 
 void Connection::open(const QString& path, const QString& key) {
@@ -593,12 +590,6 @@ bool changesSchema(const QString& sql) {
     return startsWithWord(sql, QLatin1String("create")) || startsWithWord(sql, QLatin1String("drop")) ||
            startsWithWord(sql, QLatin1String("alter"));
 }
-
-// Resets a cached statement however its use ends.
-struct ResetOnExit {
-    Statement& stmt;
-    ~ResetOnExit() { stmt.reset(); }
-};
 } // namespace
 
 Statement& Connection::cachedStatement(const QString& sql) {
@@ -708,6 +699,16 @@ void Connection::rollback() {
         const QByteArray sp = QStringLiteral("kv_sp%1").arg(m_level).toUtf8();
         check(sqlite3_exec(m_db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).constData(), nullptr, nullptr,
                            nullptr));
+    }
+}
+
+void Connection::rollbackAll() noexcept {
+    try {
+        while (isOpen() && m_level > 0)
+            rollback();
+    } catch (const Error&) {
+        // See the header: nothing is raised over the failure being handled.
+        m_level = 0;
     }
 }
 

@@ -124,6 +124,10 @@ public:
     void beginTransaction(Begin mode = Begin::Deferred);
     void commit();
     void rollback();
+    // Rolls back every open transaction, for a handler that is about to report a failure or to let
+    // go of the file. The failure being handled is the one that counts: a rollback that fails itself
+    // (the engine has then rolled back on its own, or the file is gone) is not raised over it.
+    void rollbackAll() noexcept;
     int transactionLevel() const { return m_level; }
 
     bool tableExists(const QString& table);
@@ -201,6 +205,7 @@ void inTransaction(Connection& connection, F&& body, Connection::Begin mode = Co
         try {
             connection.rollback();
         } catch (...) {
+            // The body's failure is the one that leaves (see above).
         }
         throw;
     }
@@ -233,6 +238,12 @@ private:
     Connection* m_connection;
     sqlite3_stmt* m_stmt = nullptr;
     QVector<bool> m_isDate;
+};
+
+// Resets a cached statement (Connection::cachedStatement) however its use ends.
+struct ResetOnExit {
+    Statement& stmt;
+    ~ResetOnExit() { stmt.reset(); }
 };
 
 // A table, column or index name as an SQL identifier: in double quotes, inner quotes doubled.

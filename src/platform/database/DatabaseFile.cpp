@@ -233,11 +233,7 @@ void WriteLock::release() {
     m_held = false;
     if (!m_connection.isOpen())
         return;
-    try {
-        while (m_connection.transactionLevel() > 0)
-            m_connection.rollback();
-    } catch (const Error&) {
-    }
+    m_connection.rollbackAll();
     sqlite3* db = m_connection.handle();
     if (!sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

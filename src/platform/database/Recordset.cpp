@@ -522,12 +522,12 @@ void Recordset::refreshIfStale(Row& row) {
         Statement& stmt = m_connection->cachedStatement(
             QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
                 .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
+        ResetOnExit guard{stmt};
         stmt.bind({row.rowid});
         if (stmt.step()) {
             for (int k = 0; k < indexes.size(); ++k)
                 row.values[indexes[k]] = stmt.value(k);
         }
-        stmt.reset();
     }
     row.stale = false;
 }

@@ -72,8 +72,8 @@ bool RecordingEngine::failJob(int job, int code, const QString& text) {
 
 RecordingEngine::JobState* RecordingEngine::live(int job) {
     auto it = m_jobs.find(job);
-    if (!m_open || it == m_jobs.end() || !it->second.open) {
-        failJob(job, m_open ? errc::NoSuchJob : errc::EngineNotOpen);
+    if (const auto refused = rules::job(m_open, it != m_jobs.end() && it->second.open, job)) {
+        failJob(job, *refused);
         return nullptr;
     }
     return &it->second;
@@ -96,8 +96,8 @@ void RecordingEngine::closeEngine() {
 int RecordingEngine::openPrintJob(const QString& path) {
     if (record(QStringLiteral("openPrintJob"), {path}, 0))
         return 0;
-    if (!m_open)
-        return failJob(0, errc::EngineNotOpen), 0;
+    if (const auto refused = rules::job(m_open, true, 0))
+        return failJob(0, *refused), 0;
     auto it = m_reports.constFind(path);
     if (it == m_reports.constEnd())
         return failJob(0, errc::ReportMissing), 0;
@@ -127,6 +127,8 @@ bool RecordingEngine::outputToPrinter(int job, int copies) {
     JobState* j = live(job);
     if (!j)
         return false;
+    if (const auto refused = rules::printerOutput(j->subreport, copies))
+        return failJob(job, *refused);
     j->output = QStringLiteral("printer");
     return true;
 }
@@ -139,6 +141,8 @@ bool RecordingEngine::outputToWindow(int job, const QString& caption, int left, 
     JobState* j = live(job);
     if (!j)
         return false;
+    if (const auto refused = rules::windowOutput(j->subreport, style, width, height))
+        return failJob(job, *refused);
     j->output = QStringLiteral("window");
     return true;
 }
@@ -162,6 +166,8 @@ bool RecordingEngine::setWindowOptions(int job, const WindowOptions& o) {
     JobState* j = live(job);
     if (!j)
         return false;
+    if (const auto refused = rules::windowOptions(o))
+        return failJob(job, *refused);
     j->options = o;
     return true;
 }
@@ -172,8 +178,8 @@ bool RecordingEngine::startPrintJob(int job, bool wait) {
     JobState* j = live(job);
     if (!j)
         return false;
-    if (j->output.isEmpty())
-        return failJob(job, errc::NoOutput);
+    if (const auto refused = rules::start(j->subreport, !j->output.isEmpty()))
+        return failJob(job, *refused);
     j->started = true;
     return true;
 }
@@ -232,7 +238,7 @@ bool RecordingEngine::getFormula(int job, const QString& name, int& textHandle, 
         return false;
     auto* f = formulaIn(*j->report, name);
     if (!f)
-        return failJob(job, errc::NoSuchFormula);
+        return failJob(job, rules::noFormula(name));
     textHandle = m_nextHandle++;
     m_texts.insert(textHandle, f->second);
     textLength = int(f->second.size());
@@ -243,9 +249,10 @@ bool RecordingEngine::getHandleString(int textHandle, QString& text, int maxLeng
     if (record(QStringLiteral("getHandleString"), {textHandle, maxLength}, 0))
         return false;
     auto it = m_texts.find(textHandle);
-    if (it == m_texts.end())
-        return failJob(0, errc::NoSuchHandle);
-    text = it->left(maxLength);
+    const bool known = it != m_texts.end();
+    if (const auto refused = rules::handleString(known, textHandle, known ? it->size() : 0, maxLength))
+        return failJob(0, *refused);
+    text = *it;
     m_texts.erase(it);
     return true;
 }
@@ -258,7 +265,7 @@ bool RecordingEngine::setFormula(int job, const QString& name, const QString& te
         return false;
     auto* f = formulaIn(*j->report, name);
     if (!f)
-        return failJob(job, errc::NoSuchFormula);
+        return failJob(job, rules::noFormula(name));
     f->second = text;
     return true;
 }
@@ -271,7 +278,7 @@ bool RecordingEngine::checkFormula(int job, const QString& name) {
         return false;
     auto* f = formulaIn(*j->report, name);
     if (!f)
-        return failJob(job, errc::NoSuchFormula);
+        return failJob(job, rules::noFormula(name));
     if (formulaValid && !formulaValid(f->first, f->second))
         return failJob(job, errc::FormulaSyntax);
     return true;
@@ -290,8 +297,8 @@ bool RecordingEngine::getNthParameterField(int job, int index, ParameterInfo& in
     JobState* j = live(job);
     if (!j)
         return false;
-    if (index < 0 || index >= j->report->parameters.size())
-        return failJob(job, errc::IndexOutOfRange);
+    if (const auto refused = rules::parameterIndex(index, j->report->parameters.size()))
+        return failJob(job, *refused);
     info = j->report->parameters[index];
     return true;
 }
@@ -305,9 +312,12 @@ bool RecordingEngine::setNthParameterField(int job, int index, const ParameterIn
     JobState* j = live(job);
     if (!j)
         return false;
-    if (index < 0 || index >= j->report->parameters.size())
-        return failJob(job, errc::IndexOutOfRange);
-    j->report->parameters[index] = info;
+    if (const auto refused = rules::parameterIndex(index, j->report->parameters.size()))
+        return failJob(job, *refused);
+    ParameterInfo& p = j->report->parameters[index];
+    if (const auto refused = rules::parameter(index, p, info))
+        return failJob(job, *refused);
+    p = rules::takeParameter(p, info);
     return true;
 }
 
@@ -324,8 +334,8 @@ bool RecordingEngine::getNthTableLocation(int job, int table, TableLocation& loc
     JobState* j = live(job);
     if (!j)
         return false;
-    if (table < 0 || table >= j->report->tableLocations.size())
-        return failJob(job, errc::IndexOutOfRange);
+    if (const auto refused = rules::tableIndex(table, j->report->tableLocations.size()))
+        return failJob(job, *refused);
     location.location = j->report->tableLocations[table];
     return true;
 }
@@ -336,8 +346,10 @@ bool RecordingEngine::setNthTableLocation(int job, int table, const TableLocatio
     JobState* j = live(job);
     if (!j)
         return false;
-    if (table < 0 || table >= j->report->tableLocations.size())
-        return failJob(job, errc::IndexOutOfRange);
+    if (const auto refused = rules::tableIndex(table, j->report->tableLocations.size()))
+        return failJob(job, *refused);
+    if (const auto refused = rules::tableLocation(location.location))
+        return failJob(job, *refused);
     j->report->tableLocations[table] = location.location;
     return true;
 }
@@ -354,8 +366,8 @@ bool RecordingEngine::setNthTableLogOnInfo(int job, int table, const LogOnInfo& 
     if (!j)
         return false;
     FakeReport& r = *j->report;
-    if (table < 0 || table >= r.tableLocations.size())
-        return failJob(job, errc::IndexOutOfRange);
+    if (const auto refused = rules::tableIndex(table, r.tableLocations.size()))
+        return failJob(job, *refused);
     r.logOns.resize(r.tableLocations.size());
     for (int t = 0; t < r.tableLocations.size(); ++t)
         if (t == table || propagate)
@@ -378,7 +390,7 @@ bool RecordingEngine::sectionHeight(int job, int code, int& height) {
         return false;
     auto it = j->report->sections.constFind(code);
     if (it == j->report->sections.constEnd())
-        return failJob(job, errc::NoSuchSection);
+        return failJob(job, rules::noSection(code));
     height = it->height;
     return true;
 }
@@ -391,7 +403,7 @@ int RecordingEngine::subreportCountInSection(int job, int code) {
         return -1;
     auto it = j->report->sections.constFind(code);
     if (it == j->report->sections.constEnd())
-        return failJob(job, errc::NoSuchSection), -1;
+        return failJob(job, rules::noSection(code)), -1;
     return int(it->subreports.size());
 }
 
@@ -402,8 +414,10 @@ int RecordingEngine::nthSubreportInSection(int job, int code, int index) {
     if (!j)
         return 0;
     auto it = j->report->sections.constFind(code);
-    if (it == j->report->sections.constEnd() || index < 0 || index >= it->subreports.size())
-        return failJob(job, errc::NoSuchSubreport), 0;
+    if (it == j->report->sections.constEnd())
+        return failJob(job, rules::noSection(code)), 0;
+    if (index < 0 || index >= it->subreports.size())
+        return failJob(job, rules::noSubreportInSection(code, index)), 0;
     const int h = m_nextHandle++;
     m_subreportHandles.insert(h, {job, it->subreports[index]});
     return h;
@@ -416,7 +430,7 @@ bool RecordingEngine::getSubreportInfo(int job, int handle, SubreportInfo& info)
         return false;
     auto it = m_subreportHandles.constFind(handle);
     if (it == m_subreportHandles.constEnd() || it->first != job)
-        return failJob(job, errc::NoSuchSubreport);
+        return failJob(job, rules::noSubreportHandle(handle));
     info.name = it->second;
     return true;
 }
@@ -429,7 +443,7 @@ int RecordingEngine::openSubreport(int job, const QString& name) {
         return 0;
     auto it = j->report->subreports.constFind(name);
     if (it == j->report->subreports.constEnd())
-        return failJob(job, errc::NoSuchSubreport), 0;
+        return failJob(job, rules::noSubreport(name)), 0;
     JobState s;
     s.report = *it; // shared with the parent job
     s.subreport = true;

@@ -1,8 +1,10 @@
 #pragma once
 
 // An engine for tests of code that drives one: it records every call with its arguments, answers
-// from reports described in code, and fails the calls it is told to fail.
+// from reports described in code, and fails the calls it is told to fail. It refuses what the
+// report engine refuses, in the same words (EngineRules.h).
 
+#include "EngineRules.h"
 #include "PrintEngine.h"
 
 #include <QHash>
@@ -108,6 +110,7 @@ private:
     // Records the call; true when it is to fail (the code is then set).
     bool record(const QString& name, const QVariantList& args, int job);
     bool failJob(int job, int code, const QString& text = {});
+    bool failJob(int job, const rules::Refusal& refusal) { return failJob(job, refusal.code, refusal.text); }
     JobState* live(int job);
 
     bool m_open = false;

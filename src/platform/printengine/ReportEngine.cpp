@@ -83,10 +83,8 @@ void ReportEngine::trace(const QString& call, const QStringList& args) {
 
 ReportEngine::Job* ReportEngine::job(int handle) {
     auto it = m_jobs.find(handle);
-    if (!m_open || it == m_jobs.end()) {
-        fail(0, m_open ? errc::NoSuchJob : errc::EngineNotOpen,
-             m_open ? QStringLiteral("There is no print job %1").arg(handle)
-                    : QStringLiteral("The engine is not open"));
+    if (const auto refused = rules::job(m_open, it != m_jobs.end(), handle)) {
+        fail(0, *refused);
         return nullptr;
     }
     return it->second.get();
@@ -106,6 +104,10 @@ bool ReportEngine::fail(int handle, int code, const QString& message) {
 
 bool ReportEngine::fail(int handle, const FormulaError& error) {
     return fail(handle, error.code, error.text());
+}
+
+bool ReportEngine::fail(int handle, const rules::Refusal& refusal) {
+    return fail(handle, refusal.code, refusal.text);
 }
 
 QString ReportEngine::errorText(int handle) {
@@ -158,8 +160,8 @@ void ReportEngine::closeEngine() {
 
 int ReportEngine::openPrintJob(const QString& reportPath) {
     trace(QStringLiteral("openPrintJob"), {quoted(reportPath)});
-    if (!m_open)
-        return fail(0, errc::EngineNotOpen, QStringLiteral("The engine is not open")), 0;
+    if (const auto refused = rules::job(m_open, true, 0))
+        return fail(0, *refused), 0;
     try {
         auto def = loadReportFile(reportPath);
         auto j = std::make_unique<Job>();
@@ -188,10 +190,8 @@ bool ReportEngine::outputToPrinter(int handle, int copies) {
     Job* j = job(handle);
     if (!j)
         return false;
-    if (j->isSubreport)
-        return fail(handle, errc::NotSupported, QStringLiteral("A subreport prints with its report"));
-    if (copies < 1)
-        return fail(handle, errc::BadValue, QStringLiteral("At least one copy is printed"));
+    if (const auto refused = rules::printerOutput(j->isSubreport, copies))
+        return fail(handle, *refused);
     j->output = Job::Output::Printer;
     j->copies = copies;
     return true;
@@ -205,12 +205,8 @@ bool ReportEngine::outputToWindow(int handle, const QString& caption, int left, 
     Job* j = job(handle);
     if (!j)
         return false;
-    if (j->isSubreport)
-        return fail(handle, errc::NotSupported, QStringLiteral("A subreport shows with its report"));
-    if (style != 0)
-        return fail(handle, errc::NotSupported, QStringLiteral("Window style %1 is not offered").arg(style));
-    if (width <= 0 || height <= 0)
-        return fail(handle, errc::BadValue, QStringLiteral("A preview window needs a size"));
+    if (const auto refused = rules::windowOutput(j->isSubreport, style, width, height))
+        return fail(handle, *refused);
     j->output = Job::Output::Window;
     j->caption = caption;
     j->geometry = QRect(left, top, width, height);
@@ -232,8 +228,8 @@ bool ReportEngine::setWindowOptions(int handle, const WindowOptions& o) {
     Job* j = job(handle);
     if (!j)
         return false;
-    if (o.groupTree || o.drillDown)
-        return fail(handle, errc::NotSupported, QStringLiteral("Group trees and drill-down are not offered"));
+    if (const auto refused = rules::windowOptions(o))
+        return fail(handle, *refused);
     j->options = o;
     return true;
 }
@@ -244,10 +240,8 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     Job* j = job(handle);
     if (!j)
         return false;
-    if (j->isSubreport)
-        return fail(handle, errc::NotSupported, QStringLiteral("A subreport runs with its report"));
-    if (j->output == Job::Output::None)
-        return fail(handle, errc::NoOutput, QStringLiteral("No output was chosen for the job"));
+    if (const auto refused = rules::start(j->isSubreport, j->output != Job::Output::None))
+        return fail(handle, *refused);
 
     // The run works on a copy, so a preview can run it again after the job is gone.
     const std::shared_ptr<JobReport> snapshot = j->report->clone();
@@ -381,7 +375,7 @@ bool ReportEngine::getFormula(int handle, const QString& name, int& textHandle, 
         return false;
     const int f = j->report->formulaIndex(name);
     if (f < 0)
-        return fail(handle, errc::NoSuchFormula, QStringLiteral("The report has no formula %1").arg(name));
+        return fail(handle, rules::noFormula(name));
     textHandle = m_nextHandle++;
     m_texts.insert(textHandle, j->report->formulas[f].text);
     textLength = int(j->report->formulas[f].text.size());
@@ -391,10 +385,9 @@ bool ReportEngine::getFormula(int handle, const QString& name, int& textHandle, 
 bool ReportEngine::getHandleString(int textHandle, QString& text, int maxLength) {
     trace(QStringLiteral("getHandleString"), {num(textHandle), num(maxLength)});
     auto it = m_texts.find(textHandle);
-    if (it == m_texts.end())
-        return fail(0, errc::NoSuchHandle, QStringLiteral("There is no text %1").arg(textHandle));
-    if (maxLength < it->size())
-        return fail(0, errc::BadValue, QStringLiteral("The text is longer than %1").arg(maxLength));
+    const bool known = it != m_texts.end();
+    if (const auto refused = rules::handleString(known, textHandle, known ? it->size() : 0, maxLength))
+        return fail(0, *refused);
     text = *it;
     m_texts.erase(it);
     return true;
@@ -407,7 +400,7 @@ bool ReportEngine::setFormula(int handle, const QString& name, const QString& te
         return false;
     const int f = j->report->formulaIndex(name);
     if (f < 0)
-        return fail(handle, errc::NoSuchFormula, QStringLiteral("The report has no formula %1").arg(name));
+        return fail(handle, rules::noFormula(name));
     j->report->formulas[f].text = text;
     return true;
 }
@@ -419,7 +412,7 @@ bool ReportEngine::checkFormula(int handle, const QString& name) {
         return false;
     const int f = j->report->formulaIndex(name);
     if (f < 0)
-        return fail(handle, errc::NoSuchFormula, QStringLiteral("The report has no formula %1").arg(name));
+        return fail(handle, rules::noFormula(name));
     try {
         RunEnvironment env;
         env.connections = &m_connections;
@@ -442,8 +435,8 @@ bool ReportEngine::getNthParameterField(int handle, int index, ParameterInfo& in
     Job* j = job(handle);
     if (!j)
         return false;
-    if (index < 0 || index >= j->report->parameters.size())
-        return fail(handle, errc::IndexOutOfRange, QStringLiteral("There is no parameter %1").arg(index));
+    if (const auto refused = rules::parameterIndex(index, j->report->parameters.size()))
+        return fail(handle, *refused);
     info = j->report->parameters[index];
     return true;
 }
@@ -454,27 +447,12 @@ bool ReportEngine::setNthParameterField(int handle, int index, const ParameterIn
     Job* j = job(handle);
     if (!j)
         return false;
-    if (index < 0 || index >= j->report->parameters.size())
-        return fail(handle, errc::IndexOutOfRange, QStringLiteral("There is no parameter %1").arg(index));
+    if (const auto refused = rules::parameterIndex(index, j->report->parameters.size()))
+        return fail(handle, *refused);
     ParameterInfo& p = j->report->parameters[index];
-    if (info.valueType != ParameterType::Number && info.valueType != ParameterType::Boolean &&
-        info.valueType != ParameterType::String)
-        return fail(handle, errc::BadValue,
-                    QStringLiteral("Parameter type %1 is not offered").arg(info.valueType));
-    if (info.name.compare(p.name, Qt::CaseInsensitive) != 0 && !info.name.isEmpty())
-        return fail(handle, errc::BadValue, QStringLiteral("Parameter %1 is %2").arg(index).arg(p.name));
-    if (info.currentValueSet && info.valueType == ParameterType::Number) {
-        bool ok = false;
-        QLocale().toDouble(info.currentValue.trimmed(), &ok);
-        if (!ok)
-            info.currentValue.trimmed().toDouble(&ok);
-        if (!ok)
-            return fail(handle, errc::BadValue,
-                        QStringLiteral("\"%1\" is not a number").arg(info.currentValue));
-    }
-    const QString name = p.name;
-    p = info;
-    p.name = name;
+    if (const auto refused = rules::parameter(index, p, info))
+        return fail(handle, *refused);
+    p = rules::takeParameter(p, info);
     return true;
 }
 
@@ -489,8 +467,8 @@ bool ReportEngine::getNthTableLocation(int handle, int table, TableLocation& loc
     Job* j = job(handle);
     if (!j)
         return false;
-    if (table < 0 || table >= j->report->tables.size())
-        return fail(handle, errc::IndexOutOfRange, QStringLiteral("There is no table %1").arg(table));
+    if (const auto refused = rules::tableIndex(table, j->report->tables.size()))
+        return fail(handle, *refused);
     location.location = j->report->tables[table].location;
     return true;
 }
@@ -500,10 +478,10 @@ bool ReportEngine::setNthTableLocation(int handle, int table, const TableLocatio
     Job* j = job(handle);
     if (!j)
         return false;
-    if (table < 0 || table >= j->report->tables.size())
-        return fail(handle, errc::IndexOutOfRange, QStringLiteral("There is no table %1").arg(table));
-    if (location.location.trimmed().isEmpty())
-        return fail(handle, errc::BadValue, QStringLiteral("A table needs a location"));
+    if (const auto refused = rules::tableIndex(table, j->report->tables.size()))
+        return fail(handle, *refused);
+    if (const auto refused = rules::tableLocation(location.location))
+        return fail(handle, *refused);
     TableState& t = j->report->tables[table];
     if (t.location != location.location)
         t.loggedOn = false; // a new file needs a new log-on
@@ -520,8 +498,8 @@ bool ReportEngine::setNthTableLogOnInfo(int handle, int table, const LogOnInfo& 
     if (!j)
         return false;
     JobReport& r = *j->report;
-    if (table < 0 || table >= r.tables.size())
-        return fail(handle, errc::IndexOutOfRange, QStringLiteral("There is no table %1").arg(table));
+    if (const auto refused = rules::tableIndex(table, r.tables.size()))
+        return fail(handle, *refused);
     const QVector<TableState> before = r.tables;
     for (int t = 0; t < r.tables.size(); ++t) {
         if (t == table || propagate) {
@@ -576,7 +554,7 @@ bool ReportEngine::sectionHeight(int handle, int code, int& height) {
     int index = 0;
     const QVector<Section>* area = sectionsFor(*j->report->def, code, index);
     if (!area || index >= area->size())
-        return fail(handle, errc::NoSuchSection, QStringLiteral("There is no section %1").arg(code));
+        return fail(handle, rules::noSection(code));
     height = int(area->at(index).height + 0.5);
     return true;
 }
@@ -589,7 +567,7 @@ int ReportEngine::subreportCountInSection(int handle, int code) {
     int index = 0;
     const QVector<Section>* area = sectionsFor(*j->report->def, code, index);
     if (!area || index >= area->size())
-        return fail(handle, errc::NoSuchSection, QStringLiteral("There is no section %1").arg(code)), -1;
+        return fail(handle, rules::noSection(code)), -1;
     int n = 0;
     for (const ReportObject& o : area->at(index).objects)
         n += o.kind == ReportObject::Subreport ? 1 : 0;
@@ -604,7 +582,7 @@ int ReportEngine::nthSubreportInSection(int handle, int code, int index) {
     int sectionIndex = 0;
     const QVector<Section>* area = sectionsFor(*j->report->def, code, sectionIndex);
     if (!area || sectionIndex >= area->size())
-        return fail(handle, errc::NoSuchSection, QStringLiteral("There is no section %1").arg(code)), 0;
+        return fail(handle, rules::noSection(code)), 0;
     int n = 0;
     for (const ReportObject& o : area->at(sectionIndex).objects) {
         if (o.kind != ReportObject::Subreport)
@@ -615,9 +593,7 @@ int ReportEngine::nthSubreportInSection(int handle, int code, int index) {
             return h;
         }
     }
-    return fail(handle, errc::NoSuchSubreport,
-                QStringLiteral("Section %1 has no subreport %2").arg(code).arg(index)),
-           0;
+    return fail(handle, rules::noSubreportInSection(code, index)), 0;
 }
 
 bool ReportEngine::getSubreportInfo(int handle, int subreportHandle, SubreportInfo& info) {
@@ -627,8 +603,7 @@ bool ReportEngine::getSubreportInfo(int handle, int subreportHandle, SubreportIn
         return false;
     auto it = m_subreportHandles.constFind(subreportHandle);
     if (it == m_subreportHandles.constEnd() || it->parent != j->report)
-        return fail(handle, errc::NoSuchSubreport,
-                    QStringLiteral("There is no subreport %1").arg(subreportHandle));
+        return fail(handle, rules::noSubreportHandle(subreportHandle));
     info.name = it->name;
     return true;
 }
@@ -640,9 +615,7 @@ int ReportEngine::openSubreport(int handle, const QString& name) {
         return 0;
     std::shared_ptr<JobReport> sub = j->report->subreport(name);
     if (!sub)
-        return fail(handle, errc::NoSuchSubreport,
-                    QStringLiteral("The report has no subreport %1").arg(name)),
-               0;
+        return fail(handle, rules::noSubreport(name)), 0;
     auto s = std::make_unique<Job>();
     s->report = sub; // shared: what is set through the subreport job stays in the parent
     s->isSubreport = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineRules.h"
 #include "FunctionLibrary.h"
 #include "PageModel.h"
 #include "PrintEngine.h"
@@ -76,6 +77,7 @@ private:
     Job* job(int handle);
     bool fail(int job, int code, const QString& message);
     bool fail(int job, const FormulaError& error);
+    bool fail(int job, const rules::Refusal& refusal);
     void trace(const QString& call, const QStringList& args);
     std::shared_ptr<FunctionLibrary> library(QString& error);
 

@@ -94,6 +94,16 @@ std::optional<QDateTime> toDateTime(const QVariant& value) {
     return std::nullopt;
 }
 
+QDate dateOf(const QVariant& value) {
+    const auto dt = toDateTime(value);
+    return dt ? dt->date() : QDate();
+}
+
+QTime timeOf(const QVariant& value) {
+    const auto dt = toDateTime(value);
+    return dt ? dt->time() : QTime();
+}
+
 bool isDate(const QVariant& value) {
     return toDateTime(value).has_value();
 }
@@ -195,6 +205,46 @@ std::optional<double> parseNumber(const QString& text) {
     if (!ok)
         return std::nullopt;
     return negative ? -v : v;
+}
+
+QString leadingNumberText(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            s += c;
+    qsizetype end = 0;
+    const auto isDigit = [&](qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
+    const auto digits = [&](qsizetype& i) {
+        const qsizetype start = i;
+        while (isDigit(i))
+            ++i;
+        return i > start;
+    };
+    if (end < s.size() && (s[end] == u'+' || s[end] == u'-'))
+        ++end;
+    bool any = digits(end);
+    if (end < s.size() && s[end] == u'.') {
+        ++end;
+        any = digits(end) || any;
+    }
+    if (!any)
+        return {};
+    // An exponent counts only when digits follow it: "2e" is 2.
+    if (end < s.size() && (s[end] == u'e' || s[end] == u'E')) {
+        qsizetype exponent = end + 1;
+        if (exponent < s.size() && (s[exponent] == u'+' || s[exponent] == u'-'))
+            ++exponent;
+        if (digits(exponent))
+            end = exponent;
+    }
+    return s.left(end);
+}
+
+double leadingNumber(const QString& text) {
+    bool ok = false;
+    const double value = leadingNumberText(text).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 QString toText(const QVariant& value) {

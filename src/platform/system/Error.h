@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <string>
+#include <type_traits>
 
 namespace platform {
 
@@ -64,16 +65,34 @@ inline const QString CrLf = QStringLiteral("\r\n");
 // windows pass an error on. A validation error passes unchanged.
 Error passOn(const Error& error, const QString& procedure);
 
-// Runs `body`; any error it raises leaves as `passOn(error, procedure)`. Anything else thrown
-// (a standard exception) becomes a ProgramError with the same prefix.
-template <typename F> decltype(auto) passingOn(const QString& procedure, F&& body) {
+// The one way an error is passed on with context. Runs `body`; an error it raises leaves as
+// `context(error)`, or as `passOn(error, context)` when the context is a procedure's name.
+// Anything else thrown (a standard exception) becomes a ProgramError first, so that only the
+// program's error type leaves.
+template <typename Context, typename F> decltype(auto) passingOn(const Context& context, F&& body) {
+    const auto withContext = [&](const Error& e) {
+        if constexpr (std::is_invocable_r_v<Error, const Context&, const Error&>)
+            return Error(context(e));
+        else
+            return passOn(e, context);
+    };
     try {
         return body();
     } catch (const Error& e) {
-        throw passOn(e, procedure);
+        throw withContext(e);
     } catch (const std::exception& e) {
-        throw passOn(Error(ProgramError, QString::fromLocal8Bit(e.what())), procedure);
+        throw withContext(Error(ProgramError, QString::fromLocal8Bit(e.what())));
     }
+}
+
+// A context for passingOn that puts `prefix` before every description, a validation error's too:
+// for routines whose own words differ from passOn's.
+inline auto prefixedWith(QString prefix) {
+    return [prefix = std::move(prefix)](const Error& e) { return e.prefixed(prefix); };
+}
+// "Error in " + procedure + CR LF before every description: the words of the print routines.
+inline auto errorIn(const QString& procedure) {
+    return prefixedWith(QStringLiteral("Error in ") + procedure + CrLf);
 }
 
 } // namespace platform

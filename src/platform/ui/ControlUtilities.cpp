@@ -1,5 +1,6 @@
 #include "ControlUtilities.h"
 
+#include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
@@ -379,49 +380,6 @@ QString GetLVData(const QTreeWidget* list, int itemIndex, const QString& caption
     });
 }
 
-double LeadingNumber(const QString& text) {
-    QString s;
-    for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
-            c != QLatin1Char('\n'))
-            s += c;
-    qsizetype i = 0;
-    QString number;
-    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-        number += s.at(i++);
-    bool digits = false;
-    while (i < s.size() && s.at(i).isDigit() && s.at(i).unicode() < 128) {
-        number += s.at(i++);
-        digits = true;
-    }
-    if (i < s.size() && s.at(i) == QLatin1Char('.')) {
-        number += s.at(i++);
-        while (i < s.size() && s.at(i).isDigit() && s.at(i).unicode() < 128) {
-            number += s.at(i++);
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0;
-    // An exponent counts only when digits follow it.
-    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        QString exponent = QStringLiteral("e");
-        if (j < s.size() && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
-            exponent += s.at(j++);
-        bool expDigits = false;
-        while (j < s.size() && s.at(j).isDigit() && s.at(j).unicode() < 128) {
-            exponent += s.at(j++);
-            expDigits = true;
-        }
-        if (expDigits)
-            number += exponent;
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
 QString PlainNumberText(double value) {
     // Fifteen significant digits, as the number would be shown, so 1.1 * 60 reads "66".
     const double shown = QString::number(value, 'g', 15).toDouble();
@@ -438,7 +396,7 @@ QString PlainNumberText(double value) {
 void MinuteField(QLineEdit* box) {
     passingOn(QStringLiteral("MinuteField"), [&] {
         const QString text = box->text().toLower();
-        double minutes = LeadingNumber(text);
+        double minutes = conv::leadingNumber(text);
         if (text.contains(QLatin1Char('h')))
             minutes *= 60;
         else if (text.contains(QLatin1Char('d')))

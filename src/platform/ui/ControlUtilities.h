@@ -88,8 +88,6 @@ QString GetLVData(const QTreeWidget* list, int itemIndex, const QString& caption
 
 // Rewrites a typed duration as minutes: "2h" 120, "1.5 h" 90, "2d" 2880, "45" 45, "abc" 0.
 void MinuteField(QLineEdit* box);
-// The number a text begins with, blanks anywhere ignored ("1 5x" is 15); 0 when it begins with none.
-double LeadingNumber(const QString& text);
 // A number as plain decimal text: no grouping, a fraction only when there is one.
 QString PlainNumberText(double value);
 

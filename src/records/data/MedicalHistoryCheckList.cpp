@@ -58,19 +58,14 @@ bool readAnswers(Connection& connection, int peopleID, const QString& kind, QVec
         QStringLiteral("Select c.ID, c.Description, m.Response From CodeTable c "
                        "Left Join MedicalHistory m On m.PeopleID = ? And m.CodeTableID = c.ID "
                        "Where c.SystemType = ? Order By c.Description, c.ID"));
-    try {
-        read.bind({peopleID, kind});
-        while (read.step()) {
-            const QVariant response = read.value(2);
-            complete = complete && !response.isNull();
-            answers.append({static_cast<int>(read.value(0).toLongLong()), read.value(1).toString(),
-                            response.isNull() ? int(MHResponseNo) : static_cast<int>(response.toLongLong())});
-        }
-    } catch (...) {
-        read.reset();
-        throw;
+    platform::db::ResetOnExit guard{read};
+    read.bind({peopleID, kind});
+    while (read.step()) {
+        const QVariant response = read.value(2);
+        complete = complete && !response.isNull();
+        answers.append({static_cast<int>(read.value(0).toLongLong()), read.value(1).toString(),
+                        response.isNull() ? int(MHResponseNo) : static_cast<int>(response.toLongLong())});
     }
-    read.reset();
     return complete;
 }
 

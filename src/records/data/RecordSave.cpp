@@ -223,7 +223,7 @@ SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& perso
         QVector<bool> write(PersonFieldCount, everyField);
         if (person.PeopleID == NewPeopleID) {
             rs.addNew();
-            rs[QStringLiteral("UserID")] = untrimmed(CurrentUserID);
+            rs[QStringLiteral("UserID")] = untrimmed(session().CurrentUserID);
         } else if (person.PeopleID > BlankPeopleID) {
             // Never write to a row that is not there, nor make live a person removed meanwhile.
             if (removedSince(rs, person))
@@ -310,8 +310,6 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
             } catch (...) {
                 // The rollback removed a new person's row: the next save adds it again.
                 person.PeopleID = idBefore;
-                if (idBefore == NewPeopleID)
-                    CurrentPeopleID = NewPeopleID;
                 throw;
             }
             if (conflict.isEmpty())
@@ -335,8 +333,6 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
             }
         }
     });
-    if (saved)
-        CurrentPeopleID = person.PeopleID;
     return saved;
 }
 

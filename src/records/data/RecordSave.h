@@ -115,10 +115,11 @@ SaveConflict SaveTabPersonalInfo(platform::db::Connection& connection, PersonRec
 void LoadMHForNewCase(platform::db::Connection& connection, int peopleID);
 
 // Saves the person in one transaction: the unfinished-entry check for a saved person, the personal
-// fields, and a new person's check-list answers; then CurrentPeopleID names the person. On failure
-// everything is rolled back, the person keeps the ID it had before, and the error is raised again
-// (9998 unchanged, others passed on with "Error In UpdateDB"); a new person's failed save also puts
-// CurrentPeopleID back to NewPeopleID, so that nothing is written for a person that does not exist.
+// fields, and a new person's check-list answers; person.PeopleID is then the saved person's ID. On
+// failure everything is rolled back, the person keeps the ID it had before (a new person stays
+// NewPeopleID, so that nothing is written for a person that does not exist), and the error is
+// raised again (9998 unchanged, others passed on with "Error In UpdateDB"). The session is left
+// alone: the window that saved names its person as the previous case.
 // When fields clash with another screen's change, the transaction ends without a write and `ask`
 // is asked, outside it (no lock is held while the user reads); the save then runs again, and asks
 // again only for a field changed once more meanwhile. Without `ask` the clash raises

@@ -473,7 +473,7 @@ void SectionController::addClick() {
         !m_host.personalEntriesAccepted())
         return;
     bool removed = false;
-    HandleErrors(m_names.addClick, AppTitle, [&] {
+    HandleErrors(m_names.addClick, session().AppTitle, [&] {
         try {
             // A row is never written for a person that is not saved: the person's save comes first,
             // and its failure stops the add.
@@ -530,14 +530,15 @@ void SectionController::save(Connection& connection) {
 void SectionController::removeClick() {
     if (!CodeListBox::checkFocused())
         return;
-    HandleErrors(m_names.removeClick, AppTitle, [&] {
+    HandleErrors(m_names.removeClick, session().AppTitle, [&] {
         ListView* lv = list();
         QTreeWidgetItem* selected = lv->selectedRow();
         if (!selected) {
-            platform::MsgBox(m_desc.removeNothing, m_desc.removeNothingStyle, AppTitle);
+            platform::MsgBox(m_desc.removeNothing, m_desc.removeNothingStyle, session().AppTitle);
             return;
         }
-        if (platform::MsgBox(m_desc.removeQuestion, m_desc.removeQuestionStyle, AppTitle) != mb::IdYes)
+        if (platform::MsgBox(m_desc.removeQuestion, m_desc.removeQuestionStyle, session().AppTitle) !=
+            mb::IdYes)
             return;
         RemoveRow(m_host.connection(), m_desc, RowIDOf(selected->text(0)));
         delete lv->takeTopLevelItem(lv->indexOfTopLevelItem(selected));
@@ -551,11 +552,11 @@ void SectionController::removeClick() {
 void SectionController::edit() {
     if (!CodeListBox::checkFocused())
         return;
-    HandleErrors(m_names.edit, AppTitle, [&] {
+    HandleErrors(m_names.edit, session().AppTitle, [&] {
         ListView* lv = list();
         QTreeWidgetItem* selected = lv->selectedRow();
         if (!selected) {
-            platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, AppTitle);
+            platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, session().AppTitle);
             return;
         }
         qobject_cast<QLineEdit*>(control(m_desc.hiddenName()))->setText(selected->text(0));
@@ -601,9 +602,16 @@ SectionController* InstallSection(RecordWindowHost& host, const SectionDescripti
     loader.load = [section](Connection& connection) { section->load(connection); };
     host.addTabLoader(std::move(loader));
 
-    // ClearFields empties the entries and enables the frame; the section is then in entry mode.
+    // ClearFields empties the entries and enables the frame; the section is then in entry mode:
+    // its Add command takes its caption again and its optional dates show no date.
     host.addClearFieldsStep(desc.place, [section] {
         section->button(section->desc().addName())->setText(section->desc().addCaption);
+        for (const EntryField& f : section->desc().fields) {
+            if (f.kind != FieldKind::OptionalDate)
+                continue;
+            if (auto* picker = qobject_cast<platform::DatePicker*>(section->control(f.control)))
+                picker->setValue(QVariant());
+        }
     });
     if (desc.wipOrder > 0)
         host.unfinishedEntries().add(desc.wipOrder, [section] { return section->unfinished(); });

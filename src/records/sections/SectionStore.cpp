@@ -3,6 +3,7 @@
 #include "core/services/JetUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 
@@ -21,14 +22,6 @@ QString companionCaption(const QString& caption) {
     QString c = caption;
     c.remove(QLatin1Char(' '));
     return c + QStringLiteral("Sort");
-}
-
-QDate dateOf(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return value.toDateTime().date();
 }
 
 } // namespace
@@ -66,7 +59,7 @@ RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int
             cells.append(NullToString(value));
             break;
         case CellFormat::Date: {
-            const QDate d = dateOf(value);
+            const QDate d = conv::dateOf(value);
             cells.append(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString());
             companions.append(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
             break;
@@ -216,53 +209,47 @@ SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int own
     SavedRow saved;
     auto store = [&] {
         Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
-        try {
-            const bool added = rs.eof();
-            if (added) {
-                rs.addNew();
-                if (!desc.ownerColumn.isEmpty())
-                    rs[desc.ownerColumn] = ownerID;
-                rs[QStringLiteral("DateEntered")] = now;
-            } else {
-                rs[QStringLiteral("DateModified")] = now;
-            }
-            if (desc.ordered)
-                rs[QStringLiteral("Order")] = order;
-            for (const EntryField& f : desc.fields) {
-                if (f.column.isEmpty())
-                    continue; // a control that edits no column of its own
-                const QVariant* v = valueOf(values, f.control);
-                const QVariant value = v ? *v : QVariant();
-                Field& field = rs[f.column];
-                switch (f.kind) {
-                case FieldKind::LongText:
-                case FieldKind::Text:
-                case FieldKind::CodeList:
-                case FieldKind::Masked:
-                    SetADOField(field, value.toString(), false);
-                    break;
-                case FieldKind::RawText:
-                case FieldKind::RawLongText:
-                    field = value.toString();
-                    break;
-                case FieldKind::OptionalDate:
-                case FieldKind::DateTime:
-                    field = value.isNull() ? QVariant() : QVariant(value.toDateTime());
-                    break;
-                case FieldKind::YesCheck:
-                    field = value.toBool() ? QVariant(QStringLiteral("Yes")) : QVariant();
-                    break;
-                }
-            }
-            if (desc.hooks.beforeUpdate)
-                desc.hooks.beforeUpdate(rs, added);
-            rs.update();
-            saved.id = rs.value(QStringLiteral("ID")).toInt();
-        } catch (...) {
-            CloseRecordset(rs); // cancels what is pending
-            throw;
+        const bool added = rs.eof();
+        if (added) {
+            rs.addNew();
+            if (!desc.ownerColumn.isEmpty())
+                rs[desc.ownerColumn] = ownerID;
+            rs[QStringLiteral("DateEntered")] = now;
+        } else {
+            rs[QStringLiteral("DateModified")] = now;
         }
-        rs.close();
+        if (desc.ordered)
+            rs[QStringLiteral("Order")] = order;
+        for (const EntryField& f : desc.fields) {
+            if (f.column.isEmpty())
+                continue; // a control that edits no column of its own
+            const QVariant* v = valueOf(values, f.control);
+            const QVariant value = v ? *v : QVariant();
+            Field& field = rs[f.column];
+            switch (f.kind) {
+            case FieldKind::LongText:
+            case FieldKind::Text:
+            case FieldKind::CodeList:
+            case FieldKind::Masked:
+                SetADOField(field, value.toString(), false);
+                break;
+            case FieldKind::RawText:
+            case FieldKind::RawLongText:
+                field = value.toString();
+                break;
+            case FieldKind::OptionalDate:
+            case FieldKind::DateTime:
+                field = value.isNull() ? QVariant() : QVariant(value.toDateTime());
+                break;
+            case FieldKind::YesCheck:
+                field = value.toBool() ? QVariant(QStringLiteral("Yes")) : QVariant();
+                break;
+            }
+        }
+        if (desc.hooks.beforeUpdate)
+            desc.hooks.beforeUpdate(rs, added);
+        rs.update();
+        saved.id = rs.value(QStringLiteral("ID")).toInt();
     };
     if (desc.hooks.afterStore || ownerKept) {
         // The row and what goes with it are stored together or not at all, and only while the owner

@@ -1,6 +1,7 @@
 #include "CareSections.h"
 
 #include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "records/data/UnfinishedEntries.h"
@@ -283,20 +284,10 @@ SectionDescription hospitalStaysSection() {
 QString LivedToNumber(const QString& text) {
     if (text.trimmed().isEmpty())
         return text;
-    // Blanks anywhere are skipped; the number ends at the first character that cannot continue it.
-    QString packed;
-    for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
-            c != QLatin1Char('\r'))
-            packed.append(c);
-    }
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(packed);
-    if (!m.hasMatch())
+    const QString number = conv::leadingNumberText(text);
+    if (number.isEmpty())
         return QStringLiteral("0");
-    QString digits = m.captured(0);
-    digits.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
-    const double value = digits.toDouble();
+    const double value = number.toDouble();
     if (!std::isfinite(value))
         return text;
     return QString::number(value == 0 ? 0.0 : value, 'g', 15).toUpper();

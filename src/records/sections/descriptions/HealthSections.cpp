@@ -116,7 +116,7 @@ void addFilterCategory(QComboBox* box, const QString& code) {
 }
 
 void refreshNotes(SectionController& section) {
-    HandleErrors(QStringLiteral("RefreshlvCaseNote"), AppTitle,
+    HandleErrors(QStringLiteral("RefreshlvCaseNote"), session().AppTitle,
                  [&] { section.load(section.host().connection()); });
 }
 
@@ -358,7 +358,8 @@ SectionDescription caseNoteSection() {
     s.hooks.rowFilter = noteView;
     // Who entered the note and who changed it last; saving a removed note makes it live again.
     s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool added) {
-        row[added ? QStringLiteral("EnteredUserID") : QStringLiteral("ModifiedUserID")] = CurrentUserID;
+        row[added ? QStringLiteral("EnteredUserID") : QStringLiteral("ModifiedUserID")] =
+            session().CurrentUserID;
         row[QStringLiteral("Status")] = 1;
     };
     s.hooks.afterQuickAdd = [](SectionController& section, const QString& control, const QString& code) {
