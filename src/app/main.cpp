@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputGuards.h"
+#include "records/sections/SectionDescriptions.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,9 +28,9 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     CommandLine = arguments.join(QLatin1Char(' '));
 
-    RegisterSubsystemWindows();
+    records::sections::RegisterRecordSections();
 
-    forMDIMain main(nullptr, forMDIMain::Controls::AfterLogInShows);
+    forMDIMain main(ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
     if (!main.MDIForm_Load())
         return 0;

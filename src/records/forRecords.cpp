@@ -2,12 +2,11 @@
 
 #include "ui_forRecords.h"
 
-#include "RecordPrinting.h"
 #include "codetables/CodeListBox.h"
 #include "codetables/CodeTableService.h"
 #include "core/WinUtilities.h"
-#include "core/WindowOpeners.h"
 #include "core/services/Globals.h"
+#include "core/services/Workspace.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
@@ -117,11 +116,6 @@ QVector<SectionInstaller>& RecordSections() {
     return installers;
 }
 
-RecordPrinting& recordPrinting() {
-    static RecordPrinting printing;
-    return printing;
-}
-
 std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames) {
     return [window, controlNames] {
         for (const QString& name : controlNames) {
@@ -146,8 +140,9 @@ std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& control
 
 } // namespace records
 
-forRecords::forRecords(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::forRecords>()), m_tabLoaded(records::RecordsTabCount, false) {
+forRecords::forRecords(Workspace* workspace, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
+      m_tabLoaded(records::RecordsTabCount, false) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Every tab caption shows whole: the tabs take as many rows as they need.
@@ -677,12 +672,8 @@ void forRecords::comPrint_Click() {
         return;
     }
     HandleErrors(QStringLiteral("comPrint_Click"), AppTitle, [&] {
-        const records::RecordPrinting& printing = records::recordPrinting();
+        bool printed = false;
         if (ui->sstRecords->currentIndex() == records::TabNotes) {
-            if (!printing.printCaseNotes) {
-                platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
-                return;
-            }
             QStringList categories;
             QString category;
             if (auto* filter = findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter"))) {
@@ -690,14 +681,12 @@ void forRecords::comPrint_Click() {
                     categories << filter->itemText(i);
                 category = filter->currentText();
             }
-            printing.printCaseNotes(CurrentPeopleID, categories, category, this);
+            printed = m_workspace && m_workspace->printCaseNotes(CurrentPeopleID, categories, category, this);
         } else {
-            if (!printing.printForms) {
-                platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
-                return;
-            }
-            printing.printForms(CurrentPeopleID);
+            printed = m_workspace && m_workspace->printForms(CurrentPeopleID);
         }
+        if (!printed)
+            platform::MsgBox(records::PrintingNotAvailable, mb::Information, AppTitle);
     });
 }
 

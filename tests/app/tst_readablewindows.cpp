@@ -29,6 +29,7 @@
 #include "printing/forPrintGeneralContacts.h"
 #include "records/data/RecordPlaces.h"
 #include "records/forRecords.h"
+#include "records/sections/SectionDescriptions.h"
 #include "support/TextRoom.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDo.h"
@@ -297,7 +298,7 @@ struct Program {
         PrefAudioAlert = 0;
         PrefOpenPreviousCase = 0;
         PrefWarningDays = 0; // no backup reminder as the program closes
-        RegisterSubsystemWindows();
+        records::sections::RegisterRecordSections();
         fill();
     }
     ~Program() {
@@ -312,8 +313,7 @@ struct Program {
 
     // The main window, shown large enough for every child window at its size.
     bool showMain() {
-        main = std::make_unique<forMDIMain>();
-        main->RefreshEntryPoints();
+        main = std::make_unique<forMDIMain>(ProgramWindows());
         main->resize(1400, 1000);
         main->show();
         return QTest::qWaitForWindowExposed(main.get());
@@ -455,6 +455,7 @@ class TestReadableWindows : public QObject {
 private slots:
     void everyWindowShowsItsValuesWhole();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
+    void theProgramHandsTheMainWindowEveryWindow();
 };
 
 void TestReadableWindows::everyWindowShowsItsValuesWhole() {
@@ -642,6 +643,35 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     QVERIFY(both.at(1)->pos().x() > 0 && both.at(1)->pos().y() > 0);
     QVERIFY2(program.folder.boxes.shown.isEmpty(),
              qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+// An opener left out would disable its button, or make a window say printing is not there.
+void TestReadableWindows::theProgramHandsTheMainWindowEveryWindow() {
+    const WindowOpeners o = ProgramWindows();
+    const QList<QPair<const char*, bool>> given = {
+        {"records", bool(o.records)},
+        {"toDoList", bool(o.toDoList)},
+        {"attachments", bool(o.attachments)},
+        {"documents", bool(o.documents)},
+        {"documentsOpen", bool(o.documentsOpen)},
+        {"contacts", bool(o.contacts)},
+        {"printChooser", bool(o.printChooser)},
+        {"printForms", bool(o.printForms)},
+        {"codeTables", bool(o.codeTables)},
+        {"errorLogPrint", bool(o.errorLogPrint)},
+        {"generalContactsPrint", bool(o.generalContactsPrint)},
+        {"caseNotesPrint", bool(o.caseNotesPrint)},
+        {"databaseUtilities", bool(o.databaseUtilities)},
+        {"backupWarning", bool(o.backupWarning)},
+        {"printReport", bool(o.printReport)},
+        {"loadAlertPolling", bool(o.loadAlertPolling)},
+        {"unloadAlertPolling", bool(o.unloadAlertPolling)},
+        {"unloadAlerts", bool(o.unloadAlerts)},
+        {"clearAlertHolds", bool(o.clearAlertHolds)},
+        {"releaseAbandonedAlertHolds", bool(o.releaseAbandonedAlertHolds)},
+    };
+    for (const auto& [name, set] : given)
+        QVERIFY2(set, name);
 }
 
 QTEST_MAIN(TestReadableWindows)

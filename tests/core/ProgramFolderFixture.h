@@ -5,7 +5,6 @@
 // message boxes and a recording shell. The logged-in state starts empty and is cleared again.
 
 #include "core/PasswordHash.h"
-#include "core/WindowOpeners.h"
 #include "core/services/Globals.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
@@ -47,7 +46,6 @@ inline void cancelPendingModalHandlers() {
 inline void resetLoggedInState() {
     cancelPendingModalHandlers();
     ResetSession();
-    windowOpeners() = WindowOpeners();
 }
 
 class ProgramFolder {

@@ -10,7 +10,6 @@
 #include "core/services/Preferences.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
-#include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
@@ -64,7 +63,6 @@ struct LoggedIn {
         AppTitle = QStringLiteral("Kestrova Home");
         PrefConfirmQuickAdd = confirmQuickAdd;
         records::RecordSections().clear();
-        records::recordPrinting() = {};
         if (sections.all)
             records::sections::RegisterRecordSections();
         for (const QString& word : sections.words) {
@@ -78,7 +76,6 @@ struct LoggedIn {
     }
     ~LoggedIn() {
         records::RecordSections().clear();
-        records::recordPrinting() = {};
         PrefConfirmQuickAdd = 1;
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }

@@ -478,9 +478,9 @@ void TestRecordInput::dropDownListsChooseByTypedLetter() {
 // elsewhere.
 void TestRecordInput::workspaceWindowKeys() {
     LoggedIn env;
-    forMDIMain main;
-    RegisterRecordWindows();
-    main.RefreshEntryPoints();
+    WindowOpeners openers;
+    openers.records = OpenRecordWindow;
+    forMDIMain main(openers);
     main.resize(1200, 900);
     main.show();
     activate(&main);

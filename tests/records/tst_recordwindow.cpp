@@ -2,6 +2,7 @@
 
 #include "../core/ProgramFolderFixture.h"
 
+#include "RecordingWorkspace.h"
 #include "codetables/CodeListBox.h"
 #include "core/forMDIMain.h"
 #include "core/services/Preferences.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
-#include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
 #include "support/TestSupport.h"
@@ -57,20 +57,16 @@ struct LoggedIn {
         AppTitle = QStringLiteral("Kestrova Home");
         PrefConfirmQuickAdd = 1;
         records::RecordSections().clear();
-        records::recordPrinting() = {};
     }
-    ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-    }
+    ~LoggedIn() { records::RecordSections().clear(); }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
 };
 
 // A record window that goes when the test does, unless it closed itself before.
 struct Window {
     QPointer<forRecords> w;
-    explicit Window(int peopleID) {
-        w = new forRecords;
+    explicit Window(int peopleID, Workspace* workspace = nullptr) {
+        w = new forRecords(workspace);
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();
@@ -589,9 +585,10 @@ void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
 
 void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
     LoggedIn env;
-    RegisterRecordWindows();
+    WindowOpeners openers;
+    openers.records = OpenRecordWindow;
     const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
-    forMDIMain main;
+    forMDIMain main(openers);
     main.show();
     CurrentPeopleID = id;
     main.ButtonAccessRecord(true, false, false);
@@ -651,24 +648,20 @@ void TestRecordWindow::printProtocol() {
         notes->layout()->addWidget(filter);
         insurance = addEntry(host, RecordPlace::records(1), "tbInsuranceCompany", records::wip::Insurance);
     });
-    Window w(NewPeopleID);
+    testsupport::RecordingWorkspace workspace;
+    workspace.printing = false;
+    Window w(NewPeopleID, &workspace);
     w.box("tbFirst")->setText(QStringLiteral("Pat"));
     w.box("tbLast")->setText(QStringLiteral("Print"));
-    // Until the printing windows exist, Print saves and then says so.
+    // Without the printing windows, Print saves and then says so.
     w.click("comPrint");
     const int id = w->fPeopleID();
     QVERIFY(id > 0);
     QCOMPARE(env.boxes().texts(), QStringList{records::PrintingNotAvailable});
     QCOMPARE(env.boxes().last().style, int(mb::Information));
 
-    QStringList printed;
-    records::recordPrinting().printForms = [&](int peopleID) {
-        printed << QStringLiteral("forms %1").arg(peopleID);
-    };
-    records::recordPrinting().printCaseNotes = [&](int peopleID, const QStringList& categories,
-                                                   const QString& category, QWidget*) {
-        printed << QStringLiteral("notes %1 %2 %3").arg(peopleID).arg(categories.join(',')).arg(category);
-    };
+    const QStringList& printed = workspace.calls;
+    workspace.printing = true;
     w.click("comPrint");
     w.tabs()->setCurrentIndex(records::TabNotes);
     w.click("comPrint");
@@ -876,11 +869,13 @@ void TestRecordWindow::activationMakesThePersonCurrent() {
 void TestRecordWindow::entryPointsOpenRecordWindows() {
     LoggedIn env;
     const int id = addPerson(QStringLiteral("En"), QStringLiteral("Try"));
-    forMDIMain main;
-    main.RefreshEntryPoints();
-    QVERIFY(!main.toolbarButton(QStringLiteral("Access"))->isEnabled());
-    RegisterRecordWindows();
-    main.RefreshEntryPoints();
+    {
+        forMDIMain without;
+        QVERIFY(!without.toolbarButton(QStringLiteral("Access"))->isEnabled());
+    }
+    WindowOpeners openers;
+    openers.records = OpenRecordWindow;
+    forMDIMain main(openers);
     QVERIFY(main.toolbarButton(QStringLiteral("Access"))->isEnabled());
     main.resize(1200, 900);
     main.show();
