@@ -4,10 +4,10 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/CodeTableService.h"
-#include "core/WinUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Workspace.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"

@@ -3,9 +3,9 @@
 #include "WindowSupport.h"
 
 #include "codetables/CodeTableService.h"
-#include "core/WinUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"

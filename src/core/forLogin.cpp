@@ -2,7 +2,7 @@
 #include "ui_forLogin.h"
 
 #include "MainRoutines.h"
-#include "WinUtilities.h"
+#include "core/ui/WinUtilities.h"
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"

@@ -4,9 +4,9 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/CodeTableService.h"
-#include "core/WinUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Workspace.h"
+#include "core/ui/WinUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"

@@ -2,13 +2,13 @@
 
 #include "ui_forAlerts.h"
 
-#include "core/WinUtilities.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/NumberConversions.h"
 #include "core/services/Preferences.h"
 #include "core/services/Screen.h"
 #include "core/services/Workspace.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/sound/SoundService.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
