@@ -1,8 +1,8 @@
 // Kestrova Home: puts the database in place, logs a user in and runs the main window until it
 // closes. With the argument "interactive" the program works on the fixed folder /opt/KestrovaHome/.
 #include "ProgramWindows.h"
-#include "core/forMDIMain.h"
 #include "core/services/Globals.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"

@@ -4,8 +4,8 @@
 
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
-#include "core/WindowOpeners.h"
-#include "core/forMDIMain.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
 
 #include <QDir>

@@ -4,12 +4,12 @@
 // its settings stores and, on demand, its databases), a fixed clock and computer name, scripted
 // message boxes and a recording shell. The logged-in state starts empty and is cleared again.
 
-#include "core/PasswordHash.h"
 #include "core/services/Globals.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/PasswordHash.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/DialogService.h"

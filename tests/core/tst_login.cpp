@@ -2,10 +2,10 @@
 #include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
-#include "core/LoginRoutines.h"
-#include "core/PasswordHash.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Screen.h"
+#include "core/shell/LoginRoutines.h"
+#include "core/shell/PasswordHash.h"
 #include "platform/system/SlotLock.h"
 
 using namespace testsupport;

@@ -3,12 +3,12 @@
 #include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
-#include "core/LoginRoutines.h"
-#include "core/PasswordHash.h"
-#include "core/WindowOpeners.h"
-#include "core/forLogin.h"
-#include "core/forSetupUser.h"
 #include "core/services/JetUtilities.h"
+#include "core/shell/LoginRoutines.h"
+#include "core/shell/PasswordHash.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forLogin.h"
+#include "core/shell/forSetupUser.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,15 +4,15 @@
 #include "TestSupport.h"
 
 #include "codetables/forLookup.h"
-#include "core/LoginRoutines.h"
-#include "core/MainRoutines.h"
-#include "core/WebLinks.h"
-#include "core/forAbout.h"
-#include "core/forLogin.h"
-#include "core/forMDIMain.h"
-#include "core/forSetupUser.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/LoginRoutines.h"
+#include "core/shell/MainRoutines.h"
+#include "core/shell/WebLinks.h"
+#include "core/shell/forAbout.h"
+#include "core/shell/forLogin.h"
+#include "core/shell/forMDIMain.h"
+#include "core/shell/forSetupUser.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -2,11 +2,11 @@
 // dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
 // Enter and Escape.
 
-#include "core/forPreferences.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/forPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/RegistryFile.h"

@@ -2,9 +2,9 @@
 #include "ProgramFolderFixture.h"
 #include "TestSupport.h"
 
-#include "core/PasswordHash.h"
-#include "core/forSetupUser.h"
 #include "core/services/MachineSettings.h"
+#include "core/shell/PasswordHash.h"
+#include "core/shell/forSetupUser.h"
 
 #include <QLineEdit>
 #include <QPushButton>

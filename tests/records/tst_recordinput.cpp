@@ -5,7 +5,7 @@
 #include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/forMDIMain.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/ui/InputGuards.h"
 #include "records/RecordWindows.h"
 

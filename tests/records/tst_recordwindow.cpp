@@ -4,8 +4,8 @@
 
 #include "RecordingWorkspace.h"
 #include "codetables/CodeListBox.h"
-#include "core/forMDIMain.h"
 #include "core/services/Preferences.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"

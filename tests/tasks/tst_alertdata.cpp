@@ -3,8 +3,8 @@
 // user on one computer).
 #include "TaskFixture.h"
 
-#include "core/LoginRoutines.h"
 #include "core/services/Screen.h"
+#include "core/shell/LoginRoutines.h"
 #include "platform/system/SlotLock.h"
 #include "tasks/AlertData.h"
 

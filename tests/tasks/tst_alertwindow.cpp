@@ -2,8 +2,8 @@
 // go-to, the release of holds, and polls that must stay quiet.
 #include "TaskFixture.h"
 
-#include "core/WindowOpeners.h"
-#include "core/forMDIMain.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/sound/SoundService.h"
 #include "platform/ui/ListView.h"
 #include "tasks/forAlerts.h"
