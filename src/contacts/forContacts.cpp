@@ -3,7 +3,7 @@
 #include "WindowSupport.h"
 
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Workspace.h"

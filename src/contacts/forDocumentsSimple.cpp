@@ -2,7 +2,7 @@
 
 #include "WindowSupport.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/CodeListFill.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/ui/WinUtilities.h"
@@ -191,8 +191,7 @@ void forDocumentsSimple::SetUplabInfo() {
 }
 
 void forDocumentsSimple::SetUplisDocumentCategory() {
-    CodeTables().LoadListBox(SharedConnection(), lisDocumentCategory, DocumentKindOf(fType).categoryList,
-                             true, QString());
+    LoadListBox(SharedConnection(), lisDocumentCategory, DocumentKindOf(fType).categoryList, true, QString());
     if (lisDocumentCategory->count() > 0)
         lisDocumentCategory->setCurrentRow(0);
 }

@@ -3,7 +3,7 @@
 #include "ui_forRecords.h"
 
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
+#include "codetables/CodeListFill.h"
 #include "core/services/Globals.h"
 #include "core/services/Workspace.h"
 #include "core/ui/WinUtilities.h"
@@ -259,9 +259,9 @@ void forRecords::Form_Load() {
 }
 
 void forRecords::SetupForm(Connection& ADOCon) {
-    CodeTables().LoadcombBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), false, QString());
+    LoadcombBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), false, QString());
     SetComboDropWidth(ui->combEthnic, 100);
-    CodeTables().LoadcombBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), false, QString());
+    LoadcombBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), false, QString());
     SetComboDropWidth(ui->combReligion, 100);
 }
 

@@ -8,7 +8,7 @@
 #include "../core/ProgramFolderFixture.h"
 
 #include "ProgramWindows.h"
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"

@@ -9,7 +9,6 @@
 #include "support/TestSupport.h"
 
 #include <QStringList>
-#include <QWidget>
 #include <QtTest>
 
 namespace codetablefixture {
@@ -52,14 +51,6 @@ inline QStringList rowsOf(platform::db::Connection& c, const QString& systemType
                             s.value(3).toString()}
                     .join(QLatin1Char('|'));
     return rows;
-}
-
-// A click as the user makes it: through the window, so that Qt moves the focus as it does on screen.
-inline void realClick(QWidget* widget, QPoint pos = QPoint()) {
-    if (pos.isNull())
-        pos = widget->rect().center();
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
 }
 
 } // namespace codetablefixture

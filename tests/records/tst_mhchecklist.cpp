@@ -3,7 +3,7 @@
 
 #include "../core/ProgramFolderFixture.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/PersonRecord.h"
 #include "records/RecordWindowHost.h"
