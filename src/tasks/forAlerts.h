@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertData.h"
+#include "tasks/data/AlertData.h"
 
 #include <QTimer>
 #include <QWidget>

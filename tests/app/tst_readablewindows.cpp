@@ -5,7 +5,7 @@
 // the room its control gives it) and no control may lie outside its page or over another. The
 // child windows open at the workspace's top left and close with their frame.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
 #include "ProgramWindows.h"
 #include "codetables/data/CodeTableService.h"

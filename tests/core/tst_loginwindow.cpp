@@ -1,7 +1,7 @@
 // The log-in window: the first-account flow, failed attempts, the quick check of the password
 // being typed, and the remembered user.
-#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include "core/services/JetUtilities.h"
 #include "core/shell/LoginRoutines.h"

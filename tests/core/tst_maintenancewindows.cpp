@@ -1,4 +1,4 @@
-#include "ProgramFolderFixture.h"
+#include "WindowFixture.h"
 #include "ZipFixtures.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/maintenance/MaintenanceWindows.h"

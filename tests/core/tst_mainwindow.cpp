@@ -1,7 +1,7 @@
 // The main window: start-up, its caption, toolbar and menus, the windows it opens through the
 // entry points of other subsystems, the pending-changes question and the shut-down.
-#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include "codetables/forLookup.h"
 #include "core/services/JetUtilities.h"

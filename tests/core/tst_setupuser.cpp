@@ -1,6 +1,6 @@
 // The users window: new accounts, changes of names and passwords, and removal.
-#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include "core/services/MachineSettings.h"
 #include "core/shell/PasswordHash.h"

@@ -1,7 +1,7 @@
 // The print chooser and the print windows for notes, the error log and general contacts,
 // offscreen, printing to the recording engine: what each command hands the report driver, in
 // which order, and what the windows look like before and after.
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 #include "RealReports.h"
 #include "TestSupport.h"
 #include "platform/printengine/PreviewWindow.h"

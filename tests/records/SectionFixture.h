@@ -3,7 +3,7 @@
 // What the section tests share: a logged-in program with the sections a test wants installed into
 // every record window, a person to work on, and a record window opened on a tab.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"

@@ -1,7 +1,7 @@
 // The check-list tab of the record window offscreen: categories, answer boxes, Set All, the note,
 // and what the screen shows when a write fails.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
 #include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"

@@ -1,6 +1,6 @@
 // The record window offscreen: its life cycle, commands, personal information and save.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
 #include "RecordingWorkspace.h"
 #include "codetables/CodeListBox.h"

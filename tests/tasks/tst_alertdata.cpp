@@ -1,12 +1,10 @@
 // The alert rows as the polling claims, postpones, clears and releases them, on one database file
 // shared by two connections that stand for two screens (two computers, or two programs of one
-// user on one computer).
+// user on one computer). How the log-in of a second screen meets them is in tests/core/tst_login.cpp.
 #include "TaskFixture.h"
 
 #include "core/services/Screen.h"
-#include "core/shell/LoginRoutines.h"
-#include "platform/system/SlotLock.h"
-#include "tasks/AlertData.h"
+#include "tasks/data/AlertData.h"
 
 #include <QtTest>
 
@@ -46,7 +44,6 @@ private slots:
     void failureKeepsWhatWasClaimed();
     void releaseFreesOnlyThisScreensHolds();
     void abandonedHoldsAreReleased();
-    void secondScreenOfOneUserLeavesTheFirstsHolds();
 };
 
 void AlertDataTest::claimTakesOnlyDueAlertsOfLiveToDos_data() {
@@ -342,48 +339,5 @@ void AlertDataTest::abandonedHoldsAreReleased() {
     QCOMPARE(holder(t, free), QStringLiteral("- -"));
 }
 
-// One user on two screens of one computer: the first lists an alert; the second's log-in and
-// start-up leave it held, so the second never lists it. When the first ends without its shut-down
-// (its slot goes free, as when it crashed), the next log-in forgets it and its alert is listed again.
-void AlertDataTest::secondScreenOfOneUserLeavesTheFirstsHolds() {
-    Tasks t;
-    const QString computer = QStringLiteral("TESTPC");
-    const int alert = t.addAlert(t.add(toDo(1, jan(15))), Now.addSecs(-60));
-
-    // The first screen: a program of its own, with its slot and its Login row.
-    Connection& first = t.pf.db();
-    platform::SlotLock firstSlot;
-    const int slot = firstSlot.acquire(ScreenLockPath(first.path()));
-    QVERIFY(slot > 0);
-    first.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) "
-                                 "Values ('ALICE', ?, ?, ?)"),
-                  {computer, There, slot});
-    QCOMPARE(ids(tasks::ClaimDueAlerts(first, QStringLiteral("ALICE"), There, Now).rows),
-             QStringList{QString::number(alert)});
-
-    // The second screen logs in and starts up as the program does.
-    Connection& second = t.db();
-    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
-    QVERIFY(ThisScreenSlot() > 0);
-    QVERIFY(ThisScreenSlot() != slot);
-    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where UserID = 'ALICE'")).toInt(), 2);
-    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 0);
-    QVERIFY(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), Now).rows.isEmpty());
-    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + There);
-    // Its shut-down frees only its own: nothing of the first screen's.
-    tasks::ClearAlertHolds(second, ThisScreenID());
-    LogOutUser(second, QStringLiteral("ALICE"), computer);
-    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + There);
-    QCOMPARE(t.value(QStringLiteral("Select ScreenID From Login Where UserID = 'ALICE'")).toString(), There);
-
-    // The first screen ends without a word.
-    firstSlot.release();
-    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
-    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where ScreenID = ?"), {There}).toInt(), 0);
-    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 1);
-    QCOMPARE(ids(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), Now).rows),
-             QStringList{QString::number(alert)});
-}
-
-QTEST_MAIN(AlertDataTest)
+QTEST_GUILESS_MAIN(AlertDataTest)
 #include "tst_alertdata.moc"

@@ -1,6 +1,7 @@
 // The alert window and the polling: what a poll shows, the sound, postpone, postpone all, clear and
 // go-to, the release of holds, and polls that must stay quiet.
 #include "TaskFixture.h"
+#include "core/WindowFixture.h"
 
 #include "core/shell/WindowOpeners.h"
 #include "core/shell/forMDIMain.h"

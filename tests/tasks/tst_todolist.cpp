@@ -1,6 +1,7 @@
 // The to-do list window: opening, the filters, the bold days and tooltips, the editor round trip,
 // removal, moving a to-do by dropping it on a day, the report hand-over and the opener.
 #include "TaskFixture.h"
+#include "core/WindowFixture.h"
 
 #include "RecordingWorkspace.h"
 #include "platform/ui/DatePicker.h"

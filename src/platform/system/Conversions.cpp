@@ -197,6 +197,46 @@ std::optional<double> parseNumber(const QString& text) {
     return negative ? -v : v;
 }
 
+QString leadingNumberText(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            s += c;
+    qsizetype end = 0;
+    const auto isDigit = [&](qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
+    const auto digits = [&](qsizetype& i) {
+        const qsizetype start = i;
+        while (isDigit(i))
+            ++i;
+        return i > start;
+    };
+    if (end < s.size() && (s[end] == u'+' || s[end] == u'-'))
+        ++end;
+    bool any = digits(end);
+    if (end < s.size() && s[end] == u'.') {
+        ++end;
+        any = digits(end) || any;
+    }
+    if (!any)
+        return {};
+    // An exponent counts only when digits follow it: "2e" is 2.
+    if (end < s.size() && (s[end] == u'e' || s[end] == u'E')) {
+        qsizetype exponent = end + 1;
+        if (exponent < s.size() && (s[exponent] == u'+' || s[exponent] == u'-'))
+            ++exponent;
+        if (digits(exponent))
+            end = exponent;
+    }
+    return s.left(end);
+}
+
+double leadingNumber(const QString& text) {
+    bool ok = false;
+    const double value = leadingNumberText(text).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
 QString toText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};

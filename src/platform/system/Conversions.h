@@ -37,6 +37,15 @@ std::optional<QDateTime> fromStorage(const QString& text);
 // A currency or number text ("$1,234.50", "-12", "1,000") as a number; nothing when it is none.
 std::optional<double> parseNumber(const QString& text);
 
+// The number a typed text begins with, read one way throughout the program: blanks (space, tab,
+// CR, LF) anywhere are skipped; then an optional sign, digits with at most one decimal point, and
+// an exponent ("e" or "E", an optional sign, digits) when digits follow it; the first other
+// character ends the number. So "1 2" reads 12, "1e3" 1000, "+ 4" 4, "12abc" 12 and "abc" nothing.
+// The characters of that number without the blanks; "" when the text begins with none.
+QString leadingNumberText(const QString& text);
+// Its value; 0 when the text begins with no number, and when the number is beyond a double ("1e999").
+double leadingNumber(const QString& text);
+
 // A value as text: numbers without trailing zeros, dates in the general form, null as "".
 QString toText(const QVariant& value);
 

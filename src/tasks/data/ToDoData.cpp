@@ -4,7 +4,6 @@
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
-#include "platform/ui/ControlUtilities.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -246,22 +245,8 @@ std::optional<QTime> ParseStartTime(const QString& text, bool* hasAmPm) {
 }
 
 double TypedNumber(const QString& text) {
-    const double value = LeadingNumber(text);
-    if (value != 0)
-        return value;
-    QString s = text;
-    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const auto m = number.match(s);
-    if (!m.hasMatch())
-        return 0;
-    // LeadingNumber gives 0 for a number out of range; a positive exponent tells which.
-    const double mantissa = m.captured(2).toDouble();
-    const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).mid(1).toInt();
-    if (mantissa != 0 && exponent > 0)
-        return m.captured(1) == QLatin1String("-") ? -std::numeric_limits<double>::infinity()
-                                                   : std::numeric_limits<double>::infinity();
-    return 0;
+    // Out of range reads as infinity here, not as 0, so that it is refused rather than taken.
+    return conv::leadingNumberText(text).toDouble();
 }
 
 double TypedMinutes(const QString& text) {

@@ -92,7 +92,7 @@ std::optional<QTime> ParseStartTime(const QString& text, bool* hasAmPm = nullptr
 // The largest number of minutes a to-do may last.
 inline constexpr int MaxDuration = 1439;
 
-// The number a typed text begins with, as LeadingNumber reads it, except that a number too large
+// The number a typed text begins with, as conv::leadingNumber reads it, except that a number too large
 // for a double gives infinity rather than 0, so that it can be refused.
 double TypedNumber(const QString& text);
 
