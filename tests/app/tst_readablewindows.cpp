@@ -7,7 +7,7 @@
 
 #include "../core/WindowFixture.h"
 
-#include "ProgramWindows.h"
+#include "app/ProgramWindows.h"
 #include "codetables/data/CodeTableService.h"
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
