@@ -8,12 +8,15 @@
 #include "printing/ReportDriver.h"
 #include "printing/forPrint.h"
 #include "records/RecordWindows.h"
+#include "records/sections/SectionDescriptions.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
 WindowOpeners ProgramWindows() {
     WindowOpeners o;
-    o.records = OpenRecordWindow;
+    o.records = [sections = records::sections::SectionInstallers()](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, sections);
+    };
     o.toDoList = OpenToDoList;
     o.attachments = OpenAttachments;
     o.documents = OpenDocuments;

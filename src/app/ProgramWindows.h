@@ -3,6 +3,6 @@
 #include "core/shell/WindowOpeners.h"
 
 // Every subsystem's windows, as the main window opens them. The program's start hands them to the
-// main window; tests that work through the main window do the same. The record window's sections
-// are installed into each new record window (records::sections::RegisterRecordSections).
+// main window; tests that work through the main window do the same. Each new record window is made
+// with every section (records::sections::SectionInstallers).
 WindowOpeners ProgramWindows();

@@ -7,7 +7,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputGuards.h"
-#include "records/sections/SectionDescriptions.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,8 +26,6 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     CommandLine = arguments.join(QLatin1Char(' '));
-
-    records::sections::RegisterRecordSections();
 
     forMDIMain main(ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);

@@ -2,8 +2,9 @@
 
 #include "forRecords.h"
 
-QWidget* OpenRecordWindow(Workspace& workspace, int peopleID) {
-    auto* window = new forRecords(&workspace);
+QWidget* OpenRecordWindow(Workspace& workspace, int peopleID,
+                          const QVector<records::SectionInstaller>& sections) {
+    auto* window = new forRecords(&workspace, sections);
     window->setFPeopleID(peopleID);
     window->Form_Load();
     return window;

@@ -111,11 +111,6 @@ void selectItem(QComboBox* box, const QString& stored) {
 
 namespace records {
 
-QVector<SectionInstaller>& RecordSections() {
-    static QVector<SectionInstaller> installers;
-    return installers;
-}
-
 std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames) {
     return [window, controlNames] {
         for (const QString& name : controlNames) {
@@ -140,7 +135,8 @@ std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& control
 
 } // namespace records
 
-forRecords::forRecords(Workspace* workspace, QWidget* parent)
+forRecords::forRecords(Workspace* workspace, const QVector<records::SectionInstaller>& sections,
+                       QWidget* parent)
     : QWidget(parent), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
       m_tabLoaded(records::RecordsTabCount, false) {
     ui->setupUi(this);
@@ -175,7 +171,7 @@ forRecords::forRecords(Workspace* workspace, QWidget* parent)
                records::NameIsMissing(ui->tbFirst->text(), ui->tbLast->text());
     });
     m_checkList = std::make_unique<records::MHCheckList>(*this);
-    for (const records::SectionInstaller& install : records::RecordSections())
+    for (const records::SectionInstaller& install : sections)
         install(*this);
 }
 

@@ -29,7 +29,9 @@ class forRecords : public QWidget, public records::RecordWindowHost, public WipE
 
 public:
     // Print asks the workspace for the print windows; without one it says printing is not there.
-    explicit forRecords(Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    // The sections' installers run in their order as the window is made.
+    explicit forRecords(Workspace* workspace = nullptr,
+                        const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
     ~forRecords() override;
 
     // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID); set before Form_Load.

@@ -29,7 +29,6 @@
 #include "printing/forPrintGeneralContacts.h"
 #include "records/data/RecordPlaces.h"
 #include "records/forRecords.h"
-#include "records/sections/SectionDescriptions.h"
 #include "support/TextRoom.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDo.h"
@@ -298,7 +297,6 @@ struct Program {
         PrefAudioAlert = 0;
         PrefOpenPreviousCase = 0;
         PrefWarningDays = 0; // no backup reminder as the program closes
-        records::sections::RegisterRecordSections();
         fill();
     }
     ~Program() {
@@ -307,7 +305,6 @@ struct Program {
             main->UnloadFromCode();
             SkipPendingSaves = false;
         }
-        records::RecordSections().clear();
         UnloadAlertPolling();
     }
 

@@ -5,6 +5,7 @@
 
 #include "../core/WindowFixture.h"
 
+#include "WindowSections.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Preferences.h"
@@ -62,20 +63,20 @@ struct LoggedIn {
         CurrentUserID = QStringLiteral("Ann");
         AppTitle = QStringLiteral("Kestrova Home");
         PrefConfirmQuickAdd = confirmQuickAdd;
-        records::RecordSections().clear();
+        testsupport::windowSections().clear();
         if (sections.all)
-            records::sections::RegisterRecordSections();
+            testsupport::windowSections() = records::sections::SectionInstallers();
         for (const QString& word : sections.words) {
             const records::sections::SectionDescription* desc =
                 records::sections::findSectionDescription(word);
             if (!desc)
                 qFatal("no section %s", qPrintable(word));
-            records::RecordSections().append(
+            testsupport::windowSections().append(
                 [desc](records::RecordWindowHost& host) { records::sections::InstallSection(host, *desc); });
         }
     }
     ~LoggedIn() {
-        records::RecordSections().clear();
+        testsupport::windowSections().clear();
         PrefConfirmQuickAdd = 1;
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
@@ -99,7 +100,7 @@ struct LoggedIn {
 struct RecordWindow {
     QPointer<forRecords> w;
     RecordWindow(int peopleID, records::RecordPlace place) {
-        w = new forRecords;
+        w = new forRecords(nullptr, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();

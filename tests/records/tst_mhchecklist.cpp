@@ -42,7 +42,6 @@ struct LoggedIn {
         CurrentUserID = QStringLiteral("Ann");
         AppTitle = QStringLiteral("Kestrova Home");
         PrefConfirmQuickAdd = 1;
-        records::RecordSections().clear();
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
     void at(const QDateTime& when) { program.system.fixedNow = when; }

@@ -479,7 +479,9 @@ void TestRecordInput::dropDownListsChooseByTypedLetter() {
 void TestRecordInput::workspaceWindowKeys() {
     LoggedIn env;
     WindowOpeners openers;
-    openers.records = OpenRecordWindow;
+    openers.records = [](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    };
     forMDIMain main(openers);
     main.resize(1200, 900);
     main.show();

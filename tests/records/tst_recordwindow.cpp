@@ -3,6 +3,7 @@
 #include "../core/WindowFixture.h"
 
 #include "RecordingWorkspace.h"
+#include "WindowSections.h"
 #include "codetables/CodeListBox.h"
 #include "core/services/Preferences.h"
 #include "core/shell/forMDIMain.h"
@@ -56,9 +57,9 @@ struct LoggedIn {
         CurrentUserID = QStringLiteral("Ann");
         AppTitle = QStringLiteral("Kestrova Home");
         PrefConfirmQuickAdd = 1;
-        records::RecordSections().clear();
+        testsupport::windowSections().clear();
     }
-    ~LoggedIn() { records::RecordSections().clear(); }
+    ~LoggedIn() { testsupport::windowSections().clear(); }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
 };
 
@@ -66,7 +67,7 @@ struct LoggedIn {
 struct Window {
     QPointer<forRecords> w;
     explicit Window(int peopleID, Workspace* workspace = nullptr) {
-        w = new forRecords(workspace);
+        w = new forRecords(workspace, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();
@@ -334,7 +335,7 @@ void TestRecordWindow::tabsAndPagesForTheSections() {
 void TestRecordWindow::loadersRunOncePerWindowOrAtEveryVisit() {
     LoggedIn env;
     QStringList calls;
-    records::RecordSections().append([&calls](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&calls](records::RecordWindowHost& host) {
         auto loader = [&calls](RecordPlace place, records::LoadRule rule, const QString& name) {
             return records::TabLoader{place, rule, name, [&calls, name](Connection&) { calls << name; }};
         };
@@ -382,7 +383,7 @@ void TestRecordWindow::unfinishedEntriesInWalkOrder() {
     QLineEdit* insurance = nullptr;
     QLineEdit* child = nullptr;
     QLineEdit* note = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         // Registered in another order than the walk's.
         note = addEntry(host, RecordPlace::records(records::TabNotes), "tbCaseNote", records::wip::Notes);
         child = addEntry(host, RecordPlace::personal(records::SubTabChildren), "tbChildName",
@@ -481,7 +482,7 @@ void TestRecordWindow::nameTest() {
 void TestRecordWindow::newPersonIsSavedWithoutTheWalk() {
     LoggedIn env;
     QLineEdit* insurance = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         insurance = addEntry(host, RecordPlace::records(1), "tbInsuranceCompany", records::wip::Insurance);
     });
     Window w(NewPeopleID);
@@ -565,7 +566,7 @@ void TestRecordWindow::closeCommandsAskNothingOrTheirOwnQuestion() {
 void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
     LoggedIn env;
     QLineEdit* hospital = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         hospital = addEntry(host, RecordPlace::records(5), "tbHospitalName", records::wip::Hospitalizations);
     });
     const int id = addPerson(QStringLiteral("Hal"), QStringLiteral("Hosp"));
@@ -586,7 +587,9 @@ void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
 void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
     LoggedIn env;
     WindowOpeners openers;
-    openers.records = OpenRecordWindow;
+    openers.records = [](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    };
     const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
     forMDIMain main(openers);
     main.show();
@@ -639,7 +642,7 @@ void TestRecordWindow::printProtocol() {
     LoggedIn env;
     QComboBox* filter = nullptr;
     QLineEdit* insurance = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         QWidget* notes = host.page(RecordPlace::records(records::TabNotes));
         filter = new QComboBox(notes);
         filter->setObjectName(QStringLiteral("combCaseNoteCategoryFilter"));
@@ -686,7 +689,7 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
     QPushButton* add = nullptr;
     platform::DatePicker* visit = nullptr;
     int extraSteps = 0;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         QWidget* page = host.page(RecordPlace::records(records::TabOfficeVisits));
         auto named = [page](QWidget* widget, const char* name) {
             widget->setObjectName(QLatin1String(name));
@@ -874,7 +877,9 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
         QVERIFY(!without.toolbarButton(QStringLiteral("Access"))->isEnabled());
     }
     WindowOpeners openers;
-    openers.records = OpenRecordWindow;
+    openers.records = [](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    };
     forMDIMain main(openers);
     QVERIFY(main.toolbarButton(QStringLiteral("Access"))->isEnabled());
     main.resize(1200, 900);

@@ -361,7 +361,7 @@ void TestSections::removePolicies() {
 void TestSections::cycleOnADescription() {
     LoggedIn env;
     const sec::SectionDescription desc = visitDescription();
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
@@ -459,7 +459,7 @@ void TestSections::cycleOnADescription() {
 void TestSections::headerRulesAndDates() {
     LoggedIn env;
     const sec::SectionDescription desc = visitDescription();
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     auto add = [&](const QString& practice, const QDate& date) {
@@ -495,7 +495,7 @@ void TestSections::failuresNameTheirRoutines() {
     desc.hooks.afterStore = [](Connection&, const sec::SectionDescription&, int) {
         throw platform::Error(3021, QStringLiteral("Either BOF or EOF is True"));
     };
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
@@ -521,7 +521,7 @@ void TestSections::failuresNameTheirRoutines() {
 
 void TestSections::insuranceAsAPersonUsesIt() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabInsurance);
     ListView* list = w.list(QStringLiteral("lvInsurance"));
@@ -592,7 +592,7 @@ void TestSections::insuranceAsAPersonUsesIt() {
 
 void TestSections::insuranceForANewPerson() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     Window w(NewPeopleID, records::TabInsurance);
     w.box(QStringLiteral("tbInsuranceCompany"))->setText(QStringLiteral("Acme"));
     w.click(QStringLiteral("comlvInsuranceAdd"));
@@ -603,7 +603,7 @@ void TestSections::insuranceForANewPerson() {
 
 void TestSections::insuranceLoadsOncePerWindow() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     sec::SaveRow(db(), insurance(), person, -1, 0, insuranceValues(QStringLiteral("B")));
     Window w(person, records::TabInsurance);
@@ -620,7 +620,7 @@ void TestSections::insuranceLoadsOncePerWindow() {
 
 void TestSections::insuranceSortRules() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     // Company, agent, phone: each column orders the rows differently.
     for (const auto& [company, agent, phone] :
@@ -660,7 +660,7 @@ void TestSections::insuranceSortRules() {
 void TestSections::orderedSectionWithCheckListCodes() {
     LoggedIn env;
     const sec::SectionDescription desc = itemDescription();
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     const int other = addPerson(QStringLiteral("Bo"), QStringLiteral("Lind"));
@@ -739,7 +739,7 @@ void TestSections::hooksOfASection() {
     desc.hooks.shownCells = [&](sec::SectionController&, QStringList& cells) {
         cells[4] = QStringLiteral("as typed");
     };
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
@@ -797,7 +797,7 @@ void TestSections::entryKindsRoundTrip() {
     desc.fields[0].required = QStringLiteral("Please enter the Relationship");
     desc.firstField = QStringLiteral("tbKinRelationship");
     desc.removeNothing = desc.removeQuestion = desc.editNothing = QStringLiteral("-");
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabFamilyContacts);
@@ -877,7 +877,7 @@ void TestSections::rowsForAPersonRemovedElsewhereAreRefused() {
     QFETCH(QString, table);
     QFETCH(bool, modify);
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Rita"), QStringLiteral("Removed"));
     if (modify)
         db().execute(QStringLiteral("Insert Into CaseInsurance (PeopleID, Company) Values (?, 'Acme')"),
