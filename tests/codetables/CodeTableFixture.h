@@ -4,6 +4,8 @@
 // with an apostrophe and a removed code, a second list that must never show through, and an empty
 // list.
 
+#include "codetables/data/CodeTableService.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "support/TestSupport.h"
@@ -52,5 +54,24 @@ inline QStringList rowsOf(platform::db::Connection& c, const QString& systemType
                     .join(QLatin1Char('|'));
     return rows;
 }
+
+// The fixture's database, the service's boxes titled "Code Title" and the program's title set; all
+// of it goes with the object.
+class CodeListDatabase {
+public:
+    CodeListDatabase() {
+        fill(m_db.connection());
+        CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
+        AppTitle = QStringLiteral("Kestrova Home");
+    }
+    ~CodeListDatabase() {
+        CodeTables().fMsgBoxTitle.clear();
+        AppTitle.clear();
+    }
+    platform::db::Connection& connection() { return m_db.connection(); }
+
+private:
+    testsupport::TempDatabase m_db;
+};
 
 } // namespace codetablefixture

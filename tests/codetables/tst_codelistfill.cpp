@@ -12,7 +12,6 @@
 #include <QtTest>
 
 using platform::db::Connection;
-using testsupport::TempDatabase;
 
 namespace {
 
@@ -28,21 +27,12 @@ QStringList itemsOf(const QComboBox& box) {
 class TestCodeListFill : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDatabase> m_db;
+    std::unique_ptr<codetablefixture::CodeListDatabase> m_db;
     Connection& db() { return m_db->connection(); }
 
 private slots:
-    void init() {
-        m_db = std::make_unique<TempDatabase>();
-        codetablefixture::fill(db());
-        CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
-        AppTitle = QStringLiteral("Kestrova Home");
-    }
-    void cleanup() {
-        m_db.reset();
-        CodeTables().fMsgBoxTitle.clear();
-        AppTitle.clear();
-    }
+    void init() { m_db = std::make_unique<codetablefixture::CodeListDatabase>(); }
+    void cleanup() { m_db.reset(); }
 
     // Only the live codes of the one list, in the order the database gives them (by its key); the
     // value shown in an editable box whether or not a code has it.

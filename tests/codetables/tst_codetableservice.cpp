@@ -10,26 +10,16 @@
 
 using codetablefixture::rowsOf;
 using platform::db::Connection;
-using testsupport::TempDatabase;
 
 class TestCodeTableService : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDatabase> m_db;
+    std::unique_ptr<codetablefixture::CodeListDatabase> m_db;
     Connection& db() { return m_db->connection(); }
 
 private slots:
-    void init() {
-        m_db = std::make_unique<TempDatabase>();
-        codetablefixture::fill(db());
-        CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
-        AppTitle = QStringLiteral("Kestrova Home");
-    }
-    void cleanup() {
-        m_db.reset();
-        CodeTables().fMsgBoxTitle.clear();
-        AppTitle.clear();
-    }
+    void init() { m_db = std::make_unique<codetablefixture::CodeListDatabase>(); }
+    void cleanup() { m_db.reset(); }
 
     void properCase_data() {
         QTest::addColumn<QString>("text");

@@ -19,21 +19,6 @@ namespace {
 const QDateTime AlertNow(taskfixture::jan(15), QTime(10, 30));
 const QString OtherScreen = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
 
-QStringList ids(const QVector<tasks::AlertRow>& rows) {
-    QStringList out;
-    for (const tasks::AlertRow& r : rows)
-        out << QString::number(r.alertID);
-    return out;
-}
-
-QString holder(taskfixture::Tasks& t, int alert) {
-    return t
-        .value(QStringLiteral("Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
-                              "From Alert Where ID = ?"),
-               {alert})
-        .toString();
-}
-
 int loginRows(ProgramFolder& program, const QString& userID = {}) {
     if (userID.isEmpty())
         return program.db().scalar(QStringLiteral("Select Count(*) From Login")).toInt();
@@ -359,7 +344,8 @@ void TestLogin::secondScreenOfOneUserLeavesTheFirstsHolds() {
     first.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) "
                                  "Values ('ALICE', ?, ?, ?)"),
                   {computer, OtherScreen, slot});
-    QCOMPARE(ids(tasks::ClaimDueAlerts(first, QStringLiteral("ALICE"), OtherScreen, AlertNow).rows),
+    QCOMPARE(taskfixture::alertIDs(
+                 tasks::ClaimDueAlerts(first, QStringLiteral("ALICE"), OtherScreen, AlertNow).rows),
              QStringList{QString::number(alert)});
 
     // The second screen logs in and starts up as the program does.
@@ -370,11 +356,11 @@ void TestLogin::secondScreenOfOneUserLeavesTheFirstsHolds() {
     QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where UserID = 'ALICE'")).toInt(), 2);
     QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 0);
     QVERIFY(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), AlertNow).rows.isEmpty());
-    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + OtherScreen);
+    QCOMPARE(t.holder(alert), QStringLiteral("ALICE ") + OtherScreen);
     // Its shut-down frees only its own: nothing of the first screen's.
     tasks::ClearAlertHolds(second, ThisScreenID());
     LogOutUser(second, QStringLiteral("ALICE"), computer);
-    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + OtherScreen);
+    QCOMPARE(t.holder(alert), QStringLiteral("ALICE ") + OtherScreen);
     QCOMPARE(t.value(QStringLiteral("Select ScreenID From Login Where UserID = 'ALICE'")).toString(),
              OtherScreen);
 
@@ -384,7 +370,8 @@ void TestLogin::secondScreenOfOneUserLeavesTheFirstsHolds() {
     QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where ScreenID = ?"), {OtherScreen}).toInt(),
              0);
     QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 1);
-    QCOMPARE(ids(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), AlertNow).rows),
+    QCOMPARE(taskfixture::alertIDs(
+                 tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), AlertNow).rows),
              QStringList{QString::number(alert)});
 }
 

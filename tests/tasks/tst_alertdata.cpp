@@ -18,13 +18,6 @@ const QDateTime Now(jan(15), QTime(10, 30));
 const QString Here = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
 const QString There = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
 
-QStringList ids(const QVector<tasks::AlertRow>& rows) {
-    QStringList out;
-    for (const tasks::AlertRow& r : rows)
-        out << QString::number(r.alertID);
-    return out;
-}
-
 } // namespace
 
 class AlertDataTest : public QObject {
@@ -91,7 +84,7 @@ void AlertDataTest::claimTakesOnlyDueAlertsOfLiveToDos() {
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     QVERIFY(!claim.busy);
     QVERIFY(!claim.error);
-    QCOMPARE(ids(claim.rows), claimed ? QStringList{QString::number(alert)} : QStringList());
+    QCOMPARE(alertIDs(claim.rows), claimed ? QStringList{QString::number(alert)} : QStringList());
     const QVariant heldBy = t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alert});
     QCOMPARE(heldBy, claimed ? QVariant(QStringLiteral("ALICE")) : pending);
 }
@@ -105,7 +98,7 @@ void AlertDataTest::claimReadsWhatTheWindowShows() {
 
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     // In the to-do's date and start order.
-    QCOMPARE(ids(claim.rows), (QStringList{QString::number(earlierAlert), QString::number(laterAlert)}));
+    QCOMPARE(alertIDs(claim.rows), (QStringList{QString::number(earlierAlert), QString::number(laterAlert)}));
     const tasks::AlertRow& r = claim.rows.at(1);
     QCOMPARE(r.heldBy, QStringLiteral("ALICE"));
     QCOMPARE(r.nextAlert, QDateTime(jan(15), QTime(9, 0)));
@@ -129,8 +122,8 @@ void AlertDataTest::twoScreensNeverClaimTheSameAlert() {
 
     const tasks::AlertClaim first = tasks::ClaimDueAlerts(here, QStringLiteral("ALICE"), Here, Now);
     const tasks::AlertClaim second = tasks::ClaimDueAlerts(there, QStringLiteral("BOB"), There, Now);
-    QCOMPARE(ids(first.rows), QStringList{QString::number(forAll)});
-    QCOMPARE(ids(second.rows), QStringList{QString::number(forBob)});
+    QCOMPARE(alertIDs(first.rows), QStringList{QString::number(forAll)});
+    QCOMPARE(alertIDs(second.rows), QStringList{QString::number(forBob)});
     // The same user on a second screen does not see it either while it is held.
     QVERIFY(tasks::ClaimDueAlerts(there, QStringLiteral("ALICE"), There, Now).rows.isEmpty());
     QCOMPARE(t.value(QStringLiteral("Select PendingScreenID From Alert Where ID = ?"), {forAll}).toString(),
@@ -230,7 +223,7 @@ void AlertDataTest::apostropheInUserName() {
     t.addAlert(t.add(toDo(2, jan(15))), Now.addSecs(-60), QVariant(), QStringLiteral("O"));
 
     tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), user, Here, Now);
-    QCOMPARE(ids(claim.rows), QStringList{QString::number(mine)});
+    QCOMPARE(alertIDs(claim.rows), QStringList{QString::number(mine)});
     QCOMPARE(t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {mine}).toString(),
              user);
     tasks::ClearAlertHolds(t.db(), Here);
@@ -282,7 +275,7 @@ void AlertDataTest::failureKeepsWhatWasClaimed() {
                        "When New.ID <> %1 Begin Select Raise(Abort, 'refused'); End")
             .arg(first));
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
-    QCOMPARE(ids(claim.rows), QStringList{QString::number(first)});
+    QCOMPARE(alertIDs(claim.rows), QStringList{QString::number(first)});
     QVERIFY(claim.error);
     QVERIFY(!claim.busy);
 }
@@ -296,14 +289,6 @@ int heldAlert(Tasks& t, const QString& user, const QVariant& screen) {
     return alert;
 }
 
-QString holder(Tasks& t, int alert) {
-    return t
-        .value(QStringLiteral("Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
-                              "From Alert Where ID = ?"),
-               {alert})
-        .toString();
-}
-
 } // namespace
 
 void AlertDataTest::releaseFreesOnlyThisScreensHolds() {
@@ -312,9 +297,9 @@ void AlertDataTest::releaseFreesOnlyThisScreensHolds() {
     const int myOtherScreens = heldAlert(t, QStringLiteral("ALICE"), There);
     const int bobs = heldAlert(t, QStringLiteral("BOB"), QStringLiteral("{B}"));
     tasks::ClearAlertHolds(t.db(), Here);
-    QCOMPARE(holder(t, mine), QStringLiteral("- -"));
-    QCOMPARE(holder(t, myOtherScreens), QStringLiteral("ALICE ") + There);
-    QCOMPARE(holder(t, bobs), QStringLiteral("BOB {B}"));
+    QCOMPARE(t.holder(mine), QStringLiteral("- -"));
+    QCOMPARE(t.holder(myOtherScreens), QStringLiteral("ALICE ") + There);
+    QCOMPARE(t.holder(bobs), QStringLiteral("BOB {B}"));
 }
 
 // A start-up frees what screens that are gone held (no Login row names them any more) and what an
@@ -332,11 +317,11 @@ void AlertDataTest::abandonedHoldsAreReleased() {
     const int free = t.addAlert(t.add(toDo(1, jan(15))), Now);
 
     QCOMPARE(tasks::ReleaseAbandonedAlertHolds(t.db(), QStringLiteral("ALICE")), 2);
-    QCOMPARE(holder(t, running), QStringLiteral("ALICE ") + There);
-    QCOMPARE(holder(t, gone), QStringLiteral("- -"));
-    QCOMPARE(holder(t, older), QStringLiteral("- -"));
-    QCOMPARE(holder(t, othersOlder), QStringLiteral("BOB -"));
-    QCOMPARE(holder(t, free), QStringLiteral("- -"));
+    QCOMPARE(t.holder(running), QStringLiteral("ALICE ") + There);
+    QCOMPARE(t.holder(gone), QStringLiteral("- -"));
+    QCOMPARE(t.holder(older), QStringLiteral("- -"));
+    QCOMPARE(t.holder(othersOlder), QStringLiteral("BOB -"));
+    QCOMPARE(t.holder(free), QStringLiteral("- -"));
 }
 
 QTEST_GUILESS_MAIN(AlertDataTest)
