@@ -3,7 +3,7 @@
 #include "common/BenchSupport.h"
 
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 

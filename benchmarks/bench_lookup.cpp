@@ -10,7 +10,7 @@
 // the largest takes a while; a file of another page size or count is made again.
 #include "common/BenchSupport.h"
 
-#include "codetables/LookupTypes.h"
+#include "codetables/data/LookupTypes.h"
 #include "codetables/forLookup.h"
 #include "database/Database.h"
 #include "database/schema/TableBuilder.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/ListView.h"
 #include "records/data/RecordSave.h"
 #include "tasks/ToDoCalendar.h"
-#include "tasks/ToDoData.h"
+#include "tasks/data/ToDoData.h"
 #include "tasks/forToDoList.h"
 
 #include <QApplication>

@@ -2,33 +2,44 @@
 
 #include "codetables/forSetup.h"
 #include "contacts/ContactsWindows.h"
-#include "core/WindowOpeners.h"
+#include "contacts/forDocumentsSimple.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "printing/PrintingWindows.h"
 #include "printing/ReportDriver.h"
-#include "records/RecordPrinting.h"
+#include "printing/forPrint.h"
 #include "records/RecordWindows.h"
 #include "records/sections/SectionDescriptions.h"
-#include "tasks/ToDoPrinting.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
-// Until a subsystem registers its windows, the main window keeps its buttons and menu items
-// disabled.
-void RegisterSubsystemWindows() {
-    RegisterMaintenanceWindows();
-    windowOpeners().codeTables = ShowCodeTables;
-    RegisterRecordWindows();
-    records::sections::RegisterRecordSections();
-    RegisterToDoWindows();
-    RegisterAlertWindows();
-    RegisterContactsWindows();
-    RegisterPrintingWindows();
-    // The record window and the to-do list print through the printing subsystem.
-    records::recordPrinting() = {ShowPrintChooserForms, ShowPrintCaseNotes};
-    tasks::toDoPrintReport() = [](int dest, const QString& reportFile, int peopleID,
-                                  const QString& extraSelection, const QString& reportTitle,
-                                  const QString& notesOption) {
+WindowOpeners ProgramWindows() {
+    WindowOpeners o;
+    o.records = [sections = records::sections::SectionInstallers()](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, sections);
+    };
+    o.toDoList = OpenToDoList;
+    o.attachments = OpenAttachments;
+    o.documents = OpenDocuments;
+    o.documentsOpen = DocumentsWindowOpen;
+    o.contacts = OpenContacts;
+    o.printChooser = [](int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
+    o.printForms = [](int peopleID) -> QWidget* { return OpenPrintChooserForms(peopleID); };
+
+    o.codeTables = ShowCodeTables;
+    o.errorLogPrint = ShowPrintErrorLog;
+    o.generalContactsPrint = ShowPrintGeneralContacts;
+    o.caseNotesPrint = ShowPrintCaseNotes;
+    o.databaseUtilities = ShowDatabaseUtilities;
+    o.backupWarning = ShowBackupWarning;
+    o.printReport = [](int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
+                       const QString& reportTitle, const QString& notesOption) {
         PrintReport(static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle, notesOption);
     };
+
+    o.loadAlertPolling = [](Workspace& workspace) { LoadAlertPolling(&workspace); };
+    o.unloadAlertPolling = UnloadAlertPolling;
+    o.unloadAlerts = UnloadAlertWindow;
+    o.clearAlertHolds = ReleaseAlertHolds;
+    o.releaseAbandonedAlertHolds = ReleaseAbandonedHolds;
+    return o;
 }

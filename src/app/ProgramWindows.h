@@ -1,6 +1,8 @@
 #pragma once
 
-// Subsystems built on the core register their windows (see core/WindowOpeners.h): the program's
-// start-up does this before the main window loads, and tests that work through the main window do
-// the same.
-void RegisterSubsystemWindows();
+#include "core/shell/WindowOpeners.h"
+
+// Every subsystem's windows, as the main window opens them. The program's start hands them to the
+// main window; tests that work through the main window do the same. Each new record window is made
+// with every section (records::sections::SectionInstallers).
+WindowOpeners ProgramWindows();

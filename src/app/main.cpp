@@ -2,8 +2,8 @@
 // the main window until it closes. With the argument "interactive" the program works on the fixed
 // folder /opt/KestrovaHome/.
 #include "ProgramWindows.h"
-#include "core/forMDIMain.h"
 #include "core/services/Globals.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
@@ -31,9 +31,7 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     session.CommandLine = arguments.join(QLatin1Char(' '));
 
-    RegisterSubsystemWindows();
-
-    forMDIMain main(nullptr, forMDIMain::Controls::AfterLogInShows);
+    forMDIMain main(ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
     if (!main.MDIForm_Load())
         return 0;

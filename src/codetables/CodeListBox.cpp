@@ -1,6 +1,7 @@
 #include "CodeListBox.h"
 
-#include "CodeTableService.h"
+#include "codetables/CodeListFill.h"
+#include "codetables/data/CodeTableService.h"
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
@@ -43,7 +44,7 @@ QString CodeListBox::checkName() const {
 }
 
 void CodeListBox::reload(const QString& text) {
-    CodeTables().LoadcombBox(connection(), this, m_systemType, false, text);
+    LoadcombBox(connection(), this, m_systemType, false, text);
 }
 
 bool CodeListBox::checkEntry() {
@@ -100,7 +101,7 @@ bool CodeListBox::runCheck(bool& asked) {
     QString description = text;
     const bool added = m_adder ? m_adder(db, m_systemType, newCode, description)
                                : CodeTables().QuickAddCode(db, m_systemType, newCode, description);
-    CodeTables().LoadcombBox(db, this, m_systemType, false, text);
+    LoadcombBox(db, this, m_systemType, false, text);
     if (added)
         emit codeAdded(newCode);
     return true;

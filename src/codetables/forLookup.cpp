@@ -25,15 +25,6 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("Error In Program");
 
-// A cell's text: its value as trimmed text, formatted. A date that was read as a date is
-// formatted at once rather than written out and read back.
-QString cellText(const QVariant& value, int format) {
-    if (format == LookupFormat::Date && value.typeId() == QMetaType::QDateTime &&
-        value.toDateTime().isValid())
-        return conv::formatDate(value.toDateTime(), QStringLiteral("MM/dd/yyyy"));
-    return FormatLookupValue(NullToTrimmedString(value), format);
-}
-
 Qt::Alignment alignmentOf(int code) {
     switch (code) {
     case 1:
@@ -101,17 +92,7 @@ void ReportLookupLoadFailure(const Error& e) {
                      platform::mb::OkOnly);
 }
 
-forLookup::~forLookup() {
-    closeLookupConnection();
-}
-
-void forLookup::closeLookupConnection() noexcept {
-    try {
-        LookupConnection.close();
-    } catch (...) {
-        // Closing runs as the dialog goes; there is nothing left to tell the user with.
-    }
-}
+forLookup::~forLookup() = default;
 
 void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Connection& ADOCon,
                        const BoundCondition& WhereClause, const QString& SearchText) {
@@ -132,12 +113,10 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
 
     // Whatever way this call ends, the private connection ends with it.
     struct CloseOnExit {
-        forLookup* dialog;
-        ~CloseOnExit() { dialog->closeLookupConnection(); }
-    } closeOnExit{this};
-    // The key derived when the caller's connection opened serves this one too: no new derivation.
-    // Each keystroke reads one page through the search column's index, so no large cache is kept.
-    LookupConnection.openSameAs(ADOCon);
+        LookupQuery& query;
+        ~CloseOnExit() { query.finish(); }
+    } closeOnExit{m_query};
+    m_query.start(*m_type, m_where, ADOCon);
 
     // A fresh start: nothing of an earlier call's list, search or choice stays.
     {
@@ -146,11 +125,6 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
     }
     ui->cbIncludeInactive->setChecked(false);
     m_criteria.clear();
-    m_schemaChecked = false;
-    m_rows = {};
-    m_conditions.clear();
-    m_pageQuery = {};
-    m_next.reset();
     ui->cmdMore->setVisible(false);
 
     setWindowTitle(m_type->title);
@@ -201,9 +175,7 @@ void forLookup::SetuplstLookup() {
             if (m_type->alignments.size() > 1)
                 list->headerItem()->setTextAlignment(i, alignmentOf(m_type->alignments.value(i)));
         }
-        m_sortColumn = 0;
-        m_sortOrder = Qt::AscendingOrder;
-        list->sortRows(m_sortColumn, m_sortOrder);
+        list->sortRows(0, Qt::AscendingOrder);
     });
 }
 
@@ -279,167 +251,35 @@ void forLookup::Find() {
         ui->txtSearchCriteria->setFocus();
 }
 
-BoundCondition forLookup::buildStatement(QStringList& conditions) const {
-    BoundCondition statement;
-    statement.sql = QStringLiteral(" From ") + m_type->from;
-
-    // Every condition comes from the type or the program; only values are bound.
-    conditions.clear();
-    const auto add = [&](const QString& sql, const QVariantList& params = {}) {
-        conditions << sql;
-        statement.params += params;
-    };
-    const QString& fixedCondition = m_type->fixedCondition;
-    const QString& activeField = m_type->activeField;
-    const bool activeOnly = !ui->cbIncludeInactive->isChecked() && !activeField.isEmpty();
-    if (ListAllMode) {
-        if (!fixedCondition.isEmpty())
-            add(fixedCondition);
-        if (activeOnly)
-            add(activeField + QStringLiteral(" = 1"));
-        if (!m_where.sql.isEmpty())
-            add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
-    } else {
-        if (!m_where.sql.isEmpty())
-            add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
-        const BoundCondition criterion =
-            CreateJetSearchCondition(field(searchFieldIndex()), m_criteria, searchType());
-        add(criterion.sql, criterion.params);
-        if (!fixedCondition.isEmpty())
-            add(fixedCondition);
-        if (activeOnly)
-            add(activeField + QStringLiteral(" = 1"));
-    }
-    return statement;
+LookupQuery::Search forLookup::currentSearch() const {
+    LookupQuery::Search search;
+    search.listAll = ListAllMode;
+    search.field = searchFieldIndex();
+    search.criteria = m_criteria;
+    search.searchType = searchType();
+    search.includeInactive = ui->cbIncludeInactive->isChecked();
+    return search;
 }
 
-QString forLookup::sortExpression(int column) const {
-    const LookupColumn& c = m_type->columns.at(column);
-    const QString name = c.field.FieldName.trimmed();
-    // Numbers and dates as their stored text: the program stores a date as "yyyy-MM-dd hh:mm:ss",
-    // whose text order is the order in time. The tables' indexes hold the same expression, so that
-    // the order is read from an index rather than sorted.
-    if (c.field.DataType == adtype::Date ||
-        (c.field.DataType == adtype::Integer && c.format != LookupFormat::YesNo))
-        return name + QStringLiteral(" || ''");
-    return name; // text keeps the column's own comparison (letters without regard to case)
+QList<QTreeWidgetItem*> forLookup::itemsOf(const LookupQuery::Page& page) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(page.rows.size());
+    for (const QStringList& cells : page.rows)
+        items.append(new QTreeWidgetItem(cells));
+    return items;
 }
 
-QString forLookup::selectList(int column) const {
-    QStringList names;
-    for (const LookupColumn& c : m_type->columns)
-        names << c.field.FieldName;
-    // The sort key follows the columns shown: a page ends on its exact value.
-    return CreateJETSelectFields(names) + QStringLiteral(", ") + sortExpression(column);
-}
-
-QString forLookup::orderBy(int column, Qt::SortOrder order) const {
-    // The key breaks ties, so that pages follow each other without gaps or repeats.
-    const QString direction = order == Qt::DescendingOrder ? QStringLiteral(" Desc") : QString();
-    QString sql = QStringLiteral(" Order By ") + sortExpression(column) + direction;
-    if (column != 0)
-        sql += QStringLiteral(", ") + field(0).FieldName.trimmed() + direction;
-    return sql;
-}
-
-void forLookup::checkAgainstSchema() {
-    // The statement names the type's table and columns: each must be one the file really has.
-    // Every field name is the type's table, a dot and the column (LookupTypes builds them so).
-    // The schema stays as it is while the dialog is open, so one check serves the whole call.
-    if (m_schemaChecked)
-        return;
-    if (!m_type)
-        throw Error(platform::ProgramError, QStringLiteral("No File Selected For Lookup"));
-    const QString table = LookupConnection.canonicalTableName(m_type->table);
-    if (table.isEmpty())
-        throw Error(platform::dberr::ItemNotFound,
-                    QStringLiteral("The table '%1' does not exist in this database.").arg(m_type->table));
-    const auto& columns = LookupConnection.columns(table);
-    for (const LookupColumn& lookupColumn : m_type->columns) {
-        const QString column = lookupColumn.field.FieldName.trimmed().section(QLatin1Char('.'), 1);
-        const bool known =
-            std::any_of(columns.begin(), columns.end(), [&](const platform::db::ColumnInfo& c) {
-                return c.name.compare(column, Qt::CaseInsensitive) == 0;
-            });
-        if (!known)
-            throw Error(platform::dberr::ItemNotFound,
-                        QStringLiteral("The table '%1' has no column '%2'.").arg(table, column));
-    }
-    m_schemaChecked = true;
-}
-
-forLookup::Page forLookup::readPage(int column, Qt::SortOrder order, const std::optional<PageStart>& after,
-                                    int count, BoundCondition* statement) {
-    BoundCondition query = m_rows;
-    query.sql.prepend(selectList(column));
-    QStringList conditions = m_conditions;
-    if (after) {
-        // Rows after the last one shown, by the sort value and then the key. Empty values come
-        // first in an ascending order and last in a descending one.
-        const QString value = sortExpression(column);
-        const QString key = field(0).FieldName.trimmed();
-        const bool up = order == Qt::AscendingOrder;
-        const QString later = up ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
-        const bool keyOnly = column == 0;
-        if (after->sortValue.isNull()) {
-            conditions << (up ? QStringLiteral("(%1 Is Not Null Or %2%3)")
-                              : QStringLiteral("(%1 Is Null And %2%3)"))
-                              .arg(value, key, later);
-            query.params << after->key;
-        } else if (keyOnly) {
-            conditions
-                << (up ? QStringLiteral("%1%2") : QStringLiteral("(%1%2 Or %1 Is Null)")).arg(value, later);
-            query.params << after->sortValue;
-        } else {
-            conditions << (up ? QStringLiteral("(%1%3 Or (%1 = ? And %2%3))")
-                              : QStringLiteral("(%1%3 Or %1 Is Null Or (%1 = ? And %2%3))"))
-                              .arg(value, key, later);
-            query.params << after->sortValue << after->sortValue << after->key;
-        }
-    }
-    if (!conditions.isEmpty())
-        query.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
-    query.sql += orderBy(column, order);
-    if (statement)
-        *statement = query;
-
-    // One more row than the page tells whether "Show More" has anything left to show.
-    QVariantList params = query.params;
-    params << count + 1;
-    // Nothing stays open between pages (an open read would hold off the program's writers): the
-    // recordset closes as this function ends.
-    platform::db::Recordset rs(LookupConnection, query.sql + QStringLiteral(" Limit ?"), params);
-    Page page;
-    const int columns = int(m_type->columns.size());
-    try {
-        while (!rs.eof() && page.items.size() < count) {
-            auto* item = new QTreeWidgetItem();
-            for (int i = 0; i < columns; ++i)
-                item->setText(i, cellText(rs.field(i).value(), m_type->columns.at(i).format));
-            page.items.append(item);
-            page.last = {rs.field(columns).value(), rs.field(0).value()};
-            rs.moveNext();
-        }
-        page.more = !rs.eof();
-    } catch (...) {
-        qDeleteAll(page.items);
-        throw;
-    }
-    return page;
-}
-
-void forLookup::showFirstPage(Page& page, int column, Qt::SortOrder order, const QString& selectKey) {
+void forLookup::showFirstPage(const LookupQuery::Page& page, int column, Qt::SortOrder order,
+                              const QString& selectKey) {
     platform::ListView* list = ui->lisLookup;
     list->setUpdatesEnabled(false);
     list->clear();
-    list->addTopLevelItems(page.items);
-    m_sortColumn = column;
-    m_sortOrder = order;
+    const QList<QTreeWidgetItem*> items = itemsOf(page);
+    list->addTopLevelItems(items);
     list->sortRows(column, order);
-    m_next = page.items.isEmpty() ? std::nullopt : std::optional<PageStart>(page.last);
     ui->cmdMore->setVisible(page.more);
     QTreeWidgetItem* selected = list->topLevelItem(0);
-    for (QTreeWidgetItem* item : page.items) {
+    for (QTreeWidgetItem* item : items) {
         if (!selectKey.isEmpty() && item->text(0) == selectKey) {
             selected = item;
             break;
@@ -456,22 +296,9 @@ void forLookup::RefreshlstLookup() {
     platform::BusyPointer wait;
     // The list sorts on the column searched, ascending.
     const int column = searchFieldIndex();
-    Page page;
-    BoundCondition rows;
-    QStringList conditions;
-    BoundCondition statement;
+    LookupQuery::Page page;
     try {
-        checkAgainstSchema();
-        rows = buildStatement(conditions);
-        std::swap(m_rows, rows);
-        std::swap(m_conditions, conditions);
-        try {
-            page = readPage(column, Qt::AscendingOrder, std::nullopt, FirstPageRows, &statement);
-        } catch (...) {
-            std::swap(m_rows, rows);
-            std::swap(m_conditions, conditions);
-            throw;
-        }
+        page = m_query.refresh(currentSearch(), column, FirstPageRows);
     } catch (const Error& e) {
         // The list keeps its rows.
         wait.release();
@@ -479,7 +306,6 @@ void forLookup::RefreshlstLookup() {
                          platform::mb::OkOnly);
         return;
     }
-    m_pageQuery = statement;
     showFirstPage(page, column, Qt::AscendingOrder, QString());
 }
 
@@ -488,12 +314,10 @@ void forLookup::LoadlstLookup(int count) {
     HandleErrors(
         QStringLiteral("LoadlstLookup"), ErrorTitle,
         [&] {
-            if (m_pageQuery.sql.isEmpty() || !m_next)
+            if (!m_query.hasNextPage())
                 return;
-            const Page page = readPage(m_sortColumn, m_sortOrder, m_next, count);
-            ui->lisLookup->addTopLevelItems(page.items);
-            if (!page.items.isEmpty())
-                m_next = page.last;
+            const LookupQuery::Page page = m_query.more(count);
+            ui->lisLookup->addTopLevelItems(itemsOf(page));
             ui->cmdMore->setVisible(page.more);
         },
         [&] { wait.release(); });
@@ -502,21 +326,19 @@ void forLookup::LoadlstLookup(int count) {
 void forLookup::SortBy(int column, Qt::SortOrder order) {
     // The list holds only the pages read so far: the rows are read again from the first, in the
     // new order, so that the order covers every row. The chosen row stays chosen when it is among them.
-    if (m_pageQuery.sql.isEmpty())
+    if (!m_query.listed())
         return;
     platform::ListView* list = ui->lisLookup;
     const QTreeWidgetItem* current = list->selectedRow();
     const QString key = current ? current->text(0) : QString();
     platform::BusyPointer wait;
-    BoundCondition statement;
-    Page page;
+    LookupQuery::Page page;
     try {
-        page = readPage(column, order, std::nullopt, FirstPageRows, &statement);
+        page = m_query.sortBy(column, order, FirstPageRows);
     } catch (...) {
-        list->sortRows(m_sortColumn, m_sortOrder); // the rows shown keep their order
+        list->sortRows(m_query.sortColumn(), m_query.sortOrder()); // the rows shown keep their order
         throw;
     }
-    m_pageQuery = statement;
     showFirstPage(page, column, order, key);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "LookupTypes.h"
+#include "codetables/data/LookupQuery.h"
+#include "codetables/data/LookupTypes.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 
@@ -15,8 +16,9 @@ class forLookup;
 }
 
 // The lookup dialog: lists the rows of one lookup type, narrows them as a search text is typed
-// and returns the chosen row's key. It reads through a private connection of its own, opened on
-// the caller's database for the time of one `Lookup` call.
+// and returns the chosen row's key. It reads them a page at a time through its query
+// (codetables/data/LookupQuery.h), whose private connection is open for the time of one `Lookup`
+// call.
 class forLookup : public QDialog {
     Q_OBJECT
 public:
@@ -38,24 +40,13 @@ public:
 
     // The statement of the last refresh or header click, as it read its first page (without the
     // page's limit), and its values.
-    const BoundCondition& LastStatement() const { return m_pageQuery; }
-    bool IsLookupConnectionOpen() const { return LookupConnection.isOpen(); }
+    const BoundCondition& LastStatement() const { return m_query.lastStatement(); }
+    bool IsLookupConnectionOpen() const { return m_query.isOpen(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Where the next page starts: after the row with these values of the sort and of the key.
-    struct PageStart {
-        QVariant sortValue;
-        QVariant key;
-    };
-    struct Page {
-        QList<QTreeWidgetItem*> items;
-        bool more = false; // rows remain after the page
-        PageStart last;    // the values of its last row
-    };
-
     void SetupLookupFile(int WhichTable);
     void SetuplstLookup();
     void LoadlisSearchFields();
@@ -70,24 +61,13 @@ private:
     int searchFieldIndex() const;
     int searchType() const;
     void selectSearchType(int type);
-    // The table and the conditions of the rows to list, without the select list and the order.
-    BoundCondition buildStatement(QStringList& conditions) const;
-    // What the rows are ordered by for a column: text as it compares in the file, the number
-    // column as its text (so "10" comes before "9", as the list shows it), dates by their day
-    // and time.
-    QString sortExpression(int column) const;
-    // The columns of the type, then the sort key of `column`.
-    QString selectList(int column) const;
-    QString orderBy(int column, Qt::SortOrder order) const;
-    void checkAgainstSchema();
-    // Reads `count` rows of the current rows in the order of `column` and `order`, starting after
-    // `after` (from the first row when it is empty). Rows that were added or removed meanwhile
-    // neither move a later page nor repeat in it.
-    Page readPage(int column, Qt::SortOrder order, const std::optional<PageStart>& after, int count,
-                  BoundCondition* statement = nullptr);
+    // What the list shows: the rows the last Find searched for, or every row.
+    LookupQuery::Search currentSearch() const;
+    // The list's rows for the cells of a page.
+    static QList<QTreeWidgetItem*> itemsOf(const LookupQuery::Page& page);
     // Shows a first page in place of the rows listed.
-    void showFirstPage(Page& page, int column, Qt::SortOrder order, const QString& selectKey);
-    void closeLookupConnection() noexcept;
+    void showFirstPage(const LookupQuery::Page& page, int column, Qt::SortOrder order,
+                       const QString& selectKey);
     const LookupField& field(int column) const { return m_type->columns.at(column).field; }
 
     std::unique_ptr<Ui::forLookup> ui;
@@ -99,17 +79,10 @@ private:
 
     // The dialog's state.
     bool ListAllMode = true;
-    platform::db::Connection LookupConnection;
     QStringList LookupResult;
-    QString m_criteria;         // the search text of the last Find, as searched
-    BoundCondition m_rows;      // the rows of the last refresh: their table
-    QStringList m_conditions;   // ... and their conditions (values in m_rows.params)
-    BoundCondition m_pageQuery; // the statement of the first page shown
-    bool m_schemaChecked = false;
-    // The order of the rows listed, and where the next page starts.
-    int m_sortColumn = 0;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::optional<PageStart> m_next;
+    QString m_criteria; // the search text of the last Find, as searched
+    // The rows listed, their order and the pages still to read.
+    LookupQuery m_query;
 };
 
 // The box the dialog shows when its loading fails, and the window goes on loading: a fault the

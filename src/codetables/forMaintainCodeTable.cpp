@@ -2,7 +2,7 @@
 
 #include "ui_forMaintainCodeTable.h"
 
-#include "CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"

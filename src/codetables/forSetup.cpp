@@ -2,7 +2,7 @@
 
 #include "ui_forSetup.h"
 
-#include "CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "forMaintainCodeTable.h"
 
 #include "core/services/ErrorHandler.h"

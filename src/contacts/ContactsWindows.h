@@ -1,5 +1,15 @@
 #pragma once
 
-// Registers the general contacts, attachments and blank-documents windows with the main window's
-// openers (core/WindowOpeners.h).
-void RegisterContactsWindows();
+#include <QString>
+
+class QWidget;
+class Workspace;
+
+// The general contacts, attachments and blank-documents windows as the main window opens them.
+
+// The one general contacts window: while it is open the command brings it forward.
+QWidget* OpenContacts(Workspace& workspace);
+// A new attachments window for the person, unshown.
+QWidget* OpenAttachments(int peopleID);
+// A new blank-documents window of the type ("RTF" or "Word"), unshown.
+QWidget* OpenDocuments(const QString& type);

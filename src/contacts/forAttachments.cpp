@@ -3,10 +3,10 @@
 #include "WindowSupport.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/WinUtilities.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"

@@ -3,12 +3,12 @@
 #include "WindowSupport.h"
 
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
-#include "core/WinUtilities.h"
-#include "core/WindowOpeners.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "core/services/Workspace.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
@@ -98,7 +98,7 @@ platform::MaskedEdit* phoneBox(QWidget* parent, const char* name) {
 
 } // namespace
 
-forContacts::forContacts(QWidget* parent) : QWidget(parent) {
+forContacts::forContacts(Workspace* workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace) {
     setObjectName(QStringLiteral("forContacts"));
     setWindowTitle(QStringLiteral("General Contacts"));
     buildControls();
@@ -465,9 +465,7 @@ void forContacts::butPrint_Click() {
             types << combGeneralContactType->itemText(i);
     });
     HandleErrors(QStringLiteral("butPrint_Click"), [&] {
-        if (windowOpeners().generalContactsPrint)
-            windowOpeners().generalContactsPrint(this, types);
-        else
+        if (!m_workspace || !m_workspace->printGeneralContacts(this, types))
             platform::MsgBox(QStringLiteral("Printing the general contacts is not available yet."),
                              mb::Information, session().AppTitle);
     });

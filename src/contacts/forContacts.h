@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class CodeListBox;
+class Workspace;
 
 namespace platform {
 class ListView;
@@ -21,12 +22,13 @@ class Recordset;
 
 // "General Contacts": the program's address book of persons and firms that belong to no person's
 // record, one GeneralContact row each. Lists every row, adds, modifies and removes rows, and hands
-// the contact types to the print window.
+// the contact types to the print window (through the workspace; without one, Print says printing
+// is not available).
 class forContacts : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forContacts(QWidget* parent = nullptr);
+    explicit forContacts(Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forContacts() override;
 
     // Fills the list from every GeneralContact row and clears the entry fields.
@@ -54,6 +56,7 @@ private:
     void ClearFields();
     void butPrint_Click();
 
+    Workspace* const m_workspace;
     QGroupBox* fraContacts = nullptr;
     platform::ListView* lvGeneralContacts = nullptr;
     CodeListBox* combGeneralContactType = nullptr;

@@ -2,11 +2,11 @@
 
 #include "WindowSupport.h"
 
-#include "codetables/CodeTableService.h"
-#include "core/WinUtilities.h"
+#include "codetables/CodeListFill.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
@@ -191,8 +191,7 @@ void forDocumentsSimple::SetUplabInfo() {
 }
 
 void forDocumentsSimple::SetUplisDocumentCategory() {
-    CodeTables().LoadListBox(SharedConnection(), lisDocumentCategory, DocumentKindOf(fType).categoryList,
-                             true, QString());
+    LoadListBox(SharedConnection(), lisDocumentCategory, DocumentKindOf(fType).categoryList, true, QString());
     if (lisDocumentCategory->count() > 0)
         lisDocumentCategory->setCurrentRow(0);
 }

@@ -6,9 +6,6 @@
 #include "forPrintErrorLog.h"
 #include "forPrintGeneralContacts.h"
 
-#include "core/MainRoutines.h"
-#include "core/WindowOpeners.h"
-#include "core/forMDIMain.h"
 #include "core/services/Globals.h"
 
 #include <QComboBox>
@@ -35,17 +32,10 @@ forPrint* PrintChooserIfOpen() {
     return chooser().data();
 }
 
-void ShowPrintChooserForms(int peopleID) {
+forPrint* OpenPrintChooserForms(int peopleID) {
     forPrint* window = OpenPrintChooser(peopleID);
     window->selectTab(forPrint::TabForms);
-    if (forMDIMain* main = MDIMain()) {
-        main->ShowChild(window);
-        return;
-    }
-    // No main window to hold it: a window of its own, gone when closed.
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    window->activateWindow();
+    return window;
 }
 
 void ShowPrintCaseNotes(int peopleID, const QStringList& categories, const QString& category,
@@ -72,11 +62,4 @@ void ShowPrintGeneralContacts(QWidget* parent, const QStringList& types) {
     FillFilterBox(window.findChild<QComboBox*>(QStringLiteral("combGeneralContactTypeFilter")),
                   types + QStringList{AllEntries}, AllEntries);
     window.exec();
-}
-
-void RegisterPrintingWindows() {
-    WindowOpeners& openers = windowOpeners();
-    openers.printChooser = [](int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
-    openers.errorLogPrint = ShowPrintErrorLog;
-    openers.generalContactsPrint = ShowPrintGeneralContacts;
 }

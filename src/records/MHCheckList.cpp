@@ -2,7 +2,7 @@
 
 #include "ui_MHCheckList.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/CodeListFill.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/PersonRecord.h"
@@ -133,8 +133,8 @@ void MHCheckList::SetUpTabMHCheckList(Connection& ADOCon) {
         if (m_host.peopleID() == NewPeopleID)
             m_host.SavePersonFirst();
         // Selecting "General" counts as a click on it, which shows it.
-        CodeTables().LoadListBox(ADOCon, ui->lisMedicalHistoryCategory,
-                                 QStringLiteral("MedicalHistoryCategory"), true, QStringLiteral("General"));
+        LoadListBox(ADOCon, ui->lisMedicalHistoryCategory, QStringLiteral("MedicalHistoryCategory"), true,
+                    QStringLiteral("General"));
     });
 }
 

@@ -14,9 +14,9 @@
 class QWidget;
 
 // What the detail sections of the record window reach the window through. A section is installed
-// into each new window (RecordSections below); it finds its controls by name under its page, loads
-// through a tab loader, saves a person not yet saved before its own row, clears its entry area
-// through ClearFields and registers its unfinished-entry test.
+// into each new window (the window is made with the installers of its sections); it finds its controls by
+// name under its page, loads through a tab loader, saves a person not yet saved before its own row, clears
+// its entry area through ClearFields and registers its unfinished-entry test.
 namespace records {
 
 // When a tab's loader runs: once per window (the first visit; the personal sub-tabs' loaders at the
@@ -75,8 +75,6 @@ public:
 
 // Installs a section into a new record window (before the window loads).
 using SectionInstaller = std::function<void(RecordWindowHost& host)>;
-// The installers, in the order they run; each subsystem adds its sections at start-up.
-QVector<SectionInstaller>& RecordSections();
 
 // An unfinished-entry predicate over named entry controls of the window: true when any of them,
 // trimmed, is not empty (text boxes, masked boxes by their typed characters, combo boxes, note boxes).

@@ -1,13 +1,11 @@
 #include "RecordWindows.h"
 
-#include "core/WindowOpeners.h"
 #include "forRecords.h"
 
-void RegisterRecordWindows() {
-    windowOpeners().records = [](int peopleID) -> QWidget* {
-        auto* window = new forRecords;
-        window->setFPeopleID(peopleID);
-        window->Form_Load();
-        return window;
-    };
+QWidget* OpenRecordWindow(Workspace& workspace, int peopleID,
+                          const QVector<records::SectionInstaller>& sections) {
+    auto* window = new forRecords(&workspace, sections);
+    window->setFPeopleID(peopleID);
+    window->Form_Load();
+    return window;
 }

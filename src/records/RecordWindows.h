@@ -1,5 +1,14 @@
 #pragma once
 
-// Registers the record window with the main window: its Records button, menu and File item open
-// a new record window, and start-up can reopen the previous person.
-void RegisterRecordWindows();
+#include "RecordWindowHost.h"
+
+#include <QVector>
+
+class QWidget;
+class Workspace;
+
+// The record window as the main window opens it (its Records button, menu and File item, and the
+// previous person at start-up): a new window for the person with the sections given, loaded and
+// unshown.
+QWidget* OpenRecordWindow(Workspace& workspace, int peopleID,
+                          const QVector<records::SectionInstaller>& sections);

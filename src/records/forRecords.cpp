@@ -2,12 +2,11 @@
 
 #include "ui_forRecords.h"
 
-#include "RecordPrinting.h"
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
-#include "core/WinUtilities.h"
-#include "core/WindowOpeners.h"
+#include "codetables/CodeListFill.h"
 #include "core/services/Globals.h"
+#include "core/services/Workspace.h"
+#include "core/ui/WinUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
@@ -69,16 +68,6 @@ void selectItem(QComboBox* box, const QString& stored) {
 
 namespace records {
 
-QVector<SectionInstaller>& RecordSections() {
-    static QVector<SectionInstaller> installers;
-    return installers;
-}
-
-RecordPrinting& recordPrinting() {
-    static RecordPrinting printing;
-    return printing;
-}
-
 std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames) {
     return [window, controlNames] {
         for (const QString& name : controlNames) {
@@ -103,8 +92,10 @@ std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& control
 
 } // namespace records
 
-forRecords::forRecords(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::forRecords>()), m_tabLoaded(records::RecordsTabCount, false) {
+forRecords::forRecords(Workspace* workspace, const QVector<records::SectionInstaller>& sections,
+                       QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
+      m_tabLoaded(records::RecordsTabCount, false) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Every tab caption shows whole: the tabs take as many rows as they need.
@@ -137,7 +128,7 @@ forRecords::forRecords(QWidget* parent)
                records::NameIsMissing(ui->tbFirst->text(), ui->tbLast->text());
     });
     m_checkList = std::make_unique<records::MHCheckList>(*this);
-    for (const records::SectionInstaller& install : records::RecordSections())
+    for (const records::SectionInstaller& install : sections)
         install(*this);
 }
 
@@ -221,9 +212,9 @@ void forRecords::Form_Load() {
 }
 
 void forRecords::SetupForm(Connection& ADOCon) {
-    CodeTables().LoadcombBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), false, QString());
+    LoadcombBox(ADOCon, ui->combEthnic, QStringLiteral("Ethnic"), false, QString());
     SetComboDropWidth(ui->combEthnic, 100);
-    CodeTables().LoadcombBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), false, QString());
+    LoadcombBox(ADOCon, ui->combReligion, QStringLiteral("Religion"), false, QString());
     SetComboDropWidth(ui->combReligion, 100);
 }
 
@@ -642,12 +633,8 @@ void forRecords::comPrint_Click() {
         return;
     }
     HandleErrors(QStringLiteral("comPrint_Click"), session().AppTitle, [&] {
-        const records::RecordPrinting& printing = records::recordPrinting();
+        bool printed = false;
         if (ui->sstRecords->currentIndex() == records::TabNotes) {
-            if (!printing.printCaseNotes) {
-                platform::MsgBox(records::PrintingNotAvailable, mb::Information, session().AppTitle);
-                return;
-            }
             QStringList categories;
             QString category;
             if (auto* filter = findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter"))) {
@@ -655,14 +642,13 @@ void forRecords::comPrint_Click() {
                     categories << filter->itemText(i);
                 category = filter->currentText();
             }
-            printing.printCaseNotes(session().CurrentPeopleID, categories, category, this);
+            printed = m_workspace &&
+                      m_workspace->printCaseNotes(session().CurrentPeopleID, categories, category, this);
         } else {
-            if (!printing.printForms) {
-                platform::MsgBox(records::PrintingNotAvailable, mb::Information, session().AppTitle);
-                return;
-            }
-            printing.printForms(session().CurrentPeopleID);
+            printed = m_workspace && m_workspace->printForms(session().CurrentPeopleID);
         }
+        if (!printed)
+            platform::MsgBox(records::PrintingNotAvailable, mb::Information, session().AppTitle);
     });
 }
 

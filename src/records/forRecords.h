@@ -13,6 +13,12 @@ namespace Ui {
 class forRecords;
 }
 class QComboBox;
+class Workspace;
+
+namespace records {
+// What Print says when the program has no print windows.
+inline const QString PrintingNotAvailable = QStringLiteral("Printing is not available yet.");
+} // namespace records
 
 // The record window: one person's record, a child window of the main window's workspace. The
 // first tab holds the personal information with its sub-tabs; the other tabs and sub-tabs are the
@@ -22,7 +28,10 @@ class forRecords : public QWidget, public records::RecordWindowHost, public WipE
     Q_OBJECT
 
 public:
-    explicit forRecords(QWidget* parent = nullptr);
+    // Print asks the workspace for the print windows; without one it says printing is not there.
+    // The sections' installers run in their order as the window is made.
+    explicit forRecords(Workspace* workspace = nullptr,
+                        const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
     ~forRecords() override;
 
     // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID); set before Form_Load.
@@ -107,6 +116,7 @@ private:
     QWidget* frame(const QString& array, int index) const;
     void setUpEntryBoxes();
 
+    Workspace* const m_workspace;
     std::unique_ptr<Ui::forRecords> ui;
     records::PersonRecordData m_person; // PeopleID is fPeopleID
     QVector<bool> m_tabLoaded;          // TabLoaded: 0 personal information, then the records tabs

@@ -1,21 +1,15 @@
 #include "ToDoPrinting.h"
 
 #include "core/services/Globals.h"
+#include "core/services/Workspace.h"
 #include "platform/ui/DialogService.h"
 
 namespace tasks {
 
-PrintReportFunction& toDoPrintReport() {
-    static PrintReportFunction function;
-    return function;
-}
-
-void PrintToDoReport(int dest, int peopleID, const QString& selection) {
-    if (!toDoPrintReport()) {
+void PrintToDoReport(Workspace* workspace, int dest, int peopleID, const QString& selection) {
+    if (!workspace ||
+        !workspace->printReport(dest, QStringLiteral("ToDo.rpt"), peopleID, selection, QString(), QString()))
         platform::MsgBox(PrintingNotAvailable, platform::mb::Information, session().AppTitle);
-        return;
-    }
-    toDoPrintReport()(dest, QStringLiteral("ToDo.rpt"), peopleID, selection, QString(), QString());
 }
 
 } // namespace tasks

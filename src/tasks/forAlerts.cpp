@@ -2,16 +2,13 @@
 
 #include "ui_forAlerts.h"
 
-#include "core/MainRoutines.h"
-#include "core/WinUtilities.h"
-#include "core/WindowOpeners.h"
-#include "core/forMDIMain.h"
-#include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/NumberConversions.h"
 #include "core/services/Preferences.h"
 #include "core/services/Screen.h"
+#include "core/services/Workspace.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/sound/SoundService.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -87,11 +84,11 @@ void soundFailed(const QString& file, const QString& reason) {
 // The hidden polling: a timer that runs one poll a minute while it is loaded.
 class AlertPolling : public QObject {
 public:
-    AlertPolling() {
+    explicit AlertPolling(Workspace* workspace) {
         Timer1.setInterval(AlertPollInterval);
-        connect(&Timer1, &QTimer::timeout, this, [] {
+        connect(&Timer1, &QTimer::timeout, this, [workspace] {
             HandleErrors(QStringLiteral("CheckAlerts"), session().AppTitle,
-                         [] { CheckAlerts(SharedConnection()); });
+                         [workspace] { CheckAlerts(SharedConnection(), workspace); });
         });
         Timer1.start();
     }
@@ -102,7 +99,8 @@ AlertPolling* polling = nullptr;
 
 } // namespace
 
-forAlerts::forAlerts(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::forAlerts>()) {
+forAlerts::forAlerts(Workspace* workspace, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_workspace(workspace), ui(std::make_unique<Ui::forAlerts>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -329,10 +327,8 @@ void forAlerts::butGoTo_Click() {
         return;
     }
     session().CurrentPeopleID = toDo->peopleID;
-    if (forMDIMain* main = MDIMain()) {
-        QDateTime day(toDo->date, QTime(0, 0));
-        main->ButtonToDo(true, false, day);
-    }
+    if (m_workspace)
+        m_workspace->showToDoList(QDateTime(toDo->date, QTime(0, 0)));
 }
 
 void forAlerts::closeEvent(QCloseEvent* event) {
@@ -341,7 +337,7 @@ void forAlerts::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void CheckAlerts(platform::db::Connection& connection) {
+void CheckAlerts(platform::db::Connection& connection, Workspace* workspace) {
     if (!connection.isOpen() || session().CurrentUserID.isEmpty())
         return;
     // While a modal window is open the alert window could not be used: nothing is claimed, and the
@@ -352,7 +348,7 @@ void CheckAlerts(platform::db::Connection& connection) {
                                                           platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
         if (!alertWindow)
-            alertWindow = new forAlerts;
+            alertWindow = new forAlerts(workspace);
         alertWindow->AddAlerts(claim.rows);
         alertWindow->show();
         alertWindow->raise();
@@ -372,9 +368,9 @@ void UnloadAlertWindow() {
         alertWindow->close();
 }
 
-void LoadAlertPolling() {
+void LoadAlertPolling(Workspace* workspace) {
     if (!polling)
-        polling = new AlertPolling;
+        polling = new AlertPolling(workspace);
 }
 
 void UnloadAlertPolling() {
@@ -402,11 +398,4 @@ void ReleaseAlertHolds() {
 
 void ReleaseAbandonedHolds(const QString& userID) {
     releaseHolds([&](platform::db::Connection& c) { tasks::ReleaseAbandonedAlertHolds(c, userID); });
-}
-
-void RegisterAlertWindows() {
-    SetAlertTimerHandlers(LoadAlertPolling, UnloadAlertPolling);
-    windowOpeners().unloadAlerts = UnloadAlertWindow;
-    windowOpeners().clearAlertHolds = ReleaseAlertHolds;
-    windowOpeners().releaseAbandonedAlertHolds = ReleaseAbandonedHolds;
 }

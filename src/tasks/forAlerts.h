@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertData.h"
+#include "tasks/data/AlertData.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -13,15 +13,17 @@ class ListView;
 namespace Ui {
 class forAlerts;
 }
+class Workspace;
 
 // The alert window: the alerts that came due for the logged-in user, held on this screen while
 // they are listed, with their sound once a minute. One window at a time, kept above the others;
 // the polling shows it and adds to it. Closing it, for whatever reason, frees the user's holds.
+// Go To opens the to-do list through the workspace (none: Go To opens nothing).
 class forAlerts : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forAlerts(QWidget* parent = nullptr);
+    explicit forAlerts(Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forAlerts() override;
 
     // Lists claimed alerts; an alert listed already has its row brought up to date instead.
@@ -49,16 +51,17 @@ private:
     bool minutesAccepted();
     tasks::AlertRow listedRow(int index) const;
 
+    Workspace* const m_workspace;
     std::unique_ptr<Ui::forAlerts> ui;
     QTimer Timer1;
 };
 
 // One poll: claims the alerts due now for CurrentUserID on this screen and lists them in the alert
-// window, which
-// it shows when there are any. Quiet while the connection is closed, while a modal window is open
+// window, which it shows when there are any; a new alert window goes to to-do lists through
+// `workspace`. Quiet while the connection is closed, while a modal window is open
 // (the window could not be used) and while the file is busy; the next poll tries again. Another
 // failure is reported once, not at every poll, until a poll succeeds again.
-void CheckAlerts(platform::db::Connection& connection);
+void CheckAlerts(platform::db::Connection& connection, Workspace* workspace = nullptr);
 
 // The alert window while it is loaded, else nullptr.
 forAlerts* LoadedAlertWindow();
@@ -66,8 +69,8 @@ forAlerts* LoadedAlertWindow();
 void UnloadAlertWindow();
 
 // The polling: loading starts it, the first poll one full period later; loading it again changes
-// nothing; unloading stops it.
-void LoadAlertPolling();
+// nothing; unloading stops it. Its polls show the alert window with `workspace`.
+void LoadAlertPolling(Workspace* workspace = nullptr);
 void UnloadAlertPolling();
 // The polling's timer while it is loaded, else nullptr.
 QTimer* AlertPollingTimer();
@@ -79,6 +82,3 @@ void ReleaseAlertHolds();
 // Frees the alerts of screens that are gone and the user's holds of an older version, reporting a
 // failure under "ClearAlertHolds".
 void ReleaseAbandonedHolds(const QString& userID);
-
-// Registers the polling, the alert window and the release of holds with the main window.
-void RegisterAlertWindows();

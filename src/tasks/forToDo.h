@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToDoData.h"
+#include "tasks/data/ToDoData.h"
 
 #include <QDialog>
 

@@ -5,7 +5,6 @@
 #include "ToDoPrinting.h"
 #include "forToDo.h"
 
-#include "core/WindowOpeners.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/NumberConversions.h"
@@ -54,7 +53,8 @@ QString numberText(const QVariant& value) {
 
 } // namespace
 
-forToDoList::forToDoList(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forToDoList>()) {
+forToDoList::forToDoList(Workspace* workspace, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), ui(std::make_unique<Ui::forToDoList>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Its size, so that the workspace opens its frame around it.
@@ -371,7 +371,7 @@ void forToDoList::printReport(int dest, const QString& procedure) {
             platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [&] {
                 return tasks::CreateSelectionString(filter(), ui->dtpFrom->dateTime(), ui->dtpTo->dateTime());
             });
-        tasks::PrintToDoReport(dest, fPeopleID, selection);
+        tasks::PrintToDoReport(m_workspace, dest, fPeopleID, selection);
     });
 }
 
@@ -379,13 +379,9 @@ void forToDoList::closeWindow() {
     CloseWindowFrame(this);
 }
 
-QWidget* OpenToDoList(int peopleID, const QDateTime& date) {
-    auto* window = new forToDoList;
+QWidget* OpenToDoList(Workspace& workspace, int peopleID, const QDateTime& date) {
+    auto* window = new forToDoList(&workspace);
     window->fPeopleID = peopleID;
     window->fDate = date;
     return window;
-}
-
-void RegisterToDoWindows() {
-    windowOpeners().toDoList = OpenToDoList;
 }

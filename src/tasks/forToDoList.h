@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToDoData.h"
+#include "tasks/data/ToDoData.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -15,17 +15,19 @@ class Connection;
 namespace Ui {
 class forToDoList;
 }
+class Workspace;
 
 // The to-do list of one person, or of every person: a month calendar with the days that hold
 // to-dos in bold, the list of the selected day or run of days under the filters, the commands that
 // open the editor and remove a to-do, moving a to-do by dragging its row onto a day, and the to-do
 // report for a range of dates. A new window opens at each request; it loads when first shown, after
-// the opener has set fPeopleID and fDate.
+// the opener has set fPeopleID and fDate. Its report goes to the report driver through the
+// workspace; without one, View and Print say that printing is not available.
 class forToDoList : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forToDoList(QWidget* parent = nullptr);
+    explicit forToDoList(Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forToDoList() override;
 
     int fPeopleID = 0;
@@ -67,6 +69,7 @@ private:
     void closeWindow();
     void printReport(int dest, const QString& procedure);
 
+    Workspace* const m_workspace;
     std::unique_ptr<Ui::forToDoList> ui;
     QTimer timToDoBold;
     QDate m_remembered;
@@ -74,7 +77,5 @@ private:
     bool m_loaded = false;
 };
 
-// The to-do list's opener, registered with the main window.
-QWidget* OpenToDoList(int peopleID, const QDateTime& date);
-// Registers the to-do windows with the main window.
-void RegisterToDoWindows();
+// The to-do list as the main window opens it: a new window for the person and day, unshown.
+QWidget* OpenToDoList(Workspace& workspace, int peopleID, const QDateTime& date);

@@ -5,21 +5,21 @@
 // the room its control gives it) and no control may lie outside its page or over another. The
 // child windows open at the workspace's top left and close with their frame.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
-#include "ProgramWindows.h"
-#include "codetables/CodeTableService.h"
+#include "app/ProgramWindows.h"
+#include "codetables/data/CodeTableService.h"
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
-#include "core/forAbout.h"
-#include "core/forLogin.h"
-#include "core/forMDIMain.h"
-#include "core/forPreferences.h"
-#include "core/forSetupUser.h"
 #include "core/maintenance/forBackupWarning.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
+#include "core/shell/forAbout.h"
+#include "core/shell/forLogin.h"
+#include "core/shell/forMDIMain.h"
+#include "core/shell/forPreferences.h"
+#include "core/shell/forSetupUser.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
@@ -297,7 +297,6 @@ struct Program {
         session().PrefAudioAlert = 0;
         session().PrefOpenPreviousCase = 0;
         session().PrefWarningDays = 0; // no backup reminder as the program closes
-        RegisterSubsystemWindows();
         fill();
     }
     ~Program() {
@@ -306,14 +305,12 @@ struct Program {
             main->UnloadFromCode();
             session().SkipPendingSaves = false;
         }
-        records::RecordSections().clear();
         UnloadAlertPolling();
     }
 
     // The main window, shown large enough for every child window at its size.
     bool showMain() {
-        main = std::make_unique<forMDIMain>();
-        main->RefreshEntryPoints();
+        main = std::make_unique<forMDIMain>(ProgramWindows());
         main->resize(1400, 1000);
         main->show();
         return QTest::qWaitForWindowExposed(main.get());
@@ -455,6 +452,7 @@ class TestReadableWindows : public QObject {
 private slots:
     void everyWindowShowsItsValuesWhole();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
+    void theProgramHandsTheMainWindowEveryWindow();
 };
 
 void TestReadableWindows::everyWindowShowsItsValuesWhole() {
@@ -642,6 +640,35 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     QVERIFY(both.at(1)->pos().x() > 0 && both.at(1)->pos().y() > 0);
     QVERIFY2(program.folder.boxes.shown.isEmpty(),
              qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+// An opener left out would disable its button, or make a window say printing is not there.
+void TestReadableWindows::theProgramHandsTheMainWindowEveryWindow() {
+    const WindowOpeners o = ProgramWindows();
+    const QList<QPair<const char*, bool>> given = {
+        {"records", bool(o.records)},
+        {"toDoList", bool(o.toDoList)},
+        {"attachments", bool(o.attachments)},
+        {"documents", bool(o.documents)},
+        {"documentsOpen", bool(o.documentsOpen)},
+        {"contacts", bool(o.contacts)},
+        {"printChooser", bool(o.printChooser)},
+        {"printForms", bool(o.printForms)},
+        {"codeTables", bool(o.codeTables)},
+        {"errorLogPrint", bool(o.errorLogPrint)},
+        {"generalContactsPrint", bool(o.generalContactsPrint)},
+        {"caseNotesPrint", bool(o.caseNotesPrint)},
+        {"databaseUtilities", bool(o.databaseUtilities)},
+        {"backupWarning", bool(o.backupWarning)},
+        {"printReport", bool(o.printReport)},
+        {"loadAlertPolling", bool(o.loadAlertPolling)},
+        {"unloadAlertPolling", bool(o.unloadAlertPolling)},
+        {"unloadAlerts", bool(o.unloadAlerts)},
+        {"clearAlertHolds", bool(o.clearAlertHolds)},
+        {"releaseAbandonedAlertHolds", bool(o.releaseAbandonedAlertHolds)},
+    };
+    for (const auto& [name, set] : given)
+        QVERIFY2(set, name);
 }
 
 QTEST_MAIN(TestReadableWindows)

@@ -4,12 +4,13 @@
 // with an apostrophe and a removed code, a second list that must never show through, and an empty
 // list.
 
+#include "codetables/data/CodeTableService.h"
+#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
-#include <QWidget>
 #include <QtTest>
 
 namespace codetablefixture {
@@ -54,12 +55,23 @@ inline QStringList rowsOf(platform::db::Connection& c, const QString& systemType
     return rows;
 }
 
-// A click as the user makes it: through the window, so that Qt moves the focus as it does on screen.
-inline void realClick(QWidget* widget, QPoint pos = QPoint()) {
-    if (pos.isNull())
-        pos = widget->rect().center();
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
-}
+// The fixture's database, the service's boxes titled "Code Title" and the program's title set; all
+// of it goes with the object.
+class CodeListDatabase {
+public:
+    CodeListDatabase() {
+        fill(m_db.connection());
+        CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+    }
+    ~CodeListDatabase() {
+        CodeTables().fMsgBoxTitle.clear();
+        session().AppTitle.clear();
+    }
+    platform::db::Connection& connection() { return m_db.connection(); }
+
+private:
+    testsupport::TempDatabase m_db;
+};
 
 } // namespace codetablefixture

@@ -1,9 +1,10 @@
 // The code-list box: its fill, its leave check and the quick-add question, driven by mouse and keys
 // on a small window.
 #include "CodeTableFixture.h"
+#include "RealClick.h"
 
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
 #include "platform/ui/DialogService.h"

@@ -1,49 +1,25 @@
 // The code-table service on a small database of code lists.
 #include "CodeTableFixture.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/Globals.h"
 #include "platform/database/Recordset.h"
-#include "platform/ui/DialogService.h"
+#include "platform/system/DialogService.h"
 
-#include <QComboBox>
-#include <QListWidget>
-#include <QTreeWidget>
 #include <QtTest>
 
 using codetablefixture::rowsOf;
 using platform::db::Connection;
-using testsupport::TempDatabase;
-
-namespace {
-
-QStringList itemsOf(const QComboBox& box) {
-    QStringList items;
-    for (int i = 0; i < box.count(); ++i)
-        items << box.itemText(i);
-    return items;
-}
-
-} // namespace
 
 class TestCodeTableService : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDatabase> m_db;
+    std::unique_ptr<codetablefixture::CodeListDatabase> m_db;
     Connection& db() { return m_db->connection(); }
 
 private slots:
-    void init() {
-        m_db = std::make_unique<TempDatabase>();
-        codetablefixture::fill(db());
-        CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
-        session().AppTitle = QStringLiteral("Kestrova Home");
-    }
-    void cleanup() {
-        m_db.reset();
-        CodeTables().fMsgBoxTitle.clear();
-        session().AppTitle.clear();
-    }
+    void init() { m_db = std::make_unique<codetablefixture::CodeListDatabase>(); }
+    void cleanup() { m_db.reset(); }
 
     void properCase_data() {
         QTest::addColumn<QString>("text");
@@ -87,74 +63,39 @@ private slots:
         QCOMPARE(e.number(), 5L);
     }
 
-    // Only the live codes of the one list, in the order the database gives them (by its key); the
-    // value shown in an editable box
-    // whether or not a code has it.
-    void fillComboBox() {
+    // Only the live codes of the one list, in the order the database gives them (by its key), as
+    // codes or as descriptions; the list's name compares without regard to case.
+    void codeListHoldsTheLiveCodesOfOneList_data() {
+        QTest::addColumn<QString>("systemType");
+        QTest::addColumn<bool>("useDescription");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("codes") << "Ethnic" << false << QStringList{"ASIAN", "CAUCASIAN", "DON'T CALL"};
+        QTest::newRow("descriptions, name in another case")
+            << "ethnic" << true << QStringList{"Asian", "Caucasian", "Don't call"};
+        QTest::newRow("another list") << "Religion" << false << QStringList{"BUDDHIST"};
+        QTest::newRow("a list without live codes") << "EmployerType" << false << QStringList{};
+    }
+    void codeListHoldsTheLiveCodesOfOneList() {
+        QFETCH(QString, systemType);
+        QFETCH(bool, useDescription);
+        QFETCH(QStringList, codes);
         platform::ScopedScriptedDialogs boxes;
-        QComboBox box;
-        box.setEditable(true);
-        box.addItem(QStringLiteral("left over"));
-        CodeTables().LoadcombBox(db(), &box, QStringLiteral("Ethnic"), false, QStringLiteral("ASIAN"));
-        QCOMPARE(itemsOf(box), (QStringList{"ASIAN", "CAUCASIAN", "DON'T CALL"}));
-        QCOMPARE(box.currentText(), QStringLiteral("ASIAN"));
-        QCOMPARE(box.currentIndex(), 0);
-
-        CodeTables().LoadcombBox(db(), &box, QStringLiteral("ethnic"), true, QStringLiteral("NOT A CODE"));
-        QCOMPARE(itemsOf(box), (QStringList{"Asian", "Caucasian", "Don't call"}));
-        QCOMPARE(box.currentText(), QStringLiteral("NOT A CODE"));
-        QCOMPARE(box.currentIndex(), -1);
-
-        // No selection asked: nothing shows (the first item is not picked by itself).
-        CodeTables().LoadcombBox(db(), &box, QStringLiteral("Ethnic"), false, QString());
-        QCOMPARE(box.currentText(), QString());
-
-        // A list without live codes: empty, and the value still shows.
-        CodeTables().LoadcombBox(db(), &box, QStringLiteral("EmployerType"), false, QStringLiteral("ACME"));
-        QCOMPARE(box.count(), 0);
-        QCOMPARE(box.currentText(), QStringLiteral("ACME"));
-
-        // A box that takes only its items' texts keeps no selection when none has the value.
-        QComboBox fixed;
-        CodeTables().LoadcombBox(db(), &fixed, QStringLiteral("Ethnic"), false, QStringLiteral("NOT A CODE"));
-        QCOMPARE(fixed.count(), 3);
-        QCOMPARE(fixed.currentIndex(), -1);
+        QCOMPARE(CodeTables().CodeList(db(), systemType, useDescription), codes);
         QVERIFY(boxes.shown.isEmpty());
     }
 
-    void fillListBoxAndListView() {
-        platform::ScopedScriptedDialogs boxes;
-        QListWidget list;
-        CodeTables().LoadListBox(db(), &list, QStringLiteral("Ethnic"), true, QStringLiteral("Asian"));
-        QCOMPARE(list.count(), 3);
-        QCOMPARE(list.currentItem()->text(), QStringLiteral("Asian"));
-        CodeTables().LoadListBox(db(), &list, QStringLiteral("Ethnic"), false, QStringLiteral("Asian"));
-        QCOMPARE(list.item(0)->text(), QStringLiteral("ASIAN"));
-        QVERIFY(!list.currentItem()); // no item has the text "Asian" now
-
-        QTreeWidget view;
-        CodeTables().LoadListView(db(), &view, QStringLiteral("Religion"), false, QStringLiteral("BUDDHIST"));
-        QCOMPARE(view.topLevelItemCount(), 1);
-        QCOMPARE(view.topLevelItem(0)->text(0), QStringLiteral("BUDDHIST"));
-        QVERIFY(view.topLevelItem(0)->isSelected());
-        QVERIFY(boxes.shown.isEmpty());
-    }
-
-    // A failing fill shows one box titled with the list's title and leaves the control usable.
-    void fillFailureIsReported() {
+    // A failing read shows one box titled with the list's title, under the name the caller gives,
+    // and gives what was read; so do the check and the quick add.
+    void failuresAreReported() {
         platform::ScopedScriptedDialogs boxes;
         db().execute(QStringLiteral("Drop Table CodeTable"));
-        QComboBox box;
-        box.setEditable(true);
-        box.addItem(QStringLiteral("old"));
-        CodeTables().LoadcombBox(db(), &box, QStringLiteral("Ethnic"), false, QStringLiteral("ASIAN"));
+        QCOMPARE(CodeTables().CodeList(db(), QStringLiteral("Ethnic"), false, QStringLiteral("LoadcombBox")),
+                 QStringList{});
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
         QVERIFY(boxes.last().text.contains(QStringLiteral(" In LoadcombBox\r\n\r\n")));
         QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Code Title")));
         QCOMPARE(boxes.last().style, int(platform::mb::Critical));
-        QCOMPARE(box.count(), 0);
-        QCOMPARE(box.currentText(), QStringLiteral("ASIAN"));
 
         QString code = QStringLiteral("ASIAN");
         QVERIFY(!CodeTables().IsValidCode(db(), QStringLiteral("Ethnic"), code));
@@ -345,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCodeTableService)
+QTEST_GUILESS_MAIN(TestCodeTableService)
 #include "tst_codetableservice.moc"

@@ -1,5 +1,5 @@
 // The lookup types as data, and how the lookup shows a cell.
-#include "codetables/LookupTypes.h"
+#include "codetables/data/LookupTypes.h"
 
 #include <QtTest>
 

@@ -1,7 +1,8 @@
 // "Code Table Maintenance" and the chooser "Maintain Code Tables", on a small database of code lists.
 #include "CodeTableFixture.h"
+#include "RealClick.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
 #include "core/services/Globals.h"

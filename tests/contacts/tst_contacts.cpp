@@ -1,10 +1,10 @@
 // "General Contacts": adding, modifying and removing contacts, the checks of a save and of closing,
 // and the hand-over to the print window.
 #include "ContactsFixture.h"
+#include "RecordingWorkspace.h"
 
 #include "codetables/CodeListBox.h"
 #include "contacts/forContacts.h"
-#include "core/WindowOpeners.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
 
@@ -259,15 +259,16 @@ private slots:
         QCOMPARE(column("City"), QStringLiteral("Zed,Mid,Alder"));
     }
 
-    // Print hands the types to the print window; until one is registered it says so plainly.
+    // Print hands the types to the print window; without one it says so plainly.
     void printGoesToThePrintWindow() {
         LoggedIn p;
-        forContacts w;
+        testsupport::RecordingWorkspace workspace;
+        workspace.printing = false;
+        forContacts w(&workspace);
         click(&w, "butPrint");
         QCOMPARE(p.boxes.last().text, QStringLiteral("Printing the general contacts is not available yet."));
 
-        QStringList handed;
-        windowOpeners().generalContactsPrint = [&](QWidget*, const QStringList& types) { handed = types; };
+        workspace.printing = true;
         click(&w, "butPrint");
         // The type box's entries, in the box's order.
         auto* types = child<CodeListBox>(&w, QStringLiteral("combGeneralContactType"));
@@ -275,7 +276,8 @@ private slots:
         for (int i = 0; i < types->count(); ++i)
             offered << types->itemText(i);
         QCOMPARE(offered.size(), 4);
-        QCOMPARE(handed, offered);
+        QCOMPARE(workspace.calls,
+                 QStringList{QStringLiteral("general contacts ") + offered.join(QLatin1Char(','))});
     }
 };
 

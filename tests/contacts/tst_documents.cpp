@@ -4,8 +4,8 @@
 
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
-#include "core/WindowOpeners.h"
-#include "core/forMDIMain.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
 
 #include <QDir>
@@ -47,9 +47,10 @@ private slots:
     // and Escape closes it as its close box does.
     void keysInTheWorkspace() {
         LoggedIn env;
-        forMDIMain main;
-        RegisterContactsWindows();
-        main.RefreshEntryPoints();
+        WindowOpeners openers;
+        openers.documents = OpenDocuments;
+        openers.documentsOpen = DocumentsWindowOpen;
+        forMDIMain main(openers);
         main.resize(1000, 700);
         main.show();
         main.activateWindow();
@@ -202,20 +203,18 @@ private slots:
     // One window per kind; the opener's flag follows the window.
     void oneWindowPerKind() {
         LoggedIn p;
-        RegisterContactsWindows();
-        const WindowOpeners& openers = windowOpeners();
-        QVERIFY(!openers.documentsOpen(QStringLiteral("RTF")));
-        QWidget* rtf = openers.documents(QStringLiteral("RTF"));
-        QVERIFY(openers.documentsOpen(QStringLiteral("RTF")));
-        QVERIFY(!openers.documentsOpen(QStringLiteral("Word")));
-        QWidget* word = openers.documents(QStringLiteral("Word"));
-        QVERIFY(openers.documentsOpen(QStringLiteral("Word")));
+        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
+        QWidget* rtf = OpenDocuments(QStringLiteral("RTF"));
+        QVERIFY(DocumentsWindowOpen(QStringLiteral("RTF")));
+        QVERIFY(!DocumentsWindowOpen(QStringLiteral("Word")));
+        QWidget* word = OpenDocuments(QStringLiteral("Word"));
+        QVERIFY(DocumentsWindowOpen(QStringLiteral("Word")));
         rtf->show();
         QVERIFY(rtf->close());
-        QVERIFY(!openers.documentsOpen(QStringLiteral("RTF")));
+        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
         delete rtf;
         delete word;
-        QVERIFY(!openers.documentsOpen(QStringLiteral("Word")));
+        QVERIFY(!DocumentsWindowOpen(QStringLiteral("Word")));
     }
 
     void disclaimer() {

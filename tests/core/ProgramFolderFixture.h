@@ -2,15 +2,15 @@
 
 // A program folder of a test's own: a temporary folder that stands for the program's folder (with
 // its settings stores and, on demand, its databases), a fixed clock and computer name, scripted
-// message boxes and a recording shell. The logged-in state starts empty and is cleared again.
+// message boxes and a recording shell. The logged-in state starts empty and is cleared again. It
+// needs no windows: the helpers of the window tests are in WindowFixture.h.
 
-#include "core/PasswordHash.h"
-#include "core/WindowOpeners.h"
 #include "core/services/Globals.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/PasswordHash.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/DialogService.h"
@@ -18,7 +18,6 @@
 #include "platform/system/SystemServices.h"
 #include "records/data/RecordSave.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -47,7 +46,6 @@ inline void cancelPendingModalHandlers() {
 inline void resetLoggedInState() {
     cancelPendingModalHandlers();
     session().reset();
-    windowOpeners() = WindowOpeners();
 }
 
 class ProgramFolder {
@@ -128,36 +126,6 @@ inline QString hashOf(const QString& password) {
     if (!hashes.contains(password))
         hashes.insert(password, HashPassword(password));
     return hashes.value(password);
-}
-
-// Runs `handler` on the next modal window of type T as soon as it shows (polling, so that it also
-// finds windows opened inside nested event loops). Gives up after `timeoutMs`.
-template <typename T> void whenModal(std::function<void(T*)> handler, int timeoutMs = 10000) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handler, started, timeoutMs] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-            window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            handler(window);
-        } else if (started->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    pendingModalHandlers().append(timer);
-    timer->start();
-}
-
-// The child widget of a window by its object name; fails the test when missing.
-template <typename T> T* control(QWidget* window, const QString& name) {
-    T* widget = window->findChild<T*>(name);
-    if (!widget)
-        qWarning("no control %s", qPrintable(name));
-    return widget;
 }
 
 } // namespace testsupport

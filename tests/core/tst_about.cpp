@@ -1,7 +1,7 @@
 // The About box: title, version, the information list and its copy to the clipboard.
-#include "ProgramFolderFixture.h"
+#include "WindowFixture.h"
 
-#include "core/forAbout.h"
+#include "core/shell/forAbout.h"
 #include "platform/ui/ListView.h"
 
 #include <QClipboard>

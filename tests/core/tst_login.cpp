@@ -1,18 +1,24 @@
 // Log-in routines: opening the connection, checking a user, the Login rows and the stored passwords.
 #include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "tasks/TaskFixture.h"
 
-#include "core/LoginRoutines.h"
-#include "core/PasswordHash.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Screen.h"
+#include "core/shell/LoginRoutines.h"
+#include "core/shell/PasswordHash.h"
 #include "platform/system/SlotLock.h"
+#include "tasks/data/AlertData.h"
 
 using namespace testsupport;
 using platform::CrLf;
 namespace mb = platform::mb;
 
 namespace {
+// The alerts' clock, and the other screen of the user.
+const QDateTime AlertNow(taskfixture::jan(15), QTime(10, 30));
+const QString OtherScreen = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
+
 int loginRows(ProgramFolder& program, const QString& userID = {}) {
     if (userID.isEmpty())
         return program.db().scalar(QStringLiteral("Select Count(*) From Login")).toInt();
@@ -41,6 +47,7 @@ private slots:
     void logInForgetsScreensThatAreGone();
     void updateUserPersonStoresThePreviousCase();
     void getUserPassword();
+    void secondScreenOfOneUserLeavesTheFirstsHolds();
 };
 
 void TestLogin::properCase_data() {
@@ -319,6 +326,53 @@ void TestLogin::getUserPassword() {
     const auto error = expectError([&] { GetUserPassword(program.db(), QStringLiteral("Nobody")); });
     QCOMPARE(error.number(), platform::dberr::NoCurrentRecord);
     QVERIFY(error.description().startsWith(QStringLiteral("Error In GetUserPassword") + CrLf));
+}
+
+// One user on two screens of one computer: the first lists an alert; the second's log-in and
+// start-up leave it held, so the second never lists it. When the first ends without its shut-down
+// (its slot goes free, as when it crashed), the next log-in forgets it and its alert is listed again.
+void TestLogin::secondScreenOfOneUserLeavesTheFirstsHolds() {
+    taskfixture::Tasks t;
+    const QString computer = QStringLiteral("TESTPC");
+    const int alert = t.addAlert(t.add(taskfixture::toDo(1, taskfixture::jan(15))), AlertNow.addSecs(-60));
+
+    // The first screen: a program of its own, with its slot and its Login row.
+    platform::db::Connection& first = t.pf.db();
+    platform::SlotLock firstSlot;
+    const int slot = firstSlot.acquire(ScreenLockPath(first.path()));
+    QVERIFY(slot > 0);
+    first.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) "
+                                 "Values ('ALICE', ?, ?, ?)"),
+                  {computer, OtherScreen, slot});
+    QCOMPARE(taskfixture::alertIDs(
+                 tasks::ClaimDueAlerts(first, QStringLiteral("ALICE"), OtherScreen, AlertNow).rows),
+             QStringList{QString::number(alert)});
+
+    // The second screen logs in and starts up as the program does.
+    platform::db::Connection& second = t.db();
+    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
+    QVERIFY(ThisScreenSlot() > 0);
+    QVERIFY(ThisScreenSlot() != slot);
+    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where UserID = 'ALICE'")).toInt(), 2);
+    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 0);
+    QVERIFY(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), AlertNow).rows.isEmpty());
+    QCOMPARE(t.holder(alert), QStringLiteral("ALICE ") + OtherScreen);
+    // Its shut-down frees only its own: nothing of the first screen's.
+    tasks::ClearAlertHolds(second, ThisScreenID());
+    LogOutUser(second, QStringLiteral("ALICE"), computer);
+    QCOMPARE(t.holder(alert), QStringLiteral("ALICE ") + OtherScreen);
+    QCOMPARE(t.value(QStringLiteral("Select ScreenID From Login Where UserID = 'ALICE'")).toString(),
+             OtherScreen);
+
+    // The first screen ends without a word.
+    firstSlot.release();
+    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
+    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where ScreenID = ?"), {OtherScreen}).toInt(),
+             0);
+    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 1);
+    QCOMPARE(taskfixture::alertIDs(
+                 tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), AlertNow).rows),
+             QStringList{QString::number(alert)});
 }
 
 QTEST_MAIN(TestLogin)

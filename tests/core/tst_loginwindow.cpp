@@ -1,14 +1,14 @@
 // The log-in window: the first-account flow, failed attempts, the quick check of the password
 // being typed, and the remembered user.
-#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
-#include "core/LoginRoutines.h"
-#include "core/PasswordHash.h"
-#include "core/WindowOpeners.h"
-#include "core/forLogin.h"
-#include "core/forSetupUser.h"
 #include "core/services/JetUtilities.h"
+#include "core/shell/LoginRoutines.h"
+#include "core/shell/PasswordHash.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forLogin.h"
+#include "core/shell/forSetupUser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +38,8 @@ struct LoginWindow {
     QLineEdit* password = control<QLineEdit>(&window, QStringLiteral("tbPassword"));
     QPushButton* continueButton = control<QPushButton>(&window, QStringLiteral("cmdContinue"));
 
-    LoginWindow() {
+    explicit LoginWindow(forLogin::DatabaseUtilities databaseUtilities = {})
+        : window(nullptr, std::move(databaseUtilities)) {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -223,13 +224,13 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
         file.write(content);
     }
     QStringList opened;
-    windowOpeners().databaseUtilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+    const auto utilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
     bool setupShown = false;
     whenModal<forSetupUser>([&](forSetupUser* users) {
         setupShown = true;
         users->reject();
     });
-    LoginWindow login;
+    LoginWindow login(utilities);
     login.name->setText(QStringLiteral("Ann"));
     login.password->setText(QStringLiteral("Pass1"));
     program.boxes.answers.enqueue(answer);
@@ -309,9 +310,9 @@ void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite() {
     }() : QByteArray();
     const QStringList filesBefore = QDir(program.folder).entryList(QDir::AllEntries | QDir::Hidden);
     QStringList opened;
-    windowOpeners().databaseUtilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+    const auto utilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
 
-    LoginWindow login;
+    LoginWindow login(utilities);
     if (file == QLatin1String("busy")) {
         login.name->setText(QStringLiteral("Ann")); // one attempt only: each waits for the lock
     } else {
@@ -382,13 +383,13 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
     // The utilities have the file: the check of the password typed just before ends meanwhile.
     bool connectedMeanwhile = false;
     QString userMeanwhile;
-    windowOpeners().databaseUtilities = [&](QWidget* owner, const QString&) {
+    const auto utilities = [&](QWidget* owner, const QString&) {
         control<QLineEdit>(owner, QStringLiteral("tbPassword"))->setText(QStringLiteral("Pass1"));
         QTest::qWait(1500);
         connectedMeanwhile = SharedConnection().isOpen();
         userMeanwhile = session().CurrentUserID;
     };
-    LoginWindow login;
+    LoginWindow login(utilities);
     login.typeName(QStringLiteral("ann"));
     QTest::mouseClick(control<QPushButton>(&login.window, QStringLiteral("butDBUtilities")), Qt::LeftButton);
     QVERIFY(!connectedMeanwhile);

@@ -1,11 +1,12 @@
-#include "ProgramFolderFixture.h"
+#include "WindowFixture.h"
 #include "ZipFixtures.h"
-#include "core/MainRoutines.h"
-#include "core/forLogin.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/maintenance/MaintenanceWindows.h"
 #include "core/maintenance/ProgressRunner.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/MainRoutines.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forLogin.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ZipArchive.h"
 
@@ -60,7 +61,6 @@ struct Program : ProgramFolder {
         session().DatabaseSelector = QStringLiteral("Active");
         SharedConnection().open(databasePath(), DatabaseKey());
         ReadPreferences(SharedConnection());
-        RegisterMaintenanceWindows();
     }
     QString preference(const QString& name) {
         return db()
@@ -117,7 +117,6 @@ private slots:
 
 void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
     Program p;
-    QCOMPARE(windowOpeners().databaseUtilities ? 1 : 0, 1);
     {
         forDatabaseUtilities w;
         w.Form_Load();
@@ -188,14 +187,15 @@ void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
     QCOMPARE(session().PrefWarningDays, 2);
     QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
     int reminders = 0;
-    windowOpeners().backupWarning = [&](QWidget*) { ++reminders; };
+    WindowOpeners openers;
+    openers.backupWarning = [&](QWidget*) { ++reminders; };
     withUtilities([&](forDatabaseUtilities& w) {
         whenModal<forBackup>([&](forBackup* backup) { click(backup, QStringLiteral("butBackup")); });
         click(&w, QStringLiteral("butBackup"));
     });
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
     // Exit right after: no "This Database Has Never Been Backed Up".
-    CleanUp();
+    CleanUp(openers, nullptr);
     QCOMPARE(reminders, 0);
     QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
 
@@ -203,7 +203,7 @@ void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
     p.system.fixedNow = p.system.fixedNow.addDays(2);
     SharedConnection().open(p.databasePath(), DatabaseKey());
     ReadPreferences(SharedConnection());
-    CleanUp();
+    CleanUp(openers, nullptr);
     QCOMPARE(reminders, 1);
 }
 
@@ -225,7 +225,7 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     session().PrefPreviousDate = QStringLiteral("N/A");
     p.system.fixedNow = p.system.fixedNow.addDays(30);
 
-    forLogin login;
+    forLogin login(nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -716,7 +716,7 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
     session().PrefBackupPath.clear();
     session().PrefPreviousDate = QStringLiteral("N/A");
 
-    forLogin login;
+    forLogin login(nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -788,14 +788,13 @@ void TestMaintenanceWindows::reminderRules() {
 
 void TestMaintenanceWindows::reminderYesBacksUp() {
     Program p;
-    QVERIFY(bool(windowOpeners().backupWarning));
     whenModal<forBackupWarning>([&](forBackupWarning* w) {
         QCOMPARE(control<QLabel>(w, QStringLiteral("labMessage"))->text(),
                  QStringLiteral("Warning - This Database Has Never Been Backed Up"));
         whenModal<forBackup>([&](forBackup* b) { click(b, QStringLiteral("butBackup")); });
         click(w, QStringLiteral("butYes"));
     });
-    windowOpeners().backupWarning(nullptr);
+    ShowBackupWarning(nullptr);
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
     QVERIFY(!SharedConnection().isOpen()); // the backup closed it; shut-down does not close it again
     db::verifyDatabaseFile(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"), DatabaseKey());
@@ -809,7 +808,7 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
         control<QCheckBox>(w, QStringLiteral("cbDoNotShow"))->setChecked(true);
         click(w, QStringLiteral("butNo"));
     });
-    windowOpeners().backupWarning(nullptr);
+    ShowBackupWarning(nullptr);
     QVERIFY(p.boxes.shown.isEmpty());
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("0"));
     QCOMPARE(p.modifier(QStringLiteral("Warning Days")), QStringLiteral("BKUP"));

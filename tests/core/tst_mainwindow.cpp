@@ -1,19 +1,18 @@
 // The main window: start-up, its caption, toolbar and menus, the windows it opens through the
 // entry points of other subsystems, the pending-changes question and the shut-down.
-#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include "codetables/forLookup.h"
-#include "core/LoginRoutines.h"
-#include "core/MainRoutines.h"
-#include "core/WebLinks.h"
-#include "core/forAbout.h"
-#include "core/forLogin.h"
-#include "core/forMDIMain.h"
-#include "core/forSetupUser.h"
-#include "core/services/AlertTimer.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/LoginRoutines.h"
+#include "core/shell/MainRoutines.h"
+#include "core/shell/WebLinks.h"
+#include "core/shell/forAbout.h"
+#include "core/shell/forLogin.h"
+#include "core/shell/forMDIMain.h"
+#include "core/shell/forSetupUser.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -56,18 +55,19 @@ private:
 
 // Openers that record their calls and hand out stand-in windows.
 struct RecordedOpeners {
+    WindowOpeners table;
     QStringList calls;
     QPointer<FakeChild> contacts;
     QPointer<FakeChild> printChooser;
     bool rtfOpen = false;
 
     RecordedOpeners() {
-        WindowOpeners& o = windowOpeners();
-        o.records = [this](int id) {
+        WindowOpeners& o = table;
+        o.records = [this](Workspace&, int id) {
             calls << QStringLiteral("records %1").arg(id);
             return new FakeChild(QStringLiteral("forRecords"));
         };
-        o.toDoList = [this](int id, const QDateTime& date) {
+        o.toDoList = [this](Workspace&, int id, const QDateTime& date) {
             calls << QStringLiteral("toDoList %1 %2").arg(id).arg(date.toString(Qt::ISODate));
             return new FakeChild(QStringLiteral("forToDoList"));
         };
@@ -80,7 +80,7 @@ struct RecordedOpeners {
             return new FakeChild(QStringLiteral("forDocumentsSimple"));
         };
         o.documentsOpen = [this](const QString& type) { return type == QLatin1String("RTF") && rtfOpen; };
-        o.contacts = [this] {
+        o.contacts = [this](Workspace&) {
             calls << QStringLiteral("contacts");
             if (!contacts)
                 contacts = new FakeChild(QStringLiteral("forContacts"));
@@ -91,6 +91,22 @@ struct RecordedOpeners {
             if (!printChooser)
                 printChooser = new FakeChild(QStringLiteral("forPrint"));
             return printChooser.data();
+        };
+        o.printForms = [this](int id) {
+            calls << QStringLiteral("printForms %1").arg(id);
+            if (!printChooser)
+                printChooser = new FakeChild(QStringLiteral("forPrint"));
+            return printChooser.data();
+        };
+        o.caseNotesPrint = [this](int id, const QStringList& categories, const QString& category, QWidget*) {
+            calls << QStringLiteral("caseNotesPrint %1 %2 %3").arg(id).arg(categories.join(','), category);
+        };
+        o.generalContactsPrint = [this](QWidget*, const QStringList& types) {
+            calls << QStringLiteral("generalContactsPrint ") + types.join(',');
+        };
+        o.printReport = [this](int dest, const QString& file, int id, const QString& selection,
+                               const QString&, const QString&) {
+            calls << QStringLiteral("printReport %1 %2 %3 %4").arg(dest).arg(file).arg(id).arg(selection);
         };
         o.codeTables = [this](QWidget*) { calls << QStringLiteral("codeTables"); };
         o.errorLogPrint = [this](QWidget*) { calls << QStringLiteral("errorLogPrint"); };
@@ -103,12 +119,8 @@ struct RecordedOpeners {
             calls << QStringLiteral("releaseAbandonedAlertHolds ") + user;
         };
         o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
-        SetAlertTimerHandlers([this] { calls << QStringLiteral("loadAlertTimer"); },
-                              [this] { calls << QStringLiteral("unloadAlertTimer"); });
-    }
-    ~RecordedOpeners() {
-        windowOpeners() = WindowOpeners();
-        SetAlertTimerHandlers({}, {});
+        o.loadAlertPolling = [this](Workspace&) { calls << QStringLiteral("loadAlertTimer"); };
+        o.unloadAlertPolling = [this] { calls << QStringLiteral("unloadAlertTimer"); };
     }
 };
 
@@ -175,6 +187,7 @@ private slots:
     void menusAndToolbarCaptions();
     void itemsWithoutAWindowAreDisabled();
     void buttonsOpenTheirWindows();
+    void workspaceRequestsGoToTheOpeners();
     void singleWindowsOpenOnce();
     void previousCaseMessages();
     void webLinksAndHelp();
@@ -189,7 +202,7 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     ProgramFolder program;
     program.shipEmptyDatabase();
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
     QCOMPARE(session().InstallFolder, program.folder);
@@ -218,7 +231,7 @@ void TestMainWindow::startUpPaintsTheLogInWindowFirst() {
     program.db().close();
     platform::db::forgetDerivedKeys();
     const int derivationsBefore = platform::db::keyDerivations();
-    forMDIMain main(nullptr, forMDIMain::Controls::AfterLogInShows);
+    forMDIMain main({}, nullptr, forMDIMain::Controls::AfterLogInShows);
     struct AtFirstPaint : QObject {
         forMDIMain* main = nullptr;
         int derivationsBefore = 0;
@@ -387,7 +400,7 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     ProgramFolder program;
     program.shipEmptyDatabase();
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     bool prefilled = false;
     whenModal<forLogin>([&](forLogin* login) {
         whenModal<forSetupUser>([&](forSetupUser* users) {
@@ -453,11 +466,11 @@ void TestMainWindow::startUpOpensThePreviousCase() {
     WritePreference(program.db(), PreferenceApplication, QString(), QStringLiteral("Open Previous Case"),
                     openPreviousCase, QStringLiteral("SYSTEM"));
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
     QVERIFY(main.MDIForm_Load());
     QCOMPARE(openers.calls.contains(QStringLiteral("records %1").arg(previousCase)), opens);
-    QCOMPARE(CountMDIChildren(), short(opens ? 1 : 0));
+    QCOMPARE(main.CountMDIChildren(), short(opens ? 1 : 0));
     main.UnloadFromCode();
 }
 
@@ -474,7 +487,7 @@ void TestMainWindow::startUpFailingAfterLogInLogsTheUserOut() {
                        "Values ('KestrovaHome', '', 'Warning Days', 'soon')"));
     program.db().close();
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
     QVERIFY(!main.MDIForm_Load());
 
@@ -499,11 +512,11 @@ void TestMainWindow::captionRules() {
     forMDIMain main;
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
     QCOMPARE(session().AppTitle, QString()); // empty until the first log-in
-    SetMainCaption();
+    SetMainCaption(&main);
     QCOMPARE(session().AppTitle, QStringLiteral("Kestrova Home"));
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
     session().CurrentUserID = QStringLiteral("Ann");
-    SetMainCaption();
+    SetMainCaption(&main);
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Ann Currently Logged On"));
 }
 
@@ -541,7 +554,7 @@ void TestMainWindow::backupReminderRule() {
     ReadPreferences(SharedConnection());
     session().PrefWarningDays = short(warningDays);
     session().PrefPreviousDate = previousDate;
-    CleanUp();
+    CleanUp(openers.table, nullptr);
     QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
     QVERIFY(!SharedConnection().isOpen());
     QVERIFY(program.boxes.shown.isEmpty());
@@ -552,7 +565,7 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     RecordedOpeners openers;
-    windowOpeners().clearAlertHolds = [] {
+    openers.table.clearAlertHolds = [] {
         throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());
@@ -560,7 +573,7 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     session().CurrentUserID = QStringLiteral("Ann");
     session().CurrentPeopleID = 8;
     LogInUser(SharedConnection(), session().CurrentUserID, QStringLiteral("TESTPC"));
-    CleanUp();
+    CleanUp(openers.table, nullptr);
     QCOMPARE(program.boxes.shown.size(), 1);
     QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error -2147467259 In CleanUp") +
                                                  CrLf));
@@ -741,21 +754,58 @@ void TestMainWindow::itemsWithoutAWindowAreDisabled() {
         QVERIFY(!control<QPushButton>(&login, QStringLiteral("butDBUtilities"))->isEnabled());
     }
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     for (const char* tag : {"Access", "ToDo", "Attachments", "Print", "Documents", "Contacts", "Database"})
         QVERIFY2(main.toolbarButton(QString::fromLatin1(tag))->isEnabled(), tag);
     for (int k = 1; k <= 9; ++k)
         QVERIFY(action(&main, QStringLiteral("mnuFileSub_%1").arg(k))->isEnabled());
     QVERIFY(action(&main, QStringLiteral("mnuSetupCodeTables"))->isEnabled());
     QVERIFY(action(&main, QStringLiteral("mnuErrorLogPrint"))->isEnabled());
-    forLogin login;
+    forLogin login(nullptr, openers.table.databaseUtilities);
     QVERIFY(control<QPushButton>(&login, QStringLiteral("butDBUtilities"))->isEnabled());
+}
+
+// What the subsystems' windows ask of the main window goes to its openers; without them each
+// request says it was not served, so that the asking window can say printing is not there.
+void TestMainWindow::workspaceRequestsGoToTheOpeners() {
+    ProgramFolder program;
+    {
+        forMDIMain bare;
+        Workspace& workspace = bare;
+        QVERIFY(!workspace.printForms(3));
+        QVERIFY(!workspace.printCaseNotes(3, {}, {}, nullptr));
+        QVERIFY(!workspace.printGeneralContacts(nullptr, {}));
+        QVERIFY(!workspace.printReport(0, QStringLiteral("ToDo.rpt"), 3, {}, {}, {}));
+        QVERIFY(bare.mdiArea()->subWindowList().isEmpty());
+    }
+    RecordedOpeners openers;
+    forMDIMain main(openers.table);
+    main.show();
+    Workspace& workspace = main;
+    QVERIFY(workspace.printForms(3));
+    // The chooser shows as a child window, and is not one of those the close asks about.
+    QCOMPARE(main.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("forPrint"));
+    QCOMPARE(main.CountMDIChildren(), short(0));
+    QVERIFY(workspace.printCaseNotes(3, {QStringLiteral("<ALL>"), QStringLiteral("MEDICAL")},
+                                     QStringLiteral("MEDICAL"), &main));
+    QVERIFY(workspace.printGeneralContacts(&main, {QStringLiteral("DOCTOR")}));
+    QVERIFY(workspace.printReport(2, QStringLiteral("ToDo.rpt"), 3, QStringLiteral("{x} = 1"), {}, {}));
+    // The alert window's Go To: the current person's to-do list on the day.
+    session().CurrentPeopleID = 3;
+    workspace.showToDoList(QDateTime(QDate(2026, 1, 20), QTime(0, 0)));
+    QCOMPARE(openers.calls, (QStringList{QStringLiteral("printForms 3"),
+                                         QStringLiteral("caseNotesPrint 3 <ALL>,MEDICAL MEDICAL"),
+                                         QStringLiteral("generalContactsPrint DOCTOR"),
+                                         QStringLiteral("printReport 2 ToDo.rpt 3 {x} = 1"),
+                                         QStringLiteral("toDoList 3 2026-01-20T00:00:00")}));
+    QCOMPARE(main.CountMDIChildren(), short(1));
+    main.UnloadFromCode();
 }
 
 void TestMainWindow::buttonsOpenTheirWindows() {
     ProgramFolder program;
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     main.show();
     session().CurrentPeopleID = 7;
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
@@ -783,7 +833,7 @@ void TestMainWindow::buttonsOpenTheirWindows() {
     QVERIFY(program.boxes.shown.isEmpty());
     // Seven child windows, the print chooser among them, which is not counted.
     QCOMPARE(main.mdiArea()->subWindowList().size(), 8);
-    QCOMPARE(CountMDIChildren(), short(7));
+    QCOMPARE(main.CountMDIChildren(), short(7));
 
     // A documents window of the kind already open: nothing happens.
     openers.calls.clear();
@@ -796,7 +846,7 @@ void TestMainWindow::buttonsOpenTheirWindows() {
 void TestMainWindow::singleWindowsOpenOnce() {
     ProgramFolder program;
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     main.show();
     main.ButtonContacts();
     main.ButtonContacts();
@@ -816,7 +866,7 @@ void TestMainWindow::previousCaseMessages() {
     SharedConnection().open(program.databasePath(), DatabaseKey());
     RecordedOpeners openers;
     session().AppTitle = QStringLiteral("Kestrova Home");
-    forMDIMain main;
+    forMDIMain main(openers.table);
     main.show();
     session().CurrentPeopleID = 0; // the blank person is no previous case
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
@@ -843,7 +893,7 @@ void TestMainWindow::previousCaseMessages() {
         QCOMPARE(box.caption, std::optional<QString>(QStringLiteral("Kestrova Home")));
     }
     QVERIFY(openers.calls.isEmpty());
-    QCOMPARE(CountMDIChildren(), short(0));
+    QCOMPARE(main.CountMDIChildren(), short(0));
 }
 
 void TestMainWindow::webLinksAndHelp() {
@@ -886,7 +936,7 @@ void TestMainWindow::unknownTags() {
 void TestMainWindow::windowMenuListsAndArranges() {
     ProgramFolder program;
     RecordedOpeners openers;
-    forMDIMain main;
+    forMDIMain main(openers.table);
     main.resize(900, 700);
     main.show();
     session().CurrentPeopleID = 2;

@@ -2,12 +2,11 @@
 // dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
 // Enter and Escape.
 
-#include "core/forPreferences.h"
-#include "core/services/AlertTimer.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/shell/forPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/RegistryFile.h"
@@ -80,6 +79,8 @@ class TestPreferencesWindow : public QObject {
 
     std::unique_ptr<forPreferences> openWindow() {
         auto window = std::make_unique<forPreferences>();
+        connect(window.get(), &forPreferences::alertsEnabled, this,
+                [this](bool on) { m_timer << (on ? QStringLiteral("load") : QStringLiteral("unload")); });
         window->show();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -99,11 +100,8 @@ private slots:
         session().AppTitle = QStringLiteral("Kestrova Home");
         ReadPreferences(SharedConnection());
         m_timer.clear();
-        SetAlertTimerHandlers([this] { m_timer << QStringLiteral("load"); },
-                              [this] { m_timer << QStringLiteral("unload"); });
     }
     void cleanup() {
-        SetAlertTimerHandlers({}, {});
         session().reset();
         platform::setSystemServices(nullptr);
         CRegAPI::SetStoreFiles({}, {});

@@ -1,10 +1,10 @@
 // The users window: new accounts, changes of names and passwords, and removal.
-#include "ProgramFolderFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
-#include "core/PasswordHash.h"
-#include "core/forSetupUser.h"
 #include "core/services/MachineSettings.h"
+#include "core/shell/PasswordHash.h"
+#include "core/shell/forSetupUser.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The desktop routines of the windows: documents opened or printed through the desktop (with the
 // busy pointer), and the drop-down width and top-most state of windows.
 
-#include "core/WinUtilities.h"
+#include "core/ui/WinUtilities.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "support/TestSupport.h"

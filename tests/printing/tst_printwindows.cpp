@@ -1,7 +1,7 @@
 // The print chooser and the print windows for notes, the error log and general contacts,
 // offscreen, printing to the recording engine: what each command hands the report driver, in
 // which order, and what the windows look like before and after.
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 #include "RealReports.h"
 #include "TestSupport.h"
 #include "platform/printengine/PreviewWindow.h"
@@ -317,9 +317,11 @@ private slots:
         QVERIFY(p.engine.isOpen());
         select(child<QListWidget>(w, "lisListings"), {2});
 
-        ShowPrintChooserForms(bob);
+        QCOMPARE(OpenPrintChooserForms(bob), w.data());
         QCOMPARE(OpenPrintChooser(bob), w.data());
-        QVERIFY(w->isVisible());
+        // Shown as the main window shows it: its frame goes, and the chooser with it, when closed.
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
         QCOMPARE(child<QTabWidget>(w, "sstPrint")->currentIndex(), int(forPrint::TabForms));
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Roe, Bob (ID# %1)").arg(bob));
         QCOMPARE(selectedRows(child<QListWidget>(w, "lisListings")), QList<int>{2});
@@ -433,8 +435,6 @@ private slots:
     // their dates while disabled.
     void errorLogWindowPrintsByDateOfEntry() {
         Printing p;
-        windowOpeners() = WindowOpeners();
-        RegisterPrintingWindows();
         whenModal<forPrintErrorLog>([&](forPrintErrorLog* d) {
             const auto closeAtEnd = qScopeGuard([d] { d->reject(); }); // also when a check fails
             QCOMPARE(d->windowTitle(), QStringLiteral("Print Error Log"));
@@ -451,7 +451,7 @@ private slots:
             click(d, "comPrint");
             d->reject(); // Escape
         });
-        windowOpeners().errorLogPrint(nullptr);
+        ShowPrintErrorLog(nullptr);
         QCOMPARE(p.printed(),
                  (QStringList{
                      "ErrorLog.rpt|window|DateValue({ErrorLog.DateEntered}) = Date(2026,1,15)",
@@ -465,8 +465,6 @@ private slots:
     // reaches the report as its "ReportFilter" formula, a quote in it doubled.
     void generalContactsWindowPrintsByType() {
         Printing p;
-        windowOpeners() = WindowOpeners();
-        RegisterPrintingWindows();
         QStringList seen;
         whenModal<forPrintGeneralContacts>([&](forPrintGeneralContacts* d) {
             const auto closeAtEnd = qScopeGuard([d] { d->reject(); }); // also when a check fails
@@ -481,7 +479,7 @@ private slots:
             click(d, "comView");
             click(d, "comClose");
         });
-        windowOpeners().generalContactsPrint(nullptr, {"SUPPLIER", "O\"NEIL'S", "doctor"});
+        ShowPrintGeneralContacts(nullptr, {"SUPPLIER", "O\"NEIL'S", "doctor"});
         QCOMPARE(seen, (QStringList{AllEntries, "doctor", "O\"NEIL'S", "SUPPLIER"}));
         QCOMPARE(p.printed(),
                  (QStringList{
@@ -494,18 +492,14 @@ private slots:
         QCOMPARE(p.boxes.texts(), QStringList{});
     }
 
-    void registrationFillsTheMainWindowsOpeners() {
+    // The main window's opener: the one chooser, set to the person and captioned.
+    void chooserOpenerSetsUpTheOneChooser() {
         Printing p;
-        windowOpeners() = WindowOpeners();
-        RegisterPrintingWindows();
-        QVERIFY(windowOpeners().printChooser);
-        QVERIFY(windowOpeners().errorLogPrint);
-        QVERIFY(windowOpeners().generalContactsPrint);
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        QWidget* w = windowOpeners().printChooser(jane);
+        QWidget* w = OpenPrintChooser(jane);
         QCOMPARE(w->objectName(), QStringLiteral("forPrint"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
-        QCOMPARE(windowOpeners().printChooser(0), w);
+        QCOMPARE(OpenPrintChooser(0), w);
     }
 };
 

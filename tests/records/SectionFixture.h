@@ -3,14 +3,14 @@
 // What the section tests share: a logged-in program with the sections a test wants installed into
 // every record window, a person to work on, and a record window opened on a tab.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
+#include "WindowSections.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Preferences.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
-#include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
@@ -63,22 +63,20 @@ struct LoggedIn {
         session().CurrentUserID = QStringLiteral("Ann");
         session().AppTitle = QStringLiteral("Kestrova Home");
         session().PrefConfirmQuickAdd = confirmQuickAdd;
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
+        testsupport::windowSections().clear();
         if (sections.all)
-            records::sections::RegisterRecordSections();
+            testsupport::windowSections() = records::sections::SectionInstallers();
         for (const QString& word : sections.words) {
             const records::sections::SectionDescription* desc =
                 records::sections::findSectionDescription(word);
             if (!desc)
                 qFatal("no section %s", qPrintable(word));
-            records::RecordSections().append(
+            testsupport::windowSections().append(
                 [desc](records::RecordWindowHost& host) { records::sections::InstallSection(host, *desc); });
         }
     }
     ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
+        testsupport::windowSections().clear();
         session().PrefConfirmQuickAdd = 1;
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
@@ -102,7 +100,7 @@ struct LoggedIn {
 struct RecordWindow {
     QPointer<forRecords> w;
     RecordWindow(int peopleID, records::RecordPlace place) {
-        w = new forRecords;
+        w = new forRecords(nullptr, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();

@@ -1,9 +1,9 @@
 // The check-list tab of the record window offscreen: categories, answer boxes, Set All, the note,
 // and what the screen shows when a write fails.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/PersonRecord.h"
 #include "records/RecordWindowHost.h"
@@ -42,7 +42,6 @@ struct LoggedIn {
         session().CurrentUserID = QStringLiteral("Ann");
         session().AppTitle = QStringLiteral("Kestrova Home");
         session().PrefConfirmQuickAdd = 1;
-        records::RecordSections().clear();
     }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
     void at(const QDateTime& when) { program.system.fixedNow = when; }

@@ -5,7 +5,7 @@
 #include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/forMDIMain.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/ui/InputGuards.h"
 #include "records/RecordWindows.h"
 
@@ -478,9 +478,11 @@ void TestRecordInput::dropDownListsChooseByTypedLetter() {
 // elsewhere.
 void TestRecordInput::workspaceWindowKeys() {
     LoggedIn env;
-    forMDIMain main;
-    RegisterRecordWindows();
-    main.RefreshEntryPoints();
+    WindowOpeners openers;
+    openers.records = [](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    };
+    forMDIMain main(openers);
     main.resize(1200, 900);
     main.show();
     activate(&main);

@@ -1,15 +1,16 @@
 // The record window offscreen: its life cycle, commands, personal information and save.
 
-#include "../core/ProgramFolderFixture.h"
+#include "../core/WindowFixture.h"
 
+#include "RecordingWorkspace.h"
+#include "WindowSections.h"
 #include "codetables/CodeListBox.h"
-#include "core/forMDIMain.h"
 #include "core/services/Preferences.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
-#include "records/RecordPrinting.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
 #include "support/TestSupport.h"
@@ -56,21 +57,17 @@ struct LoggedIn {
         session().CurrentUserID = QStringLiteral("Ann");
         session().AppTitle = QStringLiteral("Kestrova Home");
         session().PrefConfirmQuickAdd = 1;
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
+        testsupport::windowSections().clear();
     }
-    ~LoggedIn() {
-        records::RecordSections().clear();
-        records::recordPrinting() = {};
-    }
+    ~LoggedIn() { testsupport::windowSections().clear(); }
     platform::ScriptedDialogs& boxes() { return program.boxes; }
 };
 
 // A record window that goes when the test does, unless it closed itself before.
 struct Window {
     QPointer<forRecords> w;
-    explicit Window(int peopleID) {
-        w = new forRecords;
+    explicit Window(int peopleID, Workspace* workspace = nullptr) {
+        w = new forRecords(workspace, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();
@@ -338,7 +335,7 @@ void TestRecordWindow::tabsAndPagesForTheSections() {
 void TestRecordWindow::loadersRunOncePerWindowOrAtEveryVisit() {
     LoggedIn env;
     QStringList calls;
-    records::RecordSections().append([&calls](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&calls](records::RecordWindowHost& host) {
         auto loader = [&calls](RecordPlace place, records::LoadRule rule, const QString& name) {
             return records::TabLoader{place, rule, name, [&calls, name](Connection&) { calls << name; }};
         };
@@ -386,7 +383,7 @@ void TestRecordWindow::unfinishedEntriesInWalkOrder() {
     QLineEdit* insurance = nullptr;
     QLineEdit* child = nullptr;
     QLineEdit* note = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         // Registered in another order than the walk's.
         note = addEntry(host, RecordPlace::records(records::TabNotes), "tbCaseNote", records::wip::Notes);
         child = addEntry(host, RecordPlace::personal(records::SubTabChildren), "tbChildName",
@@ -485,7 +482,7 @@ void TestRecordWindow::nameTest() {
 void TestRecordWindow::newPersonIsSavedWithoutTheWalk() {
     LoggedIn env;
     QLineEdit* insurance = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         insurance = addEntry(host, RecordPlace::records(1), "tbInsuranceCompany", records::wip::Insurance);
     });
     Window w(NewPeopleID);
@@ -569,7 +566,7 @@ void TestRecordWindow::closeCommandsAskNothingOrTheirOwnQuestion() {
 void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
     LoggedIn env;
     QLineEdit* hospital = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         hospital = addEntry(host, RecordPlace::records(5), "tbHospitalName", records::wip::Hospitalizations);
     });
     const int id = addPerson(QStringLiteral("Hal"), QStringLiteral("Hosp"));
@@ -589,9 +586,12 @@ void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
 
 void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
     LoggedIn env;
-    RegisterRecordWindows();
+    WindowOpeners openers;
+    openers.records = [](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    };
     const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
-    forMDIMain main;
+    forMDIMain main(openers);
     main.show();
     session().CurrentPeopleID = id;
     main.ButtonAccessRecord(true, false, false);
@@ -642,7 +642,7 @@ void TestRecordWindow::printProtocol() {
     LoggedIn env;
     QComboBox* filter = nullptr;
     QLineEdit* insurance = nullptr;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         QWidget* notes = host.page(RecordPlace::records(records::TabNotes));
         filter = new QComboBox(notes);
         filter->setObjectName(QStringLiteral("combCaseNoteCategoryFilter"));
@@ -651,24 +651,20 @@ void TestRecordWindow::printProtocol() {
         notes->layout()->addWidget(filter);
         insurance = addEntry(host, RecordPlace::records(1), "tbInsuranceCompany", records::wip::Insurance);
     });
-    Window w(NewPeopleID);
+    testsupport::RecordingWorkspace workspace;
+    workspace.printing = false;
+    Window w(NewPeopleID, &workspace);
     w.box("tbFirst")->setText(QStringLiteral("Pat"));
     w.box("tbLast")->setText(QStringLiteral("Print"));
-    // Until the printing windows exist, Print saves and then says so.
+    // Without the printing windows, Print saves and then says so.
     w.click("comPrint");
     const int id = w->fPeopleID();
     QVERIFY(id > 0);
     QCOMPARE(env.boxes().texts(), QStringList{records::PrintingNotAvailable});
     QCOMPARE(env.boxes().last().style, int(mb::Information));
 
-    QStringList printed;
-    records::recordPrinting().printForms = [&](int peopleID) {
-        printed << QStringLiteral("forms %1").arg(peopleID);
-    };
-    records::recordPrinting().printCaseNotes = [&](int peopleID, const QStringList& categories,
-                                                   const QString& category, QWidget*) {
-        printed << QStringLiteral("notes %1 %2 %3").arg(peopleID).arg(categories.join(',')).arg(category);
-    };
+    const QStringList& printed = workspace.calls;
+    workspace.printing = true;
     w.click("comPrint");
     w.tabs()->setCurrentIndex(records::TabNotes);
     w.click("comPrint");
@@ -694,7 +690,7 @@ void TestRecordWindow::clearFieldsResetsOneSection() {
     platform::DatePicker* visit = nullptr;
     int extraSteps = 0;
     int otherSteps = 0;
-    records::RecordSections().append([&](records::RecordWindowHost& host) {
+    testsupport::windowSections().append([&](records::RecordWindowHost& host) {
         QWidget* page = host.page(RecordPlace::records(records::TabOfficeVisits));
         auto named = [page](QWidget* widget, const char* name) {
             widget->setObjectName(QLatin1String(name));
@@ -881,11 +877,15 @@ void TestRecordWindow::activationMakesThePersonCurrent() {
 void TestRecordWindow::entryPointsOpenRecordWindows() {
     LoggedIn env;
     const int id = addPerson(QStringLiteral("En"), QStringLiteral("Try"));
-    forMDIMain main;
-    main.RefreshEntryPoints();
-    QVERIFY(!main.toolbarButton(QStringLiteral("Access"))->isEnabled());
-    RegisterRecordWindows();
-    main.RefreshEntryPoints();
+    {
+        forMDIMain without;
+        QVERIFY(!without.toolbarButton(QStringLiteral("Access"))->isEnabled());
+    }
+    WindowOpeners openers;
+    openers.records = [](Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    };
+    forMDIMain main(openers);
     QVERIFY(main.toolbarButton(QStringLiteral("Access"))->isEnabled());
     main.resize(1200, 900);
     main.show();

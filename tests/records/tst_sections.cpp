@@ -11,7 +11,6 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
-#include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
@@ -362,7 +361,7 @@ void TestSections::removePolicies() {
 void TestSections::cycleOnADescription() {
     LoggedIn env;
     const sec::SectionDescription desc = visitDescription();
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
@@ -465,7 +464,7 @@ void TestSections::cycleOnADescription() {
 void TestSections::headerRulesAndDates() {
     LoggedIn env;
     const sec::SectionDescription desc = visitDescription();
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     auto add = [&](const QString& practice, const QDate& date) {
@@ -501,7 +500,7 @@ void TestSections::failuresNameTheirRoutines() {
     desc.hooks.afterStore = [](Connection&, const sec::SectionDescription&, int) {
         throw platform::Error(3021, QStringLiteral("Either BOF or EOF is True"));
     };
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
@@ -527,7 +526,7 @@ void TestSections::failuresNameTheirRoutines() {
 
 void TestSections::insuranceAsAPersonUsesIt() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabInsurance);
     ListView* list = w.list(QStringLiteral("lvInsurance"));
@@ -598,7 +597,7 @@ void TestSections::insuranceAsAPersonUsesIt() {
 
 void TestSections::insuranceForANewPerson() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     Window w(NewPeopleID, records::TabInsurance);
     w.box(QStringLiteral("tbInsuranceCompany"))->setText(QStringLiteral("Acme"));
     w.click(QStringLiteral("comlvInsuranceAdd"));
@@ -609,7 +608,7 @@ void TestSections::insuranceForANewPerson() {
 
 void TestSections::insuranceLoadsOncePerWindow() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     sec::SaveRow(db(), insurance(), person, -1, 0, insuranceValues(QStringLiteral("B")));
     Window w(person, records::TabInsurance);
@@ -626,7 +625,7 @@ void TestSections::insuranceLoadsOncePerWindow() {
 
 void TestSections::insuranceSortRules() {
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     // Company, agent, phone: each column orders the rows differently.
     for (const auto& [company, agent, phone] :
@@ -666,7 +665,7 @@ void TestSections::insuranceSortRules() {
 void TestSections::orderedSectionWithCheckListCodes() {
     LoggedIn env;
     const sec::SectionDescription desc = itemDescription();
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     const int other = addPerson(QStringLiteral("Bo"), QStringLiteral("Lind"));
@@ -745,7 +744,7 @@ void TestSections::hooksOfASection() {
     desc.hooks.shownCells = [&](sec::SectionController&, QStringList& cells) {
         cells[4] = QStringLiteral("as typed");
     };
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabOfficeVisits);
@@ -803,7 +802,7 @@ void TestSections::entryKindsRoundTrip() {
     desc.fields[0].required = QStringLiteral("Please enter the Relationship");
     desc.firstField = QStringLiteral("tbKinRelationship");
     desc.removeNothing = desc.removeQuestion = desc.editNothing = QStringLiteral("-");
-    records::RecordSections().append(
+    testsupport::windowSections().append(
         [&desc](records::RecordWindowHost& host) { sec::InstallSection(host, desc); });
     const int person = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
     Window w(person, records::TabFamilyContacts);
@@ -883,7 +882,7 @@ void TestSections::rowsForAPersonRemovedElsewhereAreRefused() {
     QFETCH(QString, table);
     QFETCH(bool, modify);
     LoggedIn env;
-    sec::RegisterRecordSections();
+    testsupport::windowSections() = sec::SectionInstallers();
     const int person = addPerson(QStringLiteral("Rita"), QStringLiteral("Removed"));
     if (modify)
         db().execute(QStringLiteral("Insert Into CaseInsurance (PeopleID, Company) Values (?, 'Acme')"),

@@ -12,7 +12,6 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
-#include "records/RecordPrinting.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"

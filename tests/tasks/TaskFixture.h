@@ -7,6 +7,7 @@
 #include "core/services/Globals.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
+#include "tasks/data/AlertData.h"
 
 #include <QDate>
 #include <QTime>
@@ -71,11 +72,28 @@ public:
     // One column of one row, or a null value.
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
 
+    // Who holds an alert: "user screen", "-" for each that is not set.
+    QString holder(int alert) {
+        return value(QStringLiteral(
+                         "Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
+                         "From Alert Where ID = ?"),
+                     {alert})
+            .toString();
+    }
+
     testsupport::ProgramFolder pf;
 };
 
 inline QDate jan(int day) {
     return QDate(2026, 1, day);
+}
+
+// The IDs of claimed alerts, in their order.
+inline QStringList alertIDs(const QVector<tasks::AlertRow>& rows) {
+    QStringList out;
+    for (const tasks::AlertRow& r : rows)
+        out << QString::number(r.alertID);
+    return out;
 }
 
 } // namespace taskfixture

@@ -1,12 +1,10 @@
 // The alert rows as the polling claims, postpones, clears and releases them, on one database file
 // shared by two connections that stand for two screens (two computers, or two programs of one
-// user on one computer).
+// user on one computer). How the log-in of a second screen meets them is in tests/core/tst_login.cpp.
 #include "TaskFixture.h"
 
-#include "core/LoginRoutines.h"
 #include "core/services/Screen.h"
-#include "platform/system/SlotLock.h"
-#include "tasks/AlertData.h"
+#include "tasks/data/AlertData.h"
 
 #include <QtTest>
 
@@ -19,13 +17,6 @@ const QDateTime Now(jan(15), QTime(10, 30));
 // The screens the two connections stand for.
 const QString Here = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
 const QString There = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
-
-QStringList ids(const QVector<tasks::AlertRow>& rows) {
-    QStringList out;
-    for (const tasks::AlertRow& r : rows)
-        out << QString::number(r.alertID);
-    return out;
-}
 
 } // namespace
 
@@ -46,7 +37,6 @@ private slots:
     void failureKeepsWhatWasClaimed();
     void releaseFreesOnlyThisScreensHolds();
     void abandonedHoldsAreReleased();
-    void secondScreenOfOneUserLeavesTheFirstsHolds();
 };
 
 void AlertDataTest::claimTakesOnlyDueAlertsOfLiveToDos_data() {
@@ -94,7 +84,7 @@ void AlertDataTest::claimTakesOnlyDueAlertsOfLiveToDos() {
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     QVERIFY(!claim.busy);
     QVERIFY(!claim.error);
-    QCOMPARE(ids(claim.rows), claimed ? QStringList{QString::number(alert)} : QStringList());
+    QCOMPARE(alertIDs(claim.rows), claimed ? QStringList{QString::number(alert)} : QStringList());
     const QVariant heldBy = t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alert});
     QCOMPARE(heldBy, claimed ? QVariant(QStringLiteral("ALICE")) : pending);
 }
@@ -108,7 +98,7 @@ void AlertDataTest::claimReadsWhatTheWindowShows() {
 
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
     // In the to-do's date and start order.
-    QCOMPARE(ids(claim.rows), (QStringList{QString::number(earlierAlert), QString::number(laterAlert)}));
+    QCOMPARE(alertIDs(claim.rows), (QStringList{QString::number(earlierAlert), QString::number(laterAlert)}));
     const tasks::AlertRow& r = claim.rows.at(1);
     QCOMPARE(r.heldBy, QStringLiteral("ALICE"));
     QCOMPARE(r.nextAlert, QDateTime(jan(15), QTime(9, 0)));
@@ -132,8 +122,8 @@ void AlertDataTest::twoScreensNeverClaimTheSameAlert() {
 
     const tasks::AlertClaim first = tasks::ClaimDueAlerts(here, QStringLiteral("ALICE"), Here, Now);
     const tasks::AlertClaim second = tasks::ClaimDueAlerts(there, QStringLiteral("BOB"), There, Now);
-    QCOMPARE(ids(first.rows), QStringList{QString::number(forAll)});
-    QCOMPARE(ids(second.rows), QStringList{QString::number(forBob)});
+    QCOMPARE(alertIDs(first.rows), QStringList{QString::number(forAll)});
+    QCOMPARE(alertIDs(second.rows), QStringList{QString::number(forBob)});
     // The same user on a second screen does not see it either while it is held.
     QVERIFY(tasks::ClaimDueAlerts(there, QStringLiteral("ALICE"), There, Now).rows.isEmpty());
     QCOMPARE(t.value(QStringLiteral("Select PendingScreenID From Alert Where ID = ?"), {forAll}).toString(),
@@ -233,7 +223,7 @@ void AlertDataTest::apostropheInUserName() {
     t.addAlert(t.add(toDo(2, jan(15))), Now.addSecs(-60), QVariant(), QStringLiteral("O"));
 
     tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), user, Here, Now);
-    QCOMPARE(ids(claim.rows), QStringList{QString::number(mine)});
+    QCOMPARE(alertIDs(claim.rows), QStringList{QString::number(mine)});
     QCOMPARE(t.value(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {mine}).toString(),
              user);
     tasks::ClearAlertHolds(t.db(), Here);
@@ -285,7 +275,7 @@ void AlertDataTest::failureKeepsWhatWasClaimed() {
                        "When New.ID <> %1 Begin Select Raise(Abort, 'refused'); End")
             .arg(first));
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(t.db(), QStringLiteral("ALICE"), Here, Now);
-    QCOMPARE(ids(claim.rows), QStringList{QString::number(first)});
+    QCOMPARE(alertIDs(claim.rows), QStringList{QString::number(first)});
     QVERIFY(claim.error);
     QVERIFY(!claim.busy);
 }
@@ -299,14 +289,6 @@ int heldAlert(Tasks& t, const QString& user, const QVariant& screen) {
     return alert;
 }
 
-QString holder(Tasks& t, int alert) {
-    return t
-        .value(QStringLiteral("Select Coalesce(PendingUserID, '-') || ' ' || Coalesce(PendingScreenID, '-') "
-                              "From Alert Where ID = ?"),
-               {alert})
-        .toString();
-}
-
 } // namespace
 
 void AlertDataTest::releaseFreesOnlyThisScreensHolds() {
@@ -315,9 +297,9 @@ void AlertDataTest::releaseFreesOnlyThisScreensHolds() {
     const int myOtherScreens = heldAlert(t, QStringLiteral("ALICE"), There);
     const int bobs = heldAlert(t, QStringLiteral("BOB"), QStringLiteral("{B}"));
     tasks::ClearAlertHolds(t.db(), Here);
-    QCOMPARE(holder(t, mine), QStringLiteral("- -"));
-    QCOMPARE(holder(t, myOtherScreens), QStringLiteral("ALICE ") + There);
-    QCOMPARE(holder(t, bobs), QStringLiteral("BOB {B}"));
+    QCOMPARE(t.holder(mine), QStringLiteral("- -"));
+    QCOMPARE(t.holder(myOtherScreens), QStringLiteral("ALICE ") + There);
+    QCOMPARE(t.holder(bobs), QStringLiteral("BOB {B}"));
 }
 
 // A start-up frees what screens that are gone held (no Login row names them any more) and what an
@@ -335,55 +317,12 @@ void AlertDataTest::abandonedHoldsAreReleased() {
     const int free = t.addAlert(t.add(toDo(1, jan(15))), Now);
 
     QCOMPARE(tasks::ReleaseAbandonedAlertHolds(t.db(), QStringLiteral("ALICE")), 2);
-    QCOMPARE(holder(t, running), QStringLiteral("ALICE ") + There);
-    QCOMPARE(holder(t, gone), QStringLiteral("- -"));
-    QCOMPARE(holder(t, older), QStringLiteral("- -"));
-    QCOMPARE(holder(t, othersOlder), QStringLiteral("BOB -"));
-    QCOMPARE(holder(t, free), QStringLiteral("- -"));
+    QCOMPARE(t.holder(running), QStringLiteral("ALICE ") + There);
+    QCOMPARE(t.holder(gone), QStringLiteral("- -"));
+    QCOMPARE(t.holder(older), QStringLiteral("- -"));
+    QCOMPARE(t.holder(othersOlder), QStringLiteral("BOB -"));
+    QCOMPARE(t.holder(free), QStringLiteral("- -"));
 }
 
-// One user on two screens of one computer: the first lists an alert; the second's log-in and
-// start-up leave it held, so the second never lists it. When the first ends without its shut-down
-// (its slot goes free, as when it crashed), the next log-in forgets it and its alert is listed again.
-void AlertDataTest::secondScreenOfOneUserLeavesTheFirstsHolds() {
-    Tasks t;
-    const QString computer = QStringLiteral("TESTPC");
-    const int alert = t.addAlert(t.add(toDo(1, jan(15))), Now.addSecs(-60));
-
-    // The first screen: a program of its own, with its slot and its Login row.
-    Connection& first = t.pf.db();
-    platform::SlotLock firstSlot;
-    const int slot = firstSlot.acquire(ScreenLockPath(first.path()));
-    QVERIFY(slot > 0);
-    first.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, ScreenID, ScreenSlot) "
-                                 "Values ('ALICE', ?, ?, ?)"),
-                  {computer, There, slot});
-    QCOMPARE(ids(tasks::ClaimDueAlerts(first, QStringLiteral("ALICE"), There, Now).rows),
-             QStringList{QString::number(alert)});
-
-    // The second screen logs in and starts up as the program does.
-    Connection& second = t.db();
-    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
-    QVERIFY(ThisScreenSlot() > 0);
-    QVERIFY(ThisScreenSlot() != slot);
-    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where UserID = 'ALICE'")).toInt(), 2);
-    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 0);
-    QVERIFY(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), Now).rows.isEmpty());
-    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + There);
-    // Its shut-down frees only its own: nothing of the first screen's.
-    tasks::ClearAlertHolds(second, ThisScreenID());
-    LogOutUser(second, QStringLiteral("ALICE"), computer);
-    QCOMPARE(holder(t, alert), QStringLiteral("ALICE ") + There);
-    QCOMPARE(t.value(QStringLiteral("Select ScreenID From Login Where UserID = 'ALICE'")).toString(), There);
-
-    // The first screen ends without a word.
-    firstSlot.release();
-    QVERIFY(LogInUser(second, QStringLiteral("ALICE"), computer));
-    QCOMPARE(t.value(QStringLiteral("Select Count(*) From Login Where ScreenID = ?"), {There}).toInt(), 0);
-    QCOMPARE(tasks::ReleaseAbandonedAlertHolds(second, QStringLiteral("ALICE")), 1);
-    QCOMPARE(ids(tasks::ClaimDueAlerts(second, QStringLiteral("ALICE"), ThisScreenID(), Now).rows),
-             QStringList{QString::number(alert)});
-}
-
-QTEST_MAIN(AlertDataTest)
+QTEST_GUILESS_MAIN(AlertDataTest)
 #include "tst_alertdata.moc"

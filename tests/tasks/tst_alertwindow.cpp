@@ -1,10 +1,10 @@
 // The alert window and the polling: what a poll shows, the sound, postpone, postpone all, clear and
 // go-to, the release of holds, and polls that must stay quiet.
 #include "TaskFixture.h"
+#include "core/WindowFixture.h"
 
-#include "core/WindowOpeners.h"
-#include "core/forMDIMain.h"
-#include "core/services/AlertTimer.h"
+#include "core/shell/WindowOpeners.h"
+#include "core/shell/forMDIMain.h"
 #include "platform/sound/SoundService.h"
 #include "platform/ui/ListView.h"
 #include "tasks/forAlerts.h"
@@ -43,6 +43,8 @@ struct Screen {
         session().PrefAudioFile = t.pf.path(QStringLiteral("AudioAlert.wav"));
         session().ErrorReportFlag = true;
     }
+    // Where the alert window's Go To goes.
+    Workspace* workspace = nullptr;
     ~Screen() {
         UnloadAlertPolling();
         if (forAlerts* w = LoadedAlertWindow()) {
@@ -55,7 +57,7 @@ struct Screen {
         const int id = t.add(toDo(peopleID, jan(15), start, description));
         return t.addAlert(id, QDateTime(jan(15), start).addSecs(-15 * 60), QVariant(), user);
     }
-    void poll() { CheckAlerts(SharedConnection()); }
+    void poll() { CheckAlerts(SharedConnection(), workspace); }
     forAlerts* window() { return LoadedAlertWindow(); }
     platform::ListView* list() { return window()->list(); }
     QStringList column(const char* caption) {
@@ -118,7 +120,7 @@ private slots:
     void soundFileThatCannotPlayIsToldOnce();
     void noSoundWhenAudioIsOff();
     void pollingLoadsOnceAndStops();
-    void registeredWithTheMainWindow();
+    void releasedAndUnloadedAsTheMainWindowAsks();
 };
 
 void AlertWindowTest::pollShowsDueAlertsOnTopWithSound() {
@@ -407,12 +409,14 @@ void AlertWindowTest::rowsChangedUnderneathLeaveQuietly() {
 
 void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     Screen s;
-    forMDIMain main;
     QStringList opened;
-    windowOpeners().toDoList = [&](int peopleID, const QDateTime& date) -> QWidget* {
+    WindowOpeners openers;
+    openers.toDoList = [&](Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
         opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
         return new QWidget;
     };
+    forMDIMain main(openers);
+    s.workspace = &main;
     const int bob = s.t.addAlert(s.t.add(toDo(2, jan(20), QTime(9, 0))), QDateTime(jan(15), QTime(9, 0)));
     const int blank = s.t.addAlert(s.t.add(toDo(0, jan(16), QTime(9, 0))), QDateTime(jan(15), QTime(9, 5)));
     const int gone = s.t.addAlert(s.t.add(toDo(1, jan(17), QTime(9, 0))), QDateTime(jan(15), QTime(9, 10)));
@@ -527,26 +531,21 @@ void AlertWindowTest::pollingLoadsOnceAndStops() {
     UnloadAlertPolling();
 }
 
-void AlertWindowTest::registeredWithTheMainWindow() {
+void AlertWindowTest::releasedAndUnloadedAsTheMainWindowAsks() {
     Screen s;
-    RegisterAlertWindows();
     const int alert = s.due(1, QTime(9, 0));
-    LoadAlertTimer();
+    LoadAlertPolling();
     QVERIFY(AlertPollingTimer());
     s.poll();
-    QVERIFY(windowOpeners().clearAlertHolds);
-    windowOpeners().clearAlertHolds();
+    ReleaseAlertHolds();
     QVERIFY(s.heldBy(alert).isNull());
-    QVERIFY(windowOpeners().releaseAbandonedAlertHolds);
     s.poll(); // listed already: refreshed, held again
-    QVERIFY(windowOpeners().unloadAlerts);
-    windowOpeners().unloadAlerts();
+    UnloadAlertWindow();
     Screen::settle();
     QVERIFY(!s.window());
     QVERIFY(s.heldBy(alert).isNull());
-    UnloadAlertTimer();
+    UnloadAlertPolling();
     QVERIFY(!AlertPollingTimer());
-    SetAlertTimerHandlers({}, {});
 }
 
 QTEST_MAIN(AlertWindowTest)

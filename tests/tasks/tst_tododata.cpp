@@ -3,7 +3,7 @@
 #include "TaskFixture.h"
 
 #include "platform/system/Error.h"
-#include "tasks/ToDoData.h"
+#include "tasks/data/ToDoData.h"
 
 #include <QtTest>
 
@@ -347,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstToDoData)
+QTEST_GUILESS_MAIN(TstToDoData)
 #include "tst_tododata.moc"

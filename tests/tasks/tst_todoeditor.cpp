@@ -1,6 +1,7 @@
 // The to-do editor: its field checks, its save checks, the save of the to-do with its alert row,
 // opening a stored to-do, a failed load and a failed save.
 #include "TaskFixture.h"
+#include "core/WindowFixture.h"
 
 #include "codetables/CodeListBox.h"
 #include "core/services/Globals.h"

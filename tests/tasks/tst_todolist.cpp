@@ -1,8 +1,9 @@
 // The to-do list window: opening, the filters, the bold days and tooltips, the editor round trip,
 // removal, moving a to-do by dropping it on a day, the report hand-over and the opener.
 #include "TaskFixture.h"
+#include "core/WindowFixture.h"
 
-#include "core/WindowOpeners.h"
+#include "RecordingWorkspace.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
@@ -27,8 +28,8 @@ namespace mb = platform::mb;
 namespace {
 
 struct ListWindow {
-    explicit ListWindow(int peopleID = 1, QDate day = jan(15)) {
-        w = new forToDoList;
+    explicit ListWindow(int peopleID = 1, QDate day = jan(15), Workspace* workspace = nullptr) {
+        w = new forToDoList(workspace);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->fPeopleID = peopleID;
         w->fDate = QDateTime(day, QTime(16, 45));
@@ -277,36 +278,33 @@ private slots:
 
     void reportGoesToThePrintingSeam() {
         Tasks t;
-        ListWindow l(2);
+        {
+            ListWindow alone(2);
+            alone.c<QPushButton>("comView")->click();
+            QCOMPARE(t.pf.boxes.texts(), QStringList{tasks::PrintingNotAvailable});
+        }
+        testsupport::RecordingWorkspace workspace;
+        workspace.printing = false;
+        ListWindow l(2, jan(15), &workspace);
+        t.pf.boxes.shown.clear();
         l.c<QPushButton>("comView")->click();
         QCOMPARE(t.pf.boxes.texts(), QStringList{tasks::PrintingNotAvailable});
 
-        QStringList calls;
-        tasks::toDoPrintReport() = [&](int dest, const QString& file, int peopleID, const QString& selection,
-                                       const QString& title, const QString& notes) {
-            calls << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                         .arg(dest)
-                         .arg(file)
-                         .arg(peopleID)
-                         .arg(selection, title, notes);
-        };
+        workspace.printing = true;
         l.clickDay(jan(16));
         l.c<QPushButton>("comPrint")->click();
         l.c<QPushButton>("comView")->click();
-        tasks::toDoPrintReport() = nullptr;
         const QString selection = QStringLiteral("{ToDoList.Active} = 1 And {ToDoList.PeopleID} = 2 And "
                                                  "DateValue({ToDoList.ToDODate}) = Date(2026,1,16) And "
                                                  "IsNull({ToDoList.DateClosed})");
-        QCOMPARE(calls,
-                 (QStringList{"0|ToDo.rpt|2|" + selection + "||", "2|ToDo.rpt|2|" + selection + "||"}));
+        QCOMPARE(workspace.calls, (QStringList{"report 0 ToDo.rpt 2 [" + selection + "] [] []",
+                                               "report 2 ToDo.rpt 2 [" + selection + "] [] []"}));
     }
 
-    void openerIsRegistered() {
+    void openerSetsUpTheList() {
         Tasks t;
-        QVERIFY(!windowOpeners().toDoList);
-        RegisterToDoWindows();
-        QVERIFY(windowOpeners().toDoList);
-        std::unique_ptr<QWidget> w(windowOpeners().toDoList(2, QDateTime(jan(22), QTime(8, 0))));
+        testsupport::RecordingWorkspace workspace;
+        std::unique_ptr<QWidget> w(OpenToDoList(workspace, 2, QDateTime(jan(22), QTime(8, 0))));
         auto* list = qobject_cast<forToDoList*>(w.get());
         QVERIFY(list);
         QCOMPARE(list->fPeopleID, 2);

@@ -10,8 +10,6 @@
 
 class QWidget;
 
-// The entry points the main window and the log-in window call (see core/WindowOpeners.h).
+// The entry points the main window and the log-in window open (src/app/ProgramWindows.cpp).
 void ShowDatabaseUtilities(QWidget* parent, const QString& fDB);
 void ShowBackupWarning(QWidget* parent);
-// Registers the two entry points with the main window.
-void RegisterMaintenanceWindows();

@@ -1,7 +1,7 @@
 #include "SectionController.h"
 
 #include "codetables/CodeListBox.h"
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/PersonRecord.h"

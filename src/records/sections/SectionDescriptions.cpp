@@ -133,10 +133,11 @@ const SectionDescription* findSectionDescription(const QString& word) {
     return nullptr;
 }
 
-void RegisterRecordSections() {
-    for (const SectionDescription& desc : SectionDescriptions()) {
-        RecordSections().append([&desc](RecordWindowHost& host) { InstallSection(host, desc); });
-    }
+QVector<SectionInstaller> SectionInstallers() {
+    QVector<SectionInstaller> installers;
+    for (const SectionDescription& desc : SectionDescriptions())
+        installers.append([&desc](RecordWindowHost& host) { InstallSection(host, desc); });
+    return installers;
 }
 
 } // namespace records::sections

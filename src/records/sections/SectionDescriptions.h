@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SectionDescription.h"
+#include "records/RecordWindowHost.h"
 
 namespace records::sections {
 
@@ -9,7 +10,8 @@ const QVector<SectionDescription>& SectionDescriptions();
 // A section by its word; nullptr when there is none.
 const SectionDescription* findSectionDescription(const QString& word);
 
-// Adds an installer for every section to the record window's sections.
-void RegisterRecordSections();
+// An installer for every section, in the order of the descriptions: what each record window is
+// made with.
+QVector<SectionInstaller> SectionInstallers();
 
 } // namespace records::sections

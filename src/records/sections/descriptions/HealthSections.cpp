@@ -1,6 +1,6 @@
 #include "HealthSections.h"
 
-#include "codetables/CodeTableService.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"

@@ -5,14 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-class QListWidget;
-class QTreeWidget;
-
-// The code lists kept in CodeTable, served to every window: fills a combo box, a list box or a
-// list view with the live codes of one list (one SystemType), tells whether a typed code is a live
-// code of its list, adds a typed code or revives a removed one (quick add), opens one code, and
-// converts the letter case of a list or of one column of any table.
+// The code lists kept in CodeTable, served to every window: the live codes of one list (one
+// SystemType), which codetables/CodeListFill.h puts into a box, whether a typed code is a live code
+// of its list, adding a typed code or reviving a removed one (quick add), opening one code, and
+// converting the letter case of a list or of one column of any table.
 //
 // One shared object, CodeTables(), created at its first use and kept until the program ends. It
 // also holds the three settings of the maintenance window (the list it shows, the title of the
@@ -34,15 +30,11 @@ public:
     // The connection the maintenance window works on; none until the chooser sets it.
     platform::db::Connection* fADOCon = nullptr;
 
-    // Fill `Control` with the live codes of the list (their Description when `UseDescription`, else
-    // their Code), in the order the database gives them; then show `SelectValue` when it is not "".
-    // They report their own failures (keeping what was filled) and return normally.
-    void LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control, const QString& SystemType,
-                     bool UseDescription, const QString& SelectValue);
-    void LoadListBox(platform::db::Connection& ADOCon, QListWidget* Control, const QString& SystemType,
-                     bool UseDescription, const QString& SelectValue);
-    void LoadListView(platform::db::Connection& ADOCon, QTreeWidget* Control, const QString& SystemType,
-                      bool UseDescription, const QString& SelectValue);
+    // The live codes of the list (their Description when `UseDescription`, else their Code), in
+    // the order the database gives them. A failure is reported under `procedure` and gives the
+    // codes read before it.
+    QStringList CodeList(platform::db::Connection& ADOCon, const QString& SystemType, bool UseDescription,
+                         const QString& procedure = QStringLiteral("CodeList"));
 
     // True when `Code` is blank or a live code of the list. `Code` becomes its trimmed text. A
     // failure is reported and gives false.

@@ -4,7 +4,6 @@
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
-#include "platform/ui/ControlUtilities.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFutureWatcher>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -18,7 +19,11 @@ class forLogin : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forLogin(QWidget* parent = nullptr);
+    // The database utilities window (WindowOpeners::databaseUtilities): without it "DB Utilities"
+    // is disabled.
+    using DatabaseUtilities = std::function<void(QWidget* parent, const QString& fDB)>;
+
+    explicit forLogin(QWidget* parent = nullptr, DatabaseUtilities databaseUtilities = {});
     ~forLogin() override;
 
     void cmdContinue_Click();
@@ -60,6 +65,7 @@ private:
     void waitForKey();
     void afterFirstPaint();
 
+    const DatabaseUtilities m_databaseUtilities;
     std::unique_ptr<Ui::forLogin> ui;
     StoredPasswordCheck m_storedPassword;
     QFutureWatcher<void> m_keyReady;

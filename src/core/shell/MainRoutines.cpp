@@ -4,10 +4,8 @@
 
 #include "LoginRoutines.h"
 #include "WindowOpeners.h"
-#include "forMDIMain.h"
 
 #include "core/maintenance/DatabaseMaintenance.h"
-#include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
@@ -23,8 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QWidget>
 
 using platform::Error;
 using platform::db::Connection;
@@ -42,31 +39,14 @@ void cleanUpStep(const std::function<void()>& step) {
 
 } // namespace
 
-void SetMainCaption() {
+void SetMainCaption(QWidget* mainWindow) {
     session().AppTitle = MainTitle;
     QString caption = session().AppTitle;
     if (!session().CurrentUserID.isEmpty())
         caption = session().AppTitle + QStringLiteral(" - ") + session().CurrentUserID +
                   QStringLiteral(" Currently Logged On");
-    if (forMDIMain* main = MDIMain())
-        main->setWindowTitle(caption);
-}
-
-short CountMDIChildren() {
-    short count = 0;
-    HandleErrors(QStringLiteral("CountMDIChildren"), [&] {
-        forMDIMain* main = MDIMain();
-        if (!main)
-            return;
-        short children = 0;
-        for (QMdiSubWindow* child : main->mdiArea()->subWindowList()) {
-            if (child->widget() && child->widget()->objectName() == QLatin1String("forPrint"))
-                continue;
-            ++children;
-        }
-        count = children;
-    });
-    return count;
+    if (mainWindow)
+        mainWindow->setWindowTitle(caption);
 }
 
 bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate& today) {
@@ -79,26 +59,27 @@ bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate
     return neverBackedUp || days >= warningDays;
 }
 
-void CleanUp() {
-    cleanUpStep([] {
-        UnloadAlertTimer();
-        if (windowOpeners().unloadAlerts)
-            windowOpeners().unloadAlerts();
+void CleanUp(const WindowOpeners& openers, QWidget* mainWindow) {
+    cleanUpStep([&] {
+        if (openers.unloadAlertPolling)
+            openers.unloadAlertPolling();
+        if (openers.unloadAlerts)
+            openers.unloadAlerts();
     });
     Connection& connection = SharedConnection();
     if (connection.isOpen()) {
         cleanUpStep([&] { WritePreferences(connection); });
         cleanUpStep([&] { UpdateUserPerson(connection); });
         cleanUpStep([&] { LogOutUser(connection, session().CurrentUserID, GetComputerNameText()); });
-        cleanUpStep([] {
-            if (windowOpeners().clearAlertHolds)
-                windowOpeners().clearAlertHolds();
+        cleanUpStep([&] {
+            if (openers.clearAlertHolds)
+                openers.clearAlertHolds();
         });
-        cleanUpStep([] {
+        cleanUpStep([&] {
             const QDate today = platform::systemServices().now().date();
             if (BackupReminderDue(session().PrefWarningDays, session().PrefPreviousDate, today) &&
-                windowOpeners().backupWarning)
-                windowOpeners().backupWarning(MDIMain());
+                openers.backupWarning)
+                openers.backupWarning(mainWindow);
         });
     }
     // Closes the connection (the reminder's backup may have closed it already) and drops it.

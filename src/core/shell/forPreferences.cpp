@@ -1,7 +1,6 @@
 #include "forPreferences.h"
 #include "ui_forPreferences.h"
 
-#include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
@@ -222,10 +221,7 @@ void forPreferences::butSave_Click() {
         WritePreferences(SharedConnection());
         WriteRegistryPreferences();
         WriteRegistryBackupFolder(session().PrefBackupPath);
-        if (session().PrefEnableAlerts == 1)
-            LoadAlertTimer();
-        else
-            UnloadAlertTimer();
+        emit alertsEnabled(session().PrefEnableAlerts == 1);
         accept();
     });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "WindowOpeners.h"
+#include "core/services/Workspace.h"
+
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
@@ -17,8 +20,9 @@ class QToolButton;
 // The main window: the workspace of every record, to-do, attachments, documents and contacts
 // window, with the toolbar tlbMain and the File, Setup, Error Log, Window and Help menus. Its
 // start-up (MDIForm_Load) puts the database in place and logs a user in; closing it closes the
-// child windows and runs the shut-down (CleanUp).
-class forMDIMain : public QMainWindow {
+// child windows and runs the shut-down (CleanUp). It opens the subsystems' windows through the
+// openers it is given, and is the workspace through which those windows ask for each other.
+class forMDIMain : public QMainWindow, public Workspace {
     Q_OBJECT
 
 public:
@@ -41,7 +45,8 @@ public:
     // hold the log-in up.
     enum class Controls { Now, AfterLogInShows };
 
-    explicit forMDIMain(QWidget* parent = nullptr, Controls controls = Controls::Now);
+    explicit forMDIMain(WindowOpeners openers = {}, QWidget* parent = nullptr,
+                        Controls controls = Controls::Now);
     ~forMDIMain() override;
 
     // The start-up. True when a user logged in and the program runs on; false when the program ends
@@ -62,16 +67,27 @@ public:
     // Unloads the window as the Exit button does: no pending-changes question.
     void UnloadFromCode();
 
-    // Enables the buttons and items whose windows have an opener registered, disables the others.
+    // Enables the buttons and items whose windows have an opener, disables the others.
     void RefreshEntryPoints();
 
     QMdiArea* mdiArea() const;
+    // The child windows, the print chooser not counted.
+    short CountMDIChildren() const;
     // Adds a child window to the workspace (once) and shows and activates it. A new one opens at
     // the size it gave itself, at the top left of the workspace, one step lower and to the right of
     // a window of its kind already there (a second record window on one person).
     QMdiSubWindow* ShowChild(QWidget* child);
 
     QToolButton* toolbarButton(const QString& tag) const;
+
+    // Workspace
+    bool printForms(int peopleID) override;
+    bool printCaseNotes(int peopleID, const QStringList& categories, const QString& category,
+                        QWidget* parent) override;
+    bool printGeneralContacts(QWidget* parent, const QStringList& types) override;
+    bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
+                     const QString& reportTitle, const QString& notesOption) override;
+    void showToDoList(const QDateTime& date) override;
 
 signals:
     // The window has closed and the shut-down has run: the program ends.
@@ -109,7 +125,10 @@ private:
     void mnuSetupUser(const QString& userID);
     void mnuSetupUserSelect_Click();
     void openUrl(const QString& address);
+    // Starts or stops the alert polling (the preferences' "Enable Alerts").
+    void setAlertPolling(bool on);
 
+    const WindowOpeners m_openers;
     std::unique_ptr<Ui::forMDIMain> ui;
     QVector<QAction*> m_windowListActions;
     bool m_closingFromCode = false;

@@ -3,11 +3,8 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
-#include "platform/ui/DialogService.h"
+#include "platform/system/DialogService.h"
 
-#include <QComboBox>
-#include <QListWidget>
-#include <QTreeWidget>
 #include <functional>
 
 using platform::CrLf;
@@ -47,15 +44,6 @@ int columnSize(platform::db::Connection& connection, const QString& column) {
             return info.definedSize;
     }
     return 0;
-}
-
-// Shows a text in an editable box, or selects the item that has it; a box that takes only its
-// items' texts keeps no selection when none has it.
-void showValue(QComboBox* box, const QString& value) {
-    const int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    box->setCurrentIndex(index);
-    if (box->isEditable() && index < 0)
-        box->setEditText(value);
 }
 
 } // namespace
@@ -99,93 +87,15 @@ void ReadCodeList(platform::db::Connection& connection, const QString& systemTyp
         read.append(NullToString(statement.value(column)));
 }
 
-namespace {
-
-// Reads a code list and hands its items to `add` in one go: one insertion rather than one per
-// code. The items read before a failure are handed over all the same, then the failure goes on.
-template <typename Add>
-void fillFromCodeList(platform::db::Connection& connection, const QString& systemType, bool useDescription,
-                      Add add) {
-    QStringList items;
-    try {
-        ReadCodeList(connection, systemType, useDescription, items);
-    } catch (...) {
-        add(items);
-        throw;
-    }
-    add(items);
-}
-
-} // namespace
-
 int CodeTableService::CodeSize(platform::db::Connection& ADOCon) {
     return columnSize(ADOCon, QStringLiteral("Code"));
 }
 
-void CodeTableService::LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control,
-                                   const QString& SystemType, bool UseDescription,
-                                   const QString& SelectValue) {
-    HandleErrors(QStringLiteral("LoadcombBox"), fMsgBoxTitle, [&] {
-        Control->clear();
-        fillFromCodeList(ADOCon, SystemType, UseDescription,
-                         [&](const QStringList& items) { Control->addItems(items); });
-    });
-    try {
-        showValue(Control, SelectValue);
-    } catch (const Error&) {
-        // Showing the value is a courtesy: a box whose change handler fails on it stays as filled
-        // (the handler reports its own failure).
-    }
-}
-
-void CodeTableService::LoadListBox(platform::db::Connection& ADOCon, QListWidget* Control,
-                                   const QString& SystemType, bool UseDescription,
-                                   const QString& SelectValue) {
-    HandleErrors(QStringLiteral("LoadListBox"), fMsgBoxTitle, [&] {
-        Control->clear();
-        fillFromCodeList(ADOCon, SystemType, UseDescription,
-                         [&](const QStringList& items) { Control->addItems(items); });
-    });
-    try {
-        Control->setCurrentRow(-1);
-        if (SelectValue.isEmpty())
-            return;
-        const QList<QListWidgetItem*> found =
-            Control->findItems(SelectValue, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (!found.isEmpty())
-            Control->setCurrentItem(found.first());
-    } catch (const Error&) {
-        // As in LoadcombBox: the list stays filled when a selection handler fails on the value.
-    }
-}
-
-void CodeTableService::LoadListView(platform::db::Connection& ADOCon, QTreeWidget* Control,
-                                    const QString& SystemType, bool UseDescription,
-                                    const QString& SelectValue) {
-    HandleErrors(QStringLiteral("LoadListView"), fMsgBoxTitle, [&] {
-        Control->clear();
-        fillFromCodeList(ADOCon, SystemType, UseDescription, [&](const QStringList& items) {
-            QList<QTreeWidgetItem*> rows;
-            rows.reserve(items.size());
-            for (const QString& text : items)
-                rows.append(new QTreeWidgetItem(QStringList{text}));
-            Control->addTopLevelItems(rows);
-        });
-    });
-    // The row whose text is the value becomes the selected one; none when no row has it.
-    try {
-        Control->clearSelection();
-        if (SelectValue.isEmpty())
-            return;
-        const QList<QTreeWidgetItem*> found =
-            Control->findItems(SelectValue, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (!found.isEmpty()) {
-            Control->setCurrentItem(found.first());
-            found.first()->setSelected(true);
-        }
-    } catch (const Error&) {
-        // As in LoadcombBox: the list stays filled when a selection handler fails on the value.
-    }
+QStringList CodeTableService::CodeList(platform::db::Connection& ADOCon, const QString& SystemType,
+                                       bool UseDescription, const QString& procedure) {
+    QStringList codes;
+    HandleErrors(procedure, fMsgBoxTitle, [&] { ReadCodeList(ADOCon, SystemType, UseDescription, codes); });
+    return codes;
 }
 
 bool CodeTableService::IsValidCode(platform::db::Connection& ADOCon, const QString& SystemType,

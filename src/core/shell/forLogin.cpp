@@ -2,8 +2,7 @@
 #include "ui_forLogin.h"
 
 #include "MainRoutines.h"
-#include "WinUtilities.h"
-#include "WindowOpeners.h"
+#include "core/ui/WinUtilities.h"
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"
@@ -26,13 +25,15 @@ namespace mb = platform::mb;
 
 int forLogin::HelpDelayMs = 2000;
 
-forLogin::forLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forLogin>()) {
+forLogin::forLogin(QWidget* parent, DatabaseUtilities databaseUtilities)
+    : QDialog(parent), m_databaseUtilities(std::move(databaseUtilities)),
+      ui(std::make_unique<Ui::forLogin>()) {
     ui->setupUi(this);
     ui->picLogo->setPixmap(QPixmap(QStringLiteral(":/icons/KestrovaHome.png")));
     SelectTextOnFocus(ui->tbFirstName);
     SelectTextOnFocus(ui->tbPassword);
     ui->tbFirstName->installEventFilter(this);
-    ui->butDBUtilities->setEnabled(bool(windowOpeners().databaseUtilities));
+    ui->butDBUtilities->setEnabled(bool(m_databaseUtilities));
 
     connect(ui->cmdContinue, &QPushButton::clicked, this, &forLogin::cmdContinue_Click);
     connect(ui->comExit, &QPushButton::clicked, this, &forLogin::comExit_Click);
@@ -190,7 +191,7 @@ void forLogin::continueCore() {
         const std::optional<PasswordVerdict> verdict = m_storedPassword.verdict(typed);
         if (ValidateUser(connection, name, typed, verdict ? &*verdict : nullptr)) {
             LogInUser(connection, session().CurrentUserID, GetComputerNameText());
-            SetMainCaption();
+            SetMainCaption(parentWidget());
             if (session().RememberUserID == 1) {
                 session().RememberedUserID = session().CurrentUserID;
                 WriteRegistryPreferences();
@@ -237,8 +238,8 @@ void forLogin::butDBUtilities_Click() {
     // While the utilities have the file, nothing here may open the shared connection on it.
     m_inUtilities = true;
     HandleErrors(QStringLiteral("butDBUtilities_Click"), [&] {
-        if (windowOpeners().databaseUtilities)
-            windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
+        if (m_databaseUtilities)
+            m_databaseUtilities(this, QStringLiteral("Active"));
     });
     m_inUtilities = false;
     // The file may have been replaced: the stored password is fetched again, and its key is new.

@@ -9,7 +9,8 @@ class forPreferences;
 
 // "Maintain Preferences": edits nine of the ten preferences and the remembered-user flag. Opening
 // reads the registry values again and fills the controls from the values in memory; Save stores
-// them (WritePreferences, WriteRegistryPreferences) and loads or unloads the alert timer; Cancel,
+// them (WritePreferences, WriteRegistryPreferences) and loads or unloads the alert timer (through
+// alertsEnabled, which the main window answers); Cancel,
 // Escape and the close box ask "Discard any changes?" first.
 class forPreferences : public QDialog {
     Q_OBJECT
@@ -20,6 +21,10 @@ public:
 
 public slots:
     void reject() override;
+
+signals:
+    // Save kept "Enable Alerts": on (true) loads the alert timer, off unloads it.
+    void alertsEnabled(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,18 +3,14 @@
 #include <QDate>
 #include <QString>
 
-class forMDIMain;
+class QWidget;
+struct WindowOpeners;
 
-// The main window's unit routines: its caption, its child-window count, and the shut-down.
+// The main window's unit routines: its caption and the shut-down.
 
-// The main window while it exists, else nullptr.
-forMDIMain* MDIMain();
-
-// AppTitle becomes "Kestrova Home"; the main caption is AppTitle, followed by
-// " - " + CurrentUserID + " Currently Logged On" while someone is logged in.
-void SetMainCaption();
-// The child windows of the main window, the print chooser not counted.
-short CountMDIChildren();
+// AppTitle becomes "Kestrova Home"; the caption of `mainWindow` (when given) is AppTitle, followed
+// by " - " + CurrentUserID + " Currently Logged On" while someone is logged in.
+void SetMainCaption(QWidget* mainWindow);
 
 // Whether the shut-down shows the backup reminder: never when `warningDays` is 0 or less; always
 // for "N/A" (no backup yet); else when `previousDate` is a date at least `warningDays` calendar days
@@ -25,8 +21,9 @@ bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate
 // the alert windows unload; while the shared connection is open, the preferences are written, the
 // user's previous case stored, the user's Login row for this computer deleted, the user's alert
 // holds released, the backup reminder shown when due, and the connection closed. Finally the
-// shared connection is dropped.
-void CleanUp();
+// shared connection is dropped. The alert windows and the reminder are the `openers`'; the reminder
+// shows over `mainWindow`.
+void CleanUp(const WindowOpeners& openers, QWidget* mainWindow);
 
 // Opens the how-to documents folder ("How-To PDFs" in the program folder) with the desktop's
 // file manager; what the shell answers is not looked at.

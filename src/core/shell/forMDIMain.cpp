@@ -14,7 +14,6 @@
 #include "forSetupUser.h"
 
 #include "codetables/forLookup.h"
-#include "core/services/AlertTimer.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
@@ -45,8 +44,6 @@ namespace mb = platform::mb;
 
 namespace {
 
-forMDIMain* mainWindow = nullptr;
-
 void notice(const QString& text) {
     platform::MsgBox(text, mb::Information, session().AppTitle);
 }
@@ -73,9 +70,8 @@ QStyle::StandardPixmap buttonIcon(const QString& tag) {
     return icons.value(tag, QStyle::SP_FileIcon);
 }
 
-// Whether the window a tag opens is available: its subsystem registered an opener.
-bool tagAvailable(const QString& tag) {
-    const WindowOpeners& openers = windowOpeners();
+// Whether the window a tag opens is available: the program gave an opener for it.
+bool tagAvailable(const WindowOpeners& openers, const QString& tag) {
     if (tag == QLatin1String("Access"))
         return bool(openers.records);
     if (tag == QLatin1String("ToDo"))
@@ -94,10 +90,6 @@ bool tagAvailable(const QString& tag) {
 }
 
 } // namespace
-
-forMDIMain* MDIMain() {
-    return mainWindow;
-}
 
 const QVector<forMDIMain::ToolbarButton>& forMDIMain::ToolbarButtons() {
     static const QVector<ToolbarButton> buttons = {
@@ -147,9 +139,8 @@ const QVector<forMDIMain::ToolbarButton>& forMDIMain::ToolbarButtons() {
     return buttons;
 }
 
-forMDIMain::forMDIMain(QWidget* parent, Controls controls)
-    : QMainWindow(parent), ui(std::make_unique<Ui::forMDIMain>()) {
-    mainWindow = this;
+forMDIMain::forMDIMain(WindowOpeners openers, QWidget* parent, Controls controls)
+    : QMainWindow(parent), m_openers(std::move(openers)), ui(std::make_unique<Ui::forMDIMain>()) {
     if (controls == Controls::Now)
         makeControls();
 }
@@ -179,10 +170,7 @@ void forMDIMain::makeControls() {
     RefreshEntryPoints();
 }
 
-forMDIMain::~forMDIMain() {
-    if (mainWindow == this)
-        mainWindow = nullptr;
-}
+forMDIMain::~forMDIMain() = default;
 
 QMdiArea* forMDIMain::mdiArea() const {
     return ui->mdiMain;
@@ -266,12 +254,12 @@ void forMDIMain::setUpMenus() {
     }
     ui->mnuFile->insertSeparator(exit);
     connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
-        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"),
-                     [this] { windowOpeners().codeTables(this); });
+        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"), [this] { m_openers.codeTables(this); });
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
             forPreferences window(this);
+            connect(&window, &forPreferences::alertsEnabled, this, &forMDIMain::setAlertPolling);
             window.exec();
         });
     });
@@ -280,8 +268,7 @@ void forMDIMain::setUpMenus() {
             [this] { mnuSetupUser(session().CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
-        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"),
-                     [this] { windowOpeners().errorLogPrint(this); });
+        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"), [this] { m_openers.errorLogPrint(this); });
     });
     connect(ui->mnuWindowTileHorizontal, &QAction::triggered, this, [this] { WindowArrange(1); });
     connect(ui->mnuWindowTileVertical, &QAction::triggered, this, [this] { WindowArrange(2); });
@@ -304,7 +291,7 @@ void forMDIMain::setUpMenus() {
 void forMDIMain::RefreshEntryPoints() {
     const QVector<ToolbarButton>& buttons = ToolbarButtons();
     for (int k = 1; k <= buttons.size(); ++k) {
-        const bool available = tagAvailable(buttons.at(k - 1).tag);
+        const bool available = tagAvailable(m_openers, buttons.at(k - 1).tag);
         if (QToolButton* button = toolbarButton(buttons.at(k - 1).tag)) {
             button->setEnabled(available);
             if (button->menu())
@@ -312,8 +299,8 @@ void forMDIMain::RefreshEntryPoints() {
         }
         findChild<QAction*>(QStringLiteral("mnuFileSub_%1").arg(k))->setEnabled(available);
     }
-    ui->mnuSetupCodeTables->setEnabled(bool(windowOpeners().codeTables));
-    ui->mnuErrorLogPrint->setEnabled(bool(windowOpeners().errorLogPrint));
+    ui->mnuSetupCodeTables->setEnabled(bool(m_openers.codeTables));
+    ui->mnuErrorLogPrint->setEnabled(bool(m_openers.errorLogPrint));
 }
 
 void forMDIMain::fillWindowMenu() {
@@ -357,7 +344,7 @@ bool forMDIMain::MDIForm_Load() {
             {
                 // The log-in window shows first; the main window then shows behind it, its
                 // pictures once it is there: nothing of it holds the log-in up.
-                forLogin login(this);
+                forLogin login(this, m_openers.databaseUtilities);
                 // Not over the main window, which is not there yet: in the middle of the screen.
                 login.move(login.screen()->availableGeometry().center() - login.rect().center());
                 connect(&login, &forLogin::firstPainted, this, [this, &login] {
@@ -378,20 +365,19 @@ bool forMDIMain::MDIForm_Load() {
             show();
             setUpToolbarIcons();
 
-            SetMainCaption();
+            SetMainCaption(this);
             ReadPreferences(SharedConnection());
             try {
                 WriteRegistryBackupFolder(session().PrefBackupPath);
             } catch (const Error&) {
                 // Only a copy for the maintenance before log-in: the database keeps the setting.
             }
-            if (windowOpeners().releaseAbandonedAlertHolds)
-                windowOpeners().releaseAbandonedAlertHolds(session().CurrentUserID);
+            if (m_openers.releaseAbandonedAlertHolds)
+                m_openers.releaseAbandonedAlertHolds(session().CurrentUserID);
             if (session().PrefEnableAlerts == 1)
-                LoadAlertTimer();
+                setAlertPolling(true);
             RefreshEntryPoints();
-            if (session().PrefOpenPreviousCase == 1 && session().CurrentPeopleID >= 1 &&
-                windowOpeners().records)
+            if (session().PrefOpenPreviousCase == 1 && session().CurrentPeopleID >= 1 && m_openers.records)
                 ButtonAccessRecord(true, false, false);
             loggedIn = true;
         },
@@ -448,7 +434,7 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
     }
     if (!m_cleanedUp) {
         m_cleanedUp = true;
-        CleanUp();
+        CleanUp(m_openers, this);
     }
     event->accept();
     emit unloaded();
@@ -617,7 +603,7 @@ void forMDIMain::ButtonMenuDocuments(const QString& tag) {
 
 void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
     HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
-        if (!windowOpeners().records)
+        if (!m_openers.records)
             return;
         if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous case found. Please select case to access") + CrLf +
@@ -628,13 +614,13 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
             return;
         if (Create)
             session().CurrentPeopleID = NewPeopleID;
-        ShowChild(windowOpeners().records(session().CurrentPeopleID));
+        ShowChild(m_openers.records(*this, session().CurrentPeopleID));
     });
 }
 
 void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
     HandleErrors(QStringLiteral("ButtonToDo"), [&] {
-        if (!windowOpeners().toDoList)
+        if (!m_openers.toDoList)
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
             ToDoDate = platform::systemServices().now();
@@ -645,13 +631,13 @@ void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(windowOpeners().toDoList(session().CurrentPeopleID, ToDoDate));
+        ShowChild(m_openers.toDoList(*this, session().CurrentPeopleID, ToDoDate));
     });
 }
 
 void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
     HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
-        if (!windowOpeners().attachments)
+        if (!m_openers.attachments)
             return;
         if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous case found"));
@@ -659,13 +645,13 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(windowOpeners().attachments(session().CurrentPeopleID));
+        ShowChild(m_openers.attachments(session().CurrentPeopleID));
     });
 }
 
 void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
     HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
-        if (!windowOpeners().printChooser)
+        if (!m_openers.printChooser)
             return;
         if (Previous && session().CurrentPeopleID < 1) {
             notice(QStringLiteral("No previous case found. Please select case to print.") + CrLf);
@@ -675,13 +661,13 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
             return;
         if (Blank)
             session().CurrentPeopleID = BlankPeopleID;
-        ShowChild(windowOpeners().printChooser(session().CurrentPeopleID));
+        ShowChild(m_openers.printChooser(session().CurrentPeopleID));
     });
 }
 
 void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
     HandleErrors(QStringLiteral("ButtonDocuments"), [&] {
-        const WindowOpeners& openers = windowOpeners();
+        const WindowOpeners& openers = m_openers;
         if (!openers.documents)
             return;
         auto open = [&](const QString& type) { return openers.documentsOpen && openers.documentsOpen(type); };
@@ -694,15 +680,15 @@ void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
 
 void forMDIMain::ButtonContacts() {
     HandleErrors(QStringLiteral("ButtonContacts"), [&] {
-        if (windowOpeners().contacts)
-            ShowChild(windowOpeners().contacts());
+        if (m_openers.contacts)
+            ShowChild(m_openers.contacts(*this));
     });
 }
 
 void forMDIMain::ButtonDatabase() {
     HandleErrors(QStringLiteral("ButtonDatabase"), [&] {
-        if (windowOpeners().databaseUtilities)
-            windowOpeners().databaseUtilities(this, QStringLiteral("Active"));
+        if (m_openers.databaseUtilities)
+            m_openers.databaseUtilities(this, QStringLiteral("Active"));
     });
 }
 
@@ -769,7 +755,7 @@ void forMDIMain::mnuSetupUser(const QString& userID) {
         window.fUserID = userID;
         window.fPassword.clear();
         window.exec();
-        SetMainCaption();
+        SetMainCaption(this);
     });
 }
 
@@ -779,4 +765,60 @@ void forMDIMain::mnuSetupUserSelect_Click() {
         if (chosen)
             mnuSetupUser(*chosen);
     });
+}
+
+void forMDIMain::setAlertPolling(bool on) {
+    if (on && m_openers.loadAlertPolling)
+        m_openers.loadAlertPolling(*this);
+    else if (!on && m_openers.unloadAlertPolling)
+        m_openers.unloadAlertPolling();
+}
+
+short forMDIMain::CountMDIChildren() const {
+    short count = 0;
+    HandleErrors(QStringLiteral("CountMDIChildren"), [&] {
+        short children = 0;
+        for (QMdiSubWindow* child : ui->mdiMain->subWindowList()) {
+            if (child->widget() && child->widget()->objectName() == QLatin1String("forPrint"))
+                continue;
+            ++children;
+        }
+        count = children;
+    });
+    return count;
+}
+
+bool forMDIMain::printForms(int peopleID) {
+    if (!m_openers.printForms)
+        return false;
+    ShowChild(m_openers.printForms(peopleID));
+    return true;
+}
+
+bool forMDIMain::printCaseNotes(int peopleID, const QStringList& categories, const QString& category,
+                                QWidget* parent) {
+    if (!m_openers.caseNotesPrint)
+        return false;
+    m_openers.caseNotesPrint(peopleID, categories, category, parent);
+    return true;
+}
+
+bool forMDIMain::printGeneralContacts(QWidget* parent, const QStringList& types) {
+    if (!m_openers.generalContactsPrint)
+        return false;
+    m_openers.generalContactsPrint(parent, types);
+    return true;
+}
+
+bool forMDIMain::printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
+                             const QString& reportTitle, const QString& notesOption) {
+    if (!m_openers.printReport)
+        return false;
+    m_openers.printReport(dest, reportFile, peopleID, extraSelection, reportTitle, notesOption);
+    return true;
+}
+
+void forMDIMain::showToDoList(const QDateTime& date) {
+    QDateTime day = date;
+    ButtonToDo(true, false, day);
 }

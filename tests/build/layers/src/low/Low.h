@@ -1,0 +1,3 @@
+#pragma once
+// An include that runs up.
+#include "high/High.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+// The helpers of the tests of windows, on top of the program folder: acting on a modal window as
+// soon as it shows, and finding a window's controls by name.
+
+#include "ProgramFolderFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Runs `handler` on the next modal window of type T as soon as it shows (polling, so that it also
+// finds windows opened inside nested event loops). Gives up after `timeoutMs`.
+template <typename T> void whenModal(std::function<void(T*)> handler, int timeoutMs = 10000) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, handler, started, timeoutMs] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            window && window->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            handler(window);
+        } else if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    pendingModalHandlers().append(timer);
+    timer->start();
+}
+
+// The child widget of a window by its object name; fails the test when missing.
+template <typename T> T* control(QWidget* window, const QString& name) {
+    T* widget = window->findChild<T*>(name);
+    if (!widget)
+        qWarning("no control %s", qPrintable(name));
+    return widget;
+}
+
+} // namespace testsupport
