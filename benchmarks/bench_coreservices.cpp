@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     shared.open(path, Key);
     CreatePreference(shared);
     CreateErrorLog(shared);
-    ReadPreferences(shared); // writes the ten rows
+    ReadPreferences(shared, session()); // writes the ten rows
     session().CurrentUserID = QStringLiteral("Smith");
     platform::ScopedScriptedDialogs dialogs; // the boxes are answered, not shown
     sqlite3* raw = rawOpen(path);
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
         9,
         [&] {
             for (int i = 0; i < Rounds; ++i)
-                ReadPreferences(shared);
+                ReadPreferences(shared, session());
         },
         rawRead);
     ok &= bench::report(QStringLiteral("read_preferences"), read.ours, read.raw, 3.0);
@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
         9,
         [&] {
             for (int i = 0; i < Rounds; ++i)
-                WritePreferences(shared);
+                WritePreferences(shared, session(), session().CurrentUserID);
         },
         rawRead);
     ok &= bench::report(QStringLiteral("write_unchanged_preferences"), write.ours, write.raw, 3.0);

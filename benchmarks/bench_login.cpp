@@ -96,7 +96,7 @@ Round logInThroughTheWindow(bool pause) {
     QElapsedTimer sinceShow;
     QElapsedTimer sinceLastKey;
     {
-        forLogin window;
+        forLogin window{session()};
         auto* name = window.findChild<QLineEdit*>(QStringLiteral("tbFirstName"));
         auto* password = window.findChild<QLineEdit*>(QStringLiteral("tbPassword"));
         watch.start();
@@ -190,7 +190,7 @@ int main(int argc, char* argv[]) {
     // the raw log-in from the window's showing shows and paints first.
     std::unique_ptr<QWidget> loginCopy;
     {
-        forLogin prototype;
+        forLogin prototype{session()};
         prototype.show();
         bench::settle();
         loginCopy = bench::plainCopy(prototype);

@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     session.CommandLine = arguments.join(QLatin1Char(' '));
 
-    forMDIMain main(ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
+    forMDIMain main(session, ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
     if (!main.MDIForm_Load())
         return 0;

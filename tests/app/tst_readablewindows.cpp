@@ -258,9 +258,13 @@ struct Inspector {
 
 // A dialog shown (not run) at the size it opens with, and inspected.
 template <typename Window> void shown(Inspector& check, const QString& name) {
-    Window window;
-    window.show();
-    check.inspect(&window, name);
+    std::unique_ptr<Window> window;
+    if constexpr (std::is_constructible_v<Window, Session&>)
+        window = std::make_unique<Window>(session());
+    else
+        window = std::make_unique<Window>();
+    window->show();
+    check.inspect(window.get(), name);
 }
 
 // The longest (widest drawn) code of a code list.
@@ -310,7 +314,7 @@ struct Program {
 
     // The main window, shown large enough for every child window at its size.
     bool showMain() {
-        main = std::make_unique<forMDIMain>(ProgramWindows());
+        main = std::make_unique<forMDIMain>(session(), ProgramWindows());
         main->resize(1400, 1000);
         main->show();
         return QTest::qWaitForWindowExposed(main.get());
@@ -548,7 +552,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     LookupPersonID(db(), &main);
     shown<forLogin>(check, QStringLiteral("log-in"));
     {
-        forPreferences preferences;
+        forPreferences preferences{session()};
         preferences.show();
         auto* pages = preferences.findChild<QTabWidget*>();
         for (int i = 0; pages && i < pages->count(); ++i) {

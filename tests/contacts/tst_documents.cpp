@@ -50,7 +50,7 @@ private slots:
         WindowOpeners openers;
         openers.documents = OpenDocuments;
         openers.documentsOpen = DocumentsWindowOpen;
-        forMDIMain main(openers);
+        forMDIMain main(session(), openers);
         main.resize(1000, 700);
         main.show();
         main.activateWindow();

@@ -26,7 +26,7 @@ private slots:
 
 void TestAbout::titleAndVersion() {
     ProgramFolder program;
-    forAbout about;
+    forAbout about{session()};
     QCOMPARE(about.windowTitle(), QStringLiteral("About Kestrova Home"));
     QCOMPARE(control<QLabel>(&about, QStringLiteral("lblTitle"))->text(), QStringLiteral("Kestrova Home"));
     const QString version = control<QLabel>(&about, QStringLiteral("lblVersion"))->text();
@@ -52,7 +52,7 @@ void TestAbout::informationList() {
     QFETCH(QString, previousDate);
     ProgramFolder program;
     session().PrefPreviousDate = previousDate;
-    forAbout about;
+    forAbout about{session()};
     auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));
     QCOMPARE(list->columnCount(), 2);
     QCOMPARE(list->columnCaption(0), QStringLiteral("Description"));
@@ -67,7 +67,7 @@ void TestAbout::informationList() {
 void TestAbout::doubleClickCopiesTheData() {
     ProgramFolder program;
     session().AppTitle = QStringLiteral("Kestrova Home");
-    forAbout about;
+    forAbout about{session()};
     about.show();
     auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));
     QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -82,7 +82,7 @@ void TestAbout::systemInformationUnavailable() {
     ProgramFolder program;
     const QStringList programs = forAbout::SystemInfoPrograms;
     forAbout::SystemInfoPrograms = {QStringLiteral("kv-no-such-program")};
-    forAbout about;
+    forAbout about{session()};
     QTest::mouseClick(control<QPushButton>(&about, QStringLiteral("cmdSysInfo")), Qt::LeftButton);
     forAbout::SystemInfoPrograms = programs;
     QCOMPARE(program.boxes.texts(),

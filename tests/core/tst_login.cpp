@@ -205,7 +205,7 @@ void TestLogin::validateUser() {
     program.addUser(QStringLiteral("Gone"), hashOf(QStringLiteral("Pass1")), 0);
     program.addUser(QStringLiteral("O'brien"), hashOf(QStringLiteral("Pass1")), 1, 7);
 
-    QCOMPARE(ValidateUser(program.db(), userID, password), valid);
+    QCOMPARE(ValidateUser(session(), program.db(), userID, password), valid);
     QCOMPARE(session().CurrentUserID, valid ? userID : QString());
     if (valid) {
         const QVariant key =
@@ -306,10 +306,10 @@ void TestLogin::updateUserPersonStoresThePreviousCase() {
         return db.scalar(QStringLiteral("Select PeopleID From [User] Where UserID = 'Ann'")).toInt();
     };
     session().CurrentPeopleID = 12;
-    UpdateUserPerson(db); // nobody logged in: nothing stored
+    UpdateUserPerson(db, session()); // nobody logged in: nothing stored
     QCOMPARE(storedCase(), 3);
     session().CurrentUserID = QStringLiteral("Ann");
-    UpdateUserPerson(db);
+    UpdateUserPerson(db, session());
     QCOMPARE(storedCase(), 12);
     QVERIFY(db.scalar(QStringLiteral("Select DateModified From [User] Where UserID = 'Ann'")).isNull());
     QVERIFY(program.boxes.shown.isEmpty());

@@ -33,13 +33,13 @@ int loginRows(ProgramFolder& program, const QString& userID = {}) {
 }
 
 struct LoginWindow {
-    forLogin window;
+    forLogin window{session()};
     QLineEdit* name = control<QLineEdit>(&window, QStringLiteral("tbFirstName"));
     QLineEdit* password = control<QLineEdit>(&window, QStringLiteral("tbPassword"));
     QPushButton* continueButton = control<QPushButton>(&window, QStringLiteral("cmdContinue"));
 
     explicit LoginWindow(forLogin::DatabaseUtilities databaseUtilities = {})
-        : window(nullptr, std::move(databaseUtilities)) {
+        : window(session(), nullptr, std::move(databaseUtilities)) {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -120,7 +120,7 @@ void TestLoginWindow::firstAccountOnAnEmptyDatabase() {
     QCOMPARE(program.db().scalar(QStringLiteral("Select PeopleID From [User]")).toInt(), NewPeopleID);
     // "Remember User ID" is 1 by default: the name is kept for the next log-in.
     session().RememberedUserID.clear();
-    ReadRegistryPreferences();
+    ReadRegistryPreferences(session());
     QCOMPARE(session().RememberedUserID, QStringLiteral("Mary"));
     QVERIFY(program.boxes.shown.isEmpty());
 }
@@ -438,7 +438,7 @@ void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
     program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")));
     session().RememberUserID = 0;
     session().RememberedUserID = QStringLiteral("Ann");
-    WriteRegistryPreferences();
+    WriteRegistryPreferences(session());
     LoginWindow login;
     QTest::qWait(50);
     QCOMPARE(login.name->text(), QString());
@@ -446,7 +446,7 @@ void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
     login.password->setText(QStringLiteral("Pass2"));
     login.clickContinue();
     QCOMPARE(session().CurrentUserID, QStringLiteral("Bob"));
-    ReadRegistryPreferences();
+    ReadRegistryPreferences(session());
     QCOMPARE(session().RememberedUserID, QStringLiteral("Ann")); // never rewritten by log-in
 }
 
@@ -465,7 +465,7 @@ void TestLoginWindow::helpOpensTheHowToFolderThenTheSetUpGuide() {
     ProgramFolder program;
     const int delay = forLogin::HelpDelayMs;
     forLogin::HelpDelayMs = 50;
-    forLogin login;
+    forLogin login{session()};
     QTest::mouseClick(control<QPushButton>(&login, QStringLiteral("butHelp")), Qt::LeftButton);
     QCOMPARE(program.shell.calls.size(), 1); // the guide waits for the folder to open
     QTRY_COMPARE(program.shell.calls.size(), 2);

@@ -60,7 +60,7 @@ struct Program : ProgramFolder {
         session().AppTitle = QStringLiteral("Kestrova Home");
         session().DatabaseSelector = QStringLiteral("Active");
         SharedConnection().open(databasePath(), DatabaseKey());
-        ReadPreferences(SharedConnection());
+        ReadPreferences(SharedConnection(), session());
     }
     QString preference(const QString& name) {
         return db()
@@ -195,15 +195,15 @@ void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
     });
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
     // Exit right after: no "This Database Has Never Been Backed Up".
-    CleanUp(openers, nullptr);
+    CleanUp(session(), openers, nullptr);
     QCOMPARE(reminders, 0);
     QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("01/15/2026"));
 
     // Two days later the reminder comes again, with the day the backup recorded.
     p.system.fixedNow = p.system.fixedNow.addDays(2);
     SharedConnection().open(p.databasePath(), DatabaseKey());
-    ReadPreferences(SharedConnection());
-    CleanUp(openers, nullptr);
+    ReadPreferences(SharedConnection(), session());
+    CleanUp(session(), openers, nullptr);
     QCOMPARE(reminders, 1);
 }
 
@@ -225,7 +225,7 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     session().PrefPreviousDate = QStringLiteral("N/A");
     p.system.fixedNow = p.system.fixedNow.addDays(30);
 
-    forLogin login(nullptr, ShowDatabaseUtilities);
+    forLogin login(session(), nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -716,7 +716,7 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
     session().PrefBackupPath.clear();
     session().PrefPreviousDate = QStringLiteral("N/A");
 
-    forLogin login(nullptr, ShowDatabaseUtilities);
+    forLogin login(session(), nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));

@@ -202,7 +202,7 @@ void TestMainWindow::startUpCopiesTheShippedDatabase() {
     ProgramFolder program;
     program.shipEmptyDatabase();
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
     QCOMPARE(session().InstallFolder, program.folder);
@@ -231,7 +231,7 @@ void TestMainWindow::startUpPaintsTheLogInWindowFirst() {
     program.db().close();
     platform::db::forgetDerivedKeys();
     const int derivationsBefore = platform::db::keyDerivations();
-    forMDIMain main({}, nullptr, forMDIMain::Controls::AfterLogInShows);
+    forMDIMain main(session(), {}, nullptr, forMDIMain::Controls::AfterLogInShows);
     struct AtFirstPaint : QObject {
         forMDIMain* main = nullptr;
         int derivationsBefore = 0;
@@ -315,12 +315,12 @@ void TestMainWindow::aNewDatabaseIsToldWhereTheProgramWasUsedBefore() {
         touch(program.path(QStringLiteral("Backup/notes.txt")));
     } else if (sign == QLatin1String("user")) {
         session().RememberedUserID = QStringLiteral("Ann");
-        WriteRegistryPreferences();
+        WriteRegistryPreferences(session());
         session().RememberedUserID.clear();
     } else if (sign == QLatin1String("location")) {
         WriteRegistryBackupFolder(program.path(QStringLiteral("Backup")));
     }
-    forMDIMain main;
+    forMDIMain main{session()};
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
     QVERIFY(QFile::exists(program.databasePath()));
@@ -354,7 +354,7 @@ void TestMainWindow::startUpKeepsAnExistingDatabase() {
         testsupport::leftoverName(QDir(backupFolder).filePath(QStringLiteral("KVHomeA-backup.mdb")))};
     for (const QString& path : leftovers)
         QVERIFY(QFile::copy(program.databasePath(), path));
-    forMDIMain main;
+    forMDIMain main{session()};
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
     QCOMPARE(count(program, QStringLiteral("Select Count(*) From [User]")), 1);
@@ -372,7 +372,7 @@ void TestMainWindow::startUpLeavesAFileThatHoldsNoDatabase() {
         QFile file(program.databasePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    forMDIMain main;
+    forMDIMain main{session()};
     exitWhenAsked();
     QVERIFY(!main.MDIForm_Load());
     QCOMPARE(QFileInfo(program.databasePath()).size(), 0);
@@ -381,7 +381,7 @@ void TestMainWindow::startUpLeavesAFileThatHoldsNoDatabase() {
 
 void TestMainWindow::startUpWithoutAnyDatabaseReportsAndEnds() {
     ProgramFolder program;
-    forMDIMain main;
+    forMDIMain main{session()};
     bool loginShown = false;
     exitWhenAsked(&loginShown);
     QVERIFY(!main.MDIForm_Load());
@@ -400,7 +400,7 @@ void TestMainWindow::firstLogInOnAnEmptyDatabaseAndShutDown() {
     ProgramFolder program;
     program.shipEmptyDatabase();
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     bool prefilled = false;
     whenModal<forLogin>([&](forLogin* login) {
         whenModal<forSetupUser>([&](forSetupUser* users) {
@@ -466,7 +466,7 @@ void TestMainWindow::startUpOpensThePreviousCase() {
     WritePreference(program.db(), PreferenceApplication, QString(), QStringLiteral("Open Previous Case"),
                     openPreviousCase, QStringLiteral("SYSTEM"));
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
     QVERIFY(main.MDIForm_Load());
     QCOMPARE(openers.calls.contains(QStringLiteral("records %1").arg(previousCase)), opens);
@@ -487,7 +487,7 @@ void TestMainWindow::startUpFailingAfterLogInLogsTheUserOut() {
                        "Values ('KestrovaHome', '', 'Warning Days', 'soon')"));
     program.db().close();
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     logInWhenAsked(QStringLiteral("ann"), QStringLiteral("Pass1"));
     QVERIFY(!main.MDIForm_Load());
 
@@ -509,14 +509,14 @@ void TestMainWindow::startUpFailingAfterLogInLogsTheUserOut() {
 
 void TestMainWindow::captionRules() {
     ProgramFolder program;
-    forMDIMain main;
+    forMDIMain main{session()};
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
     QCOMPARE(session().AppTitle, QString()); // empty until the first log-in
-    SetMainCaption(&main);
+    SetMainCaption(session(), &main);
     QCOMPARE(session().AppTitle, QStringLiteral("Kestrova Home"));
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home"));
     session().CurrentUserID = QStringLiteral("Ann");
-    SetMainCaption(&main);
+    SetMainCaption(session(), &main);
     QCOMPARE(main.windowTitle(), QStringLiteral("Kestrova Home - Ann Currently Logged On"));
 }
 
@@ -551,10 +551,10 @@ void TestMainWindow::backupReminderRule() {
     program.installCompleteDatabase();
     RecordedOpeners openers;
     SharedConnection().open(program.databasePath(), DatabaseKey());
-    ReadPreferences(SharedConnection());
+    ReadPreferences(SharedConnection(), session());
     session().PrefWarningDays = short(warningDays);
     session().PrefPreviousDate = previousDate;
-    CleanUp(openers.table, nullptr);
+    CleanUp(session(), openers.table, nullptr);
     QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
     QVERIFY(!SharedConnection().isOpen());
     QVERIFY(program.boxes.shown.isEmpty());
@@ -569,11 +569,11 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
         throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());
-    ReadPreferences(SharedConnection());
+    ReadPreferences(SharedConnection(), session());
     session().CurrentUserID = QStringLiteral("Ann");
     session().CurrentPeopleID = 8;
     LogInUser(SharedConnection(), session().CurrentUserID, QStringLiteral("TESTPC"));
-    CleanUp(openers.table, nullptr);
+    CleanUp(session(), openers.table, nullptr);
     QCOMPARE(program.boxes.shown.size(), 1);
     QVERIFY(program.boxes.last().text.startsWith(QStringLiteral("Unexpected Error -2147467259 In CleanUp") +
                                                  CrLf));
@@ -621,7 +621,7 @@ void TestMainWindow::pendingChangesQuestion() {
     QFETCH(bool, skipsSaves);
     ProgramFolder program;
     session().AppTitle = QStringLiteral("Kestrova Home");
-    forMDIMain main;
+    forMDIMain main{session()};
     main.show();
     QPointer<FakeChild> window;
     if (!child.isEmpty()) {
@@ -656,7 +656,7 @@ void TestMainWindow::pendingChangesQuestion() {
 
 void TestMainWindow::aChildThatRefusesKeepsTheProgramOpen() {
     ProgramFolder program;
-    forMDIMain main;
+    forMDIMain main{session()};
     main.show();
     main.ShowChild(new FakeChild(QStringLiteral("forContacts")));
     main.ShowChild(new FakeChild(QStringLiteral("forRecords"), true));
@@ -675,7 +675,7 @@ void TestMainWindow::aChildThatRefusesKeepsTheProgramOpen() {
 
 void TestMainWindow::menusAndToolbarCaptions() {
     ProgramFolder program;
-    forMDIMain main;
+    forMDIMain main{session()};
     QStringList titles;
     for (QAction* menu : main.menuBar()->actions())
         titles << menu->text();
@@ -736,7 +736,7 @@ void TestMainWindow::menusAndToolbarCaptions() {
 void TestMainWindow::itemsWithoutAWindowAreDisabled() {
     ProgramFolder program;
     {
-        forMDIMain main;
+        forMDIMain main{session()};
         for (const char* tag :
              {"Access", "ToDo", "Attachments", "Print", "Documents", "Contacts", "Database"})
             QVERIFY2(!main.toolbarButton(QString::fromLatin1(tag))->isEnabled(), tag);
@@ -750,18 +750,18 @@ void TestMainWindow::itemsWithoutAWindowAreDisabled() {
         QVERIFY(!action(&main, QStringLiteral("mnuErrorLogPrint"))->isEnabled());
         QVERIFY(action(&main, QStringLiteral("mnuSetupPreferences"))->isEnabled());
 
-        forLogin login;
+        forLogin login{session()};
         QVERIFY(!control<QPushButton>(&login, QStringLiteral("butDBUtilities"))->isEnabled());
     }
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     for (const char* tag : {"Access", "ToDo", "Attachments", "Print", "Documents", "Contacts", "Database"})
         QVERIFY2(main.toolbarButton(QString::fromLatin1(tag))->isEnabled(), tag);
     for (int k = 1; k <= 9; ++k)
         QVERIFY(action(&main, QStringLiteral("mnuFileSub_%1").arg(k))->isEnabled());
     QVERIFY(action(&main, QStringLiteral("mnuSetupCodeTables"))->isEnabled());
     QVERIFY(action(&main, QStringLiteral("mnuErrorLogPrint"))->isEnabled());
-    forLogin login(nullptr, openers.table.databaseUtilities);
+    forLogin login(session(), nullptr, openers.table.databaseUtilities);
     QVERIFY(control<QPushButton>(&login, QStringLiteral("butDBUtilities"))->isEnabled());
 }
 
@@ -770,7 +770,7 @@ void TestMainWindow::itemsWithoutAWindowAreDisabled() {
 void TestMainWindow::workspaceRequestsGoToTheOpeners() {
     ProgramFolder program;
     {
-        forMDIMain bare;
+        forMDIMain bare{session()};
         Workspace& workspace = bare;
         QVERIFY(!workspace.printForms(3));
         QVERIFY(!workspace.printCaseNotes(3, {}, {}, nullptr));
@@ -779,7 +779,7 @@ void TestMainWindow::workspaceRequestsGoToTheOpeners() {
         QVERIFY(bare.mdiArea()->subWindowList().isEmpty());
     }
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     main.show();
     Workspace& workspace = main;
     QVERIFY(workspace.printForms(3));
@@ -805,7 +805,7 @@ void TestMainWindow::workspaceRequestsGoToTheOpeners() {
 void TestMainWindow::buttonsOpenTheirWindows() {
     ProgramFolder program;
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     main.show();
     session().CurrentPeopleID = 7;
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
@@ -846,7 +846,7 @@ void TestMainWindow::buttonsOpenTheirWindows() {
 void TestMainWindow::singleWindowsOpenOnce() {
     ProgramFolder program;
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     main.show();
     main.ButtonContacts();
     main.ButtonContacts();
@@ -866,7 +866,7 @@ void TestMainWindow::previousCaseMessages() {
     SharedConnection().open(program.databasePath(), DatabaseKey());
     RecordedOpeners openers;
     session().AppTitle = QStringLiteral("Kestrova Home");
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     main.show();
     session().CurrentPeopleID = 0; // the blank person is no previous case
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
@@ -898,7 +898,7 @@ void TestMainWindow::previousCaseMessages() {
 
 void TestMainWindow::webLinksAndHelp() {
     ProgramFolder program;
-    forMDIMain main;
+    forMDIMain main{session()};
     QTest::mouseClick(main.toolbarButton(QStringLiteral("On-Line")), Qt::LeftButton);
     main.tlbMain_ButtonMenuClick(QStringLiteral("On-Line"), QStringLiteral("Allergies"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("On-Line"), QStringLiteral("Locator"));
@@ -922,7 +922,7 @@ void TestMainWindow::webLinksAndHelp() {
 void TestMainWindow::unknownTags() {
     ProgramFolder program;
     session().AppTitle = QStringLiteral("Kestrova Home");
-    forMDIMain main;
+    forMDIMain main{session()};
     main.tlbMain_ButtonClick(QStringLiteral("Bogus"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Bogus"), QStringLiteral("Previous"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Bogus")); // does nothing
@@ -936,7 +936,7 @@ void TestMainWindow::unknownTags() {
 void TestMainWindow::windowMenuListsAndArranges() {
     ProgramFolder program;
     RecordedOpeners openers;
-    forMDIMain main(openers.table);
+    forMDIMain main(session(), openers.table);
     main.resize(900, 700);
     main.show();
     session().CurrentPeopleID = 2;
@@ -971,7 +971,7 @@ void TestMainWindow::usersMenu() {
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     SharedConnection().open(program.databasePath(), DatabaseKey());
     session().CurrentUserID = QStringLiteral("Ann");
-    forMDIMain main;
+    forMDIMain main{session()};
     QStringList seen;
     auto look = [&](forSetupUser* users) {
         seen << control<QLineEdit>(users, QStringLiteral("tbUserID"))->text() + QLatin1Char('|') +
@@ -993,7 +993,7 @@ void TestMainWindow::selectUserToEditOpensTheChosenAccount() {
     program.addUser(QStringLiteral("Bob"), hashOf(QStringLiteral("Pass2")));
     SharedConnection().open(program.databasePath(), DatabaseKey());
     session().CurrentUserID = QStringLiteral("Ann");
-    forMDIMain main;
+    forMDIMain main{session()};
     QString chosen;
     whenModal<forLookup>([&](forLookup* lookup) {
         QTest::mouseClick(control<QPushButton>(lookup, QStringLiteral("comListAll")), Qt::LeftButton);
@@ -1019,7 +1019,7 @@ void TestMainWindow::selectUserToEditOpensTheChosenAccount() {
 
 void TestMainWindow::aboutBoxFromTheHelpMenu() {
     ProgramFolder program;
-    forMDIMain main;
+    forMDIMain main{session()};
     QString caption;
     whenModal<forAbout>([&](forAbout* about) {
         caption = about->windowTitle();

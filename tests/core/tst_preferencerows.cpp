@@ -62,7 +62,7 @@ private slots:
 
     // One reset brings back a fresh start: the logged-in state and every preference value.
     void resetBringsBackAFreshStart() {
-        ReadPreferences(db());
+        ReadPreferences(db(), session());
         session().PrefOpenPreviousCase = session().PrefConfirmQuickAdd = session().PrefPrefillLookup =
             session().PrefEnableShading = 0;
         session().PrefEnableAlerts = session().PrefAudioAlert = 0;
@@ -122,7 +122,7 @@ private slots:
     void aNewDatabaseGetsTheTenDefaults() {
         session().PrefOpenPreviousCase = session().PrefConfirmQuickAdd = session().PrefEnableAlerts = 7;
         session().PrefWarningDays = 99;
-        ReadPreferences(db());
+        ReadPreferences(db(), session());
         QCOMPARE(rowCount(db()), 10);
         const QString folder = WorkOutInstallFolder();
         const QList<QPair<QString, QString>> expected = {
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(session().PrefBackupPath, folder + "Backup/");
         QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
         // A second read finds every row and writes none.
-        ReadPreferences(db());
+        ReadPreferences(db(), session());
         QCOMPARE(rowCount(db()), 10);
     }
 
@@ -192,16 +192,16 @@ private slots:
     }
 
     void writingTheWindowsNineValues() {
-        ReadPreferences(db());
+        ReadPreferences(db(), session());
         // Unchanged values write nothing.
-        WritePreferences(db());
+        WritePreferences(db(), session(), session().CurrentUserID);
         QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
                      .toInt(),
                  0);
         // "Warning Days" to 0 is stamped with the user; "Previous Date" is the backup's to write.
         session().PrefWarningDays = 0;
         session().PrefPreviousDate = QStringLiteral("01/01/2026");
-        WritePreferences(db());
+        WritePreferences(db(), session(), session().CurrentUserID);
         const Row days = rowOf(db(), QStringLiteral("Warning Days"));
         QCOMPARE(days.value, QStringLiteral("0"));
         QCOMPARE(days.userIDModified.toString(), QStringLiteral("Smith"));
@@ -210,6 +210,26 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("Select Count(*) From Preference Where DateModified Is Not Null"))
                      .toInt(),
                  1);
+    }
+
+    // The values handed are the ones read and written, whichever were read before: two sessions of
+    // one process never share their preferences.
+    void eachReadAndWriteUsesTheValuesHanded() {
+        ReadPreferences(db(), session());
+        Session other;
+        ReadPreferences(db(), other);
+        QCOMPARE(other.PrefAudioFile, session().PrefAudioFile);
+        other.PrefWarningDays = 9;
+        other.PrefEnableShading = 0;
+        WritePreferences(db(), other, QStringLiteral("Jones"));
+        QCOMPARE(session().PrefWarningDays, short(2));
+        QCOMPARE(session().PrefEnableShading, 1);
+        const Row days = rowOf(db(), QStringLiteral("Warning Days"));
+        QCOMPARE(days.value, QStringLiteral("9"));
+        QCOMPARE(days.userIDModified.toString(), QStringLiteral("Jones"));
+        ReadPreferences(db(), session());
+        QCOMPARE(session().PrefWarningDays, short(9));
+        QCOMPARE(session().PrefEnableShading, 0);
     }
 
     void readingAStoredValueOrTheDefault() {
@@ -250,13 +270,13 @@ private slots:
         QFETCH(long, error);
         WritePreference(db(), PreferenceApplication, QString(), name, stored, QString());
         if (error == 0) {
-            ReadPreferences(db());
+            ReadPreferences(db(), session());
             QCOMPARE(name == QLatin1String("Warning Days") ? int(session().PrefWarningDays)
                                                            : session().PrefEnableAlerts,
                      stored.toInt());
             return;
         }
-        const Error e = testsupport::expectError([&] { ReadPreferences(db()); });
+        const Error e = testsupport::expectError([&] { ReadPreferences(db(), session()); });
         QCOMPARE(e.number(), error);
         QVERIFY2(e.description().startsWith(QStringLiteral("Error In ReadPreferences\r\n")),
                  qPrintable(e.description()));
@@ -277,7 +297,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, kept);
         WritePreference(db(), PreferenceApplication, QString(), QStringLiteral("Path"), stored, QString());
-        ReadPreferences(db());
+        ReadPreferences(db(), session());
         QCOMPARE(session().PrefBackupPath,
                  kept ? stored : WorkOutInstallFolder() + QStringLiteral("Backup/"));
         QVERIFY(QDir::isAbsolutePath(session().PrefBackupPath));
@@ -287,7 +307,8 @@ private slots:
 
     void failuresNameTheirRoutines() {
         db().execute(QStringLiteral("Drop Table Preference"));
-        const Error e = testsupport::expectError([&] { WritePreferences(db()); });
+        const Error e =
+            testsupport::expectError([&] { WritePreferences(db(), session(), session().CurrentUserID); });
         QVERIFY2(e.description().startsWith(
                      QStringLiteral("Error In WritePreferences\r\nError In WritePreference\r\n")),
                  qPrintable(e.description()));

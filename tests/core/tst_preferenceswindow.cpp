@@ -78,7 +78,7 @@ class TestPreferencesWindow : public QObject {
     }
 
     std::unique_ptr<forPreferences> openWindow() {
-        auto window = std::make_unique<forPreferences>();
+        auto window = std::make_unique<forPreferences>(session());
         connect(window.get(), &forPreferences::alertsEnabled, this,
                 [this](bool on) { m_timer << (on ? QStringLiteral("load") : QStringLiteral("unload")); });
         window->show();
@@ -98,7 +98,7 @@ private slots:
         CreatePreference(SharedConnection());
         session().CurrentUserID = QStringLiteral("Smith");
         session().AppTitle = QStringLiteral("Kestrova Home");
-        ReadPreferences(SharedConnection());
+        ReadPreferences(SharedConnection(), session());
         m_timer.clear();
     }
     void cleanup() {

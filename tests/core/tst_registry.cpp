@@ -171,13 +171,13 @@ private slots:
 
     void theRememberedUser() {
         QVERIFY(!QFile::exists(machineFile()));
-        ReadRegistryPreferences();
+        ReadRegistryPreferences(session());
         QCOMPARE(session().RememberUserID, 1);
         QCOMPARE(session().RememberedUserID, QString());
         QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
         session().RememberUserID = 0;
         session().RememberedUserID = QStringLiteral("Smith");
-        WriteRegistryPreferences();
+        WriteRegistryPreferences(session());
         QCOMPARE(SharedRegistry().Root, HKEY_LOCAL_MACHINE);
         const QString key = QStringLiteral("Software\\Orvanta\\KestrovaHome\\General");
         QCOMPARE(machine().value(key, QStringLiteral("Remember User ID"))->type, platform::regtype::Dword);
@@ -186,14 +186,14 @@ private slots:
         QVERIFY(!machine().value(key, QStringLiteral("User ID")));
         session().RememberUserID = 5;
         session().RememberedUserID.clear();
-        ReadRegistryPreferences();
+        ReadRegistryPreferences(session());
         QCOMPARE(session().RememberUserID, 0); // a stored 0 is not replaced by the default
         QCOMPARE(session().RememberedUserID, QStringLiteral("Smith"));
         // A flag that is no number is refused with the routine's name.
         machine().setValue(key, QStringLiteral("Remember User ID"),
                            platform::RegistryValue::text(QStringLiteral("yes")));
         try {
-            ReadRegistryPreferences();
+            ReadRegistryPreferences(session());
             QFAIL("a flag that is no number was read");
         } catch (const platform::Error& e) {
             QCOMPARE(e.number(), 13L);

@@ -19,7 +19,7 @@ const QString SamePasswordMessage = QStringLiteral("You must enter the same non-
                                     QStringLiteral("in the New and Confirm fields");
 
 struct UsersWindow {
-    forSetupUser window;
+    forSetupUser window{session()};
     explicit UsersWindow(const QString& userID, const QString& password = {}) {
         window.fUserID = userID;
         window.fPassword = password;

@@ -482,7 +482,7 @@ void TestRecordInput::workspaceWindowKeys() {
     openers.records = [](Workspace& workspace, int peopleID) {
         return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
     };
-    forMDIMain main(openers);
+    forMDIMain main(session(), openers);
     main.resize(1200, 900);
     main.show();
     activate(&main);

@@ -591,7 +591,7 @@ void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
         return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
     };
     const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
-    forMDIMain main(openers);
+    forMDIMain main(session(), openers);
     main.show();
     session().CurrentPeopleID = id;
     main.ButtonAccessRecord(true, false, false);
@@ -878,14 +878,14 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
     LoggedIn env;
     const int id = addPerson(QStringLiteral("En"), QStringLiteral("Try"));
     {
-        forMDIMain without;
+        forMDIMain without{session()};
         QVERIFY(!without.toolbarButton(QStringLiteral("Access"))->isEnabled());
     }
     WindowOpeners openers;
     openers.records = [](Workspace& workspace, int peopleID) {
         return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
     };
-    forMDIMain main(openers);
+    forMDIMain main(session(), openers);
     QVERIFY(main.toolbarButton(QStringLiteral("Access"))->isEnabled());
     main.resize(1200, 900);
     main.show();

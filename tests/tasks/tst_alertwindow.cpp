@@ -415,7 +415,7 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
         opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
         return new QWidget;
     };
-    forMDIMain main(openers);
+    forMDIMain main(session(), openers);
     s.workspace = &main;
     const int bob = s.t.addAlert(s.t.add(toDo(2, jan(20), QTime(9, 0))), QDateTime(jan(15), QTime(9, 0)));
     const int blank = s.t.addAlert(s.t.add(toDo(0, jan(16), QTime(9, 0))), QDateTime(jan(15), QTime(9, 5)));

@@ -793,7 +793,7 @@ bool LoadDBSettings(const QString& fileName, const QString& folder) {
 void ReadDBSettings(const QString& fileName, const QString& folder) {
     db::Connection connection;
     connection.openReadOnly(QDir(folder).filePath(fileName), DatabaseKey());
-    ReadPreferencesWithoutWriting(connection);
+    ReadPreferencesWithoutWriting(connection, session());
 }
 
 bool UpdateBackupDate(const QString& fileName, const QString& folder) {

@@ -21,47 +21,51 @@ namespace {
 const QString SelectPreference =
     QStringLiteral("Select * From Preference Where Application = ? And SettingName = ? And UserID = ?");
 
-// One setting: its row name, where its value lives in memory, its default, and whether the
-// preferences window stores it (the backup alone writes "Previous Date").
+// One setting: its row name, where its value lives among the preference values, its default, and
+// whether the preferences window stores it (the backup alone writes "Previous Date").
 struct Setting {
     QString name;
     std::function<QVariant()> defaultValue;
-    std::function<void(const QVariant&)> load;
-    std::function<QString()> current;
+    std::function<void(PreferenceValues&, const QVariant&)> load;
+    std::function<QString(const PreferenceValues&)> current;
     bool writtenByWindow;
 };
 
-Setting flag(const QString& name, int& value) {
-    return {name, [] { return QVariant(1); }, [&value](const QVariant& v) { value = ToLong(v); },
-            [&value] { return QString::number(value); }, true};
+Setting flag(const QString& name, int PreferenceValues::*value) {
+    return {name, [] { return QVariant(1); },
+            [value](PreferenceValues& values, const QVariant& v) { values.*value = ToLong(v); },
+            [value](const PreferenceValues& values) { return QString::number(values.*value); }, true};
 }
 
-Setting text(const QString& name, QString& value, std::function<QVariant()> defaultValue,
+Setting text(const QString& name, QString PreferenceValues::*value, std::function<QVariant()> defaultValue,
              bool written = true) {
-    return {name, std::move(defaultValue), [&value](const QVariant& v) { value = conv::toText(v); },
-            [&value] { return value; }, written};
+    return {name, std::move(defaultValue),
+            [value](PreferenceValues& values, const QVariant& v) { values.*value = conv::toText(v); },
+            [value](const PreferenceValues& values) { return values.*value; }, written};
 }
 
 // The settings in the order they are read and written.
 const QVector<Setting>& settings() {
     static const QVector<Setting> list = {
-        flag(QStringLiteral("Open Previous Case"), session().PrefOpenPreviousCase),
-        flag(QStringLiteral("Confirm Quick Add"), session().PrefConfirmQuickAdd),
-        flag(QStringLiteral("Prefill Lookup"), session().PrefPrefillLookup),
-        flag(QStringLiteral("Enable Shading"), session().PrefEnableShading),
-        flag(QStringLiteral("Enable Alerts"), session().PrefEnableAlerts),
-        flag(QStringLiteral("Audio Alert"), session().PrefAudioAlert),
-        text(QStringLiteral("Audio File"), session().PrefAudioFile,
+        flag(QStringLiteral("Open Previous Case"), &PreferenceValues::PrefOpenPreviousCase),
+        flag(QStringLiteral("Confirm Quick Add"), &PreferenceValues::PrefConfirmQuickAdd),
+        flag(QStringLiteral("Prefill Lookup"), &PreferenceValues::PrefPrefillLookup),
+        flag(QStringLiteral("Enable Shading"), &PreferenceValues::PrefEnableShading),
+        flag(QStringLiteral("Enable Alerts"), &PreferenceValues::PrefEnableAlerts),
+        flag(QStringLiteral("Audio Alert"), &PreferenceValues::PrefAudioAlert),
+        text(QStringLiteral("Audio File"), &PreferenceValues::PrefAudioFile,
              [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("AudioAlert.wav")); }),
         {QStringLiteral("Path"), [] { return QVariant(DefaultBackupFolder()); },
-         [](const QVariant& v) { session().PrefBackupPath = BackupFolderFor(conv::toText(v)); },
-         [] { return session().PrefBackupPath; }, true},
+         [](PreferenceValues& values, const QVariant& v) {
+             values.PrefBackupPath = BackupFolderFor(conv::toText(v));
+         },
+         [](const PreferenceValues& values) { return values.PrefBackupPath; }, true},
         text(
-            QStringLiteral("Previous Date"), session().PrefPreviousDate,
+            QStringLiteral("Previous Date"), &PreferenceValues::PrefPreviousDate,
             [] { return QVariant(QStringLiteral("N/A")); }, false),
         {QStringLiteral("Warning Days"), [] { return QVariant(2); },
-         [](const QVariant& v) { session().PrefWarningDays = ToShort(v); },
-         [] { return QString::number(session().PrefWarningDays); }, true},
+         [](PreferenceValues& values, const QVariant& v) { values.PrefWarningDays = ToShort(v); },
+         [](const PreferenceValues& values) { return QString::number(values.PrefWarningDays); }, true},
     };
     return list;
 }
@@ -135,15 +139,15 @@ QVariant ReadPreference(Connection& connection, const QString& application, cons
     });
 }
 
-void ReadPreferences(Connection& connection) {
+void ReadPreferences(Connection& connection, PreferenceValues& values) {
     passingOn(QStringLiteral("ReadPreferences"), [&] {
         for (const Setting& setting : settings())
-            setting.load(ReadPreference(connection, PreferenceApplication, QString(), setting.name,
-                                        setting.defaultValue()));
+            setting.load(values, ReadPreference(connection, PreferenceApplication, QString(), setting.name,
+                                                setting.defaultValue()));
     });
 }
 
-void ReadPreferencesWithoutWriting(Connection& connection) {
+void ReadPreferencesWithoutWriting(Connection& connection, PreferenceValues& values) {
     passingOn(QStringLiteral("ReadPreferences"), [&] {
         // A database never logged in to has no table yet: every setting has its default.
         const bool table = connection.tableExists(QStringLiteral("Preference"));
@@ -154,16 +158,16 @@ void ReadPreferencesWithoutWriting(Connection& connection) {
                 if (!rs.eof())
                     value = rs.value(QStringLiteral("SettingValue"));
             }
-            setting.load(value);
+            setting.load(values, value);
         }
     });
 }
 
-void WritePreferences(Connection& connection) {
+void WritePreferences(Connection& connection, const PreferenceValues& values, const QString& modifier) {
     passingOn(QStringLiteral("WritePreferences"), [&] {
         for (const Setting& setting : settings())
             if (setting.writtenByWindow)
-                WritePreference(connection, PreferenceApplication, QString(), setting.name, setting.current(),
-                                session().CurrentUserID);
+                WritePreference(connection, PreferenceApplication, QString(), setting.name,
+                                setting.current(values), modifier);
     });
 }

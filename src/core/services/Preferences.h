@@ -8,8 +8,8 @@
 
 // The ten settings of the Preference table, one row each with Application "KestrovaHome" and an
 // empty UserID: they belong to the database, not to a user. ReadPreferences loads them into the
-// values below at log-in (writing the default of a missing row); every part of the program reads
-// the value in memory (PreferenceValues in Session.h).
+// session's preference values at log-in (writing the default of a missing row); every part of the
+// program reads the value in memory (PreferenceValues in Session.h).
 
 inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
 
@@ -31,11 +31,13 @@ void WritePreference(platform::db::Connection& connection, const QString& applic
 // default unchanged.
 QVariant ReadPreference(platform::db::Connection& connection, const QString& application,
                         const QString& userID, const QString& settingName, const QVariant& defaultValue);
-// Loads the ten values. A flag or "Warning Days" that is no number fails; an empty or relative
-// "Path" gives the default backup folder.
-void ReadPreferences(platform::db::Connection& connection);
+// Loads the ten values into `values`. A flag or "Warning Days" that is no number fails; an empty or
+// relative "Path" gives the default backup folder.
+void ReadPreferences(platform::db::Connection& connection, PreferenceValues& values);
 // The same without writing anything (the connection may be read-only): a missing row, or a missing
 // Preference table, gives the default.
-void ReadPreferencesWithoutWriting(platform::db::Connection& connection);
-// Stores nine values with CurrentUserID as modifier; "Previous Date" is written by the backup only.
-void WritePreferences(platform::db::Connection& connection);
+void ReadPreferencesWithoutWriting(platform::db::Connection& connection, PreferenceValues& values);
+// Stores nine of the values with `modifier` (the logged-in user) as modifier; "Previous Date" is
+// written by the backup only.
+void WritePreferences(platform::db::Connection& connection, const PreferenceValues& values,
+                      const QString& modifier);

@@ -10,36 +10,36 @@
 
 using platform::Error;
 
-void ReadRegistryPreferences() {
-    platform::passingOn(QStringLiteral("ReadRegistryPreferences"), [] {
+void ReadRegistryPreferences(SessionState& session) {
+    platform::passingOn(QStringLiteral("ReadRegistryPreferences"), [&] {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
-        session().RememberUserID = ToLong(
+        session.RememberUserID = ToLong(
             registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"), 1));
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
-        session().RememberedUserID =
+        session.RememberedUserID =
             registry.GetSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"), QString())
                 .toString();
     });
 }
 
-void WriteRegistryPreferences() {
+void WriteRegistryPreferences(const SessionState& session) {
     const auto context = [](const Error& e) {
         return e.number() == platform::ValidationError
                    ? e
                    : e.prefixed(QStringLiteral("Unexpected Error In WriteRegistryPreferences") +
                                 platform::CrLf);
     };
-    platform::passingOn(context, [] {
+    platform::passingOn(context, [&] {
         CRegAPI& registry = SharedRegistry();
         registry.KeyPrefix = RegistryKeyPrefix;
         registry.Root = HKEY_LOCAL_MACHINE;
         registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("Remember User ID"),
-                             session().RememberUserID, REG_DWORD);
+                             session.RememberUserID, REG_DWORD);
         const RegistryRootScope user(registry, HKEY_CURRENT_USER);
         registry.SaveSetting(RegistryAppName, RegistrySection, QStringLiteral("User ID"),
-                             session().RememberedUserID, REG_SZ);
+                             session.RememberedUserID, REG_SZ);
     });
 }
 

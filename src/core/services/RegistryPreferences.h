@@ -11,10 +11,10 @@ inline const QString RegistryKeyPrefix = QStringLiteral("Software\\Orvanta\\");
 inline const QString RegistryAppName = QStringLiteral("KestrovaHome");
 inline const QString RegistrySection = QStringLiteral("General");
 
-// Reads both values into RememberUserID and RememberedUserID (Session.h).
-void ReadRegistryPreferences();
-// Stores both globals: RememberUserID as a number, RememberedUserID as a text.
-void WriteRegistryPreferences();
+// Reads both values into the session's RememberUserID and RememberedUserID (Session.h).
+void ReadRegistryPreferences(SessionState& session);
+// Stores both: RememberUserID as a number, RememberedUserID as a text.
+void WriteRegistryPreferences(const SessionState& session);
 
 // The backup folder is a preference of the database. A copy of it is kept in the user's settings
 // ("Backup Location"), so that it is known before log-in, when the database may not be readable.

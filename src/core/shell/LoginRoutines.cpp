@@ -270,7 +270,7 @@ QFuture<void> PrepareDatabaseKey(const QString& fileName) {
     return future;
 }
 
-bool ValidateUser(Connection& connection, const QString& userID, const QString& password,
+bool ValidateUser(Session& session, Connection& connection, const QString& userID, const QString& password,
                   const PasswordVerdict* known) {
     QVariant stored;
     int key = 0;
@@ -297,21 +297,21 @@ bool ValidateUser(Connection& connection, const QString& userID, const QString& 
             return false;
         // The first account of the database: the users window creates it with the name and password
         // typed, and saving it logs that user in.
-        session().CurrentPeopleID = NewPeopleID;
-        forSetupUser window(QApplication::activeModalWidget());
+        session.CurrentPeopleID = NewPeopleID;
+        forSetupUser window(session, QApplication::activeModalWidget());
         window.fUserID = userID;
         window.fPassword = password;
         window.exec();
-        return !session().CurrentUserID.isEmpty();
+        return !session.CurrentUserID.isEmpty();
     }
 
     if (!storedPasswordMatches(stored, password, known))
         return false;
-    session().CurrentUserKey = key;
-    session().CurrentUserFirstName = firstName;
-    session().CurrentUserLastName = lastName;
-    session().CurrentUserID = userID;
-    session().CurrentPeopleID = peopleID;
+    session.CurrentUserKey = key;
+    session.CurrentUserFirstName = firstName;
+    session.CurrentUserLastName = lastName;
+    session.CurrentUserID = userID;
+    session.CurrentPeopleID = peopleID;
     return true;
 }
 
@@ -349,28 +349,28 @@ void RollBackOpenWork(Connection& connection) {
     connection.rollbackAll();
 }
 
-void LogOutAfterFailedStart() {
-    if (session().CurrentUserID.isEmpty())
+void LogOutAfterFailedStart(Session& session) {
+    if (session.CurrentUserID.isEmpty())
         return;
-    HandleErrors(QStringLiteral("MDIForm_Load"), QString(), [] {
-        Connection& connection = SharedConnection();
+    HandleErrors(QStringLiteral("MDIForm_Load"), QString(), [&] {
+        Connection& connection = session.connection();
         if (!connection.isOpen())
             connection.open(DatabaseFilePath(), DatabaseKey());
         RollBackOpenWork(connection);
-        LogOutUser(connection, session().CurrentUserID, GetComputerNameText());
+        LogOutUser(connection, session.CurrentUserID, GetComputerNameText());
     });
     ReleaseThisScreen();
-    session().CurrentUserID.clear();
+    session.CurrentUserID.clear();
 }
 
-void UpdateUserPerson(Connection& connection) {
+void UpdateUserPerson(Connection& connection, const SessionState& session) {
     HandleErrors(QStringLiteral("UpdateUserPerson"), [&] {
-        if (session().CurrentUserID.isEmpty())
+        if (session.CurrentUserID.isEmpty())
             return;
         Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"),
-                       {session().CurrentUserID}, LockType::Pessimistic);
+                       {session.CurrentUserID}, LockType::Pessimistic);
         if (!user.eof()) {
-            user[QStringLiteral("PeopleID")] = session().CurrentPeopleID;
+            user[QStringLiteral("PeopleID")] = session.CurrentPeopleID;
             user.update();
         }
         CloseRecordset(user);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/Session.h"
 #include "platform/database/Connection.h"
 #include "platform/system/HiddenCharacters.h"
 
@@ -65,13 +66,13 @@ struct PasswordVerdict {
     bool matches = false;
 };
 
-// Checks an active user's password. On success fills the logged-in user's globals and returns
+// Checks an active user's password. On success fills the session's logged-in user and returns
 // true. When [User] has no active user at all, the users window opens to create the first account
 // with this name and password; the result is then whether it was saved. A `known` check of this
 // password against the hash stored for the user is taken as it is, instead of checking again.
 // Errors are not trapped.
-bool ValidateUser(platform::db::Connection& connection, const QString& userID, const QString& password,
-                  const PasswordVerdict* known = nullptr);
+bool ValidateUser(Session& session, platform::db::Connection& connection, const QString& userID,
+                  const QString& password, const PasswordVerdict* known = nullptr);
 
 // Records the user as logged in on this computer in this screen (Screen.h): this screen takes its
 // slot of the screens' lock file and has one Login row, stamped with the time of the latest log-in
@@ -81,15 +82,16 @@ bool LogInUser(platform::db::Connection& connection, const QString& userID, cons
 // Removes the user's Login row of this screen on this computer (and one an older version left for
 // the user there); the rows of the user's other screens stay.
 void LogOutUser(platform::db::Connection& connection, const QString& userID, const QString& computerName);
-// Removes the Login row of the logged-in user after a start-up that failed, and leaves nobody
-// logged in. Opens the shared connection for it when the failure closed it; a failure of its own is
-// reported under "MDIForm_Load".
-void LogOutAfterFailedStart();
+// Removes the Login row of the session's user after a start-up that failed, and leaves nobody
+// logged in. Opens the session's connection for it when the failure closed it; a failure of its own
+// is reported under "MDIForm_Load".
+void LogOutAfterFailedStart(Session& session);
 // Rolls back whatever transaction a failed step left open on the connection (nothing when closed),
 // so that the error log row written next is not undone with it.
 void RollBackOpenWork(platform::db::Connection& connection);
-// Stores CurrentPeopleID in the logged-in user's row; reports its own failure and returns.
-void UpdateUserPerson(platform::db::Connection& connection);
+// Stores the session's CurrentPeopleID in the logged-in user's row; reports its own failure and
+// returns.
+void UpdateUserPerson(platform::db::Connection& connection, const SessionState& session);
 
 // The stored password hash of a user ("" when none is stored); raises NoCurrentRecord when there is
 // no such user. For the routines here only: no window is ever handed a hash.

@@ -39,11 +39,11 @@ void cleanUpStep(const std::function<void()>& step) {
 
 } // namespace
 
-void SetMainCaption(QWidget* mainWindow) {
-    session().AppTitle = MainTitle;
-    QString caption = session().AppTitle;
-    if (!session().CurrentUserID.isEmpty())
-        caption = session().AppTitle + QStringLiteral(" - ") + session().CurrentUserID +
+void SetMainCaption(SessionState& session, QWidget* mainWindow) {
+    session.AppTitle = MainTitle;
+    QString caption = session.AppTitle;
+    if (!session.CurrentUserID.isEmpty())
+        caption = session.AppTitle + QStringLiteral(" - ") + session.CurrentUserID +
                   QStringLiteral(" Currently Logged On");
     if (mainWindow)
         mainWindow->setWindowTitle(caption);
@@ -59,31 +59,31 @@ bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate
     return neverBackedUp || days >= warningDays;
 }
 
-void CleanUp(const WindowOpeners& openers, QWidget* mainWindow) {
+void CleanUp(Session& session, const WindowOpeners& openers, QWidget* mainWindow) {
     cleanUpStep([&] {
         if (openers.unloadAlertPolling)
             openers.unloadAlertPolling();
         if (openers.unloadAlerts)
             openers.unloadAlerts();
     });
-    Connection& connection = SharedConnection();
+    Connection& connection = session.connection();
     if (connection.isOpen()) {
-        cleanUpStep([&] { WritePreferences(connection); });
-        cleanUpStep([&] { UpdateUserPerson(connection); });
-        cleanUpStep([&] { LogOutUser(connection, session().CurrentUserID, GetComputerNameText()); });
+        cleanUpStep([&] { WritePreferences(connection, session, session.CurrentUserID); });
+        cleanUpStep([&] { UpdateUserPerson(connection, session); });
+        cleanUpStep([&] { LogOutUser(connection, session.CurrentUserID, GetComputerNameText()); });
         cleanUpStep([&] {
             if (openers.clearAlertHolds)
                 openers.clearAlertHolds();
         });
         cleanUpStep([&] {
             const QDate today = platform::systemServices().now().date();
-            if (BackupReminderDue(session().PrefWarningDays, session().PrefPreviousDate, today) &&
+            if (BackupReminderDue(session.PrefWarningDays, session.PrefPreviousDate, today) &&
                 openers.backupWarning)
                 openers.backupWarning(mainWindow);
         });
     }
-    // Closes the connection (the reminder's backup may have closed it already) and drops it.
-    ResetSharedConnection();
+    // Closes the connection (the reminder's backup may have closed it already).
+    connection.close();
     // The screen has ended: its slot of the screens' lock file goes free.
     ReleaseThisScreen();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/Session.h"
+
 #include <QDate>
 #include <QString>
 
@@ -8,9 +10,9 @@ struct WindowOpeners;
 
 // The main window's unit routines: its caption and the shut-down.
 
-// AppTitle becomes "Kestrova Home"; the caption of `mainWindow` (when given) is AppTitle, followed
-// by " - " + CurrentUserID + " Currently Logged On" while someone is logged in.
-void SetMainCaption(QWidget* mainWindow);
+// The session's AppTitle becomes "Kestrova Home"; the caption of `mainWindow` (when given) is
+// AppTitle, followed by " - " + CurrentUserID + " Currently Logged On" while someone is logged in.
+void SetMainCaption(SessionState& session, QWidget* mainWindow);
 
 // Whether the shut-down shows the backup reminder: never when `warningDays` is 0 or less; always
 // for "N/A" (no backup yet); else when `previousDate` is a date at least `warningDays` calendar days
@@ -18,12 +20,11 @@ void SetMainCaption(QWidget* mainWindow);
 bool BackupReminderDue(int warningDays, const QString& previousDate, const QDate& today);
 
 // The shut-down, step by step; a failing step is reported under "CleanUp" and the next one runs:
-// the alert windows unload; while the shared connection is open, the preferences are written, the
-// user's previous case stored, the user's Login row for this computer deleted, the user's alert
-// holds released, the backup reminder shown when due, and the connection closed. Finally the
-// shared connection is dropped. The alert windows and the reminder are the `openers`'; the reminder
-// shows over `mainWindow`.
-void CleanUp(const WindowOpeners& openers, QWidget* mainWindow);
+// the alert windows unload; while the session's connection is open, the preferences are written,
+// the user's previous case stored, the user's Login row for this computer deleted, the user's alert
+// holds released and the backup reminder shown when due. Finally the connection is closed. The
+// alert windows and the reminder are the `openers`'; the reminder shows over `mainWindow`.
+void CleanUp(Session& session, const WindowOpeners& openers, QWidget* mainWindow);
 
 // Opens the how-to documents folder ("How-To PDFs" in the program folder) with the desktop's
 // file manager; what the shell answers is not looked at.

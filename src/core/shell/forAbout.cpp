@@ -29,7 +29,8 @@ QStringList forAbout::SystemInfoPrograms = {QStringLiteral("gnome-system-monitor
                                             QStringLiteral("kinfocenter"), QStringLiteral("hardinfo"),
                                             QStringLiteral("xfce4-taskmanager"), QStringLiteral("lxtask")};
 
-forAbout::forAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forAbout>()) {
+forAbout::forAbout(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forAbout>()) {
     ui->setupUi(this);
     ui->picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/KestrovaHome.png")));
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -57,7 +58,7 @@ void forAbout::LoadLV() {
     HandleErrors(QStringLiteral("LoadLV"), [&] {
         ui->lvInfo->clear();
         ui->lvInfo->addRow({QStringLiteral("Release Type:"), QStringLiteral("GENERAL")});
-        ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), session().PrefPreviousDate});
+        ui->lvInfo->addRow({QStringLiteral("Previous Backup On:"), m_session.PrefPreviousDate});
     });
 }
 
@@ -67,7 +68,7 @@ void forAbout::lvInfo_DblClick(QTreeWidgetItem* item) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setText(item->text(ui->lvInfo->columnIndex(DataColumn)));
-    platform::MsgBox(QStringLiteral("Data copied to Clipboard"), mb::Information, session().AppTitle);
+    platform::MsgBox(QStringLiteral("Data copied to Clipboard"), mb::Information, m_session.AppTitle);
 }
 
 void forAbout::StartSysInfo() {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 
+class Session;
+
 namespace Ui {
 class forAbout;
 }
@@ -15,7 +17,7 @@ class forAbout : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forAbout(QWidget* parent = nullptr);
+    explicit forAbout(Session& session, QWidget* parent = nullptr);
     ~forAbout() override;
 
     // Starts the desktop's system-information program without waiting for it, or says that there
@@ -29,6 +31,8 @@ private:
     void SetupLV();
     void LoadLV();
     void lvInfo_DblClick(QTreeWidgetItem* item);
+
+    Session& m_session;
 
     std::unique_ptr<Ui::forAbout> ui;
 };

@@ -25,8 +25,8 @@ namespace mb = platform::mb;
 
 int forLogin::HelpDelayMs = 2000;
 
-forLogin::forLogin(QWidget* parent, DatabaseUtilities databaseUtilities)
-    : QDialog(parent), m_databaseUtilities(std::move(databaseUtilities)),
+forLogin::forLogin(Session& session, QWidget* parent, DatabaseUtilities databaseUtilities)
+    : QDialog(parent), m_databaseUtilities(std::move(databaseUtilities)), m_session(session),
       ui(std::make_unique<Ui::forLogin>()) {
     ui->setupUi(this);
     ui->picLogo->setPixmap(QPixmap(QStringLiteral(":/icons/KestrovaHome.png")));
@@ -90,8 +90,8 @@ bool forLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void forLogin::Form_Activate() {
-    if (!session().RememberedUserID.isEmpty() && session().RememberUserID == 1) {
-        ui->tbFirstName->setText(session().RememberedUserID);
+    if (!m_session.RememberedUserID.isEmpty() && m_session.RememberUserID == 1) {
+        ui->tbFirstName->setText(m_session.RememberedUserID);
         tbFirstName_LostFocus();
         FocusControl(this, ui->tbPassword);
     } else {
@@ -101,7 +101,7 @@ void forLogin::Form_Activate() {
 
 void forLogin::tbFirstName_LostFocus() {
     // The check runs after the focus has moved; by then an attempt may be under way or done.
-    if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !session().CurrentUserID.isEmpty())
+    if (m_continuing || m_inUtilities || !isVisible() || result() != 0 || !m_session.CurrentUserID.isEmpty())
         return;
     try {
         const QString name = ProperCase(ui->tbFirstName->text());
@@ -113,11 +113,11 @@ void forLogin::tbFirstName_LostFocus() {
             m_nameLeftMeanwhile = true;
             return;
         }
-        if (ConnectToDBADO(SharedConnection(), false, QString())) {
+        if (ConnectToDBADO(m_session.connection(), false, QString())) {
             GetPWD();
             m_fetchedFor = name;
             // The attempt proper opens its own connection.
-            ResetSharedConnection();
+            m_session.connection().close();
         }
     } catch (...) {
         // Fetching the password early is a convenience: the connect and the fetch report their own
@@ -129,7 +129,7 @@ void forLogin::tbFirstName_LostFocus() {
 
 void forLogin::GetPWD() {
     HandleErrors(QStringLiteral("GetPWD"),
-                 [&] { m_storedPassword.fetch(SharedConnection(), ui->tbFirstName->text()); });
+                 [&] { m_storedPassword.fetch(m_session.connection(), ui->tbFirstName->text()); });
 }
 
 void forLogin::tbPassword_Change(const QString& text) {
@@ -147,21 +147,21 @@ void forLogin::cmdContinue_Click() {
 
 void forLogin::continueCore() {
     const bool ran = HandleErrors(QStringLiteral("cmdContinue_Click"), [&] {
-        session().DatabaseSelector = QStringLiteral("Active");
+        m_session.DatabaseSelector = QStringLiteral("Active");
         if (ui->tbFirstName->text().trimmed().isEmpty()) {
             platform::MsgBox(QStringLiteral("Please enter your User Name"), mb::Information,
-                             session().AppTitle);
+                             m_session.AppTitle);
             FocusControl(this, ui->tbFirstName);
             return;
         }
         if (ui->tbPassword->text().trimmed().isEmpty()) {
             platform::MsgBox(QStringLiteral("Please enter your Password"), mb::Information,
-                             session().AppTitle);
+                             m_session.AppTitle);
             FocusControl(this, ui->tbPassword);
             return;
         }
         waitForKey();
-        Connection& connection = SharedConnection();
+        Connection& connection = m_session.connection();
         if (!ConnectToDBADO(connection, false, QString())) {
             if (LastDatabaseCheck().problem != DatabaseProblem::None) {
                 tellDatabaseProblem(LastDatabaseCheck());
@@ -169,12 +169,12 @@ void forLogin::continueCore() {
             }
             platform::MsgBox(QStringLiteral("Unable to connect to Database") + CrLf +
                                  QStringLiteral("Please verify 'Database Link' settings"),
-                             mb::Critical, session().AppTitle);
+                             mb::Critical, m_session.AppTitle);
             return;
         }
         if (!DoesTableExist(QStringLiteral("User"), connection)) {
             CreateUser(connection);
-            session().UserTableCreated = true;
+            m_session.UserTableCreated = true;
         }
         const QString name = ProperCase(ui->tbFirstName->text());
         ui->tbFirstName->setText(name);
@@ -189,34 +189,34 @@ void forLogin::continueCore() {
         // ran for this text, else a check made now.
         const QString typed = ui->tbPassword->text();
         const std::optional<PasswordVerdict> verdict = m_storedPassword.verdict(typed);
-        if (ValidateUser(connection, name, typed, verdict ? &*verdict : nullptr)) {
-            LogInUser(connection, session().CurrentUserID, GetComputerNameText());
-            SetMainCaption(parentWidget());
-            if (session().RememberUserID == 1) {
-                session().RememberedUserID = session().CurrentUserID;
-                WriteRegistryPreferences();
+        if (ValidateUser(m_session, connection, name, typed, verdict ? &*verdict : nullptr)) {
+            LogInUser(connection, m_session.CurrentUserID, GetComputerNameText());
+            SetMainCaption(m_session, parentWidget());
+            if (m_session.RememberUserID == 1) {
+                m_session.RememberedUserID = m_session.CurrentUserID;
+                WriteRegistryPreferences(m_session);
             }
             accept();
             return;
         }
         platform::MsgBox(QStringLiteral("Please Verify Your User ID And Password.") + CrLf + CrLf +
                              QStringLiteral("Remember the Password is case sensitive"),
-                         mb::Information, session().AppTitle);
+                         mb::Information, m_session.AppTitle);
         dropConnection();
     });
     if (!ran) {
         // Not logged in after all: the attempt failed part way.
-        session().CurrentUserID.clear();
+        m_session.CurrentUserID.clear();
         dropConnection();
     }
 }
 
 void forLogin::dropConnection() {
-    ResetSharedConnection();
+    m_session.connection().close();
 }
 
 void forLogin::comExit_Click() {
-    session().CurrentUserID.clear();
+    m_session.CurrentUserID.clear();
     QDialog::reject();
 }
 
@@ -227,10 +227,10 @@ void forLogin::reject() {
 void forLogin::tellDatabaseProblem(const DatabaseCheck& check) {
     const QString text = DatabaseProblemMessage(check, DatabaseFilePath());
     if (!DatabaseProblemOffersRestore(check.problem)) {
-        platform::MsgBox(text, mb::Information, session().AppTitle);
+        platform::MsgBox(text, mb::Information, m_session.AppTitle);
         return;
     }
-    if (platform::MsgBox(text, mb::YesNo | mb::Exclamation, session().AppTitle) == mb::IdYes)
+    if (platform::MsgBox(text, mb::YesNo | mb::Exclamation, m_session.AppTitle) == mb::IdYes)
         butDBUtilities_Click();
 }
 

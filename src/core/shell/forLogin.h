@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class Session;
+
 namespace Ui {
 class forLogin;
 }
@@ -23,7 +25,7 @@ public:
     // is disabled.
     using DatabaseUtilities = std::function<void(QWidget* parent, const QString& fDB)>;
 
-    explicit forLogin(QWidget* parent = nullptr, DatabaseUtilities databaseUtilities = {});
+    explicit forLogin(Session& session, QWidget* parent = nullptr, DatabaseUtilities databaseUtilities = {});
     ~forLogin() override;
 
     void cmdContinue_Click();
@@ -66,6 +68,7 @@ private:
     void afterFirstPaint();
 
     const DatabaseUtilities m_databaseUtilities;
+    Session& m_session;
     std::unique_ptr<Ui::forLogin> ui;
     StoredPasswordCheck m_storedPassword;
     QFutureWatcher<void> m_keyReady;

@@ -44,8 +44,9 @@ namespace mb = platform::mb;
 
 namespace {
 
-void notice(const QString& text) {
-    platform::MsgBox(text, mb::Information, session().AppTitle);
+// A notice captioned with the program's title.
+void notice(const SessionState& session, const QString& text) {
+    platform::MsgBox(text, mb::Information, session.AppTitle);
 }
 
 // An object name for a tag ("On-Line" gives "OnLine").
@@ -139,8 +140,9 @@ const QVector<forMDIMain::ToolbarButton>& forMDIMain::ToolbarButtons() {
     return buttons;
 }
 
-forMDIMain::forMDIMain(WindowOpeners openers, QWidget* parent, Controls controls)
-    : QMainWindow(parent), m_openers(std::move(openers)), ui(std::make_unique<Ui::forMDIMain>()) {
+forMDIMain::forMDIMain(Session& session, WindowOpeners openers, QWidget* parent, Controls controls)
+    : QMainWindow(parent), m_openers(std::move(openers)), m_session(session),
+      ui(std::make_unique<Ui::forMDIMain>()) {
     if (controls == Controls::Now)
         makeControls();
 }
@@ -258,14 +260,14 @@ void forMDIMain::setUpMenus() {
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
-            forPreferences window(this);
+            forPreferences window(m_session, this);
             connect(&window, &forPreferences::alertsEnabled, this, &forMDIMain::setAlertPolling);
             window.exec();
         });
     });
     connect(ui->mnuSetupUserCreate, &QAction::triggered, this, [this] { mnuSetupUser(QString()); });
     connect(ui->mnuSetupUserEditCurrent, &QAction::triggered, this,
-            [this] { mnuSetupUser(session().CurrentUserID); });
+            [this] { mnuSetupUser(m_session.CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"), [this] { m_openers.errorLogPrint(this); });
@@ -282,7 +284,7 @@ void forMDIMain::setUpMenus() {
     connect(ui->mnuHelpVisitUs, &QAction::triggered, this, [this] { openUrl(weblinks::HomePage); });
     connect(ui->mnuHelpAbout, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuHelpAbout_Click"), [this] {
-            forAbout window(this);
+            forAbout window(m_session, this);
             window.exec();
         });
     });
@@ -330,21 +332,21 @@ bool forMDIMain::MDIForm_Load() {
     const bool ran = HandleErrors(
         QStringLiteral("MDIForm_Load"), QString(),
         [&] {
-            session().InstallFolder = WorkOutInstallFolder();
-            session().ErrorReportFlag = true;
-            const bool newDatabase = PrepareProgramFolder(session().InstallFolder);
-            RemoveLeftoversOfStoppedRuns(session().InstallFolder + DatabaseFileName, GetDesktopFolder());
-            ReadRegistryPreferences();
+            m_session.InstallFolder = WorkOutInstallFolder();
+            m_session.ErrorReportFlag = true;
+            const bool newDatabase = PrepareProgramFolder(m_session.InstallFolder);
+            RemoveLeftoversOfStoppedRuns(m_session.InstallFolder + DatabaseFileName, GetDesktopFolder());
+            ReadRegistryPreferences(m_session);
             // A database gone where the program was used before is worth a word; a first start
             // is quiet.
-            if (newDatabase && EarlierUseFound(session().InstallFolder))
-                platform::MsgBox(NewDatabaseMessage(session().InstallFolder + DatabaseFileName),
-                                 mb::Information, session().AppTitle);
+            if (newDatabase && EarlierUseFound(m_session.InstallFolder))
+                platform::MsgBox(NewDatabaseMessage(m_session.InstallFolder + DatabaseFileName),
+                                 mb::Information, m_session.AppTitle);
 
             {
                 // The log-in window shows first; the main window then shows behind it, its
                 // pictures once it is there: nothing of it holds the log-in up.
-                forLogin login(this, m_openers.databaseUtilities);
+                forLogin login(m_session, this, m_openers.databaseUtilities);
                 // Not over the main window, which is not there yet: in the middle of the screen.
                 login.move(login.screen()->availableGeometry().center() - login.rect().center());
                 connect(&login, &forLogin::firstPainted, this, [this, &login] {
@@ -357,7 +359,7 @@ bool forMDIMain::MDIForm_Load() {
                 login.exec();
             }
             makeControls(); // the log-in ended before it was painted
-            if (session().CurrentUserID.isEmpty()) {
+            if (m_session.CurrentUserID.isEmpty()) {
                 UnloadFromCode();
                 return;
             }
@@ -365,29 +367,29 @@ bool forMDIMain::MDIForm_Load() {
             show();
             setUpToolbarIcons();
 
-            SetMainCaption(this);
-            ReadPreferences(SharedConnection());
+            SetMainCaption(m_session, this);
+            ReadPreferences(m_session.connection(), m_session);
             try {
-                WriteRegistryBackupFolder(session().PrefBackupPath);
+                WriteRegistryBackupFolder(m_session.PrefBackupPath);
             } catch (const Error&) {
                 // Only a copy for the maintenance before log-in: the database keeps the setting.
             }
             if (m_openers.releaseAbandonedAlertHolds)
-                m_openers.releaseAbandonedAlertHolds(session().CurrentUserID);
-            if (session().PrefEnableAlerts == 1)
+                m_openers.releaseAbandonedAlertHolds(m_session.CurrentUserID);
+            if (m_session.PrefEnableAlerts == 1)
                 setAlertPolling(true);
             RefreshEntryPoints();
-            if (session().PrefOpenPreviousCase == 1 && session().CurrentPeopleID >= 1 && m_openers.records)
+            if (m_session.PrefOpenPreviousCase == 1 && m_session.CurrentPeopleID >= 1 && m_openers.records)
                 ButtonAccessRecord(true, false, false);
             loggedIn = true;
         },
-        [] { RollBackOpenWork(SharedConnection()); });
+        [this] { RollBackOpenWork(m_session.connection()); });
     if (ran)
         return loggedIn;
     // The program ends at once, without the shut-down; a user already logged in is logged out, so
     // that no Login row says the user is still on this computer.
-    LogOutAfterFailedStart();
-    ResetSharedConnection();
+    LogOutAfterFailedStart(m_session);
+    m_session.connection().close();
     m_cleanedUp = true;
     hide();
     return false;
@@ -408,13 +410,13 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
         if (!m_closingFromCode && CountMDIChildren() > 0) {
             const int answer =
                 platform::MsgBox(QStringLiteral("Save Any Pending Changes On Any Open Window?"),
-                                 mb::YesNoCancel | mb::Question, session().AppTitle);
+                                 mb::YesNoCancel | mb::Question, m_session.AppTitle);
             if (answer == mb::IdCancel) {
                 refused = true;
                 return;
             }
             if (answer == mb::IdNo)
-                session().SkipPendingSaves = true;
+                m_session.SkipPendingSaves = true;
         }
         // Each child window may refuse to close (an unfinished entry): then the program stays open.
         for (QMdiSubWindow* child : ui->mdiMain->subWindowList()) {
@@ -434,7 +436,7 @@ void forMDIMain::closeEvent(QCloseEvent* event) {
     }
     if (!m_cleanedUp) {
         m_cleanedUp = true;
-        CleanUp(m_openers, this);
+        CleanUp(m_session, m_openers, this);
     }
     event->accept();
     emit unloaded();
@@ -507,10 +509,10 @@ QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
 }
 
 bool forMDIMain::LookupPerson() {
-    const std::optional<int> chosen = LookupPersonID(SharedConnection(), this);
+    const std::optional<int> chosen = LookupPersonID(m_session.connection(), this);
     if (!chosen)
         return false;
-    session().CurrentPeopleID = *chosen;
+    m_session.CurrentPeopleID = *chosen;
     return true;
 }
 
@@ -540,7 +542,7 @@ void forMDIMain::tlbMain_ButtonClick(const QString& tag) {
             if (button.tag == tag)
                 caption = button.caption;
         }
-        notice(QStringLiteral("New Load ") + caption);
+        notice(m_session, QStringLiteral("New Load ") + caption);
     }
 }
 
@@ -605,16 +607,16 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
     HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
         if (!m_openers.records)
             return;
-        if (Previous && session().CurrentPeopleID < 1) {
-            notice(QStringLiteral("No previous case found. Please select case to access") + CrLf +
-                   QStringLiteral("or create a new case."));
+        if (Previous && m_session.CurrentPeopleID < 1) {
+            notice(m_session, QStringLiteral("No previous case found. Please select case to access") + CrLf +
+                                  QStringLiteral("or create a new case."));
             return;
         }
         if (Lookup && !LookupPerson())
             return;
         if (Create)
-            session().CurrentPeopleID = NewPeopleID;
-        ShowChild(m_openers.records(*this, session().CurrentPeopleID));
+            m_session.CurrentPeopleID = NewPeopleID;
+        ShowChild(m_openers.records(*this, m_session.CurrentPeopleID));
     });
 }
 
@@ -624,14 +626,15 @@ void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
             ToDoDate = platform::systemServices().now();
-        if (Previous && session().CurrentPeopleID < 1) {
-            notice(QStringLiteral("No previous record found. Please select record for use with ToDo List.") +
-                   CrLf);
+        if (Previous && m_session.CurrentPeopleID < 1) {
+            notice(m_session,
+                   QStringLiteral("No previous record found. Please select record for use with ToDo List.") +
+                       CrLf);
             return;
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(m_openers.toDoList(*this, session().CurrentPeopleID, ToDoDate));
+        ShowChild(m_openers.toDoList(*this, m_session.CurrentPeopleID, ToDoDate));
     });
 }
 
@@ -639,13 +642,13 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
     HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
         if (!m_openers.attachments)
             return;
-        if (Previous && session().CurrentPeopleID < 1) {
-            notice(QStringLiteral("No previous case found"));
+        if (Previous && m_session.CurrentPeopleID < 1) {
+            notice(m_session, QStringLiteral("No previous case found"));
             Lookup = true;
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(m_openers.attachments(session().CurrentPeopleID));
+        ShowChild(m_openers.attachments(m_session.CurrentPeopleID));
     });
 }
 
@@ -653,15 +656,15 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
     HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
         if (!m_openers.printChooser)
             return;
-        if (Previous && session().CurrentPeopleID < 1) {
-            notice(QStringLiteral("No previous case found. Please select case to print.") + CrLf);
+        if (Previous && m_session.CurrentPeopleID < 1) {
+            notice(m_session, QStringLiteral("No previous case found. Please select case to print.") + CrLf);
             return;
         }
         if (Lookup && !LookupPerson())
             return;
         if (Blank)
-            session().CurrentPeopleID = BlankPeopleID;
-        ShowChild(m_openers.printChooser(session().CurrentPeopleID));
+            m_session.CurrentPeopleID = BlankPeopleID;
+        ShowChild(m_openers.printChooser(m_session.CurrentPeopleID));
     });
 }
 
@@ -751,17 +754,17 @@ void forMDIMain::WindowArrange(int Mode) {
 
 void forMDIMain::mnuSetupUser(const QString& userID) {
     HandleErrors(QStringLiteral("mnuSetupUser_Click"), [&] {
-        forSetupUser window(this);
+        forSetupUser window(m_session, this);
         window.fUserID = userID;
         window.fPassword.clear();
         window.exec();
-        SetMainCaption(this);
+        SetMainCaption(m_session, this);
     });
 }
 
 void forMDIMain::mnuSetupUserSelect_Click() {
     HandleErrors(QStringLiteral("mnuSetupUserSelect_Click"), [&] {
-        const std::optional<QString> chosen = LookupUserID(SharedConnection(), this);
+        const std::optional<QString> chosen = LookupUserID(m_session.connection(), this);
         if (chosen)
             mnuSetupUser(*chosen);
     });

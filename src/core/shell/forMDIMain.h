@@ -9,6 +9,8 @@
 #include <QVector>
 #include <memory>
 
+class Session;
+
 namespace Ui {
 class forMDIMain;
 }
@@ -45,7 +47,7 @@ public:
     // hold the log-in up.
     enum class Controls { Now, AfterLogInShows };
 
-    explicit forMDIMain(WindowOpeners openers = {}, QWidget* parent = nullptr,
+    explicit forMDIMain(Session& session, WindowOpeners openers = {}, QWidget* parent = nullptr,
                         Controls controls = Controls::Now);
     ~forMDIMain() override;
 
@@ -129,6 +131,7 @@ private:
     void setAlertPolling(bool on);
 
     const WindowOpeners m_openers;
+    Session& m_session;
     std::unique_ptr<Ui::forMDIMain> ui;
     QVector<QAction*> m_windowListActions;
     bool m_closingFromCode = false;

@@ -38,8 +38,8 @@ void showDialogFailure(const Error& e) {
 
 } // namespace
 
-forPreferences::forPreferences(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::forPreferences>()) {
+forPreferences::forPreferences(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forPreferences>()) {
     ui->setupUi(this);
     for (QWidget* box :
          {static_cast<QWidget*>(ui->tbFileLocation), static_cast<QWidget*>(ui->tbBackupLocation),
@@ -62,18 +62,18 @@ forPreferences::~forPreferences() = default;
 
 void forPreferences::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), QString(), [&] {
-        ReadRegistryPreferences();
-        ui->cbEnableShading->setChecked(session().PrefEnableShading == 1);
-        ui->cbRememberUserID->setChecked(session().RememberUserID == 1);
-        ui->cbPrefill->setChecked(session().PrefPrefillLookup == 1);
-        ui->cbConfirmQuickAdd->setChecked(session().PrefConfirmQuickAdd == 1);
-        ui->cbOpenPreviousCase->setChecked(session().PrefOpenPreviousCase == 1);
-        ui->cbEnableAlerts->setChecked(session().PrefEnableAlerts == 1);
-        ui->cbEnableAudio->setChecked(session().PrefAudioAlert == 1);
-        ui->tbFileLocation->setText(session().PrefAudioFile);
-        ui->tbBackupLocation->setText(session().PrefBackupPath);
-        ui->tbBackupDays->setText(QString::number(session().PrefWarningDays));
-        ui->lblBackupLastPerformed->setText(session().PrefPreviousDate);
+        ReadRegistryPreferences(m_session);
+        ui->cbEnableShading->setChecked(m_session.PrefEnableShading == 1);
+        ui->cbRememberUserID->setChecked(m_session.RememberUserID == 1);
+        ui->cbPrefill->setChecked(m_session.PrefPrefillLookup == 1);
+        ui->cbConfirmQuickAdd->setChecked(m_session.PrefConfirmQuickAdd == 1);
+        ui->cbOpenPreviousCase->setChecked(m_session.PrefOpenPreviousCase == 1);
+        ui->cbEnableAlerts->setChecked(m_session.PrefEnableAlerts == 1);
+        ui->cbEnableAudio->setChecked(m_session.PrefAudioAlert == 1);
+        ui->tbFileLocation->setText(m_session.PrefAudioFile);
+        ui->tbBackupLocation->setText(m_session.PrefBackupPath);
+        ui->tbBackupDays->setText(QString::number(m_session.PrefWarningDays));
+        ui->lblBackupLastPerformed->setText(m_session.PrefPreviousDate);
         cbEnableAlerts_Click();
         // Only the frame of the tab in view takes part in the focus chain.
         ui->tabOptions->setCurrentIndex(0);
@@ -115,7 +115,7 @@ bool forPreferences::soundFileIsValid() const {
 }
 
 void forPreferences::showInvalidSoundFile() {
-    platform::MsgBox(QStringLiteral("Please select a valid sound file"), mb::Information, session().AppTitle);
+    platform::MsgBox(QStringLiteral("Please select a valid sound file"), mb::Information, m_session.AppTitle);
     ui->tabOptions->setCurrentWidget(ui->tabAlerts);
     ui->tbFileLocation->setFocus(Qt::OtherFocusReason);
 }
@@ -188,7 +188,7 @@ bool forPreferences::backupFolderIsValid() {
         problem.clear();
     if (problem.isEmpty())
         return true;
-    platform::MsgBox(problem, mb::Information, session().AppTitle);
+    platform::MsgBox(problem, mb::Information, m_session.AppTitle);
     ui->tabOptions->setCurrentWidget(ui->tabBackup);
     ui->tbBackupLocation->setFocus(Qt::OtherFocusReason);
     return false;
@@ -207,28 +207,28 @@ void forPreferences::butSave_Click() {
         tbBackupDays_LostFocus();
         // Every value is read before any is kept, so a refused entry changes nothing.
         const short warningDays = ToShort(ui->tbBackupDays->text());
-        session().PrefEnableShading = checkValue(ui->cbEnableShading);
-        session().RememberUserID = checkValue(ui->cbRememberUserID);
-        session().RememberedUserID = session().CurrentUserID;
-        session().PrefPrefillLookup = checkValue(ui->cbPrefill);
-        session().PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
-        session().PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
-        session().PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
-        session().PrefAudioAlert = checkValue(ui->cbEnableAudio);
-        session().PrefAudioFile = ui->tbFileLocation->text();
-        session().PrefBackupPath = ui->tbBackupLocation->text().trimmed();
-        session().PrefWarningDays = warningDays;
-        WritePreferences(SharedConnection());
-        WriteRegistryPreferences();
-        WriteRegistryBackupFolder(session().PrefBackupPath);
-        emit alertsEnabled(session().PrefEnableAlerts == 1);
+        m_session.PrefEnableShading = checkValue(ui->cbEnableShading);
+        m_session.RememberUserID = checkValue(ui->cbRememberUserID);
+        m_session.RememberedUserID = m_session.CurrentUserID;
+        m_session.PrefPrefillLookup = checkValue(ui->cbPrefill);
+        m_session.PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
+        m_session.PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
+        m_session.PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
+        m_session.PrefAudioAlert = checkValue(ui->cbEnableAudio);
+        m_session.PrefAudioFile = ui->tbFileLocation->text();
+        m_session.PrefBackupPath = ui->tbBackupLocation->text().trimmed();
+        m_session.PrefWarningDays = warningDays;
+        WritePreferences(m_session.connection(), m_session, m_session.CurrentUserID);
+        WriteRegistryPreferences(m_session);
+        WriteRegistryBackupFolder(m_session.PrefBackupPath);
+        emit alertsEnabled(m_session.PrefEnableAlerts == 1);
         accept();
     });
 }
 
 void forPreferences::butCancel_Click() {
     if (platform::MsgBox(QStringLiteral("Discard any changes?"),
-                         mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) == mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle) == mb::IdYes)
         QDialog::reject();
 }
 

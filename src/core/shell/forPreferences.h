@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+class Session;
+
 namespace Ui {
 class forPreferences;
 }
@@ -16,7 +18,7 @@ class forPreferences : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forPreferences(QWidget* parent = nullptr);
+    explicit forPreferences(Session& session, QWidget* parent = nullptr);
     ~forPreferences() override;
 
 public slots:
@@ -44,6 +46,8 @@ private:
     // Checks the backup folder box on Save; says what is wrong and shows the box when it is refused.
     bool backupFolderIsValid();
     void showInvalidSoundFile();
+
+    Session& m_session;
 
     std::unique_ptr<Ui::forPreferences> ui;
     int m_currentTab = 0;

@@ -18,12 +18,14 @@ using platform::db::LockType;
 namespace mb = platform::mb;
 
 namespace {
-void notice(const QString& text) {
-    platform::MsgBox(text, mb::Information, session().AppTitle);
+// A notice captioned with the program's title.
+void notice(const SessionState& session, const QString& text) {
+    platform::MsgBox(text, mb::Information, session.AppTitle);
 }
 } // namespace
 
-forSetupUser::forSetupUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forSetupUser>()) {
+forSetupUser::forSetupUser(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forSetupUser>()) {
     ui->setupUi(this);
     for (QLineEdit* box :
          {ui->tbUserID, ui->tbFirstName, ui->tbLastName, ui->tbCurrent, ui->tbNew, ui->tbConfirm})
@@ -45,7 +47,7 @@ void forSetupUser::showEvent(QShowEvent* event) {
 
 void forSetupUser::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [&] {
-        Recordset user(SharedConnection(), QStringLiteral("Select * From [User] Where UserID = ?"),
+        Recordset user(m_session.connection(), QStringLiteral("Select * From [User] Where UserID = ?"),
                        {fUserID});
         if (user.eof()) {
             m_isNewUser = true;
@@ -60,7 +62,7 @@ void forSetupUser::Form_Load() {
             ui->tbFirstName->setText(NullToString(user.value(QStringLiteral("FirstName"))));
             ui->tbLastName->setText(NullToString(user.value(QStringLiteral("LastName"))));
             SetControlsEnablePropertySub(ui->tbUserID, false);
-            ui->comDelete->setEnabled(fUserID != session().CurrentUserID);
+            ui->comDelete->setEnabled(fUserID != m_session.CurrentUserID);
         }
         ui->tbUserID->setText(fUserID);
         CloseRecordset(user);
@@ -70,21 +72,22 @@ void forSetupUser::Form_Load() {
 
 bool forSetupUser::validate() {
     if (ui->tbUserID->text().trimmed().isEmpty()) {
-        notice(QStringLiteral("Please enter a UserID"));
+        notice(m_session, QStringLiteral("Please enter a UserID"));
         FocusControl(this, ui->tbUserID);
         return false;
     }
     if (m_isNewUser && HasHiddenCharacters(ui->tbUserID->text())) {
-        notice(
-            QStringLiteral("The UserID may hold only characters that are shown as typed: no tabs, line ") +
-            QStringLiteral("breaks or invisible marks that change how text is shown. Please type it again."));
+        notice(m_session,
+               QStringLiteral("The UserID may hold only characters that are shown as typed: no tabs, line ") +
+                   QStringLiteral(
+                       "breaks or invisible marks that change how text is shown. Please type it again."));
         FocusControl(this, ui->tbUserID);
         return false;
     }
     if (m_isNewUser) {
         if (ui->tbNew->text().trimmed().isEmpty() || ui->tbNew->text() != ui->tbConfirm->text()) {
-            notice(QStringLiteral("You must enter the same non-blank password ") +
-                   QStringLiteral("in the New and Confirm fields"));
+            notice(m_session, QStringLiteral("You must enter the same non-blank password ") +
+                                  QStringLiteral("in the New and Confirm fields"));
             FocusControl(this, ui->tbNew);
             return false;
         }
@@ -96,18 +99,18 @@ bool forSetupUser::validate() {
         ui->tbConfirm->clear();
         return true;
     }
-    if (!UserPasswordMatches(SharedConnection(), fUserID, ui->tbCurrent->text())) {
-        notice(QStringLiteral("Invalid Current Password - Please Re-Enter"));
+    if (!UserPasswordMatches(m_session.connection(), fUserID, ui->tbCurrent->text())) {
+        notice(m_session, QStringLiteral("Invalid Current Password - Please Re-Enter"));
         FocusControl(this, ui->tbCurrent);
         return false;
     }
     if (ui->tbNew->text() != ui->tbConfirm->text()) {
-        notice(QStringLiteral("The New And Confirm Passwords Do Not Match - Please Verify"));
+        notice(m_session, QStringLiteral("The New And Confirm Passwords Do Not Match - Please Verify"));
         FocusControl(this, ui->tbNew);
         return false;
     }
     if (ui->tbNew->text().trimmed().isEmpty()) {
-        notice(QStringLiteral("You may not enter a new blank password"));
+        notice(m_session, QStringLiteral("You may not enter a new blank password"));
         FocusControl(this, ui->tbNew);
         return false;
     }
@@ -115,7 +118,7 @@ bool forSetupUser::validate() {
 }
 
 void forSetupUser::save() {
-    Connection& connection = SharedConnection();
+    Connection& connection = m_session.connection();
     const QString newPassword = ui->tbNew->text().trimmed();
     // Hashing takes a moment; it is done before the row is locked for writing.
     const QString hash = newPassword.isEmpty() ? QString() : HashPassword(newPassword);
@@ -135,11 +138,11 @@ void forSetupUser::save() {
     user.update();
 
     // The logged-in user's own account, or the first account of the database, which logs in.
-    if (fUserID == session().CurrentUserID || session().CurrentUserID.isEmpty()) {
-        session().CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
-        session().CurrentUserID = user.value(QStringLiteral("UserID")).toString();
-        session().CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
-        session().CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
+    if (fUserID == m_session.CurrentUserID || m_session.CurrentUserID.isEmpty()) {
+        m_session.CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
+        m_session.CurrentUserID = user.value(QStringLiteral("UserID")).toString();
+        m_session.CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
+        m_session.CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
     }
 }
 
@@ -155,13 +158,13 @@ void forSetupUser::comSave_Click() {
 void forSetupUser::comDelete_Click() {
     HandleErrors(QStringLiteral("comDelete_Click"), [&] {
         if (platform::MsgBox(QStringLiteral("Delete This User?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
+                             mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle) != mb::IdYes)
             return;
-        if (fUserID == session().CurrentUserID) {
-            notice(QStringLiteral("You are not allowed to delete the user you are logged in as."));
+        if (fUserID == m_session.CurrentUserID) {
+            notice(m_session, QStringLiteral("You are not allowed to delete the user you are logged in as."));
             return;
         }
-        Connection& connection = SharedConnection();
+        Connection& connection = m_session.connection();
         {
             Recordset login(connection, QStringLiteral("Select * From Login Where UserID = ?"), {fUserID});
             if (!login.eof()) {
@@ -172,7 +175,7 @@ void forSetupUser::comDelete_Click() {
                                          (since ? conv::generalDate(*since) : QString()) +
                                          QStringLiteral(".  Continue?");
                 if (platform::MsgBox(question, mb::YesNo | mb::Question | mb::DefaultButton2,
-                                     session().AppTitle) != mb::IdYes)
+                                     m_session.AppTitle) != mb::IdYes)
                     return;
             }
             CloseRecordset(login);

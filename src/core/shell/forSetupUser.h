@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+class Session;
+
 namespace Ui {
 class forSetupUser;
 }
@@ -15,7 +17,7 @@ class forSetupUser : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forSetupUser(QWidget* parent = nullptr);
+    explicit forSetupUser(Session& session, QWidget* parent = nullptr);
     ~forSetupUser() override;
 
     // The account to edit; "" or a name no [User] row has means a new account.
@@ -36,6 +38,8 @@ private:
     // The checks of Save; false (with the box shown and the focus placed) when nothing may be saved.
     bool validate();
     void save();
+
+    Session& m_session;
 
     std::unique_ptr<Ui::forSetupUser> ui;
     bool m_isNewUser = true;
