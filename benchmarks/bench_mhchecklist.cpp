@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
 
     // A shown record window on the check-list tab; both categories shown once, so that their boxes
     // exist before the clock starts.
-    forRecords window;
+    forRecords window{session()};
     window.setFPeopleID(person);
     window.Form_Load();
     window.show();

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     // entries emptied, as a new window's are before it loads.
     std::unique_ptr<QWidget> prototypeCopy;
     {
-        forRecords prototype;
+        forRecords prototype{session()};
         prototype.setFPeopleID(id);
         prototype.Form_Load();
         prototype.show();
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
             bench::settle();
         };
         const auto make = [&] {
-            window = new forRecords;
+            window = new forRecords(session());
             window->setFPeopleID(id);
         };
         const bench::Comparison times = bench::alternate(

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
             delete window;
             delete plain;
             plain = nullptr;
-            window = new forRecords;
+            window = new forRecords(session());
             window->setFPeopleID(person);
             section = records::sections::InstallSection(*window, desc);
             window->show();

@@ -14,8 +14,9 @@
 
 WindowOpeners ProgramWindows() {
     WindowOpeners o;
-    o.records = [sections = records::sections::SectionInstallers()](Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(workspace, peopleID, sections);
+    o.records = [sections = records::sections::SectionInstallers()](Session& session, Workspace& workspace,
+                                                                    int peopleID) {
+        return OpenRecordWindow(session, workspace, peopleID, sections);
     };
     o.toDoList = OpenToDoList;
     o.attachments = OpenAttachments;

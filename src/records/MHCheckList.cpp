@@ -148,7 +148,7 @@ void MHCheckList::lisMedicalHistoryCategory_Click() {
 }
 
 void MHCheckList::LoadlisMedicalHistory(Connection& ADOCon, const QString& caption) {
-    HandleErrors(QStringLiteral("LoadlisMedicalHistory"), session().AppTitle, [&] {
+    HandleErrors(QStringLiteral("LoadlisMedicalHistory"), m_host.session().AppTitle, [&] {
         const MHCategory* category = FindMHCategory(caption);
         if (!category) {
             // What was shown stays, and stays bound to its own category.

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+class Session;
 
 // What the detail sections of the record window reach the window through. A section is installed
 // into each new window (the window is made with the installers of its sections); it finds its controls by
@@ -42,7 +43,10 @@ public:
 
     // The person shown: NewPeopleID, BlankPeopleID or a saved People.ID (fPeopleID).
     virtual int peopleID() const = 0;
-    // The connection every routine of the window runs on (the shared connection).
+    // The session the window was made in: the logged-in user, the preferences, the title of the
+    // window's messages.
+    virtual Session& session() = 0;
+    // The connection every routine of the window runs on (the session's).
     virtual platform::db::Connection& connection() = 0;
     // The window's save (the unfinished-entry check included); raises on failure, and gives false
     // when the user chose to save nothing after all.

@@ -2,9 +2,9 @@
 
 #include "forRecords.h"
 
-QWidget* OpenRecordWindow(Workspace& workspace, int peopleID,
+QWidget* OpenRecordWindow(Session& session, Workspace& workspace, int peopleID,
                           const QVector<records::SectionInstaller>& sections) {
-    auto* window = new forRecords(&workspace, sections);
+    auto* window = new forRecords(session, &workspace, sections);
     window->setFPeopleID(peopleID);
     window->Form_Load();
     return window;

@@ -92,9 +92,9 @@ std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& control
 
 } // namespace records
 
-forRecords::forRecords(Workspace* workspace, const QVector<records::SectionInstaller>& sections,
-                       QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
+forRecords::forRecords(Session& session, Workspace* workspace,
+                       const QVector<records::SectionInstaller>& sections, QWidget* parent)
+    : QWidget(parent), m_session(session), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
       m_tabLoaded(records::RecordsTabCount, false) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -166,7 +166,7 @@ void forRecords::setUpEntryBoxes() {
 }
 
 Connection& forRecords::connection() {
-    return SharedConnection();
+    return m_session.connection();
 }
 
 QWidget* forRecords::frame(const QString& array, int index) const {
@@ -241,14 +241,14 @@ bool forRecords::event(QEvent* event) {
 }
 
 void forRecords::Form_Activate() {
-    session().CurrentPeopleID = m_person.PeopleID;
+    m_session.CurrentPeopleID = m_person.PeopleID;
 }
 
 void forRecords::LoadTabFields(Connection& ADOCon) {
     try {
         const int tab = ui->sstRecords->currentIndex();
         if (tab < 0 || tab >= records::RecordsTabCount) {
-            platform::MsgBox(QStringLiteral("Invalid Tab Index"), mb::Critical, session().AppTitle);
+            platform::MsgBox(QStringLiteral("Invalid Tab Index"), mb::Critical, m_session.AppTitle);
         } else if (tab == records::TabPersonalInformation) {
             LoadTabPersonalInfo(ADOCon);
             runLoaders(ADOCon, tab, false);
@@ -258,8 +258,8 @@ void forRecords::LoadTabFields(Connection& ADOCon) {
         showTabCommands();
     } catch (const Error& e) {
         showTabCommands();
-        platform::MsgBox(FieldsWarning, mb::Critical, session().AppTitle);
-        ReportError(QStringLiteral("LoadTabFields"), e, session().AppTitle, session().ErrorReportFlag,
+        platform::MsgBox(FieldsWarning, mb::Critical, m_session.AppTitle);
+        ReportError(QStringLiteral("LoadTabFields"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                     mb::Critical);
     }
 }
@@ -415,7 +415,7 @@ bool forRecords::mayRevive() {
     restoreAndFocus();
     return platform::MsgBox(QStringLiteral("This person was removed. Saving makes the person live again.") +
                                 CrLf + CrLf + QStringLiteral("Save and make the person live again?"),
-                            mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) == mb::IdYes;
+                            mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle) == mb::IdYes;
 }
 
 bool forRecords::savePerson(Connection& ADOCon) {
@@ -424,16 +424,18 @@ bool forRecords::savePerson(Connection& ADOCon) {
     if (m_person.PersonalInfoLoaded)
         m_person.Personal = personalInfo();
     const records::PersonalInfo shown = m_person.Personal;
+    m_person.UserID = m_session.CurrentUserID;
     // The window names its person as the previous case once it is saved. A new person whose save
     // failed does not exist: a question asked meanwhile may have let the window name it already.
     struct NameThePerson {
+        SessionState& session;
         const records::PersonRecordData& person;
         bool saved = false;
         ~NameThePerson() {
             if (saved || person.PeopleID == NewPeopleID)
-                session().CurrentPeopleID = person.PeopleID;
+                session.CurrentPeopleID = person.PeopleID;
         }
-    } previousCase{m_person};
+    } previousCase{m_session, m_person};
     previousCase.saved = records::UpdateDB(
         ADOCon, m_person, [this] { ResolveWIP(); },
         [&](const QVector<records::FieldConflict>& conflicts) {
@@ -463,7 +465,7 @@ records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::Fiel
                            "still saved.") +
             CrLf + QStringLiteral("Cancel: save nothing now.");
     restoreAndFocus();
-    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, session().AppTitle)) {
+    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, m_session.AppTitle)) {
     case mb::IdYes:
         return records::ConflictAnswer::KeepMine;
     case mb::IdNo:
@@ -478,7 +480,7 @@ bool forRecords::closeForRemovedPerson() {
     const int answer =
         platform::MsgBox(QStringLiteral("This person was removed on another screen, so nothing was saved.") +
                              CrLf + CrLf + QStringLiteral("Close this window?"),
-                         mb::YesNo | mb::Exclamation, session().AppTitle);
+                         mb::YesNo | mb::Exclamation, m_session.AppTitle);
     if (answer != mb::IdYes)
         return false;
     // The person stays removed: nothing of this window is saved.
@@ -520,7 +522,7 @@ void forRecords::addClearFieldsStep(RecordPlace place, std::function<void()> ste
 }
 
 void forRecords::ClearFields(int tab, int subTab) {
-    HandleErrors(QStringLiteral("ClearFields"), session().AppTitle, [&] {
+    HandleErrors(QStringLiteral("ClearFields"), m_session.AppTitle, [&] {
         const bool personal = tab == records::TabPersonalInformation;
         const QString array = personal ? QStringLiteral("fraPersonal") : QStringLiteral("fraRecords");
         const int index = personal ? subTab : tab;
@@ -580,7 +582,7 @@ void forRecords::comSave_Click() {
         else if (e.number() == records::PersonRemovedError)
             PersonWasRemoved();
         else
-            ReportError(QStringLiteral("comSave_Click"), e, session().AppTitle, session().ErrorReportFlag,
+            ReportError(QStringLiteral("comSave_Click"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                         mb::Critical);
     }
 }
@@ -588,7 +590,7 @@ void forRecords::comSave_Click() {
 void forRecords::comCancel_Click() {
     // Enter answers No: what was typed is dropped only on a deliberate Yes.
     if (platform::MsgBox(QStringLiteral("Cancel Demographic Changes?"),
-                         mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
+                         mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle) != mb::IdYes)
         return;
     m_discardChanges = true;
     UnloadFromCode();
@@ -603,14 +605,14 @@ void forRecords::comClearFields_Click() {
 }
 
 void forRecords::comDelete_Click() {
-    HandleErrors(QStringLiteral("comDelete_Click"), session().AppTitle, [&] {
+    HandleErrors(QStringLiteral("comDelete_Click"), m_session.AppTitle, [&] {
         if (platform::MsgBox(QStringLiteral("Are You Sure You Want To Delete This Case?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle) != mb::IdYes)
+                             mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle) != mb::IdYes)
             return;
         // A person never saved has no row: there is nothing to remove, only the window to discard.
         if (m_person.PeopleID != NewPeopleID)
             records::DeletePerson(connection(), m_person.PeopleID);
-        session().CurrentPeopleID = 0;
+        m_session.CurrentPeopleID = 0;
         m_discardChanges = true;
         UnloadFromCode();
     });
@@ -624,15 +626,15 @@ void forRecords::comPrint_Click() {
             return;
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
-            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
+            platform::MsgBox(e.description(), mb::Information, m_session.AppTitle);
         else if (e.number() == records::PersonRemovedError)
             PersonWasRemoved();
         else
-            ReportError(QStringLiteral("comPrint_Click"), e, session().AppTitle, session().ErrorReportFlag,
+            ReportError(QStringLiteral("comPrint_Click"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                         mb::Critical);
         return;
     }
-    HandleErrors(QStringLiteral("comPrint_Click"), session().AppTitle, [&] {
+    HandleErrors(QStringLiteral("comPrint_Click"), m_session.AppTitle, [&] {
         bool printed = false;
         if (ui->sstRecords->currentIndex() == records::TabNotes) {
             QStringList categories;
@@ -643,12 +645,12 @@ void forRecords::comPrint_Click() {
                 category = filter->currentText();
             }
             printed = m_workspace &&
-                      m_workspace->printCaseNotes(session().CurrentPeopleID, categories, category, this);
+                      m_workspace->printCaseNotes(m_session.CurrentPeopleID, categories, category, this);
         } else {
-            printed = m_workspace && m_workspace->printForms(session().CurrentPeopleID);
+            printed = m_workspace && m_workspace->printForms(m_session.CurrentPeopleID);
         }
         if (!printed)
-            platform::MsgBox(records::PrintingNotAvailable, mb::Information, session().AppTitle);
+            platform::MsgBox(records::PrintingNotAvailable, mb::Information, m_session.AppTitle);
     });
 }
 
@@ -659,7 +661,7 @@ void forRecords::UnloadFromCode() {
 }
 
 bool forRecords::Form_Unload() {
-    if (!m_inUse || m_discardChanges || session().SkipPendingSaves)
+    if (!m_inUse || m_discardChanges || m_session.SkipPendingSaves)
         return true;
     // A removed person that the user does not want made live again: the window closes unsaved.
     if (!mayRevive())
@@ -675,7 +677,7 @@ bool forRecords::Form_Unload() {
         else if (e.number() == records::PersonRemovedError)
             return closeForRemovedPerson();
         else
-            ReportError(QStringLiteral("Form_UnLoad"), e, session().AppTitle, session().ErrorReportFlag,
+            ReportError(QStringLiteral("Form_UnLoad"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                         mb::Critical);
     }
     return false;
@@ -687,7 +689,7 @@ void forRecords::closeEvent(QCloseEvent* event) {
     const bool fromCode = m_unloadFromCode || property(UnloadByCodeProperty).toBool();
     if (!fromCode) {
         const int answer = platform::MsgBox(QStringLiteral("Save Any Pending Changes?"),
-                                            mb::YesNoCancel | mb::Question, session().AppTitle);
+                                            mb::YesNoCancel | mb::Question, m_session.AppTitle);
         if (answer == mb::IdCancel) {
             event->ignore();
             return;

@@ -30,7 +30,7 @@ class forRecords : public QWidget, public records::RecordWindowHost, public WipE
 public:
     // Print asks the workspace for the print windows; without one it says printing is not there.
     // The sections' installers run in their order as the window is made.
-    explicit forRecords(Workspace* workspace = nullptr,
+    explicit forRecords(Session& session, Workspace* workspace = nullptr,
                         const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
     ~forRecords() override;
 
@@ -56,6 +56,7 @@ public:
     QWidget* window() override { return this; }
     QWidget* page(records::RecordPlace place) override;
     int peopleID() const override { return m_person.PeopleID; }
+    Session& session() override { return m_session; }
     platform::db::Connection& connection() override;
     bool UpdateDB(platform::db::Connection& ADOCon) override;
     bool personalEntriesAccepted() override;
@@ -116,6 +117,7 @@ private:
     QWidget* frame(const QString& array, int index) const;
     void setUpEntryBoxes();
 
+    Session& m_session;
     Workspace* const m_workspace;
     std::unique_ptr<Ui::forRecords> ui;
     records::PersonRecordData m_person; // PeopleID is fPeopleID

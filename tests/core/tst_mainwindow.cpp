@@ -63,7 +63,7 @@ struct RecordedOpeners {
 
     RecordedOpeners() {
         WindowOpeners& o = table;
-        o.records = [this](Workspace&, int id) {
+        o.records = [this](Session&, Workspace&, int id) {
             calls << QStringLiteral("records %1").arg(id);
             return new FakeChild(QStringLiteral("forRecords"));
         };

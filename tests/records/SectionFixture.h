@@ -100,7 +100,7 @@ struct LoggedIn {
 struct RecordWindow {
     QPointer<forRecords> w;
     RecordWindow(int peopleID, records::RecordPlace place) {
-        w = new forRecords(nullptr, testsupport::windowSections());
+        w = new forRecords(session(), nullptr, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();

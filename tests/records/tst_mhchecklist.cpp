@@ -82,7 +82,7 @@ QString modified(int person, int code) {
 struct CheckList {
     QPointer<forRecords> w;
     explicit CheckList(int peopleID) {
-        w = new forRecords;
+        w = new forRecords(session());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();

@@ -479,8 +479,8 @@ void TestRecordInput::dropDownListsChooseByTypedLetter() {
 void TestRecordInput::workspaceWindowKeys() {
     LoggedIn env;
     WindowOpeners openers;
-    openers.records = [](Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
     };
     forMDIMain main(session(), openers);
     main.resize(1200, 900);

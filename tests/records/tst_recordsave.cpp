@@ -54,6 +54,7 @@ records::ConflictQuestion refuseToAsk() {
 PersonRecordData filledNewPerson(Connection& c) {
     PersonRecordData person;
     records::ReadPersonalInfo(c, person);
+    person.UserID = QStringLiteral("Ann");
     records::PersonalInfo& p = person.Personal;
     p.First = QStringLiteral(" Mary ");
     p.Middle = QStringLiteral("Ann");
@@ -109,9 +110,11 @@ private slots:
         m_db = std::make_unique<TempDatabase>();
         // A complete database with its check-lists and the blank person.
         UpdateDB(c(), records::SaveBlankPerson);
-        session().CurrentUserID = QStringLiteral("Ann");
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup() {
+        m_db.reset();
+        session().reset();
+    }
 
     void newPersonIsLoadedWithPlaceholderNames() {
         PersonRecordData person;
@@ -170,7 +173,7 @@ private slots:
         const QVariant entered = c().scalar("Select DateEntered From People Where ID = 1");
         c().execute("Update MedicalHistory Set Response = 1 Where PeopleID = 1");
 
-        session().CurrentUserID = QStringLiteral("Bob");
+        person.UserID = QStringLiteral("Bob"); // a saved person keeps the user who added it
         person.Personal.Veteran = false;
         person.Personal.BranchOfService.clear();
         person.Personal.SpouseName.clear();

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -67,7 +68,7 @@ struct LoggedIn {
 struct Window {
     QPointer<forRecords> w;
     explicit Window(int peopleID, Workspace* workspace = nullptr) {
-        w = new forRecords(workspace, testsupport::windowSections());
+        w = new forRecords(session(), workspace, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();
@@ -113,6 +114,7 @@ class TestRecordWindow : public QObject {
 
 private slots:
     void newPersonIsShownAndSaved();
+    void theWindowWorksInTheSessionItIsHanded();
     void savedPersonLoadsAndSavesEveryField();
     void veteranBoxRule();
     void tabsAndPagesForTheSections();
@@ -179,6 +181,30 @@ void TestRecordWindow::newPersonIsShownAndSaved() {
     QCOMPARE(text("Select City From People Where ID = ?", {id}), QStringLiteral("Salem"));
     QVERIFY(!db().scalar("Select DateModified From People Where ID = ?", {id}).isNull());
     QCOMPARE(number("Select Count(*) From MedicalHistory Where PeopleID = ?", {id}), 195);
+}
+
+// A window made in a session of its own reads and writes through that session's connection, stores
+// its user in a new person and names the person as that session's previous case; the session in
+// use stays as it was.
+void TestRecordWindow::theWindowWorksInTheSessionItIsHanded() {
+    LoggedIn env;
+    Session other;
+    other.connection().open(env.program.databasePath(), DatabaseKey());
+    other.CurrentUserID = QStringLiteral("Bea");
+    other.AppTitle = QStringLiteral("Kestrova Home");
+    QPointer<forRecords> w = new forRecords(other, nullptr, testsupport::windowSections());
+    const auto closing = qScopeGuard([&] { delete w.data(); });
+    QCOMPARE(&w->connection(), &other.connection());
+    w->setFPeopleID(NewPeopleID);
+    w->Form_Load();
+    w->show();
+    control<QLineEdit>(w.data(), QStringLiteral("tbLast"))->setText(QStringLiteral("Smith"));
+    w->comSave_Click();
+    const int id = w->fPeopleID();
+    QVERIFY(id > 0);
+    QCOMPARE(other.CurrentPeopleID, id);
+    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
+    QCOMPARE(text("Select UserID From People Where ID = ?", {id}), QStringLiteral("Bea"));
 }
 
 void TestRecordWindow::savedPersonLoadsAndSavesEveryField() {
@@ -587,8 +613,8 @@ void TestRecordWindow::unfinishedEntryKeepsTheWindowOpen() {
 void TestRecordWindow::mainWindowShutDownClosesWithoutQuestion() {
     LoggedIn env;
     WindowOpeners openers;
-    openers.records = [](Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
     };
     const int id = addPerson(QStringLiteral("Mo"), QStringLiteral("Main"));
     forMDIMain main(session(), openers);
@@ -882,8 +908,8 @@ void TestRecordWindow::entryPointsOpenRecordWindows() {
         QVERIFY(!without.toolbarButton(QStringLiteral("Access"))->isEnabled());
     }
     WindowOpeners openers;
-    openers.records = [](Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(workspace, peopleID, testsupport::windowSections());
+    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
     };
     forMDIMain main(session(), openers);
     QVERIFY(main.toolbarButton(QStringLiteral("Access"))->isEnabled());

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class Session;
 class Workspace;
 
 // The windows of the main window that belong to the subsystems. The program's start makes this
@@ -21,7 +22,7 @@ class Workspace;
 // and return when it closes. A window that asks for other windows is given the workspace.
 struct WindowOpeners {
     // Child windows, a new instance at every opening.
-    std::function<QWidget*(Workspace& workspace, int peopleID)> records; // forRecords, fPeopleID set
+    std::function<QWidget*(Session& session, Workspace& workspace, int peopleID)> records; // forRecords, fPeopleID set
     std::function<QWidget*(Workspace& workspace, int peopleID, const QDateTime& date)>
         toDoList;                                           // forToDoList
     std::function<QWidget*(int peopleID)> attachments;      // forAttachments

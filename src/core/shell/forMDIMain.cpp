@@ -616,7 +616,7 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
             return;
         if (Create)
             m_session.CurrentPeopleID = NewPeopleID;
-        ShowChild(m_openers.records(*this, m_session.CurrentPeopleID));
+        ShowChild(m_openers.records(m_session, *this, m_session.CurrentPeopleID));
     });
 }
 

@@ -223,7 +223,7 @@ SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& perso
         QVector<bool> write(PersonFieldCount, everyField);
         if (person.PeopleID == NewPeopleID) {
             rs.addNew();
-            rs[QStringLiteral("UserID")] = untrimmed(session().CurrentUserID);
+            rs[QStringLiteral("UserID")] = untrimmed(person.UserID);
         } else if (person.PeopleID > BlankPeopleID) {
             // Never write to a row that is not there, nor make live a person removed meanwhile.
             if (removedSince(rs, person))

@@ -64,6 +64,8 @@ struct PersonRecordData {
     // The row was live when read: a removal since then is found. A person opened while removed
     // (the lookup lists removed persons on request) is made live again by its save.
     bool WasLive = true;
+    // Who saves the person: a new person's row names this user (the window's logged-in user).
+    QString UserID;
 };
 
 // A field changed both in the window and on another screen, to different values, since the

@@ -473,7 +473,7 @@ void SectionController::addClick() {
         !m_host.personalEntriesAccepted())
         return;
     bool removed = false;
-    HandleErrors(m_names.addClick, session().AppTitle, [&] {
+    HandleErrors(m_names.addClick, m_host.session().AppTitle, [&] {
         try {
             // A row is never written for a person that is not saved: the person's save comes first,
             // and its failure stops the add.
@@ -530,14 +530,14 @@ void SectionController::save(Connection& connection) {
 void SectionController::removeClick() {
     if (!CodeListBox::checkFocused())
         return;
-    HandleErrors(m_names.removeClick, session().AppTitle, [&] {
+    HandleErrors(m_names.removeClick, m_host.session().AppTitle, [&] {
         ListView* lv = list();
         QTreeWidgetItem* selected = lv->selectedRow();
         if (!selected) {
-            platform::MsgBox(m_desc.removeNothing, m_desc.removeNothingStyle, session().AppTitle);
+            platform::MsgBox(m_desc.removeNothing, m_desc.removeNothingStyle, m_host.session().AppTitle);
             return;
         }
-        if (platform::MsgBox(m_desc.removeQuestion, m_desc.removeQuestionStyle, session().AppTitle) !=
+        if (platform::MsgBox(m_desc.removeQuestion, m_desc.removeQuestionStyle, m_host.session().AppTitle) !=
             mb::IdYes)
             return;
         RemoveRow(m_host.connection(), m_desc, RowIDOf(selected->text(0)));
@@ -552,11 +552,11 @@ void SectionController::removeClick() {
 void SectionController::edit() {
     if (!CodeListBox::checkFocused())
         return;
-    HandleErrors(m_names.edit, session().AppTitle, [&] {
+    HandleErrors(m_names.edit, m_host.session().AppTitle, [&] {
         ListView* lv = list();
         QTreeWidgetItem* selected = lv->selectedRow();
         if (!selected) {
-            platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, session().AppTitle);
+            platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, m_host.session().AppTitle);
             return;
         }
         qobject_cast<QLineEdit*>(control(m_desc.hiddenName()))->setText(selected->text(0));

@@ -116,7 +116,7 @@ void addFilterCategory(QComboBox* box, const QString& code) {
 }
 
 void refreshNotes(SectionController& section) {
-    HandleErrors(QStringLiteral("RefreshlvCaseNote"), session().AppTitle,
+    HandleErrors(QStringLiteral("RefreshlvCaseNote"), section.host().session().AppTitle,
                  [&] { section.load(section.host().connection()); });
 }
 
