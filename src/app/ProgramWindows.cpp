@@ -18,29 +18,37 @@ WindowOpeners ProgramWindows() {
                                                                     int peopleID) {
         return OpenRecordWindow(session, workspace, peopleID, sections);
     };
-    o.toDoList = OpenToDoList;
-    o.attachments = OpenAttachments;
-    o.documents = OpenDocuments;
+    o.toDoList = [](Session&, Workspace& workspace, int peopleID, const QDateTime& date) {
+        return OpenToDoList(workspace, peopleID, date);
+    };
+    o.attachments = [](Session&, int peopleID) { return OpenAttachments(peopleID); };
+    o.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
     o.documentsOpen = DocumentsWindowOpen;
-    o.contacts = OpenContacts;
-    o.printChooser = [](int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
-    o.printForms = [](int peopleID) -> QWidget* { return OpenPrintChooserForms(peopleID); };
+    o.contacts = [](Session&, Workspace& workspace) { return OpenContacts(workspace); };
+    o.printChooser = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
+    o.printForms = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooserForms(peopleID); };
 
-    o.codeTables = ShowCodeTables;
-    o.errorLogPrint = ShowPrintErrorLog;
-    o.generalContactsPrint = ShowPrintGeneralContacts;
-    o.caseNotesPrint = ShowPrintCaseNotes;
-    o.databaseUtilities = ShowDatabaseUtilities;
-    o.backupWarning = ShowBackupWarning;
-    o.printReport = [](int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
-                       const QString& reportTitle, const QString& notesOption) {
+    o.codeTables = [](Session&, QWidget* parent) { ShowCodeTables(parent); };
+    o.errorLogPrint = [](Session&, QWidget* parent) { ShowPrintErrorLog(parent); };
+    o.generalContactsPrint = [](Session&, QWidget* parent, const QStringList& types) {
+        ShowPrintGeneralContacts(parent, types);
+    };
+    o.caseNotesPrint = [](Session&, int peopleID, const QStringList& categories, const QString& category,
+                          QWidget* parent) { ShowPrintCaseNotes(peopleID, categories, category, parent); };
+    o.databaseUtilities = [](Session&, QWidget* parent, const QString& fDB) {
+        ShowDatabaseUtilities(parent, fDB);
+    };
+    o.backupWarning = [](Session&, QWidget* parent) { ShowBackupWarning(parent); };
+    o.printReport = [](Session&, int dest, const QString& reportFile, int peopleID,
+                       const QString& extraSelection, const QString& reportTitle,
+                       const QString& notesOption) {
         PrintReport(static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle, notesOption);
     };
 
-    o.loadAlertPolling = [](Workspace& workspace) { LoadAlertPolling(&workspace); };
+    o.loadAlertPolling = [](Session&, Workspace& workspace) { LoadAlertPolling(&workspace); };
     o.unloadAlertPolling = UnloadAlertPolling;
     o.unloadAlerts = UnloadAlertWindow;
-    o.clearAlertHolds = ReleaseAlertHolds;
+    o.clearAlertHolds = [](Session&) { ReleaseAlertHolds(); };
     o.releaseAbandonedAlertHolds = ReleaseAbandonedHolds;
     return o;
 }

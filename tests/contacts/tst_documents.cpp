@@ -48,7 +48,7 @@ private slots:
     void keysInTheWorkspace() {
         LoggedIn env;
         WindowOpeners openers;
-        openers.documents = OpenDocuments;
+        openers.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
         openers.documentsOpen = DocumentsWindowOpen;
         forMDIMain main(session(), openers);
         main.resize(1000, 700);

@@ -224,7 +224,7 @@ void TestLoginWindow::aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered() 
         file.write(content);
     }
     QStringList opened;
-    const auto utilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+    const auto utilities = [&](Session&, QWidget*, const QString& fDB) { opened.append(fDB); };
     bool setupShown = false;
     whenModal<forSetupUser>([&](forSetupUser* users) {
         setupShown = true;
@@ -310,7 +310,7 @@ void TestLoginWindow::aFileThatCannotBeUsedIsRefusedBeforeAnyWrite() {
     }() : QByteArray();
     const QStringList filesBefore = QDir(program.folder).entryList(QDir::AllEntries | QDir::Hidden);
     QStringList opened;
-    const auto utilities = [&](QWidget*, const QString& fDB) { opened.append(fDB); };
+    const auto utilities = [&](Session&, QWidget*, const QString& fDB) { opened.append(fDB); };
 
     LoginWindow login(utilities);
     if (file == QLatin1String("busy")) {
@@ -383,7 +383,7 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
     // The utilities have the file: the check of the password typed just before ends meanwhile.
     bool connectedMeanwhile = false;
     QString userMeanwhile;
-    const auto utilities = [&](QWidget* owner, const QString&) {
+    const auto utilities = [&](Session&, QWidget* owner, const QString&) {
         control<QLineEdit>(owner, QStringLiteral("tbPassword"))->setText(QStringLiteral("Pass1"));
         QTest::qWait(1500);
         connectedMeanwhile = SharedConnection().isOpen();

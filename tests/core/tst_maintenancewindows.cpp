@@ -188,7 +188,7 @@ void TestMaintenanceWindows::aBackupFromTheUtilitiesQuietsTheReminderAtExit() {
     QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
     int reminders = 0;
     WindowOpeners openers;
-    openers.backupWarning = [&](QWidget*) { ++reminders; };
+    openers.backupWarning = [&](Session&, QWidget*) { ++reminders; };
     withUtilities([&](forDatabaseUtilities& w) {
         whenModal<forBackup>([&](forBackup* backup) { click(backup, QStringLiteral("butBackup")); });
         click(&w, QStringLiteral("butBackup"));
@@ -225,7 +225,8 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     session().PrefPreviousDate = QStringLiteral("N/A");
     p.system.fixedNow = p.system.fixedNow.addDays(30);
 
-    forLogin login(session(), nullptr, ShowDatabaseUtilities);
+    forLogin login(session(), nullptr,
+                   [](Session&, QWidget* parent, const QString& fDB) { ShowDatabaseUtilities(parent, fDB); });
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -716,7 +717,8 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
     session().PrefBackupPath.clear();
     session().PrefPreviousDate = QStringLiteral("N/A");
 
-    forLogin login(session(), nullptr, ShowDatabaseUtilities);
+    forLogin login(session(), nullptr,
+                   [](Session&, QWidget* parent, const QString& fDB) { ShowDatabaseUtilities(parent, fDB); });
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));

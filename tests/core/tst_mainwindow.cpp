@@ -67,59 +67,60 @@ struct RecordedOpeners {
             calls << QStringLiteral("records %1").arg(id);
             return new FakeChild(QStringLiteral("forRecords"));
         };
-        o.toDoList = [this](Workspace&, int id, const QDateTime& date) {
+        o.toDoList = [this](Session&, Workspace&, int id, const QDateTime& date) {
             calls << QStringLiteral("toDoList %1 %2").arg(id).arg(date.toString(Qt::ISODate));
             return new FakeChild(QStringLiteral("forToDoList"));
         };
-        o.attachments = [this](int id) {
+        o.attachments = [this](Session&, int id) {
             calls << QStringLiteral("attachments %1").arg(id);
             return new FakeChild(QStringLiteral("forAttachments"));
         };
-        o.documents = [this](const QString& type) {
+        o.documents = [this](Session&, const QString& type) {
             calls << QStringLiteral("documents ") + type;
             return new FakeChild(QStringLiteral("forDocumentsSimple"));
         };
         o.documentsOpen = [this](const QString& type) { return type == QLatin1String("RTF") && rtfOpen; };
-        o.contacts = [this](Workspace&) {
+        o.contacts = [this](Session&, Workspace&) {
             calls << QStringLiteral("contacts");
             if (!contacts)
                 contacts = new FakeChild(QStringLiteral("forContacts"));
             return contacts.data();
         };
-        o.printChooser = [this](int id) {
+        o.printChooser = [this](Session&, int id) {
             calls << QStringLiteral("printChooser %1").arg(id);
             if (!printChooser)
                 printChooser = new FakeChild(QStringLiteral("forPrint"));
             return printChooser.data();
         };
-        o.printForms = [this](int id) {
+        o.printForms = [this](Session&, int id) {
             calls << QStringLiteral("printForms %1").arg(id);
             if (!printChooser)
                 printChooser = new FakeChild(QStringLiteral("forPrint"));
             return printChooser.data();
         };
-        o.caseNotesPrint = [this](int id, const QStringList& categories, const QString& category, QWidget*) {
+        o.caseNotesPrint = [this](Session&, int id, const QStringList& categories, const QString& category,
+                                  QWidget*) {
             calls << QStringLiteral("caseNotesPrint %1 %2 %3").arg(id).arg(categories.join(','), category);
         };
-        o.generalContactsPrint = [this](QWidget*, const QStringList& types) {
+        o.generalContactsPrint = [this](Session&, QWidget*, const QStringList& types) {
             calls << QStringLiteral("generalContactsPrint ") + types.join(',');
         };
-        o.printReport = [this](int dest, const QString& file, int id, const QString& selection,
+        o.printReport = [this](Session&, int dest, const QString& file, int id, const QString& selection,
                                const QString&, const QString&) {
             calls << QStringLiteral("printReport %1 %2 %3 %4").arg(dest).arg(file).arg(id).arg(selection);
         };
-        o.codeTables = [this](QWidget*) { calls << QStringLiteral("codeTables"); };
-        o.errorLogPrint = [this](QWidget*) { calls << QStringLiteral("errorLogPrint"); };
-        o.databaseUtilities = [this](QWidget*, const QString& fDB) {
+        o.codeTables = [this](Session&, QWidget*) { calls << QStringLiteral("codeTables"); };
+        o.errorLogPrint = [this](Session&, QWidget*) { calls << QStringLiteral("errorLogPrint"); };
+        o.databaseUtilities = [this](Session&, QWidget*, const QString& fDB) {
             calls << QStringLiteral("databaseUtilities ") + fDB;
         };
-        o.backupWarning = [this](QWidget*) { calls << QStringLiteral("backupWarning"); };
-        o.clearAlertHolds = [this] { calls << QStringLiteral("clearAlertHolds"); };
+        o.backupWarning = [this](Session&, QWidget*) { calls << QStringLiteral("backupWarning"); };
+        o.clearAlertHolds = [this](Session&) { calls << QStringLiteral("clearAlertHolds"); };
         o.releaseAbandonedAlertHolds = [this](const QString& user) {
             calls << QStringLiteral("releaseAbandonedAlertHolds ") + user;
         };
         o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
-        o.loadAlertPolling = [this](Workspace&) { calls << QStringLiteral("loadAlertTimer"); };
+        o.loadAlertPolling = [this](Session&, Workspace&) { calls << QStringLiteral("loadAlertTimer"); };
         o.unloadAlertPolling = [this] { calls << QStringLiteral("unloadAlertTimer"); };
     }
 };
@@ -565,7 +566,7 @@ void TestMainWindow::cleanUpGoesOnAfterAFailingStep() {
     program.installCompleteDatabase();
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     RecordedOpeners openers;
-    openers.table.clearAlertHolds = [] {
+    openers.table.clearAlertHolds = [](Session&) {
         throw platform::Error(platform::dberr::Generic, QStringLiteral("Alerts unavailable"));
     };
     SharedConnection().open(program.databasePath(), DatabaseKey());

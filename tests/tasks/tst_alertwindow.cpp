@@ -411,7 +411,7 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     Screen s;
     QStringList opened;
     WindowOpeners openers;
-    openers.toDoList = [&](Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
+    openers.toDoList = [&](Session&, Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
         opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
         return new QWidget;
     };

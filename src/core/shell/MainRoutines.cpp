@@ -73,13 +73,13 @@ void CleanUp(Session& session, const WindowOpeners& openers, QWidget* mainWindow
         cleanUpStep([&] { LogOutUser(connection, session.CurrentUserID, GetComputerNameText()); });
         cleanUpStep([&] {
             if (openers.clearAlertHolds)
-                openers.clearAlertHolds();
+                openers.clearAlertHolds(session);
         });
         cleanUpStep([&] {
             const QDate today = platform::systemServices().now().date();
             if (BackupReminderDue(session.PrefWarningDays, session.PrefPreviousDate, today) &&
                 openers.backupWarning)
-                openers.backupWarning(mainWindow);
+                openers.backupWarning(session, mainWindow);
         });
     }
     // Closes the connection (the reminder's backup may have closed it already).

@@ -239,7 +239,7 @@ void forLogin::butDBUtilities_Click() {
     m_inUtilities = true;
     HandleErrors(QStringLiteral("butDBUtilities_Click"), [&] {
         if (m_databaseUtilities)
-            m_databaseUtilities(this, QStringLiteral("Active"));
+            m_databaseUtilities(m_session, this, QStringLiteral("Active"));
     });
     m_inUtilities = false;
     // The file may have been replaced: the stored password is fetched again, and its key is new.

@@ -23,7 +23,7 @@ class forLogin : public QDialog {
 public:
     // The database utilities window (WindowOpeners::databaseUtilities): without it "DB Utilities"
     // is disabled.
-    using DatabaseUtilities = std::function<void(QWidget* parent, const QString& fDB)>;
+    using DatabaseUtilities = std::function<void(Session& session, QWidget* parent, const QString& fDB)>;
 
     explicit forLogin(Session& session, QWidget* parent = nullptr, DatabaseUtilities databaseUtilities = {});
     ~forLogin() override;

@@ -256,7 +256,8 @@ void forMDIMain::setUpMenus() {
     }
     ui->mnuFile->insertSeparator(exit);
     connect(ui->mnuSetupCodeTables, &QAction::triggered, this, [this] {
-        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"), [this] { m_openers.codeTables(this); });
+        HandleErrors(QStringLiteral("mnuSetupCodeTables_Click"),
+                     [this] { m_openers.codeTables(m_session, this); });
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
@@ -270,7 +271,8 @@ void forMDIMain::setUpMenus() {
             [this] { mnuSetupUser(m_session.CurrentUserID); });
     connect(ui->mnuSetupUserSelect, &QAction::triggered, this, &forMDIMain::mnuSetupUserSelect_Click);
     connect(ui->mnuErrorLogPrint, &QAction::triggered, this, [this] {
-        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"), [this] { m_openers.errorLogPrint(this); });
+        HandleErrors(QStringLiteral("mnuErrorLogPrint_Click"),
+                     [this] { m_openers.errorLogPrint(m_session, this); });
     });
     connect(ui->mnuWindowTileHorizontal, &QAction::triggered, this, [this] { WindowArrange(1); });
     connect(ui->mnuWindowTileVertical, &QAction::triggered, this, [this] { WindowArrange(2); });
@@ -634,7 +636,7 @@ void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(m_openers.toDoList(*this, m_session.CurrentPeopleID, ToDoDate));
+        ShowChild(m_openers.toDoList(m_session, *this, m_session.CurrentPeopleID, ToDoDate));
     });
 }
 
@@ -648,7 +650,7 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
         }
         if (Lookup && !LookupPerson())
             return;
-        ShowChild(m_openers.attachments(m_session.CurrentPeopleID));
+        ShowChild(m_openers.attachments(m_session, m_session.CurrentPeopleID));
     });
 }
 
@@ -664,7 +666,7 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
             return;
         if (Blank)
             m_session.CurrentPeopleID = BlankPeopleID;
-        ShowChild(m_openers.printChooser(m_session.CurrentPeopleID));
+        ShowChild(m_openers.printChooser(m_session, m_session.CurrentPeopleID));
     });
 }
 
@@ -675,23 +677,23 @@ void forMDIMain::ButtonDocuments(bool RTF, bool Word) {
             return;
         auto open = [&](const QString& type) { return openers.documentsOpen && openers.documentsOpen(type); };
         if (RTF && !open(QStringLiteral("RTF")))
-            ShowChild(openers.documents(QStringLiteral("RTF")));
+            ShowChild(openers.documents(m_session, QStringLiteral("RTF")));
         else if (Word && !open(QStringLiteral("Word")))
-            ShowChild(openers.documents(QStringLiteral("Word")));
+            ShowChild(openers.documents(m_session, QStringLiteral("Word")));
     });
 }
 
 void forMDIMain::ButtonContacts() {
     HandleErrors(QStringLiteral("ButtonContacts"), [&] {
         if (m_openers.contacts)
-            ShowChild(m_openers.contacts(*this));
+            ShowChild(m_openers.contacts(m_session, *this));
     });
 }
 
 void forMDIMain::ButtonDatabase() {
     HandleErrors(QStringLiteral("ButtonDatabase"), [&] {
         if (m_openers.databaseUtilities)
-            m_openers.databaseUtilities(this, QStringLiteral("Active"));
+            m_openers.databaseUtilities(m_session, this, QStringLiteral("Active"));
     });
 }
 
@@ -772,7 +774,7 @@ void forMDIMain::mnuSetupUserSelect_Click() {
 
 void forMDIMain::setAlertPolling(bool on) {
     if (on && m_openers.loadAlertPolling)
-        m_openers.loadAlertPolling(*this);
+        m_openers.loadAlertPolling(m_session, *this);
     else if (!on && m_openers.unloadAlertPolling)
         m_openers.unloadAlertPolling();
 }
@@ -794,7 +796,7 @@ short forMDIMain::CountMDIChildren() const {
 bool forMDIMain::printForms(int peopleID) {
     if (!m_openers.printForms)
         return false;
-    ShowChild(m_openers.printForms(peopleID));
+    ShowChild(m_openers.printForms(m_session, peopleID));
     return true;
 }
 
@@ -802,14 +804,14 @@ bool forMDIMain::printCaseNotes(int peopleID, const QStringList& categories, con
                                 QWidget* parent) {
     if (!m_openers.caseNotesPrint)
         return false;
-    m_openers.caseNotesPrint(peopleID, categories, category, parent);
+    m_openers.caseNotesPrint(m_session, peopleID, categories, category, parent);
     return true;
 }
 
 bool forMDIMain::printGeneralContacts(QWidget* parent, const QStringList& types) {
     if (!m_openers.generalContactsPrint)
         return false;
-    m_openers.generalContactsPrint(parent, types);
+    m_openers.generalContactsPrint(m_session, parent, types);
     return true;
 }
 
@@ -817,7 +819,7 @@ bool forMDIMain::printReport(int dest, const QString& reportFile, int peopleID, 
                              const QString& reportTitle, const QString& notesOption) {
     if (!m_openers.printReport)
         return false;
-    m_openers.printReport(dest, reportFile, peopleID, extraSelection, reportTitle, notesOption);
+    m_openers.printReport(m_session, dest, reportFile, peopleID, extraSelection, reportTitle, notesOption);
     return true;
 }
 
