@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     engine.setFunctionLibraryFolder(QFileInfo(report).absolutePath() + QStringLiteral("/ReportFunctions/"));
     SetReportPrintEngine(&engine);
     const auto ours = [&] {
-        PrintReport(0, QStringLiteral("lisFaceSheet.rpt"), PersonID, QString(),
+        PrintReport(session(), 0, QStringLiteral("lisFaceSheet.rpt"), PersonID, QString(),
                     QStringLiteral("Record Face Sheet With Notes"), QString());
         if (!boxes.shown.isEmpty()) {
             QTextStream(stderr) << "the print failed: " << boxes.texts().join(u'\n') << '\n';

@@ -25,24 +25,31 @@ WindowOpeners ProgramWindows() {
     o.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
     o.documentsOpen = DocumentsWindowOpen;
     o.contacts = [](Session&, Workspace& workspace) { return OpenContacts(workspace); };
-    o.printChooser = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
-    o.printForms = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooserForms(peopleID); };
+    o.printChooser = [](Session& session, int peopleID) -> QWidget* {
+        return OpenPrintChooser(session, peopleID);
+    };
+    o.printForms = [](Session& session, int peopleID) -> QWidget* {
+        return OpenPrintChooserForms(session, peopleID);
+    };
 
     o.codeTables = [](Session&, QWidget* parent) { ShowCodeTables(parent); };
-    o.errorLogPrint = [](Session&, QWidget* parent) { ShowPrintErrorLog(parent); };
-    o.generalContactsPrint = [](Session&, QWidget* parent, const QStringList& types) {
-        ShowPrintGeneralContacts(parent, types);
+    o.errorLogPrint = [](Session& session, QWidget* parent) { ShowPrintErrorLog(session, parent); };
+    o.generalContactsPrint = [](Session& session, QWidget* parent, const QStringList& types) {
+        ShowPrintGeneralContacts(session, parent, types);
     };
-    o.caseNotesPrint = [](Session&, int peopleID, const QStringList& categories, const QString& category,
-                          QWidget* parent) { ShowPrintCaseNotes(peopleID, categories, category, parent); };
+    o.caseNotesPrint = [](Session& session, int peopleID, const QStringList& categories,
+                          const QString& category, QWidget* parent) {
+        ShowPrintCaseNotes(session, peopleID, categories, category, parent);
+    };
     o.databaseUtilities = [](Session&, QWidget* parent, const QString& fDB) {
         ShowDatabaseUtilities(parent, fDB);
     };
     o.backupWarning = [](Session&, QWidget* parent) { ShowBackupWarning(parent); };
-    o.printReport = [](Session&, int dest, const QString& reportFile, int peopleID,
+    o.printReport = [](Session& session, int dest, const QString& reportFile, int peopleID,
                        const QString& extraSelection, const QString& reportTitle,
                        const QString& notesOption) {
-        PrintReport(static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle, notesOption);
+        PrintReport(session, static_cast<short>(dest), reportFile, peopleID, extraSelection, reportTitle,
+                    notesOption);
     };
 
     o.loadAlertPolling = [](Session&, Workspace& workspace) { LoadAlertPolling(&workspace); };

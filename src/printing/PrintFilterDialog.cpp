@@ -3,7 +3,7 @@
 #include "PrintSelections.h"
 
 #include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
+#include "core/services/Session.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
@@ -16,7 +16,8 @@
 using platform::CrLf;
 using platform::Error;
 
-PrintFilterDialog::PrintFilterDialog(QWidget* parent) : QDialog(parent) {
+PrintFilterDialog::PrintFilterDialog(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowModality(Qt::WindowModal);
@@ -34,7 +35,7 @@ void PrintFilterDialog::setUpCommands() {
 }
 
 void PrintFilterDialog::command(const QString& procedure, short dest) {
-    HandleErrors(procedure, session().AppTitle, [&] { PrintTo(dest); });
+    HandleErrors(procedure, m_session.AppTitle, [&] { PrintTo(dest); });
 }
 
 void PrintFilterDialog::bindAllDates(QCheckBox* allDates, platform::DatePicker* first,

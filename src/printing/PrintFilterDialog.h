@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class Session;
 
 namespace platform {
 class DatePicker;
@@ -16,13 +17,13 @@ class DatePicker;
 // What the notes, error-log and general-contacts print windows share: a filter frame above
 // "&View" (the default button), "&Print" and "&Close" (Escape); a fixed border; window-modal over
 // the window that opened it, so the previews it opens stay usable; centred on that window. Each
-// window builds its selection and hands its fixed report to PrintReport; it stays open afterwards,
-// so several reports can be printed with different filters.
+// window builds its selection and hands its fixed report to PrintReport in the session it is given;
+// it stays open afterwards, so several reports can be printed with different filters.
 class PrintFilterDialog : public QDialog {
     Q_OBJECT
 
 protected:
-    explicit PrintFilterDialog(QWidget* parent);
+    PrintFilterDialog(Session& session, QWidget* parent);
 
     // Wires "&View", "&Print" and "&Close" (found by name: comView, comPrint, comClose) and fixes
     // the size; call once the controls are set up.
@@ -34,6 +35,8 @@ protected:
 
     // Prints (dest 0) or previews (dest 1) the report for the current filter.
     virtual void PrintTo(short dest) = 0;
+
+    Session& m_session;
 
 private:
     void command(const QString& procedure, short dest);

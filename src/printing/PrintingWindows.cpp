@@ -6,7 +6,7 @@
 #include "forPrintErrorLog.h"
 #include "forPrintGeneralContacts.h"
 
-#include "core/services/Globals.h"
+#include "core/services/Session.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -20,11 +20,11 @@ QPointer<forPrint>& chooser() {
 
 } // namespace
 
-forPrint* OpenPrintChooser(int peopleID) {
+forPrint* OpenPrintChooser(Session& session, int peopleID) {
     if (!chooser())
-        chooser() = new forPrint;
+        chooser() = new forPrint(session);
     chooser()->setFPeopleID(peopleID);
-    chooser()->SetCaption(SharedConnection());
+    chooser()->SetCaption(session.connection());
     return chooser().data();
 }
 
@@ -32,15 +32,15 @@ forPrint* PrintChooserIfOpen() {
     return chooser().data();
 }
 
-forPrint* OpenPrintChooserForms(int peopleID) {
-    forPrint* window = OpenPrintChooser(peopleID);
+forPrint* OpenPrintChooserForms(Session& session, int peopleID) {
+    forPrint* window = OpenPrintChooser(session, peopleID);
     window->selectTab(forPrint::TabForms);
     return window;
 }
 
-void ShowPrintCaseNotes(int peopleID, const QStringList& categories, const QString& category,
-                        QWidget* parent) {
-    forPrintCaseNotes window(parent);
+void ShowPrintCaseNotes(Session& session, int peopleID, const QStringList& categories,
+                        const QString& category, QWidget* parent) {
+    forPrintCaseNotes window(session, parent);
     window.setFPeopleID(peopleID);
     // The record window's filter always offers "<ALL>"; without it the box would offer nothing to
     // pick and print an empty category.
@@ -52,13 +52,13 @@ void ShowPrintCaseNotes(int peopleID, const QStringList& categories, const QStri
     window.exec();
 }
 
-void ShowPrintErrorLog(QWidget* parent) {
-    forPrintErrorLog window(parent);
+void ShowPrintErrorLog(Session& session, QWidget* parent) {
+    forPrintErrorLog window(session, parent);
     window.exec();
 }
 
-void ShowPrintGeneralContacts(QWidget* parent, const QStringList& types) {
-    forPrintGeneralContacts window(parent);
+void ShowPrintGeneralContacts(Session& session, QWidget* parent, const QStringList& types) {
+    forPrintGeneralContacts window(session, parent);
     FillFilterBox(window.findChild<QComboBox*>(QStringLiteral("combGeneralContactTypeFilter")),
                   types + QStringList{AllEntries}, AllEntries);
     window.exec();

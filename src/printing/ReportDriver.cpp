@@ -116,11 +116,11 @@ QString ReportFolder() {
     return WorkOutInstallFolder();
 }
 
-QString PreparedByText(long peopleID) {
+QString PreparedByText(const SessionState& user, long peopleID) {
     if (peopleID == -1)
         return {};
-    const QString name = (session().CurrentUserFirstName + u' ' + session().CurrentUserLastName).trimmed();
-    return name.isEmpty() ? session().CurrentUserID : name;
+    const QString name = (user.CurrentUserFirstName + u' ' + user.CurrentUserLastName).trimmed();
+    return name.isEmpty() ? user.CurrentUserID : name;
 }
 
 void SetReportSelections(PrintEngine& engine, int printJob, const QString& reportFile, long peopleID,
@@ -140,7 +140,7 @@ void SetReportSelections(PrintEngine& engine, int printJob, const QString& repor
 }
 
 void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& reportTitle,
-                             const QString& notesOption) {
+                             const QString& notesOption, int enableShading) {
     const auto set = [&](const QString& name, const QString& text) {
         SetReportFormula(engine, printJob, name, text, true, false, FormulaErrorText, false);
     };
@@ -151,17 +151,17 @@ void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& r
                                          ? QStringLiteral("false")
                                          : QStringLiteral("true"));
     // The two cases write two differently named formulas; the report files rely on both names.
-    if (session().PrefEnableShading == 1)
+    if (enableShading == 1)
         set(QStringLiteral("enableshanding"), QStringLiteral("true"));
     else
         set(QStringLiteral("enableshading"), QStringLiteral("false"));
 }
 
-void PrintReport(short dest, const QString& reportFile, long peopleID, const QString& extraSelection,
-                 const QString& reportTitle, const QString& notesOption) {
+void PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
+                 const QString& extraSelection, const QString& reportTitle, const QString& notesOption) {
     PrintEngine& engine = ReportPrintEngine();
     PrintJob job(engine);
-    HandleErrors(QStringLiteral("PrintReport"), [&] {
+    HandleErrors(QStringLiteral("PrintReport"), session.AppTitle, [&] {
         platform::passingOn(platform::errorIn(QStringLiteral("PrintReport")), [&] {
             if (!engine.openEngine())
                 throw Error(ProgramError, QStringLiteral("The Print Engine is not available."));
@@ -169,7 +169,7 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
             const QString folder = ReportFolder();
             const QString reportPath = folder + reportFile;
             const QString databaseName =
-                QStringLiteral("KVHome") + session().DatabaseSelector.left(1) + QStringLiteral(".mdb");
+                QStringLiteral("KVHome") + session.DatabaseSelector.left(1) + QStringLiteral(".mdb");
             const QString databasePath = folder + databaseName;
 
             job.handle = engine.openPrintJob(reportPath);
@@ -184,11 +184,11 @@ void PrintReport(short dest, const QString& reportFile, long peopleID, const QSt
             LogOnSubreportTables(engine, job.handle, QString(), databaseName, QString(), key);
 
             SetReportParameter(engine, job.handle, QStringLiteral("PreparedBy"), ParameterType::String,
-                               PreparedByText(peopleID), true, false);
+                               PreparedByText(session, peopleID), true, false);
             SetReportParameter(engine, job.handle, QStringLiteral("Footer"), ParameterType::String,
-                               session().AppTitle, true, false);
+                               session.AppTitle, true, false);
             SetReportSelections(engine, job.handle, reportFile, peopleID, extraSelection);
-            SetReportOptionFormulas(engine, job.handle, reportTitle, notesOption);
+            SetReportOptionFormulas(engine, job.handle, reportTitle, notesOption, session.PrefEnableShading);
 
             // Titles go into the formulas as string literals: a quote in them prints as a quote.
             QString title = reportTitle;

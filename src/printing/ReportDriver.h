@@ -2,15 +2,16 @@
 
 // The report driver: the one way the windows print or preview a report.
 //
-//   PrintReport(dest, "Note01.rpt", peopleID, selection, title, "");
+//   PrintReport(session, dest, "Note01.rpt", peopleID, selection, title, "");
 //
 // `dest` 0 prints on the default printer, any other value previews (1 and above also set the
 // preview's buttons); `peopleID` -1 for reports without a person, 0 (BlankPeopleID) for blank
 // forms; `extraSelection` is appended to the record selection (the whole selection for ToDo.rpt,
 // Note01.rpt, ErrorLog.rpt and GeneralContact01.rpt); `reportTitle` fills the formula "Title" (for
 // GeneralContact01.rpt the formula "ReportFilter") and decides whether the face sheet shows the
-// notes; `notesOption` is "" from every caller. PrintReport reports its own failures and returns
-// normally.
+// notes; `notesOption` is "" from every caller. The session printing gives the user who prepared it,
+// the footer (its AppTitle), the database and the shading preference. PrintReport reports its own
+// failures and returns normally.
 //
 // Callers that put a value (a code, a type, a date text) into a selection quote it with
 // FormulaStringLiteral (ReportEngineRoutines.h), so a quote in the value cannot change the selection.
@@ -19,25 +20,29 @@
 
 #include <QString>
 
+class Session;
+struct SessionState;
+
 // Report files the driver selects on by person.
 inline const QString GeneralContactReport = QStringLiteral("GeneralContact01.rpt");
 
-void PrintReport(short dest, const QString& reportFile, long peopleID, const QString& extraSelection,
-                 const QString& reportTitle, const QString& notesOption);
+void PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
+                 const QString& extraSelection, const QString& reportTitle, const QString& notesOption);
 
 // Sets the record selection: "{People.ID} = " + peopleID for the person reports, nothing for the
 // reports that get their whole selection from the caller, then extraSelection. A name starting
 // with "div" keeps the report's own selection.
 void SetReportSelections(platform::printengine::PrintEngine& engine, int printJob, const QString& reportFile,
                          long peopleID, const QString& extraSelection);
-// Sets "SuppressCaseNotes", "HideNotes" and the shading formula; formulas the report lacks are skipped.
+// Sets "SuppressCaseNotes", "HideNotes" and the shading formula (`enableShading`: PrefEnableShading);
+// formulas the report lacks are skipped.
 void SetReportOptionFormulas(platform::printengine::PrintEngine& engine, int printJob,
-                             const QString& reportTitle, const QString& notesOption);
+                             const QString& reportTitle, const QString& notesOption, int enableShading);
 
 // The folder the reports and the database they print from lie in, with a trailing separator.
 QString ReportFolder();
 // "PreparedBy": the logged-in user's name ("" for reports without a person).
-QString PreparedByText(long peopleID);
+QString PreparedByText(const SessionState& user, long peopleID);
 
 // The program's report engine, made on first use. The print chooser closes it when it unloads
 // (CloseReportEngine); PrintReport opens it again at every print.

@@ -6,7 +6,7 @@
 #include "ReportDriver.h"
 
 #include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
+#include "core/services/Session.h"
 #include "platform/system/DialogService.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/Twips.h"
@@ -35,7 +35,8 @@ void selectAll(QListWidget* list, bool selected) {
 
 } // namespace
 
-forPrint::forPrint(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::forPrint>()) {
+forPrint::forPrint(Session& session, QWidget* parent)
+    : QWidget(parent), m_session(session), ui(std::make_unique<Ui::forPrint>()) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forPrint"));
     // Both lists show all their items at once, in as many columns as they need.
@@ -76,7 +77,7 @@ void forPrint::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [&] {
         fill(ui->lisListings, ListingReports());
         fill(ui->lisFormal, FormReports());
-        SetCaption(SharedConnection());
+        SetCaption(m_session.connection());
     });
 }
 
@@ -116,7 +117,7 @@ bool forPrint::event(QEvent* event) {
 
 void forPrint::Form_Activate() {
     // The caption follows a person changed while the window stayed open.
-    SetCaption(SharedConnection());
+    SetCaption(m_session.connection());
 }
 
 void forPrint::sstPrint_Click(int previousTab) {
@@ -126,7 +127,7 @@ void forPrint::sstPrint_Click(int previousTab) {
 }
 
 void forPrint::comPrint_Click(short index) {
-    HandleErrors(QStringLiteral("comPrint_Click"), session().AppTitle, [&] {
+    HandleErrors(QStringLiteral("comPrint_Click"), m_session.AppTitle, [&] {
         if (ui->sstPrint->currentIndex() == TabListings)
             PrintListings(index);
         else
@@ -155,14 +156,16 @@ void forPrint::printSelected(const QString& procedure, QListWidget* list, short 
                 const QString reportFile = reports.at(i).baseName + QStringLiteral(".rpt");
                 // PrintReport reports its own failures; a failed item counts as done like a printed one.
                 if (listings)
-                    PrintReport(dest, reportFile, m_peopleID, ListingExtraSelection(text), text, QString());
+                    PrintReport(m_session, dest, reportFile, m_peopleID, ListingExtraSelection(text), text,
+                                QString());
                 else
-                    PrintReport(dest, reportFile, m_peopleID, FormExtraSelection(text), QString(), QString());
+                    PrintReport(m_session, dest, reportFile, m_peopleID, FormExtraSelection(text), QString(),
+                                QString());
                 printed = true;
                 item->setSelected(false);
             }
             if (!printed)
-                platform::MsgBox(NothingSelected, mb::Information, session().AppTitle);
+                platform::MsgBox(NothingSelected, mb::Information, m_session.AppTitle);
         });
     });
 }

@@ -13,10 +13,12 @@ class Connection;
 namespace Ui {
 class forPrint;
 }
+class Session;
 
 // The print chooser: the person reports on two tabs, "Listings" and "Forms", printed or previewed
 // for the person in fPeopleID (blank forms below 1). One instance serves every request while it is
-// open (see PrintingWindows.h), so its selections and its open tab survive between requests.
+// open (see PrintingWindows.h), so its selections and its open tab survive between requests; it
+// reads and prints in the session it was made with.
 // Unloading it closes the report engine.
 class forPrint : public QWidget {
     Q_OBJECT
@@ -24,7 +26,7 @@ class forPrint : public QWidget {
 public:
     enum Tab { TabListings = 0, TabForms = 1 };
 
-    explicit forPrint(QWidget* parent = nullptr);
+    explicit forPrint(Session& session, QWidget* parent = nullptr);
     ~forPrint() override;
 
     int fPeopleID() const { return m_peopleID; }
@@ -50,6 +52,7 @@ private:
     void printSelected(const QString& procedure, QListWidget* list, short dest, bool listings);
     void comClose_Click();
 
+    Session& m_session;
     std::unique_ptr<Ui::forPrint> ui;
     int m_peopleID = 0;
     int m_openTab = TabListings;

@@ -9,8 +9,8 @@
 #include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
 
-forPrintCaseNotes::forPrintCaseNotes(QWidget* parent)
-    : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintCaseNotes>()) {
+forPrintCaseNotes::forPrintCaseNotes(Session& session, QWidget* parent)
+    : PrintFilterDialog(session, parent), ui(std::make_unique<Ui::forPrintCaseNotes>()) {
     ui->setupUi(this);
     bindAllDates(ui->cbAllDates, ui->dtpDateRange_0, ui->dtpDateRange_1);
     setUpCommands();
@@ -32,5 +32,5 @@ QString forPrintCaseNotes::CreateSelectionString() const {
 }
 
 void forPrintCaseNotes::PrintTo(short dest) {
-    PrintReport(dest, CaseNotesReport, m_peopleID, CreateSelectionString(), QString(), QString());
+    PrintReport(m_session, dest, CaseNotesReport, m_peopleID, CreateSelectionString(), QString(), QString());
 }

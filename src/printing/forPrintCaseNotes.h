@@ -14,7 +14,7 @@ class forPrintCaseNotes : public PrintFilterDialog {
     Q_OBJECT
 
 public:
-    explicit forPrintCaseNotes(QWidget* parent = nullptr);
+    explicit forPrintCaseNotes(Session& session, QWidget* parent = nullptr);
     ~forPrintCaseNotes() override;
 
     int fPeopleID() const { return m_peopleID; }

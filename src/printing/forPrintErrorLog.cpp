@@ -9,8 +9,8 @@
 #include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
 
-forPrintErrorLog::forPrintErrorLog(QWidget* parent)
-    : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintErrorLog>()) {
+forPrintErrorLog::forPrintErrorLog(Session& session, QWidget* parent)
+    : PrintFilterDialog(session, parent), ui(std::make_unique<Ui::forPrintErrorLog>()) {
     ui->setupUi(this);
     bindAllDates(ui->cbAllDates, ui->dtpDateRange_0, ui->dtpDateRange_1);
     setUpCommands();
@@ -35,5 +35,6 @@ QString forPrintErrorLog::CreateSelectionString() const {
 
 void forPrintErrorLog::PrintTo(short dest) {
     // No person: the driver selects the log by the text built here alone.
-    PrintReport(dest, ErrorLogReport, BlankPeopleID, CreateSelectionString(), QString(), QString());
+    PrintReport(m_session, dest, ErrorLogReport, BlankPeopleID, CreateSelectionString(), QString(),
+                QString());
 }

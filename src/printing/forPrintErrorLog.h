@@ -14,7 +14,7 @@ class forPrintErrorLog : public PrintFilterDialog {
     Q_OBJECT
 
 public:
-    explicit forPrintErrorLog(QWidget* parent = nullptr);
+    explicit forPrintErrorLog(Session& session, QWidget* parent = nullptr);
     ~forPrintErrorLog() override;
 
 protected:

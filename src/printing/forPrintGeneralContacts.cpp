@@ -7,8 +7,8 @@
 
 #include "platform/system/Error.h"
 
-forPrintGeneralContacts::forPrintGeneralContacts(QWidget* parent)
-    : PrintFilterDialog(parent), ui(std::make_unique<Ui::forPrintGeneralContacts>()) {
+forPrintGeneralContacts::forPrintGeneralContacts(Session& session, QWidget* parent)
+    : PrintFilterDialog(session, parent), ui(std::make_unique<Ui::forPrintGeneralContacts>()) {
     ui->setupUi(this);
     setUpCommands();
 }
@@ -29,5 +29,6 @@ QString forPrintGeneralContacts::CreateFilterLabel() const {
 
 void forPrintGeneralContacts::PrintTo(short dest) {
     // Without a person; the label reaches the report as its formula "ReportFilter".
-    PrintReport(dest, GeneralContactReport, -1, CreateSelectionString(), CreateFilterLabel(), QString());
+    PrintReport(m_session, dest, GeneralContactReport, -1, CreateSelectionString(), CreateFilterLabel(),
+                QString());
 }

@@ -14,7 +14,7 @@ class forPrintGeneralContacts : public PrintFilterDialog {
     Q_OBJECT
 
 public:
-    explicit forPrintGeneralContacts(QWidget* parent = nullptr);
+    explicit forPrintGeneralContacts(Session& session, QWidget* parent = nullptr);
     ~forPrintGeneralContacts() override;
 
 protected:

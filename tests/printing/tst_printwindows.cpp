@@ -172,7 +172,7 @@ private slots:
     void chooserLoadsItsListsTabsAndCaption() {
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        forPrint* w = OpenPrintChooser(jane);
+        forPrint* w = OpenPrintChooser(session(), jane);
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
 
         QStringList listings, forms;
@@ -217,7 +217,7 @@ private slots:
     void listingsPrintInListOrderAndDeselect() {
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        forPrint* w = OpenPrintChooser(jane);
+        forPrint* w = OpenPrintChooser(session(), jane);
         auto* list = child<QListWidget>(w, "lisListings");
         select(list, {3, 0});
         click(w, "comPrint_1");
@@ -256,7 +256,7 @@ private slots:
     // list order for the blank person; Unselect All clears.
     void formsPrintOnlyFromTheirOwnTab() {
         Printing p;
-        forPrint* w = OpenPrintChooser(BlankPeopleID);
+        forPrint* w = OpenPrintChooser(session(), BlankPeopleID);
         auto* forms = child<QListWidget>(w, "lisFormal");
         select(forms, {6});
         click(w, "comPrint_0");
@@ -292,7 +292,7 @@ private slots:
     // deselected like a printed one.
     void aFailedReportDoesNotStopTheWalk() {
         Printing p({QStringLiteral("lisFaceSheet.rpt")});
-        forPrint* w = OpenPrintChooser(BlankPeopleID);
+        forPrint* w = OpenPrintChooser(session(), BlankPeopleID);
         auto* list = child<QListWidget>(w, "lisListings");
         select(list, {0, 2});
         click(w, "comPrint_1");
@@ -311,14 +311,14 @@ private slots:
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
         const int bob = p.addPerson(QStringLiteral("Bob"), QStringLiteral("Roe"));
-        QPointer<forPrint> w = OpenPrintChooser(jane);
+        QPointer<forPrint> w = OpenPrintChooser(session(), jane);
         select(child<QListWidget>(w, "lisListings"), {1});
         click(w, "comPrint_1"); // the engine is opened by the print
         QVERIFY(p.engine.isOpen());
         select(child<QListWidget>(w, "lisListings"), {2});
 
-        QCOMPARE(OpenPrintChooserForms(bob), w.data());
-        QCOMPARE(OpenPrintChooser(bob), w.data());
+        QCOMPARE(OpenPrintChooserForms(session(), bob), w.data());
+        QCOMPARE(OpenPrintChooser(session(), bob), w.data());
         // Shown as the main window shows it: its frame goes, and the chooser with it, when closed.
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(!p.engine.isOpen());
         QCOMPARE(p.engine.callNames().last(), QStringLiteral("closeEngine"));
 
-        forPrint* fresh = OpenPrintChooser(jane);
+        forPrint* fresh = OpenPrintChooser(session(), jane);
         QCOMPARE(child<QTabWidget>(fresh, "sstPrint")->currentIndex(), int(forPrint::TabListings));
         QCOMPARE(selectedRows(child<QListWidget>(fresh, "lisListings")), QList<int>{});
     }
@@ -373,7 +373,7 @@ private slots:
             QVERIFY(d->isVisible());
             click(d, "comClose");
         });
-        ShowPrintCaseNotes(12, {AllEntries, "MEDICAL", "GENERAL", "DR'S"}, "GENERAL", nullptr);
+        ShowPrintCaseNotes(session(), 12, {AllEntries, "MEDICAL", "GENERAL", "DR'S"}, "GENERAL", nullptr);
         QCOMPARE(seen, (QStringList{AllEntries, "DR'S", "GENERAL", "MEDICAL"}));
         QCOMPARE(p.printed(),
                  (QStringList{
@@ -410,7 +410,7 @@ private slots:
             previewClosed = true;
             notesStayed = d->isVisible();
         });
-        ShowPrintCaseNotes(BlankPeopleID, {AllEntries}, AllEntries, nullptr);
+        ShowPrintCaseNotes(session(), BlankPeopleID, {AllEntries}, AllEntries, nullptr);
         QVERIFY2(folder.boxes.shown.isEmpty(), qPrintable(folder.boxes.texts().join(u'\n')));
         QVERIFY(previewClosed);
         QVERIFY(notesStayed);
@@ -426,7 +426,7 @@ private slots:
             seen = boxItems(child<QComboBox>(d, "combCaseNoteCategoryFilter"));
             click(d, "comView");
         });
-        ShowPrintCaseNotes(7, {}, QString(), nullptr);
+        ShowPrintCaseNotes(session(), 7, {}, QString(), nullptr);
         QCOMPARE(seen, QStringList{AllEntries});
         QCOMPARE(p.printed(), QStringList{"Note01.rpt|window|{CaseNote.PeopleID} = 7"});
     }
@@ -451,7 +451,7 @@ private slots:
             click(d, "comPrint");
             d->reject(); // Escape
         });
-        ShowPrintErrorLog(nullptr);
+        ShowPrintErrorLog(session(), nullptr);
         QCOMPARE(p.printed(),
                  (QStringList{
                      "ErrorLog.rpt|window|DateValue({ErrorLog.DateEntered}) = Date(2026,1,15)",
@@ -479,7 +479,7 @@ private slots:
             click(d, "comView");
             click(d, "comClose");
         });
-        ShowPrintGeneralContacts(nullptr, {"SUPPLIER", "O\"NEIL'S", "doctor"});
+        ShowPrintGeneralContacts(session(), nullptr, {"SUPPLIER", "O\"NEIL'S", "doctor"});
         QCOMPARE(seen, (QStringList{AllEntries, "doctor", "O\"NEIL'S", "SUPPLIER"}));
         QCOMPARE(p.printed(),
                  (QStringList{
@@ -496,10 +496,10 @@ private slots:
     void chooserOpenerSetsUpTheOneChooser() {
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        QWidget* w = OpenPrintChooser(jane);
+        QWidget* w = OpenPrintChooser(session(), jane);
         QCOMPARE(w->objectName(), QStringLiteral("forPrint"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
-        QCOMPARE(OpenPrintChooser(0), w);
+        QCOMPARE(OpenPrintChooser(session(), 0), w);
     }
 };
 

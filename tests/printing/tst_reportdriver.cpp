@@ -71,7 +71,7 @@ struct Driver {
     void print(const QString& file, const FakeReport& report, short dest = 0, long peopleID = 12,
                const QString& extra = {}, const QString& title = {}) {
         engine.addReport(path(file), report);
-        PrintReport(dest, file, peopleID, extra, title, QString());
+        PrintReport(session(), dest, file, peopleID, extra, title, QString());
     }
     // The arguments of each call of that name.
     QVector<QVariantList> args(const QString& name) const {

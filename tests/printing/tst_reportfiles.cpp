@@ -114,7 +114,7 @@ struct Printing {
     // Prints and gives the text of the PDF written, or the boxes shown.
     QString print(const QString& file, long peopleID, const QString& extra = {}, const QString& title = {}) {
         const int before = int(QDir(pdfs.path()).entryList(QDir::Files).size());
-        PrintReport(0, file, peopleID, extra, title, QString());
+        PrintReport(session(), 0, file, peopleID, extra, title, QString());
         if (!folder.boxes.shown.isEmpty())
             return QStringLiteral("<boxes> ") + folder.boxes.texts().join(u'\n');
         const QStringList files = QDir(pdfs.path()).entryList(QDir::Files, QDir::Name);
@@ -411,8 +411,8 @@ private slots:
 
     void previewOpensAWindowThatOutlivesTheJob() {
         Printing p;
-        PrintReport(1, QStringLiteral("Note01.rpt"), 12, QStringLiteral("{CaseNote.PeopleID} = 12"),
-                    QString(), QString());
+        PrintReport(session(), 1, QStringLiteral("Note01.rpt"), 12,
+                    QStringLiteral("{CaseNote.PeopleID} = 12"), QString(), QString());
         QCOMPARE(p.folder.boxes.texts(), QStringList());
         const auto windows = p.engine->previewWindows();
         QCOMPARE(windows.size(), 1);

@@ -604,8 +604,8 @@ private slots:
         const Print& print = AllPrints[index];
         m_folder.boxes.shown.clear();
         const QStringList before = QDir(m_pdfFolder).entryList(QDir::Files, QDir::Name);
-        PrintReport(0, QString::fromLatin1(print.file), print.peopleID, QString::fromLatin1(print.selection),
-                    QString::fromLatin1(print.title), QString());
+        PrintReport(session(), 0, QString::fromLatin1(print.file), print.peopleID,
+                    QString::fromLatin1(print.selection), QString::fromLatin1(print.title), QString());
         QVERIFY2(m_folder.boxes.shown.isEmpty(), qPrintable(m_folder.boxes.texts().join(u'\n')));
         QStringList files = QDir(m_pdfFolder).entryList(QDir::Files, QDir::Name);
         for (const QString& f : before)
@@ -666,7 +666,7 @@ private slots:
         QFETCH(int, index);
         const Print& print = AllPrints[index];
         m_folder.boxes.shown.clear();
-        PrintReport(0, QString::fromLatin1(print.file), BlankPeopleID, QString(),
+        PrintReport(session(), 0, QString::fromLatin1(print.file), BlankPeopleID, QString(),
                     QString::fromLatin1(print.title), QString());
         QVERIFY2(m_folder.boxes.shown.isEmpty(), qPrintable(m_folder.boxes.texts().join(u'\n')));
         const QStringList faults = layoutFaults(*m_engine->lastRun(), QRectF(36, 36, 540, 720));
