@@ -492,6 +492,56 @@ private slots:
         QCOMPARE(p.boxes.texts(), QStringList{});
     }
 
+    // Windows made in a session of their own caption through its connection and print as its user,
+    // under its title and from its database; the session in use, whose connection is closed, takes
+    // no part.
+    void windowsPrintInTheSessionTheyAreHanded() {
+        Printing p;
+        const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
+        Session other;
+        other.connection().open(p.databasePath(), DatabaseKey());
+        other.AppTitle = QStringLiteral("Other Home");
+        other.CurrentUserID = QStringLiteral("bea");
+        other.CurrentUserFirstName = QStringLiteral("Bea");
+        other.CurrentUserLastName = QStringLiteral("Ray");
+        other.DatabaseSelector = QStringLiteral("Backup");
+        SharedConnection().close();
+        // Reports that show who prepared them and the footer.
+        for (const QString& file : {QStringLiteral("lisFaceSheet.rpt"), ErrorLogReport}) {
+            FakeReport report = FakeReport::plain();
+            report.tableLocations = {QStringLiteral("KVHomeA.mdb")};
+            for (const QString& name : {QStringLiteral("PreparedBy"), QStringLiteral("Footer")}) {
+                platform::printengine::ParameterInfo parameter;
+                parameter.name = name;
+                report.parameters << parameter;
+            }
+            p.engine.addReport(WorkOutInstallFolder() + file, report);
+        }
+
+        forPrint* w = OpenPrintChooser(other, jane);
+        const auto closeAtEnd = qScopeGuard([] { delete PrintChooserIfOpen(); }); // before `other` goes
+        QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
+        click(w, "comPrint_1");
+        QCOMPARE(p.boxes.texts(), QStringList{NothingSelected});
+        QCOMPARE(p.boxes.last().caption, std::optional<QString>(QStringLiteral("Other Home")));
+        select(child<QListWidget>(w, "lisListings"), {0});
+        click(w, "comPrint_1");
+        whenModal<forPrintErrorLog>([](forPrintErrorLog* d) {
+            click(d, "comView");
+            d->reject();
+        });
+        ShowPrintErrorLog(other, nullptr);
+
+        QCOMPARE(p.boxes.shown.size(), 1);
+        QCOMPARE(p.printed().size(), 2);
+        for (const int job : {1, 2}) {
+            const FakeReport& printed = p.engine.jobReport(job);
+            QCOMPARE(printed.tableLocations, QStringList{WorkOutInstallFolder() + "KVHomeB.mdb"});
+            QCOMPARE(printed.parameters.at(0).currentValue, QStringLiteral("Bea Ray"));
+            QCOMPARE(printed.parameters.at(1).currentValue, QStringLiteral("Other Home"));
+        }
+    }
+
     // The main window's opener: the one chooser, set to the person and captioned.
     void chooserOpenerSetsUpTheOneChooser() {
         Printing p;
