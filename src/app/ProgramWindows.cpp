@@ -4,6 +4,7 @@
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
 #include "core/maintenance/MaintenanceWindows.h"
+#include "core/services/Session.h"
 #include "printing/PrintingWindows.h"
 #include "printing/ReportDriver.h"
 #include "printing/forPrint.h"
@@ -18,8 +19,8 @@ WindowOpeners ProgramWindows() {
                                                                     int peopleID) {
         return OpenRecordWindow(session, workspace, peopleID, sections);
     };
-    o.toDoList = [](Session&, Workspace& workspace, int peopleID, const QDateTime& date) {
-        return OpenToDoList(workspace, peopleID, date);
+    o.toDoList = [](Session& session, Workspace& workspace, int peopleID, const QDateTime& date) {
+        return OpenToDoList(session, workspace, peopleID, date);
     };
     o.attachments = [](Session&, int peopleID) { return OpenAttachments(peopleID); };
     o.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
@@ -52,10 +53,12 @@ WindowOpeners ProgramWindows() {
                     notesOption);
     };
 
-    o.loadAlertPolling = [](Session&, Workspace& workspace) { LoadAlertPolling(&workspace); };
+    o.loadAlertPolling = [](Session& session, Workspace& workspace) {
+        LoadAlertPolling(session, &workspace);
+    };
     o.unloadAlertPolling = UnloadAlertPolling;
     o.unloadAlerts = UnloadAlertWindow;
-    o.clearAlertHolds = [](Session&) { ReleaseAlertHolds(); };
+    o.clearAlertHolds = [](Session& session) { ReleaseAlertHolds(session.connection()); };
     o.releaseAbandonedAlertHolds = ReleaseAbandonedHolds;
     return o;
 }

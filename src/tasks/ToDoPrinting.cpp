@@ -1,15 +1,15 @@
 #include "ToDoPrinting.h"
 
-#include "core/services/Globals.h"
 #include "core/services/Workspace.h"
 #include "platform/ui/DialogService.h"
 
 namespace tasks {
 
-void PrintToDoReport(Workspace* workspace, int dest, int peopleID, const QString& selection) {
+void PrintToDoReport(Workspace* workspace, int dest, int peopleID, const QString& selection,
+                     const QString& title) {
     if (!workspace ||
         !workspace->printReport(dest, QStringLiteral("ToDo.rpt"), peopleID, selection, QString(), QString()))
-        platform::MsgBox(PrintingNotAvailable, platform::mb::Information, session().AppTitle);
+        platform::MsgBox(PrintingNotAvailable, platform::mb::Information, title);
 }
 
 } // namespace tasks

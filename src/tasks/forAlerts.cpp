@@ -58,37 +58,36 @@ QPointer<forAlerts> alertWindow;
 // The failure last reported by a poll: the same one is not reported again every minute.
 QString lastPollFailure;
 
-void reportPollFailure(const Error& e) {
+void reportPollFailure(const Session& session, const Error& e) {
     const QString key = QString::number(e.number()) + QLatin1Char(' ') + e.description();
     if (key == lastPollFailure)
         return;
     lastPollFailure = key;
-    ReportError(QStringLiteral("CheckAlerts"), e, session().AppTitle, session().ErrorReportFlag,
-                mb::Critical);
+    ReportError(QStringLiteral("CheckAlerts"), e, session.AppTitle, session.ErrorReportFlag, mb::Critical);
 }
 
 // A sound file that cannot be played is named once in a run, not at every alert and every minute.
-void soundFailed(const QString& file, const QString& reason) {
+void soundFailed(const QString& file, const QString& reason, const QString& title) {
     static QSet<QString> told;
     if (told.contains(file))
         return;
     told.insert(file);
     // After the poll or the load that asked for the sound has finished its work.
-    QTimer::singleShot(0, qApp, [file, reason] {
+    QTimer::singleShot(0, qApp, [file, reason, title] {
         platform::MsgBox(QStringLiteral("The alert sound \"") + file +
                              QStringLiteral("\" could not be played.") + platform::CrLf + reason,
-                         mb::Exclamation, session().AppTitle);
+                         mb::Exclamation, title);
     });
 }
 
 // The hidden polling: a timer that runs one poll a minute while it is loaded.
 class AlertPolling : public QObject {
 public:
-    explicit AlertPolling(Workspace* workspace) {
+    AlertPolling(Session& session, Workspace* workspace) {
         Timer1.setInterval(AlertPollInterval);
-        connect(&Timer1, &QTimer::timeout, this, [workspace] {
-            HandleErrors(QStringLiteral("CheckAlerts"), session().AppTitle,
-                         [workspace] { CheckAlerts(SharedConnection(), workspace); });
+        connect(&Timer1, &QTimer::timeout, this, [&session, workspace] {
+            HandleErrors(QStringLiteral("CheckAlerts"), session.AppTitle,
+                         [&session, workspace] { CheckAlerts(session, workspace); });
         });
         Timer1.start();
     }
@@ -99,8 +98,9 @@ AlertPolling* polling = nullptr;
 
 } // namespace
 
-forAlerts::forAlerts(Workspace* workspace, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_workspace(workspace), ui(std::make_unique<Ui::forAlerts>()) {
+forAlerts::forAlerts(Session& session, Workspace* workspace, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_session(session), m_workspace(workspace),
+      ui(std::make_unique<Ui::forAlerts>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -170,10 +170,12 @@ void forAlerts::SetUplvToDo() {
 }
 
 void forAlerts::PlayAlertSound() {
-    if (session().PrefAudioAlert == 0)
+    if (m_session.PrefAudioAlert == 0)
         return;
-    const QString file = session().PrefAudioFile;
-    platform::sound().play(file, [file](const QString& reason) { soundFailed(file, reason); });
+    const QString file = m_session.PrefAudioFile;
+    platform::sound().play(file, [file, title = m_session.AppTitle](const QString& reason) {
+        soundFailed(file, reason, title);
+    });
 }
 
 void forAlerts::Timer1_Timer() {
@@ -252,7 +254,7 @@ bool forAlerts::minutesAccepted() {
     if (std::isfinite(minutes) && minutes >= 1)
         return true;
     platform::MsgBox(QStringLiteral("Postpone minutes must be at least 1"), mb::Information,
-                     session().AppTitle);
+                     m_session.AppTitle);
     return false;
 }
 
@@ -261,7 +263,7 @@ void forAlerts::butPostPone_Click() {
         return;
     if (ui->lvToDo->selectedItems().isEmpty()) {
         platform::MsgBox(QStringLiteral("Please select an alert to postpone"), mb::Information,
-                         session().AppTitle);
+                         m_session.AppTitle);
         return;
     }
     PostponeAlert(false, false);
@@ -299,9 +301,9 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
             // A row whose alert changed or went underneath (cleared elsewhere, saved anew in the
             // editor) is left as it now is and leaves the list all the same.
             if (clear)
-                tasks::ClearListedAlert(SharedConnection(), row);
+                tasks::ClearListedAlert(m_session.connection(), row);
             else
-                tasks::PostponeListedAlert(SharedConnection(), row, next);
+                tasks::PostponeListedAlert(m_session.connection(), row, next);
             delete item;
         }
     });
@@ -314,11 +316,11 @@ void forAlerts::butGoTo_Click() {
     QTreeWidgetItem* item = list->currentItem();
     if (!item) {
         platform::MsgBox(QStringLiteral("Please select a ToDo in the list to go to"), mb::Information,
-                         session().AppTitle);
+                         m_session.AppTitle);
         return;
     }
     const tasks::AlertRow row = listedRow(list->indexOfTopLevelItem(item));
-    const auto toDo = tasks::ToDoOfAlert(SharedConnection(), row.alertID);
+    const auto toDo = tasks::ToDoOfAlert(m_session.connection(), row.alertID);
     if (!toDo) {
         // The alert or its to-do went meanwhile: nothing to go to, nothing left to show.
         delete item;
@@ -326,35 +328,36 @@ void forAlerts::butGoTo_Click() {
             close();
         return;
     }
-    session().CurrentPeopleID = toDo->peopleID;
+    m_session.CurrentPeopleID = toDo->peopleID;
     if (m_workspace)
         m_workspace->showToDoList(QDateTime(toDo->date, QTime(0, 0)));
 }
 
 void forAlerts::closeEvent(QCloseEvent* event) {
     Timer1.stop();
-    ReleaseAlertHolds();
+    ReleaseAlertHolds(m_session.connection());
     event->accept();
 }
 
-void CheckAlerts(platform::db::Connection& connection, Workspace* workspace) {
-    if (!connection.isOpen() || session().CurrentUserID.isEmpty())
+void CheckAlerts(Session& session, Workspace* workspace) {
+    platform::db::Connection& connection = session.connection();
+    if (!connection.isOpen() || session.CurrentUserID.isEmpty())
         return;
     // While a modal window is open the alert window could not be used: nothing is claimed, and the
     // first poll after it closed lists what is due then.
     if (QApplication::activeModalWidget())
         return;
-    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(connection, session().CurrentUserID, ThisScreenID(),
+    const tasks::AlertClaim claim = tasks::ClaimDueAlerts(connection, session.CurrentUserID, ThisScreenID(),
                                                           platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
         if (!alertWindow)
-            alertWindow = new forAlerts(workspace);
+            alertWindow = new forAlerts(session, workspace);
         alertWindow->AddAlerts(claim.rows);
         alertWindow->show();
         alertWindow->raise();
     }
     if (claim.error)
-        reportPollFailure(*claim.error);
+        reportPollFailure(session, *claim.error);
     else if (!claim.busy)
         lastPollFailure.clear();
 }
@@ -368,9 +371,9 @@ void UnloadAlertWindow() {
         alertWindow->close();
 }
 
-void LoadAlertPolling(Workspace* workspace) {
+void LoadAlertPolling(Session& session, Workspace* workspace) {
     if (!polling)
-        polling = new AlertPolling(workspace);
+        polling = new AlertPolling(session, workspace);
 }
 
 void UnloadAlertPolling() {
@@ -384,18 +387,21 @@ QTimer* AlertPollingTimer() {
 
 namespace {
 
-void releaseHolds(const std::function<void(platform::db::Connection&)>& release) {
-    if (!SharedConnection().isOpen())
+void releaseHolds(platform::db::Connection& connection,
+                  const std::function<void(platform::db::Connection&)>& release) {
+    if (!connection.isOpen())
         return;
-    HandleErrors(QStringLiteral("ClearAlertHolds"), QString(), [&] { release(SharedConnection()); });
+    HandleErrors(QStringLiteral("ClearAlertHolds"), QString(), [&] { release(connection); });
 }
 
 } // namespace
 
-void ReleaseAlertHolds() {
-    releaseHolds([](platform::db::Connection& c) { tasks::ClearAlertHolds(c, ThisScreenID()); });
+void ReleaseAlertHolds(platform::db::Connection& connection) {
+    releaseHolds(connection, [](platform::db::Connection& c) { tasks::ClearAlertHolds(c, ThisScreenID()); });
 }
 
 void ReleaseAbandonedHolds(const QString& userID) {
-    releaseHolds([&](platform::db::Connection& c) { tasks::ReleaseAbandonedAlertHolds(c, userID); });
+    // Its opener is handed the user alone (the main window asks at log-in): the shared connection.
+    releaseHolds(SharedConnection(),
+                 [&](platform::db::Connection& c) { tasks::ReleaseAbandonedAlertHolds(c, userID); });
 }

@@ -13,17 +13,19 @@ class ListView;
 namespace Ui {
 class forAlerts;
 }
+class Session;
 class Workspace;
 
 // The alert window: the alerts that came due for the logged-in user, held on this screen while
 // they are listed, with their sound once a minute. One window at a time, kept above the others;
 // the polling shows it and adds to it. Closing it, for whatever reason, frees the user's holds.
-// Go To opens the to-do list through the workspace (none: Go To opens nothing).
+// Go To opens the to-do list through the workspace (none: Go To opens nothing). It works in the
+// session it is given: its connection, its title, its sound preferences and its previous case.
 class forAlerts : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forAlerts(Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    explicit forAlerts(Session& session, Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forAlerts() override;
 
     // Lists claimed alerts; an alert listed already has its row brought up to date instead.
@@ -51,17 +53,18 @@ private:
     bool minutesAccepted();
     tasks::AlertRow listedRow(int index) const;
 
+    Session& m_session;
     Workspace* const m_workspace;
     std::unique_ptr<Ui::forAlerts> ui;
     QTimer Timer1;
 };
 
-// One poll: claims the alerts due now for CurrentUserID on this screen and lists them in the alert
-// window, which it shows when there are any; a new alert window goes to to-do lists through
-// `workspace`. Quiet while the connection is closed, while a modal window is open
-// (the window could not be used) and while the file is busy; the next poll tries again. Another
-// failure is reported once, not at every poll, until a poll succeeds again.
-void CheckAlerts(platform::db::Connection& connection, Workspace* workspace = nullptr);
+// One poll in `session`: claims the alerts due now for its CurrentUserID on this screen through its
+// connection and lists them in the alert window, which it shows when there are any; a new alert
+// window works in that session and goes to to-do lists through `workspace`. Quiet while the connection is
+// closed, while a modal window is open (the window could not be used) and while the file is busy; the next
+// poll tries again. Another failure is reported once, not at every poll, until a poll succeeds again.
+void CheckAlerts(Session& session, Workspace* workspace = nullptr);
 
 // The alert window while it is loaded, else nullptr.
 forAlerts* LoadedAlertWindow();
@@ -69,16 +72,16 @@ forAlerts* LoadedAlertWindow();
 void UnloadAlertWindow();
 
 // The polling: loading starts it, the first poll one full period later; loading it again changes
-// nothing; unloading stops it. Its polls show the alert window with `workspace`.
-void LoadAlertPolling(Workspace* workspace = nullptr);
+// nothing; unloading stops it. Its polls run in `session` and show the alert window with `workspace`.
+void LoadAlertPolling(Session& session, Workspace* workspace = nullptr);
 void UnloadAlertPolling();
 // The polling's timer while it is loaded, else nullptr.
 QTimer* AlertPollingTimer();
 inline constexpr int AlertPollInterval = 60000;
 
-// Frees every alert this screen holds, reporting a failure under "ClearAlertHolds". The user's
-// other screens keep theirs.
-void ReleaseAlertHolds();
+// Frees every alert this screen holds through `connection` (nothing while it is closed), reporting a
+// failure under "ClearAlertHolds". The user's other screens keep theirs.
+void ReleaseAlertHolds(platform::db::Connection& connection);
 // Frees the alerts of screens that are gone and the user's holds of an older version, reporting a
 // failure under "ClearAlertHolds".
 void ReleaseAbandonedHolds(const QString& userID);

@@ -3,8 +3,8 @@
 #include "ui_forToDo.h"
 
 #include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "core/services/Session.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
@@ -23,10 +23,6 @@ namespace mb = platform::mb;
 
 namespace {
 
-int notice(const QString& text, int style = mb::Information) {
-    return platform::MsgBox(text, style, session().AppTitle);
-}
-
 // Rewrites the box as minutes (as MinuteField does) and tells whether they are a whole number in
 // the range; a number too large for the box stays as typed, so the person sees what was refused.
 bool minutesInRange(QLineEdit* box, double low, double high) {
@@ -41,8 +37,11 @@ bool minutesInRange(QLineEdit* box, double low, double high) {
 
 } // namespace
 
-forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forToDo>()) {
+forToDo::forToDo(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forToDo>()) {
     ui->setupUi(this);
+    // The type list, and what Quick Add writes to it, go through the window's session too.
+    ui->combType->setConnection(&m_session.connection());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
@@ -89,9 +88,17 @@ forToDo::forToDo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::for
 
 forToDo::~forToDo() = default;
 
+int forToDo::notice(const QString& text) {
+    return notice(text, mb::Information);
+}
+
+int forToDo::notice(const QString& text, int style) {
+    return platform::MsgBox(text, style, m_session.AppTitle);
+}
+
 void forToDo::Form_Load() {
     m_loadFailed = true;
-    HandleErrors(QStringLiteral("Form_Load"), session().AppTitle, [this] {
+    HandleErrors(QStringLiteral("Form_Load"), m_session.AppTitle, [this] {
         SetCaption();
         ui->combType->reload(QString());
         if (ui->combType->count() > 0)
@@ -113,13 +120,13 @@ void forToDo::Form_Load() {
 
 void forToDo::SetCaption() {
     platform::passingOn(QStringLiteral("SetCaption"), [this] {
-        Recordset rs(SharedConnection(),
+        Recordset rs(m_session.connection(),
                      QStringLiteral("Select FirstName, LastName From People Where ID = ?"), {fPeopleID});
         QString caption;
         if (rs.eof())
             caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For User: ")
                                     : QStringLiteral("Creating New ToDo For User: ")) +
-                      session().CurrentUserID;
+                      m_session.CurrentUserID;
         else
             caption = (fToDoID != 0 ? QStringLiteral("Modifiying ToDo For : ")
                                     : QStringLiteral("Creating New ToDo For : ")) +
@@ -130,7 +137,7 @@ void forToDo::SetCaption() {
 }
 
 void forToDo::LoadToDo() {
-    const auto stored = tasks::LoadToDo(SharedConnection(), fToDoID);
+    const auto stored = tasks::LoadToDo(m_session.connection(), fToDoID);
     if (!stored)
         return;
     ui->combType->setCurrentText(stored->type);
@@ -234,11 +241,11 @@ void forToDo::comExit_Click() {
 
 bool forToDo::UpdateDB() {
     platform::BusyPointer busy;
-    auto& connection = SharedConnection();
+    auto& connection = m_session.connection();
     try {
         // Immediate, so that two computers saving the same to-do never both add its alert row.
         connection.beginTransaction(platform::db::Connection::Begin::Immediate);
-        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), session().CurrentUserID,
+        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), m_session.CurrentUserID,
                         platform::systemServices().now());
         connection.commit();
         return true;
@@ -249,7 +256,7 @@ bool forToDo::UpdateDB() {
         if (e.number() == platform::ValidationError)
             notice(e.description());
         else
-            ReportError(QStringLiteral("UpdateDB"), e, session().AppTitle, session().ErrorReportFlag,
+            ReportError(QStringLiteral("UpdateDB"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                         mb::Critical);
         return false;
     }
@@ -272,8 +279,8 @@ void forToDo::reject() {
     HandleErrors(QStringLiteral("comCancel_Click"), [this] { comCancel_Click(); });
 }
 
-void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date) {
-    forToDo editor(parent);
+void ShowToDoEditor(Session& session, QWidget* parent, int peopleID, int toDoID, const QDate& date) {
+    forToDo editor(session, parent);
     editor.fPeopleID = peopleID;
     editor.fToDoID = toDoID;
     editor.Form_Load();

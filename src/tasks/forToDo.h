@@ -9,16 +9,17 @@
 namespace Ui {
 class forToDo;
 }
+class Session;
 
 // The modal editor of one to-do: its type, date, start, duration and description, whether and how
 // long before its start an alert comes up, and its completion. Saving writes the to-do and its
-// alert row in one transaction. Set fToDoID (0 for a new to-do) and fPeopleID, call Form_Load, then
-// show it modally.
+// alert row in one transaction, through the connection of the session it is given and as that
+// session's user. Set fToDoID (0 for a new to-do) and fPeopleID, call Form_Load, then show it modally.
 class forToDo : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forToDo(QWidget* parent = nullptr);
+    explicit forToDo(Session& session, QWidget* parent = nullptr);
     ~forToDo() override;
 
     int fToDoID = 0;
@@ -51,11 +52,15 @@ public:
 private:
     void SetCaption();
     void LoadToDo();
+    // A message box captioned with the session's title.
+    int notice(const QString& text);
+    int notice(const QString& text, int style);
 
+    Session& m_session;
     std::unique_ptr<Ui::forToDo> ui;
     bool m_loadFailed = false;
 };
 
 // Opens the editor modally on a to-do and returns when it has closed. For a new to-do (ID below 1)
 // the date field starts on `date`.
-void ShowToDoEditor(QWidget* parent, int peopleID, int toDoID, const QDate& date);
+void ShowToDoEditor(Session& session, QWidget* parent, int peopleID, int toDoID, const QDate& date);

@@ -6,8 +6,8 @@
 #include "forToDo.h"
 
 #include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "core/services/NumberConversions.h"
+#include "core/services/Session.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -53,8 +53,8 @@ QString numberText(const QVariant& value) {
 
 } // namespace
 
-forToDoList::forToDoList(Workspace* workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), ui(std::make_unique<Ui::forToDoList>()) {
+forToDoList::forToDoList(Session& session, Workspace* workspace, QWidget* parent)
+    : QWidget(parent), m_session(session), m_workspace(workspace), ui(std::make_unique<Ui::forToDoList>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Its size, so that the workspace opens its frame around it.
@@ -160,7 +160,8 @@ void forToDoList::Form_Load() {
 void forToDoList::SetCaption() {
     // Traps its own failure, so that opening goes on with the caption it has.
     HandleErrors(QStringLiteral("SetCaption"), [this] {
-        setWindowTitle(tasks::ToDoListCaption(SharedConnection(), fPeopleID, ui->cbShowForAll->isChecked()));
+        setWindowTitle(
+            tasks::ToDoListCaption(m_session.connection(), fPeopleID, ui->cbShowForAll->isChecked()));
     });
 }
 
@@ -180,7 +181,7 @@ void forToDoList::SetUplvToDo() {
 void forToDoList::LoadlvToDo() {
     ListView* list = ui->lvToDo;
     list->clear();
-    const QVector<tasks::ToDoRow> rows = tasks::ReadToDoRows(SharedConnection(), filter());
+    const QVector<tasks::ToDoRow> rows = tasks::ReadToDoRows(m_session.connection(), filter());
     const int columns = list->columnCount();
     // Each column's place, found once for the whole load ("For" is there only for every person).
     struct Cell {
@@ -228,13 +229,13 @@ void forToDoList::LoadlvToDo() {
 
 void forToDoList::LoadBoldDays() {
     ToDoCalendar* calendar = ui->mvToDo;
-    calendar->setBoldDays(tasks::DaysWithToDos(SharedConnection(), filter(), calendar->cellDate(0),
+    calendar->setBoldDays(tasks::DaysWithToDos(m_session.connection(), filter(), calendar->cellDate(0),
                                                calendar->cellDate(ToDoCalendar::CellCount - 1)));
 }
 
 QString forToDoList::DayToolTip(const QDate& day) {
     try {
-        const int count = tasks::GetToDoCount(SharedConnection(), filter(), day);
+        const int count = tasks::GetToDoCount(m_session.connection(), filter(), day);
         if (count <= 0)
             return {};
         return QString::number(count) + QStringLiteral(" ") +
@@ -270,7 +271,7 @@ void forToDoList::comNewToDo() {
 void forToDoList::comModifyToDo() {
     QTreeWidgetItem* item = ui->lvToDo->selectedRow();
     if (!item) {
-        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, session().AppTitle);
+        platform::MsgBox(QStringLiteral("Please select a ToDo to edit"), mb::Information, m_session.AppTitle);
         return;
     }
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
@@ -282,7 +283,7 @@ void forToDoList::comModifyToDo() {
 
 void forToDoList::MaintainToDo(int peopleID, int toDoID) {
     HandleErrors(QStringLiteral("MaintainToDo"), [&] {
-        ShowToDoEditor(this, peopleID, toDoID, ui->mvToDo->selectedDate());
+        ShowToDoEditor(m_session, this, peopleID, toDoID, ui->mvToDo->selectedDate());
         // The list is read for that person once; the window keeps its own person however it ends.
         const auto keep = qScopeGuard([this, person = fPeopleID] { fPeopleID = person; });
         fPeopleID = peopleID;
@@ -294,20 +295,20 @@ void forToDoList::comRemoveToDo_Click() {
     QTreeWidgetItem* item = ui->lvToDo->selectedRow();
     if (!item) {
         platform::MsgBox(QStringLiteral("Please select a ToDo to remove"), mb::Information,
-                         session().AppTitle);
+                         m_session.AppTitle);
         return;
     }
-    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, session().AppTitle) != mb::IdYes)
+    if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, m_session.AppTitle) != mb::IdYes)
         return;
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
-    tasks::DeleteToDo(SharedConnection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
+    tasks::DeleteToDo(m_session.connection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
                       platform::systemServices().now());
     delete item;
     LoadBoldDays();
 }
 
 void forToDoList::mvToDo_OLEDragDrop(int toDoID, const QDate& day) {
-    tasks::UpdateToDoDate(SharedConnection(), toDoID, day);
+    tasks::UpdateToDoDate(m_session.connection(), toDoID, day);
     // This window shows the move at once, whichever list the row came from.
     LoadlvToDo();
     LoadBoldDays();
@@ -371,7 +372,7 @@ void forToDoList::printReport(int dest, const QString& procedure) {
             platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [&] {
                 return tasks::CreateSelectionString(filter(), ui->dtpFrom->dateTime(), ui->dtpTo->dateTime());
             });
-        tasks::PrintToDoReport(m_workspace, dest, fPeopleID, selection);
+        tasks::PrintToDoReport(m_workspace, dest, fPeopleID, selection, m_session.AppTitle);
     });
 }
 
@@ -379,8 +380,8 @@ void forToDoList::closeWindow() {
     CloseWindowFrame(this);
 }
 
-QWidget* OpenToDoList(Workspace& workspace, int peopleID, const QDateTime& date) {
-    auto* window = new forToDoList(&workspace);
+QWidget* OpenToDoList(Session& session, Workspace& workspace, int peopleID, const QDateTime& date) {
+    auto* window = new forToDoList(session, &workspace);
     window->fPeopleID = peopleID;
     window->fDate = date;
     return window;

@@ -15,19 +15,21 @@ class Connection;
 namespace Ui {
 class forToDoList;
 }
+class Session;
 class Workspace;
 
 // The to-do list of one person, or of every person: a month calendar with the days that hold
 // to-dos in bold, the list of the selected day or run of days under the filters, the commands that
 // open the editor and remove a to-do, moving a to-do by dragging its row onto a day, and the to-do
 // report for a range of dates. A new window opens at each request; it loads when first shown, after
-// the opener has set fPeopleID and fDate. Its report goes to the report driver through the
-// workspace; without one, View and Print say that printing is not available.
+// the opener has set fPeopleID and fDate. It reads and writes through the connection of the session
+// it is given, and hands that session to the editor it opens. Its report goes to the report driver through
+// the workspace; without one, View and Print say that printing is not available.
 class forToDoList : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forToDoList(Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    explicit forToDoList(Session& session, Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forToDoList() override;
 
     int fPeopleID = 0;
@@ -69,6 +71,7 @@ private:
     void closeWindow();
     void printReport(int dest, const QString& procedure);
 
+    Session& m_session;
     Workspace* const m_workspace;
     std::unique_ptr<Ui::forToDoList> ui;
     QTimer timToDoBold;
@@ -78,4 +81,4 @@ private:
 };
 
 // The to-do list as the main window opens it: a new window for the person and day, unshown.
-QWidget* OpenToDoList(Workspace& workspace, int peopleID, const QDateTime& date);
+QWidget* OpenToDoList(Session& session, Workspace& workspace, int peopleID, const QDateTime& date);

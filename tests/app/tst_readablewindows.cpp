@@ -525,14 +525,14 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
 
     // The dialogs.
     {
-        forToDo editor;
+        forToDo editor{session()};
         editor.fToDoID = program.toDo;
         editor.fPeopleID = program.person;
         editor.Form_Load();
         editor.show();
         check.inspect(&editor, QStringLiteral("to-do editor"));
     }
-    CheckAlerts(db());
+    CheckAlerts(session());
     QVERIFY(LoadedAlertWindow());
     check.inspect(LoadedAlertWindow(), QStringLiteral("alert window"));
     shown<forSetup>(check, QStringLiteral("code tables"));

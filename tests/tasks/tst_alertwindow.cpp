@@ -57,7 +57,7 @@ struct Screen {
         const int id = t.add(toDo(peopleID, jan(15), start, description));
         return t.addAlert(id, QDateTime(jan(15), start).addSecs(-15 * 60), QVariant(), user);
     }
-    void poll() { CheckAlerts(SharedConnection(), workspace); }
+    void poll() { CheckAlerts(session(), workspace); }
     forAlerts* window() { return LoadedAlertWindow(); }
     platform::ListView* list() { return window()->list(); }
     QStringList column(const char* caption) {
@@ -116,6 +116,7 @@ private slots:
     void clearRemovesSelectedAndClosesWhenEmpty();
     void rowsChangedUnderneathLeaveQuietly();
     void goToOpensTheToDoListOnItsDay();
+    void pollAndWindowWorkInTheSessionTheyAreHanded();
     void closingReleasesThisScreensHolds();
     void soundFileThatCannotPlayIsToldOnce();
     void noSoundWhenAudioIsOff();
@@ -451,6 +452,46 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     QCOMPARE(s.column("ID"), (QStringList{id(blank), id(bob)}));
 }
 
+// A poll in a session of its own claims that session's user's alerts through its connection; the
+// window it makes plays that session's sound (off here), names its previous case, and clears and
+// frees the holds through it. The session in use, whose connection is closed, takes no part.
+void AlertWindowTest::pollAndWindowWorkInTheSessionTheyAreHanded() {
+    Screen s;
+    const int call = s.due(2, QTime(10, 0), QStringLiteral("Call Bob"), QStringLiteral("BEA"));
+    const int visit = s.due(2, QTime(10, 15), QStringLiteral("Visit Bob"), QStringLiteral("BEA"));
+    const int forAlice = s.due(1, QTime(9, 0), QStringLiteral("Ann's pills"), QStringLiteral("ALICE"));
+    Session other;
+    platform::db::Connection& c = other.connection();
+    c.open(s.t.pf.databasePath(), DatabaseKey());
+    other.CurrentUserID = QStringLiteral("BEA");
+    other.PrefAudioAlert = 0;
+    s.t.db().close();
+    const auto holder = [&](int alert) {
+        return c.scalar(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alert});
+    };
+
+    CheckAlerts(other);
+    QVERIFY(s.window());
+    QCOMPARE(s.column("ID"), (QStringList{id(call), id(visit)}));
+    QCOMPARE(holder(call).toString(), QStringLiteral("BEA"));
+    QVERIFY(holder(forAlice).isNull());
+    QVERIFY(s.sound.played.isEmpty());
+
+    s.select({id(call)});
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCOMPARE(other.CurrentPeopleID, 2);
+    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
+
+    QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);
+    QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From Alert Where ID = ?"), {call}).toInt(), 0);
+    QCOMPARE(holder(visit).toString(), QStringLiteral("BEA"));
+    UnloadAlertWindow();
+    Screen::settle();
+    QVERIFY(!s.window());
+    QVERIFY(holder(visit).isNull());
+    QVERIFY(s.t.pf.boxes.shown.isEmpty());
+}
+
 void AlertWindowTest::closingReleasesThisScreensHolds() {
     Screen s;
     const int mine = s.due(1, QTime(9, 0));
@@ -512,12 +553,12 @@ void AlertWindowTest::noSoundWhenAudioIsOff() {
 void AlertWindowTest::pollingLoadsOnceAndStops() {
     Screen s;
     QVERIFY(!AlertPollingTimer());
-    LoadAlertPolling();
+    LoadAlertPolling(session());
     QTimer* timer = AlertPollingTimer();
     QVERIFY(timer);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 60000);
-    LoadAlertPolling();
+    LoadAlertPolling(session());
     QCOMPARE(AlertPollingTimer(), timer);
 
     // A tick is one poll.
@@ -534,10 +575,10 @@ void AlertWindowTest::pollingLoadsOnceAndStops() {
 void AlertWindowTest::releasedAndUnloadedAsTheMainWindowAsks() {
     Screen s;
     const int alert = s.due(1, QTime(9, 0));
-    LoadAlertPolling();
+    LoadAlertPolling(session());
     QVERIFY(AlertPollingTimer());
     s.poll();
-    ReleaseAlertHolds();
+    ReleaseAlertHolds(SharedConnection());
     QVERIFY(s.heldBy(alert).isNull());
     s.poll(); // listed already: refreshed, held again
     UnloadAlertWindow();

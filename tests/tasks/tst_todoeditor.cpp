@@ -38,7 +38,7 @@ struct Editor {
         w.setDate(QDateTime(jan(16), QTime(9, 0)));
         c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
     }
-    forToDo w;
+    forToDo w{session()};
 };
 
 } // namespace

@@ -28,8 +28,9 @@ namespace mb = platform::mb;
 namespace {
 
 struct ListWindow {
-    explicit ListWindow(int peopleID = 1, QDate day = jan(15), Workspace* workspace = nullptr) {
-        w = new forToDoList(workspace);
+    explicit ListWindow(int peopleID = 1, QDate day = jan(15), Workspace* workspace = nullptr,
+                        Session& in = session()) {
+        w = new forToDoList(in, workspace);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->fPeopleID = peopleID;
         w->fDate = QDateTime(day, QTime(16, 45));
@@ -276,6 +277,41 @@ private slots:
         QVERIFY(l.calendar()->isBold(jan(23)));
     }
 
+    // A list made in a session of its own reads through that session's connection and hands the
+    // session to its editor, which captions, lists the types and saves through it as that
+    // session's user; their boxes carry its title. The session in use takes no part.
+    void listAndEditorWorkInTheSessionTheyAreHanded() {
+        Tasks t;
+        t.add({1, jan(15), QTime(14, 0), "B"});
+        Session other;
+        other.connection().open(t.pf.databasePath(), DatabaseKey());
+        other.CurrentUserID = QStringLiteral("BEA");
+        other.AppTitle = QStringLiteral("Other Home");
+        t.db().close();
+        ListWindow l(1, jan(15), nullptr, other);
+        QCOMPARE(l.w->windowTitle(), QStringLiteral("ToDo List For: Smith, Ann"));
+        QCOMPARE(l.column("Description"), QStringList{"B"});
+        QString editorTitle;
+        testsupport::whenModal<forToDo>([&](forToDo* editor) {
+            editorTitle = editor->windowTitle();
+            QCOMPARE(editor->entry().type, QStringLiteral("APPOINTMENT"));
+            control<platform::MaskedEdit>(editor, "mebStartTime")->setText(QStringLiteral("09:15 am"));
+            control<QPushButton>(editor, "comExit")->click();
+        });
+        l.c<QPushButton>("comNewToDo")->click();
+        QCOMPARE(editorTitle, QStringLiteral("Creating New ToDo For : Smith, Ann"));
+        QCOMPARE(t.pf.boxes.texts(), QStringList());
+        QCOMPARE(l.column("Entered By"), (QStringList{"BEA", "ALICE"}));
+        QCOMPARE(other.connection()
+                     .scalar(QStringLiteral("Select Count(*) From ToDoList Where UserID = 'BEA'"))
+                     .toInt(),
+                 1);
+
+        l.c<QPushButton>("comView")->click(); // no workspace: no printing
+        QCOMPARE(t.pf.boxes.texts(), QStringList{tasks::PrintingNotAvailable});
+        QCOMPARE(t.pf.boxes.last().caption, std::optional<QString>(QStringLiteral("Other Home")));
+    }
+
     void reportGoesToThePrintingSeam() {
         Tasks t;
         {
@@ -304,7 +340,7 @@ private slots:
     void openerSetsUpTheList() {
         Tasks t;
         testsupport::RecordingWorkspace workspace;
-        std::unique_ptr<QWidget> w(OpenToDoList(workspace, 2, QDateTime(jan(22), QTime(8, 0))));
+        std::unique_ptr<QWidget> w(OpenToDoList(session(), workspace, 2, QDateTime(jan(22), QTime(8, 0))));
         auto* list = qobject_cast<forToDoList*>(w.get());
         QVERIFY(list);
         QCOMPARE(list->fPeopleID, 2);
