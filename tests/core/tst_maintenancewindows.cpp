@@ -80,7 +80,7 @@ struct Program : ProgramFolder {
 
 // Opens the utilities window as the main window does and runs `body` on it before closing it.
 void withUtilities(const std::function<void(forDatabaseUtilities&)>& body) {
-    forDatabaseUtilities w;
+    forDatabaseUtilities w(session());
     w.fDB = QStringLiteral("Active");
     w.Form_Load();
     w.show();
@@ -118,7 +118,7 @@ private slots:
 void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
     Program p;
     {
-        forDatabaseUtilities w;
+        forDatabaseUtilities w(session());
         w.Form_Load();
         QCOMPARE(w.databaseFileName(), QStringLiteral("KVHomeA.mdb"));
         QCOMPARE(w.databaseFolder(), p.folder);
@@ -134,7 +134,7 @@ void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
     withUtilities([](forDatabaseUtilities&) {});
     QVERIFY(!SharedConnection().isOpen());
     const QStringList captions = [] {
-        forDatabaseUtilities w;
+        forDatabaseUtilities w(session());
         QStringList list;
         for (QPushButton* b : w.findChildren<QPushButton*>())
             list.append(b->objectName() + QLatin1Char('=') + b->text());
@@ -225,8 +225,7 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     session().PrefPreviousDate = QStringLiteral("N/A");
     p.system.fixedNow = p.system.fixedNow.addDays(30);
 
-    forLogin login(session(), nullptr,
-                   [](Session&, QWidget* parent, const QString& fDB) { ShowDatabaseUtilities(parent, fDB); });
+    forLogin login(session(), nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -454,7 +453,7 @@ void TestMaintenanceWindows::zipToDesktop() {
 // window all the same, and only a deliberate press starts one.
 void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
     Program p;
-    forDatabaseUtilities w;
+    forDatabaseUtilities w(session());
     w.fDB = QStringLiteral("Active");
     w.Form_Load();
     w.show();
@@ -568,7 +567,7 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
         SetOperationProgressHook({});
     });
 
-    forDatabaseUtilities w;
+    forDatabaseUtilities w(session());
     w.Form_Load();
     w.show();
     struct Seen {
@@ -717,8 +716,7 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
     session().PrefBackupPath.clear();
     session().PrefPreviousDate = QStringLiteral("N/A");
 
-    forLogin login(session(), nullptr,
-                   [](Session&, QWidget* parent, const QString& fDB) { ShowDatabaseUtilities(parent, fDB); });
+    forLogin login(session(), nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -781,7 +779,7 @@ void TestMaintenanceWindows::reminderRules() {
     QCOMPARE(BackupReminderDue(warningDays, previousDate, today), shown);
     if (shown) {
         session().PrefPreviousDate = previousDate;
-        forBackupWarning w;
+        forBackupWarning w(session());
         w.SetLabel();
         QCOMPARE(control<QLabel>(&w, QStringLiteral("labMessage"))->text(), message);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kestrova Pro"));
@@ -796,7 +794,7 @@ void TestMaintenanceWindows::reminderYesBacksUp() {
         whenModal<forBackup>([&](forBackup* b) { click(b, QStringLiteral("butBackup")); });
         click(w, QStringLiteral("butYes"));
     });
-    ShowBackupWarning(nullptr);
+    ShowBackupWarning(session(), nullptr);
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
     QVERIFY(!SharedConnection().isOpen()); // the backup closed it; shut-down does not close it again
     db::verifyDatabaseFile(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"), DatabaseKey());
@@ -810,7 +808,7 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
         control<QCheckBox>(w, QStringLiteral("cbDoNotShow"))->setChecked(true);
         click(w, QStringLiteral("butNo"));
     });
-    ShowBackupWarning(nullptr);
+    ShowBackupWarning(session(), nullptr);
     QVERIFY(p.boxes.shown.isEmpty());
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("0"));
     QCOMPARE(p.modifier(QStringLiteral("Warning Days")), QStringLiteral("BKUP"));
