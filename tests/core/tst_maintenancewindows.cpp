@@ -113,6 +113,7 @@ private slots:
     void reminderRules();
     void reminderYesBacksUp();
     void reminderNoAndDoNotShowAgain();
+    void theWindowsWorkInTheSessionTheyAreHanded();
 };
 
 void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
@@ -813,6 +814,65 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("0"));
     QCOMPARE(p.modifier(QStringLiteral("Warning Days")), QStringLiteral("BKUP"));
     QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
+}
+
+// Opened for a session that is not the one in use, the windows close and reopen that session's
+// connection, read the database's settings into it, caption their messages with its title and
+// record the backup's day in it; the session in use is left as it was.
+void TestMaintenanceWindows::theWindowsWorkInTheSessionTheyAreHanded() {
+    Program p;
+    // The database names a backup folder of its own, which only a session that reads it knows.
+    const QString elsewhere = p.path(QStringLiteral("elsewhere/"));
+    QDir().mkpath(elsewhere);
+    WritePreference(p.db(), PreferenceApplication, QString(), QStringLiteral("Path"), elsewhere,
+                    QStringLiteral("Admin"));
+    p.db().close();
+    SharedConnection().close();
+    session().DatabaseSelector = QStringLiteral("B"); // a database that does not exist
+    const QString backupPathInUse = session().PrefBackupPath;
+
+    Session handed;
+    handed.AppTitle = QStringLiteral("Kestrova Home (second)");
+    handed.DatabaseSelector = QStringLiteral("Active");
+    handed.connection().open(p.databasePath(), DatabaseKey());
+    const QString backup = elsewhere + QStringLiteral("KVHomeA-backup.mdb");
+    {
+        forDatabaseUtilities w(handed);
+        w.Form_Load();
+        QVERIFY(!handed.connection().isOpen());
+        w.show();
+        whenModal<forBackup>([](forBackup* b) { click(b, QStringLiteral("butBackup")); });
+        click(&w, QStringLiteral("butBackup"));
+        click(&w, QStringLiteral("butClose"));
+    }
+    QVERIFY(handed.connection().isOpen());
+    QCOMPARE(handed.connection().path(), p.databasePath());
+    QVERIFY(!SharedConnection().isOpen());
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    QCOMPARE(p.boxes.last().caption, std::optional<QString>(handed.AppTitle));
+    db::verifyDatabaseFile(backup, DatabaseKey());
+    QCOMPARE(handed.PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
+    QCOMPARE(session().PrefBackupPath, backupPathInUse);
+
+    // The reminder: the handed session's day, its database, its connection closed for the backup.
+    QVERIFY(QFile::remove(backup));
+    handed.PrefPreviousDate = QStringLiteral("01/10/2026");
+    p.boxes.shown.clear();
+    QString message;
+    whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        message = control<QLabel>(w, QStringLiteral("labMessage"))->text();
+        whenModal<forBackup>([](forBackup* b) { click(b, QStringLiteral("butBackup")); });
+        click(w, QStringLiteral("butYes"));
+    });
+    ShowBackupWarning(handed, nullptr);
+    QCOMPARE(message, QStringLiteral("Warning - It has been 5 days since your last backup"));
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    QCOMPARE(p.boxes.last().caption, std::optional<QString>(handed.AppTitle));
+    QVERIFY(!handed.connection().isOpen());
+    db::verifyDatabaseFile(backup, DatabaseKey());
+    QCOMPARE(handed.PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
 }
 
 QTEST_MAIN(TestMaintenanceWindows)
