@@ -42,10 +42,8 @@ WindowOpeners ProgramWindows() {
                           const QString& category, QWidget* parent) {
         ShowPrintCaseNotes(session, peopleID, categories, category, parent);
     };
-    o.databaseUtilities = [](Session&, QWidget* parent, const QString& fDB) {
-        ShowDatabaseUtilities(parent, fDB);
-    };
-    o.backupWarning = [](Session&, QWidget* parent) { ShowBackupWarning(parent); };
+    o.databaseUtilities = ShowDatabaseUtilities;
+    o.backupWarning = ShowBackupWarning;
     o.printReport = [](Session& session, int dest, const QString& reportFile, int peopleID,
                        const QString& extraSelection, const QString& reportTitle,
                        const QString& notesOption) {
