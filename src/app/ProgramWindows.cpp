@@ -28,7 +28,7 @@ WindowOpeners ProgramWindows() {
     o.printChooser = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
     o.printForms = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooserForms(peopleID); };
 
-    o.codeTables = [](Session&, QWidget* parent) { ShowCodeTables(parent); };
+    o.codeTables = ShowCodeTables;
     o.errorLogPrint = [](Session&, QWidget* parent) { ShowPrintErrorLog(parent); };
     o.generalContactsPrint = [](Session&, QWidget* parent, const QStringList& types) {
         ShowPrintGeneralContacts(parent, types);
