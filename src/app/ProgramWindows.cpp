@@ -21,10 +21,10 @@ WindowOpeners ProgramWindows() {
     o.toDoList = [](Session&, Workspace& workspace, int peopleID, const QDateTime& date) {
         return OpenToDoList(workspace, peopleID, date);
     };
-    o.attachments = [](Session&, int peopleID) { return OpenAttachments(peopleID); };
-    o.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
+    o.attachments = OpenAttachments;
+    o.documents = OpenDocuments;
     o.documentsOpen = DocumentsWindowOpen;
-    o.contacts = [](Session&, Workspace& workspace) { return OpenContacts(workspace); };
+    o.contacts = OpenContacts;
     o.printChooser = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooser(peopleID); };
     o.printForms = [](Session&, int peopleID) -> QWidget* { return OpenPrintChooserForms(peopleID); };
 
