@@ -737,7 +737,7 @@ void TestSections::hooksOfASection() {
             }
         }
     };
-    desc.hooks.beforeUpdate = [&](platform::db::Recordset& row, bool added) {
+    desc.hooks.beforeUpdate = [&](platform::db::Recordset& row, bool added, const QString&) {
         calls << (added ? QStringLiteral("new") : QStringLiteral("changed"));
         row[QStringLiteral("Physician")] = QStringLiteral("stamped");
     };

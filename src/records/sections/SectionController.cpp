@@ -517,7 +517,7 @@ void SectionController::save(Connection& connection) {
         if (!m_desc.ownerColumn.isEmpty())
             ownerKept = [this](Connection& c) { m_host.CheckPersonKept(c); };
         SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered,
-                                 QDateTime::currentDateTime(), ownerKept);
+                                 QDateTime::currentDateTime(), ownerKept, m_host.session().CurrentUserID);
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);

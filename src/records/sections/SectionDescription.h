@@ -133,8 +133,9 @@ struct SectionHooks {
     // platform::Error(ValidationError, message) and name the control to focus in `failedControl`.
     std::function<void(const SectionDescription&, const QVector<FieldValue>&, QString* failedControl)> check;
     // Writes further columns into the row being stored, before it is updated (the user who entered
-    // or changed it, a status). `added` tells a new row from a changed one.
-    std::function<void(platform::db::Recordset& row, bool added)> beforeUpdate;
+    // or changed it, a status). `added` tells a new row from a changed one; `userID` is the user who
+    // saves it.
+    std::function<void(platform::db::Recordset& row, bool added, const QString& userID)> beforeUpdate;
     // After the list set-up, at every set-up (a filter box of the section's own filled).
     std::function<void(SectionController&)> afterSetUp;
     // Changes the cells of the saved row before the list shows them (a cell shown as typed).

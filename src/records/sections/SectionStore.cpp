@@ -203,7 +203,8 @@ void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& va
 }
 
 SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
-                 const QVector<FieldValue>& values, const QDateTime& now, const OwnerCheck& ownerKept) {
+                 const QVector<FieldValue>& values, const QDateTime& now, const OwnerCheck& ownerKept,
+                 const QString& userID) {
     CheckRequired(desc, values, nullptr);
     const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
     SavedRow saved;
@@ -247,7 +248,7 @@ SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int own
             }
         }
         if (desc.hooks.beforeUpdate)
-            desc.hooks.beforeUpdate(rs, added);
+            desc.hooks.beforeUpdate(rs, added, userID);
         rs.update();
         saved.id = rs.value(QStringLiteral("ID")).toInt();
     };

@@ -60,12 +60,13 @@ struct SavedRow {
 // back for the list. The beforeUpdate hook writes its columns into the row; the afterStore hook runs
 // after the row is stored, before the read-back. `ownerKept`, when given, runs in the same
 // transaction before anything is written (the owner may have been removed elsewhere meanwhile); what
-// it raises stops the save.
+// it raises stops the save. `userID` names the user who saves the row (for the beforeUpdate hook).
 using OwnerCheck = std::function<void(platform::db::Connection&)>;
 void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values, QString* failedControl);
 SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
-                 const QDateTime& now = QDateTime::currentDateTime(), const OwnerCheck& ownerKept = {});
+                 const QDateTime& now = QDateTime::currentDateTime(), const OwnerCheck& ownerKept = {},
+                 const QString& userID = {});
 
 // Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0).
 void RemoveRow(platform::db::Connection& connection, const SectionDescription& desc, int rowID);

@@ -402,7 +402,7 @@ SectionDescription familyMedicalSection() {
                                   S("Please enter a description for Family Medical History Other"));
         }
     };
-    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool) {
+    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool, const QString&) {
         platform::db::Field& note = row[S("Note")];
         note = note.value().toString() + QLatin1Char(' ');
     };

@@ -357,9 +357,8 @@ SectionDescription caseNoteSection() {
     s.hooks.afterSetUp = fillNoteFilter;
     s.hooks.rowFilter = noteView;
     // Who entered the note and who changed it last; saving a removed note makes it live again.
-    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool added) {
-        row[added ? QStringLiteral("EnteredUserID") : QStringLiteral("ModifiedUserID")] =
-            session().CurrentUserID;
+    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool added, const QString& userID) {
+        row[added ? QStringLiteral("EnteredUserID") : QStringLiteral("ModifiedUserID")] = userID;
         row[QStringLiteral("Status")] = 1;
     };
     s.hooks.afterQuickAdd = [](SectionController& section, const QString& control, const QString& code) {
