@@ -35,10 +35,8 @@ WindowOpeners ProgramWindows() {
     };
     o.caseNotesPrint = [](Session&, int peopleID, const QStringList& categories, const QString& category,
                           QWidget* parent) { ShowPrintCaseNotes(peopleID, categories, category, parent); };
-    o.databaseUtilities = [](Session&, QWidget* parent, const QString& fDB) {
-        ShowDatabaseUtilities(parent, fDB);
-    };
-    o.backupWarning = [](Session&, QWidget* parent) { ShowBackupWarning(parent); };
+    o.databaseUtilities = ShowDatabaseUtilities;
+    o.backupWarning = ShowBackupWarning;
     o.printReport = [](Session&, int dest, const QString& reportFile, int peopleID,
                        const QString& extraSelection, const QString& reportTitle,
                        const QString& notesOption) {

@@ -261,8 +261,7 @@ void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
     // before the log-in; start-up puts the empty database in place where none is; the log-in builds.
     SetProgramFolderOverride(root.program() + QLatin1Char('/'));
     WriteRegistryBackupFolder(root.backup());
-    session().PrefBackupPath.clear();
-    RemoveLeftoversOfStoppedRuns(root.database(), root.desktop());
+    RemoveLeftoversOfStoppedRuns(root.database(), QString(), root.desktop());
     if (!QFile::exists(root.database()))
         InstallEmptyDatabase(root.shipped(), root.database());
     {

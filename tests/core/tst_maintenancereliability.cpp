@@ -214,7 +214,6 @@ void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
         CRegAPI::SetStoreFiles(QString(), QString());
     });
     WriteRegistryBackupFolder(place.backup);
-    session().PrefBackupPath.clear();
 
     // What a run killed a moment ago left (no waiting for it to age): copies with their journals
     // beside the database, in the backup folder, and a zip file half written on the desktop.
@@ -245,7 +244,7 @@ void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
         QStringLiteral(".other.zip.") + testsupport::markOfEndedProcess() + QStringLiteral(".0a1b2c.tmp");
     writeBytes(QDir(place.desktop).filePath(otherProgram), "theirs");
 
-    RemoveLeftoversOfStoppedRuns(place.database, place.desktop);
+    RemoveLeftoversOfStoppedRuns(place.database, QString(), place.desktop);
 
     QStringList expected = keep;
     expected << QStringLiteral("KVHomeA.mdb");
@@ -257,7 +256,7 @@ void TestMaintenanceReliability::leftoversAreKnownByTheProcessThatMadeThem() {
     db::verifyDatabaseFile(place.database, TestKey);
     // A separate kept copy is the user's safety copy and stays.
     writeBytes(SafetyCopyName(place.database), copy);
-    RemoveLeftoversOfStoppedRuns(place.database, place.desktop);
+    RemoveLeftoversOfStoppedRuns(place.database, QString(), place.desktop);
     QVERIFY(QFile::exists(SafetyCopyName(place.database)));
 }
 

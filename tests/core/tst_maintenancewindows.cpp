@@ -80,7 +80,7 @@ struct Program : ProgramFolder {
 
 // Opens the utilities window as the main window does and runs `body` on it before closing it.
 void withUtilities(const std::function<void(forDatabaseUtilities&)>& body) {
-    forDatabaseUtilities w;
+    forDatabaseUtilities w(session());
     w.fDB = QStringLiteral("Active");
     w.Form_Load();
     w.show();
@@ -113,12 +113,13 @@ private slots:
     void reminderRules();
     void reminderYesBacksUp();
     void reminderNoAndDoNotShowAgain();
+    void theWindowsWorkInTheSessionTheyAreHanded();
 };
 
 void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
     Program p;
     {
-        forDatabaseUtilities w;
+        forDatabaseUtilities w(session());
         w.Form_Load();
         QCOMPARE(w.databaseFileName(), QStringLiteral("KVHomeA.mdb"));
         QCOMPARE(w.databaseFolder(), p.folder);
@@ -134,7 +135,7 @@ void TestMaintenanceWindows::sharedConnectionClosedWhileOpen() {
     withUtilities([](forDatabaseUtilities&) {});
     QVERIFY(!SharedConnection().isOpen());
     const QStringList captions = [] {
-        forDatabaseUtilities w;
+        forDatabaseUtilities w(session());
         QStringList list;
         for (QPushButton* b : w.findChildren<QPushButton*>())
             list.append(b->objectName() + QLatin1Char('=') + b->text());
@@ -225,8 +226,7 @@ void TestMaintenanceWindows::aRestoreOnANewComputerKnowsTheBackupsDay() {
     session().PrefPreviousDate = QStringLiteral("N/A");
     p.system.fixedNow = p.system.fixedNow.addDays(30);
 
-    forLogin login(session(), nullptr,
-                   [](Session&, QWidget* parent, const QString& fDB) { ShowDatabaseUtilities(parent, fDB); });
+    forLogin login(session(), nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -454,7 +454,7 @@ void TestMaintenanceWindows::zipToDesktop() {
 // window all the same, and only a deliberate press starts one.
 void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
     Program p;
-    forDatabaseUtilities w;
+    forDatabaseUtilities w(session());
     w.fDB = QStringLiteral("Active");
     w.Form_Load();
     w.show();
@@ -568,7 +568,7 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
         SetOperationProgressHook({});
     });
 
-    forDatabaseUtilities w;
+    forDatabaseUtilities w(session());
     w.Form_Load();
     w.show();
     struct Seen {
@@ -717,8 +717,7 @@ void TestMaintenanceWindows::restoreOfADamagedDatabaseFromTheLogInWindow() {
     session().PrefBackupPath.clear();
     session().PrefPreviousDate = QStringLiteral("N/A");
 
-    forLogin login(session(), nullptr,
-                   [](Session&, QWidget* parent, const QString& fDB) { ShowDatabaseUtilities(parent, fDB); });
+    forLogin login(session(), nullptr, ShowDatabaseUtilities);
     login.show();
     whenModal<forDatabaseUtilities>([](forDatabaseUtilities* w) {
         click(w, QStringLiteral("butRestore"));
@@ -781,7 +780,7 @@ void TestMaintenanceWindows::reminderRules() {
     QCOMPARE(BackupReminderDue(warningDays, previousDate, today), shown);
     if (shown) {
         session().PrefPreviousDate = previousDate;
-        forBackupWarning w;
+        forBackupWarning w(session());
         w.SetLabel();
         QCOMPARE(control<QLabel>(&w, QStringLiteral("labMessage"))->text(), message);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kestrova Pro"));
@@ -796,7 +795,7 @@ void TestMaintenanceWindows::reminderYesBacksUp() {
         whenModal<forBackup>([&](forBackup* b) { click(b, QStringLiteral("butBackup")); });
         click(w, QStringLiteral("butYes"));
     });
-    ShowBackupWarning(nullptr);
+    ShowBackupWarning(session(), nullptr);
     QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
     QVERIFY(!SharedConnection().isOpen()); // the backup closed it; shut-down does not close it again
     db::verifyDatabaseFile(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"), DatabaseKey());
@@ -810,11 +809,70 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
         control<QCheckBox>(w, QStringLiteral("cbDoNotShow"))->setChecked(true);
         click(w, QStringLiteral("butNo"));
     });
-    ShowBackupWarning(nullptr);
+    ShowBackupWarning(session(), nullptr);
     QVERIFY(p.boxes.shown.isEmpty());
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("0"));
     QCOMPARE(p.modifier(QStringLiteral("Warning Days")), QStringLiteral("BKUP"));
     QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
+}
+
+// Opened for a session that is not the one in use, the windows close and reopen that session's
+// connection, read the database's settings into it, caption their messages with its title and
+// record the backup's day in it; the session in use is left as it was.
+void TestMaintenanceWindows::theWindowsWorkInTheSessionTheyAreHanded() {
+    Program p;
+    // The database names a backup folder of its own, which only a session that reads it knows.
+    const QString elsewhere = p.path(QStringLiteral("elsewhere/"));
+    QDir().mkpath(elsewhere);
+    WritePreference(p.db(), PreferenceApplication, QString(), QStringLiteral("Path"), elsewhere,
+                    QStringLiteral("Admin"));
+    p.db().close();
+    SharedConnection().close();
+    session().DatabaseSelector = QStringLiteral("B"); // a database that does not exist
+    const QString backupPathInUse = session().PrefBackupPath;
+
+    Session handed;
+    handed.AppTitle = QStringLiteral("Kestrova Home (second)");
+    handed.DatabaseSelector = QStringLiteral("Active");
+    handed.connection().open(p.databasePath(), DatabaseKey());
+    const QString backup = elsewhere + QStringLiteral("KVHomeA-backup.mdb");
+    {
+        forDatabaseUtilities w(handed);
+        w.Form_Load();
+        QVERIFY(!handed.connection().isOpen());
+        w.show();
+        whenModal<forBackup>([](forBackup* b) { click(b, QStringLiteral("butBackup")); });
+        click(&w, QStringLiteral("butBackup"));
+        click(&w, QStringLiteral("butClose"));
+    }
+    QVERIFY(handed.connection().isOpen());
+    QCOMPARE(handed.connection().path(), p.databasePath());
+    QVERIFY(!SharedConnection().isOpen());
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    QCOMPARE(p.boxes.last().caption, std::optional<QString>(handed.AppTitle));
+    db::verifyDatabaseFile(backup, DatabaseKey());
+    QCOMPARE(handed.PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
+    QCOMPARE(session().PrefBackupPath, backupPathInUse);
+
+    // The reminder: the handed session's day, its database, its connection closed for the backup.
+    QVERIFY(QFile::remove(backup));
+    handed.PrefPreviousDate = QStringLiteral("01/10/2026");
+    p.boxes.shown.clear();
+    QString message;
+    whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        message = control<QLabel>(w, QStringLiteral("labMessage"))->text();
+        whenModal<forBackup>([](forBackup* b) { click(b, QStringLiteral("butBackup")); });
+        click(w, QStringLiteral("butYes"));
+    });
+    ShowBackupWarning(handed, nullptr);
+    QCOMPARE(message, QStringLiteral("Warning - It has been 5 days since your last backup"));
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
+    QCOMPARE(p.boxes.last().caption, std::optional<QString>(handed.AppTitle));
+    QVERIFY(!handed.connection().isOpen());
+    db::verifyDatabaseFile(backup, DatabaseKey());
+    QCOMPARE(handed.PrefPreviousDate, QStringLiteral("01/15/2026"));
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
 }
 
 QTEST_MAIN(TestMaintenanceWindows)

@@ -640,12 +640,13 @@ void RemoveMaintenanceLeftovers(const QString& databasePath, const QStringList& 
     }
 }
 
-void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& desktopFolder) {
+void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& backupPathSetting,
+                                  const QString& desktopFolder) {
     // Before the log-in the database's own setting is not read yet: the copy this computer keeps of
     // it stands in, and the folder of a database never logged in to.
     QStringList backupFolders;
-    if (!session().PrefBackupPath.isEmpty())
-        backupFolders.append(session().PrefBackupPath);
+    if (!backupPathSetting.isEmpty())
+        backupFolders.append(backupPathSetting);
     try {
         backupFolders.append(ReadRegistryBackupFolder());
     } catch (const Error&) {
@@ -786,14 +787,14 @@ bool withPrivateConnection(const QString& procedure, const QString& fileName, co
 }
 } // namespace
 
-bool LoadDBSettings(const QString& fileName, const QString& folder) {
-    return HandleErrors(QStringLiteral("LoadDBSettings"), [&] { ReadDBSettings(fileName, folder); });
+bool LoadDBSettings(PreferenceValues& values, const QString& fileName, const QString& folder) {
+    return HandleErrors(QStringLiteral("LoadDBSettings"), [&] { ReadDBSettings(values, fileName, folder); });
 }
 
-void ReadDBSettings(const QString& fileName, const QString& folder) {
+void ReadDBSettings(PreferenceValues& values, const QString& fileName, const QString& folder) {
     db::Connection connection;
     connection.openReadOnly(QDir(folder).filePath(fileName), DatabaseKey());
-    ReadPreferencesWithoutWriting(connection, session());
+    ReadPreferencesWithoutWriting(connection, values);
 }
 
 bool UpdateBackupDate(const QString& fileName, const QString& folder) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 
+struct PreferenceValues;
+
 // Database maintenance without windows: the file names, and the operations of the database
 // utilities, each of which works on a copy and puts it in place only when the copy opens with the
 // key and passes the engine's integrity check. Whatever fails, the database file stays as it was.
@@ -114,9 +116,10 @@ QString DateInWords(const QDate& date);
 void RemoveMaintenanceLeftovers(const QString& databasePath, const QStringList& backupFolders,
                                 const QString& desktopFolder);
 // The same for the start of the program or of the maintenance windows: the backup folders are the
-// one of the settings in memory (when read), the copy of that setting this computer keeps (read
-// before the log-in), and the default one.
-void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& desktopFolder);
+// one of the settings in memory (`backupPathSetting`, "" when not read yet), the copy of that
+// setting this computer keeps (read before the log-in), and the default one.
+void RemoveLeftoversOfStoppedRuns(const QString& databasePath, const QString& backupPathSetting,
+                                  const QString& desktopFolder);
 
 // Puts the backup in the place of the database. The current file is first kept as the safety copy
 // (database + ".bak", replacing an older one); the backup is copied next to the database, checked,
@@ -163,12 +166,13 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
 
 // --- Settings of the database file --------------------------------------------------------------
 
-// Reads the ten preferences of the database file (folder + file name) into the values in memory
-// through a connection of its own. Errors are reported under "LoadDBSettings"; returns false then.
-bool LoadDBSettings(const QString& fileName, const QString& folder);
+// Reads the ten preferences of the database file (folder + file name) into `values` (those of the
+// window's session) through a connection of its own. Errors are reported under "LoadDBSettings";
+// returns false then.
+bool LoadDBSettings(PreferenceValues& values, const QString& fileName, const QString& folder);
 // The same without writing to the file (a database never logged in to gives the defaults), raising
 // its errors: for a restore, which expects a file that may not be readable.
-void ReadDBSettings(const QString& fileName, const QString& folder);
+void ReadDBSettings(PreferenceValues& values, const QString& fileName, const QString& folder);
 // Stores "Previous Date" = today ("MM/dd/yyyy", modifier "BKUP") in the database file. Errors are
 // reported under "UpdateBackupDate"; returns false then.
 bool UpdateBackupDate(const QString& fileName, const QString& folder);

@@ -1,7 +1,7 @@
 #include "MaintenanceOperation.h"
 
 #include "ProgressRunner.h"
-#include "core/services/Globals.h"
+#include "core/services/Session.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 
@@ -18,40 +18,40 @@ namespace {
 
 // The messages of the errors the operations name: a refused copy or fix (its own text) and a
 // file in use. Anything else goes on to the handler's report.
-void showOperationError(const Error& e, const QString& inUseText, int inUseStyle) {
+void showOperationError(const Session& session, const Error& e, const QString& inUseText, int inUseStyle) {
     if (e.number() == MaintenanceCancelled)
         return; // the user's own choice; nothing was changed
     if (e.number() == platform::ValidationError)
-        platform::MsgBox(e.description(), mb::Information, session().AppTitle);
+        platform::MsgBox(e.description(), mb::Information, session.AppTitle);
     else if (e.number() == platform::fileerr::PermissionDenied)
-        platform::MsgBox(inUseText, inUseStyle, session().AppTitle);
+        platform::MsgBox(inUseText, inUseStyle, session.AppTitle);
     else
         throw e;
 }
 
 } // namespace
 
-bool RunMaintenanceOperation(QWidget* parent, const QString& title,
+bool RunMaintenanceOperation(const Session& session, QWidget* parent, const QString& title,
                              const std::function<void(const MaintenanceProgress& progress)>& operation,
                              const QString& inUseText, int inUseStyle) {
     try {
         RunWithProgress(parent, title, operation);
         return true;
     } catch (const Error& e) {
-        showOperationError(e, inUseText, inUseStyle);
+        showOperationError(session, e, inUseText, inUseStyle);
         return false;
     }
 }
 
 bool RunStoppableMaintenanceOperation(
-    QWidget* parent, const QString& title,
+    const Session& session, QWidget* parent, const QString& title,
     const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& operation,
     const QString& inUseText, int inUseStyle) {
     try {
         RunStoppableWithProgress(parent, title, operation);
         return true;
     } catch (const Error& e) {
-        showOperationError(e, inUseText, inUseStyle);
+        showOperationError(session, e, inUseText, inUseStyle);
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class Session;
 
 // What the maintenance windows share around their operations.
 
@@ -14,9 +15,9 @@ class QWidget;
 extern const QString MaintenanceInUseMessage;
 
 // Runs an operation under the progress window; false when it failed with an error the user has
-// been shown: a refused copy or fix (its own text) or a file in use (`inUseText`). Any other error
-// goes on to the handler's report.
-bool RunMaintenanceOperation(QWidget* parent, const QString& title,
+// been shown (captioned with the session's AppTitle): a refused copy or fix (its own text) or a file
+// in use (`inUseText`). Any other error goes on to the handler's report.
+bool RunMaintenanceOperation(const Session& session, QWidget* parent, const QString& title,
                              const std::function<void(const MaintenanceProgress& progress)>& operation,
                              const QString& inUseText = MaintenanceInUseMessage,
                              int inUseStyle = platform::mb::Information);
@@ -24,7 +25,7 @@ bool RunMaintenanceOperation(QWidget* parent, const QString& title,
 // The same for an operation the user may stop (its progress window has a Cancel button); false
 // also when the user stopped it, which needs no message: nothing was changed.
 bool RunStoppableMaintenanceOperation(
-    QWidget* parent, const QString& title,
+    const Session& session, QWidget* parent, const QString& title,
     const std::function<void(const MaintenanceProgress& progress, MaintenanceStop& stop)>& operation,
     const QString& inUseText = MaintenanceInUseMessage, int inUseStyle = platform::mb::Information);
 

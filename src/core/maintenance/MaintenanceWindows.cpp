@@ -1,14 +1,14 @@
 #include "MaintenanceWindows.h"
 
-void ShowDatabaseUtilities(QWidget* parent, const QString& fDB) {
-    forDatabaseUtilities utilities(parent);
+void ShowDatabaseUtilities(Session& session, QWidget* parent, const QString& fDB) {
+    forDatabaseUtilities utilities(session, parent);
     utilities.fDB = fDB;
     utilities.Form_Load();
     utilities.exec();
 }
 
-void ShowBackupWarning(QWidget* parent) {
-    forBackupWarning warning(parent);
+void ShowBackupWarning(Session& session, QWidget* parent) {
+    forBackupWarning warning(session, parent);
     warning.Form_Load();
     warning.exec();
 }

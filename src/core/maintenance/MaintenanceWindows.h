@@ -9,7 +9,9 @@
 #include <QString>
 
 class QWidget;
+class Session;
 
-// The entry points the main window and the log-in window open (src/app/ProgramWindows.cpp).
-void ShowDatabaseUtilities(QWidget* parent, const QString& fDB);
-void ShowBackupWarning(QWidget* parent);
+// The entry points the main window and the log-in window open (src/app/ProgramWindows.cpp), each
+// with the session the window works in.
+void ShowDatabaseUtilities(Session& session, QWidget* parent, const QString& fDB);
+void ShowBackupWarning(Session& session, QWidget* parent);

@@ -17,7 +17,8 @@
 using platform::CrLf;
 namespace mb = platform::mb;
 
-forBackup::forBackup(QWidget* parent) : QDialog(parent), ui(new Ui::forBackup) {
+forBackup::forBackup(Session& session, QWidget* parent)
+    : QDialog(parent), ui(new Ui::forBackup), m_session(session) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forBackup"));
     connect(ui->butBackup, &QPushButton::clicked, this, &forBackup::butBackup_Click);
@@ -50,13 +51,13 @@ void forBackup::butBackup_Click() {
                         .arg(m_fileName)
                         .arg(inBackup) +
                     CrLf + CrLf + QStringLiteral("Replace that backup with the empty database anyway?"),
-                mb::YesNo | mb::Exclamation | mb::DefaultButton2, session().AppTitle);
+                mb::YesNo | mb::Exclamation | mb::DefaultButton2, m_session.AppTitle);
             if (answer != mb::IdYes)
                 return;
         }
         QString day;
         if (!RunMaintenanceOperation(
-                this, windowTitle(),
+                m_session, this, windowTitle(),
                 [&](const MaintenanceProgress& progress) {
                     day = BackupDatabaseFile(database, backup, DatabaseKey(), progress);
                 },
@@ -66,8 +67,8 @@ void forBackup::butBackup_Click() {
             return;
         // The backup recorded its day in the database and in itself; the reminder at this run's
         // exit reads the value in memory, which must not still say that there never was a backup.
-        session().PrefPreviousDate = day;
-        platform::MsgBox(QStringLiteral("Backup Completed"), mb::Information, session().AppTitle);
+        m_session.PrefPreviousDate = day;
+        platform::MsgBox(QStringLiteral("Backup Completed"), mb::Information, m_session.AppTitle);
         accept();
     });
 }
@@ -79,10 +80,11 @@ void forBackup::done(int result) {
     QDialog::done(result);
 }
 
-void ShowBackupWindow(QWidget* parent, const QString& databaseFileName, const QString& folder) {
-    forBackup backup(parent);
+void ShowBackupWindow(Session& session, QWidget* parent, const QString& databaseFileName,
+                      const QString& folder) {
+    forBackup backup(session, parent);
     backup.setFiles(databaseFileName, BackupFileName(databaseFileName),
-                    BackupFolderFor(session().PrefBackupPath));
+                    BackupFolderFor(session.PrefBackupPath));
     backup.fDBPath = folder;
     backup.exec();
 }

@@ -5,15 +5,16 @@
 #include "MaintenanceOperation.h"
 #include "ProgressRunner.h"
 #include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
+#include "core/services/Session.h"
 #include "forBackup.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 
-forBackupWarning::forBackupWarning(QWidget* parent) : QDialog(parent), ui(new Ui::forBackupWarning) {
+forBackupWarning::forBackupWarning(Session& session, QWidget* parent)
+    : QDialog(parent), ui(new Ui::forBackupWarning), m_session(session) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forBackupWarning"));
     connect(ui->butYes, &QPushButton::clicked, this, &forBackupWarning::butYes_Click);
@@ -25,7 +26,7 @@ forBackupWarning::~forBackupWarning() = default;
 void forBackupWarning::Form_Load() {
     SetLabel();
     HandleErrors(QStringLiteral("Form_Load"), [&] {
-        m_fileName = DatabaseFileNameFor(SelectorOrActive(session().DatabaseSelector));
+        m_fileName = DatabaseFileNameFor(SelectorOrActive(m_session.DatabaseSelector));
         m_folder = MaintenanceDatabaseFolder();
     });
 }
@@ -33,15 +34,15 @@ void forBackupWarning::Form_Load() {
 void forBackupWarning::SetLabel() {
     HandleErrors(QStringLiteral("SetLabel"), [&] {
         ui->labMessage->setText(
-            BackupWarningText(session().PrefPreviousDate, platform::systemServices().now().date()));
+            BackupWarningText(m_session.PrefPreviousDate, platform::systemServices().now().date()));
     });
 }
 
 void forBackupWarning::butYes_Click() {
     HandleErrors(QStringLiteral("butYes_Click"), [&] {
-        SharedConnection().close();
-        LoadDBSettings(m_fileName, m_folder);
-        ShowBackupWindow(this, m_fileName, m_folder);
+        m_session.connection().close();
+        LoadDBSettings(m_session, m_fileName, m_folder);
+        ShowBackupWindow(m_session, this, m_fileName, m_folder);
         accept();
     });
 }

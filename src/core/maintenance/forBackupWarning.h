@@ -5,16 +5,19 @@
 
 #include <memory>
 
+class Session;
+
 namespace Ui {
 class forBackupWarning;
 } // namespace Ui
 
-// "Kestrova Pro": the reminder at shut-down that the last backup is too old (or never made).
+// "Kestrova Pro": the reminder at shut-down that the session's database was last backed up too long
+// ago (or never).
 class forBackupWarning : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forBackupWarning(QWidget* parent = nullptr);
+    explicit forBackupWarning(Session& session, QWidget* parent = nullptr);
     ~forBackupWarning() override;
 
     // Fills the message from "Previous Date".
@@ -28,6 +31,7 @@ public slots:
 
 private:
     std::unique_ptr<Ui::forBackupWarning> ui;
+    Session& m_session;
     QString m_fileName;
     QString m_folder;
     bool m_unloaded = false;

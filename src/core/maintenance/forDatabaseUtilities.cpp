@@ -10,6 +10,7 @@
 #include "core/services/MachineSettings.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/services/Session.h"
 #include "forBackup.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -28,17 +29,17 @@ namespace mb = platform::mb;
 namespace {
 
 // The fix archive `archiveName` on the desktop, or "" once the user was told that there is no
-// desktop or no such file (`missingText`).
-QString desktopFixArchive(const QString& archiveName, const QString& missingText) {
+// desktop or no such file (`missingText`); `appTitle` captions the message.
+QString desktopFixArchive(const QString& appTitle, const QString& archiveName, const QString& missingText) {
     const QString desktop = GetDesktopFolder();
     if (desktop.isEmpty()) {
         platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"), mb::Information,
-                         session().AppTitle);
+                         appTitle);
         return {};
     }
     const QString archive = QDir(desktop).filePath(archiveName);
     if (!DoesFileExist(archive, false)) {
-        platform::MsgBox(missingText, mb::Information, session().AppTitle);
+        platform::MsgBox(missingText, mb::Information, appTitle);
         return {};
     }
     return archive;
@@ -46,25 +47,25 @@ QString desktopFixArchive(const QString& archiveName, const QString& missingText
 
 // After a fix was loaded: says so and offers to remove its archive from the desktop (`fileText`
 // names it, e.g. "Desktop DB Fix File?").
-void offerToRemoveFixArchive(const QString& archive, const QString& fileText) {
-    platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, session().AppTitle);
+void offerToRemoveFixArchive(const QString& appTitle, const QString& archive, const QString& fileText) {
+    platform::MsgBox(QStringLiteral("Load Completed"), mb::Information, appTitle);
     if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf + fileText,
-                         mb::YesNo | mb::Question, session().AppTitle) == mb::IdYes)
+                         mb::YesNo | mb::Question, appTitle) == mb::IdYes)
         QFile::remove(archive);
 }
 
 // The program's own folder, where a program fix goes; with "interactive" it stays the folder of
 // the executable, while the database lives in the fixed folder.
-QString ProgramOwnFolder() {
-    if (session().CommandLine == QLatin1String("interactive"))
+QString ProgramOwnFolder(const QString& commandLine) {
+    if (commandLine == QLatin1String("interactive"))
         return QCoreApplication::applicationDirPath() + QLatin1Char('/');
     return WorkOutInstallFolder();
 }
 
 } // namespace
 
-forDatabaseUtilities::forDatabaseUtilities(QWidget* parent)
-    : QDialog(parent), ui(new Ui::forDatabaseUtilities) {
+forDatabaseUtilities::forDatabaseUtilities(Session& session, QWidget* parent)
+    : QDialog(parent), ui(new Ui::forDatabaseUtilities), m_session(session) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forDatabaseUtilities"));
     connect(ui->butZipToDesktop, &QPushButton::clicked, this, &forDatabaseUtilities::butZipToDesktop_Click);
@@ -90,8 +91,8 @@ void forDatabaseUtilities::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [&] {
         m_fileName = DatabaseFileNameFor(SelectorOrActive(fDB));
         m_folder = MaintenanceDatabaseFolder();
-        RemoveLeftoversOfStoppedRuns(databasePath(), GetDesktopFolder());
-        platform::db::Connection& shared = SharedConnection();
+        RemoveLeftoversOfStoppedRuns(databasePath(), m_session.PrefBackupPath, GetDesktopFolder());
+        platform::db::Connection& shared = m_session.connection();
         if (shared.isOpen()) {
             m_connectionPath = shared.path();
             shared.close();
@@ -100,7 +101,7 @@ void forDatabaseUtilities::Form_Load() {
 }
 
 void forDatabaseUtilities::done(int result) {
-    // Closing reopens the shared connection: never on a file that an operation is still replacing.
+    // Closing reopens the session's connection: never on a file that an operation is still replacing.
     if (MaintenanceOperationRunning())
         return;
     if (!m_unloaded)
@@ -114,11 +115,11 @@ void forDatabaseUtilities::Form_Unload() {
         return;
     try {
         // The same file as before; the database build is not run again.
-        SharedConnection().open(m_connectionPath, DatabaseKey());
+        m_session.connection().open(m_connectionPath, DatabaseKey());
     } catch (const Error& e) {
         platform::MsgBox(QStringLiteral("The database could not be opened again:") + CrLf + e.description() +
                              CrLf + CrLf + QStringLiteral("Please close Kestrova Home and start it again."),
-                         mb::Critical, session().AppTitle);
+                         mb::Critical, m_session.AppTitle);
     }
 }
 
@@ -129,9 +130,9 @@ QString forDatabaseUtilities::databasePath() const {
 void forDatabaseUtilities::butBackup_Click() {
     HandleErrors(QStringLiteral("butBackup_Click"), [&] {
         // Without the database's settings the backup folder is not known (and the copy would fail).
-        if (!LoadDBSettings(m_fileName, m_folder))
+        if (!LoadDBSettings(m_session, m_fileName, m_folder))
             return;
-        ShowBackupWindow(this, m_fileName, m_folder);
+        ShowBackupWindow(m_session, this, m_fileName, m_folder);
     });
 }
 
@@ -142,7 +143,7 @@ QString quotedFolder(const QString& folder) {
 }
 
 // The restore found no backup: what it looked for, where, and what to do.
-void tellBackupNotFound(const QString& backupName, const QString& backupFolder) {
+void tellBackupNotFound(const QString& appTitle, const QString& backupName, const QString& backupFolder) {
     platform::MsgBox(
         QStringLiteral("Backup File Not Found - Restore Aborted") + CrLf + CrLf +
             QStringLiteral("No backup file ") + backupName + QStringLiteral(" was found in the folder ") +
@@ -152,7 +153,7 @@ void tellBackupNotFound(const QString& backupName, const QString& backupFolder) 
             backupName +
             QStringLiteral(", or choose its folder as the Backup Location in Preferences; then "
                            "try again."),
-        mb::Critical, session().AppTitle);
+        mb::Critical, appTitle);
 }
 
 // The day a backup was made, in words: the day it records, else the day its file was last written.
@@ -171,9 +172,9 @@ void forDatabaseUtilities::butRestore_Click() {
         QString previousDate;
         try {
             // Read only: the file may be about to be replaced because it is damaged.
-            ReadDBSettings(m_fileName, m_folder);
-            backupFolder = BackupFolderFor(session().PrefBackupPath);
-            previousDate = session().PrefPreviousDate;
+            ReadDBSettings(m_session, m_fileName, m_folder);
+            backupFolder = BackupFolderFor(m_session.PrefBackupPath);
+            previousDate = m_session.PrefPreviousDate;
         } catch (const Error&) {
             // A database that cannot be read (what many a restore is for) has no settings to give:
             // the backup folder is the one the settings of this computer know.
@@ -184,20 +185,20 @@ void forDatabaseUtilities::butRestore_Click() {
                                                 "this installation), so its settings are not known.") +
                                  CrLf + QStringLiteral("The backup is looked for in the folder ") +
                                  quotedFolder(backupFolder) + QLatin1Char('.'),
-                             mb::Information, session().AppTitle);
+                             mb::Information, m_session.AppTitle);
         }
         const QString backupName = BackupFileName(m_fileName);
         const QString backup = QDir(backupFolder).filePath(backupName);
         // Nothing to ask about without a backup.
         if (!QFileInfo(backup).isFile()) {
-            tellBackupNotFound(backupName, backupFolder);
+            tellBackupNotFound(m_session.AppTitle, backupName, backupFolder);
             return;
         }
         if (!conv::isDate(previousDate)) {
             const int answer =
                 platform::MsgBox(QStringLiteral("A backup has not yet been run on current database.") + CrLf +
                                      QStringLiteral("Would you still like to continue the Restore?"),
-                                 mb::YesNo | mb::Information | mb::DefaultButton2, session().AppTitle);
+                                 mb::YesNo | mb::Information | mb::DefaultButton2, m_session.AppTitle);
             if (answer == mb::IdNo)
                 return;
         }
@@ -205,11 +206,11 @@ void forDatabaseUtilities::butRestore_Click() {
             platform::MsgBox(QStringLiteral("WARNING - This will replace your current database with ") +
                                  CrLf + QStringLiteral("the backup created on ") + backupDayInWords(backup) +
                                  QStringLiteral(". Continue?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle);
         if (answer != mb::IdYes)
             return;
         try {
-            if (!RunMaintenanceOperation(this, QStringLiteral("Restoring Database File"),
+            if (!RunMaintenanceOperation(m_session, this, QStringLiteral("Restoring Database File"),
                                          [&](const MaintenanceProgress& progress) {
                                              RestoreDatabaseFile(databasePath(), backup, DatabaseKey(),
                                                                  progress);
@@ -218,17 +219,17 @@ void forDatabaseUtilities::butRestore_Click() {
         } catch (const Error& e) {
             if (e.number() != platform::fileerr::FileNotFound)
                 throw;
-            tellBackupNotFound(backupName, backupFolder);
+            tellBackupNotFound(m_session.AppTitle, backupName, backupFolder);
             return;
         }
         // From now on the program works with the restored database's settings: its backup day
         // among them, which the reminder at exit reads.
         try {
-            ReadDBSettings(m_fileName, m_folder);
+            ReadDBSettings(m_session, m_fileName, m_folder);
         } catch (const Error&) {
             // The settings in memory stay those read before; the restore itself is done.
         }
-        platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, session().AppTitle);
+        platform::MsgBox(QStringLiteral("Restore Completed"), mb::Information, m_session.AppTitle);
     });
 }
 
@@ -237,16 +238,16 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
         const QString desktop = GetDesktopFolder();
         if (desktop.isEmpty()) {
             platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Zip Aborted"),
-                             mb::Information, session().AppTitle);
+                             mb::Information, m_session.AppTitle);
             return;
         }
         if (!RunMaintenanceOperation(
-                this, QStringLiteral("Zip To Desktop"), [&](const MaintenanceProgress& progress) {
+                m_session, this, QStringLiteral("Zip To Desktop"), [&](const MaintenanceProgress& progress) {
                     ZipDatabaseFile(QDir(desktop).filePath(DesktopArchiveName(m_fileName)), databasePath(),
                                     DatabaseKey(), progress);
                 }))
             return;
-        platform::MsgBox(QStringLiteral("Zip To Desktop Completed"), mb::Information, session().AppTitle);
+        platform::MsgBox(QStringLiteral("Zip To Desktop Completed"), mb::Information, m_session.AppTitle);
     });
 }
 
@@ -256,36 +257,36 @@ void forDatabaseUtilities::butLoadDBFix_Click() {
             // Enter answers No: overwriting the database is never the default.
             platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
                                  QStringLiteral("Do you want to continue?"),
-                             mb::YesNo | mb::Information | mb::DefaultButton2, session().AppTitle);
+                             mb::YesNo | mb::Information | mb::DefaultButton2, m_session.AppTitle);
         if (answer == mb::IdNo)
             return;
         const QString archive =
-            desktopFixArchive(DatabaseFixArchiveName(m_fileName),
+            desktopFixArchive(m_session.AppTitle, DatabaseFixArchiveName(m_fileName),
                               QStringLiteral("The Databse does not appear have a Fix available"));
         if (archive.isEmpty())
             return;
-        if (!RunMaintenanceOperation(this, QStringLiteral("Load DB Fix"),
+        if (!RunMaintenanceOperation(m_session, this, QStringLiteral("Load DB Fix"),
                                      [&](const MaintenanceProgress& progress) {
                                          LoadDatabaseFix(archive, databasePath(), DatabaseKey(), progress);
                                      }))
             return;
-        offerToRemoveFixArchive(archive, QStringLiteral("Desktop DB Fix File?"));
+        offerToRemoveFixArchive(m_session.AppTitle, archive, QStringLiteral("Desktop DB Fix File?"));
     });
 }
 
 void forDatabaseUtilities::butLoadMiscFix_Click() {
     HandleErrors(QStringLiteral("butLoadMiscFix_Click"), [&] {
-        const QString archive =
-            desktopFixArchive(MiscFixArchiveName, QStringLiteral("There is no Misc Fix file available"));
+        const QString archive = desktopFixArchive(m_session.AppTitle, MiscFixArchiveName,
+                                                  QStringLiteral("There is no Misc Fix file available"));
         if (archive.isEmpty())
             return;
         if (!RunStoppableMaintenanceOperation(
-                this, QStringLiteral("Load Misc Fix"),
+                m_session, this, QStringLiteral("Load Misc Fix"),
                 [&](const MaintenanceProgress& progress, MaintenanceStop& stop) {
-                    LoadMiscFix(archive, ProgramOwnFolder(), progress, &stop);
+                    LoadMiscFix(archive, ProgramOwnFolder(m_session.CommandLine), progress, &stop);
                 }))
             return;
-        offerToRemoveFixArchive(archive, QStringLiteral("Desktop Misc Fix File?"));
+        offerToRemoveFixArchive(m_session.AppTitle, archive, QStringLiteral("Desktop Misc Fix File?"));
     });
 }
 
@@ -295,15 +296,15 @@ void forDatabaseUtilities::butCompressDB_Click() {
             // Enter answers No: the file is rewritten only on a deliberate Yes.
             platform::MsgBox(QStringLiteral("It is recommended you run a backup") + CrLf +
                                  QStringLiteral("prior to Compacting your Database. Continue?"),
-                             mb::YesNo | mb::Question | mb::DefaultButton2, session().AppTitle);
+                             mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle);
         if (answer == mb::IdNo)
             return;
-        if (!RunMaintenanceOperation(this, QStringLiteral("Compress / Repair"),
+        if (!RunMaintenanceOperation(m_session, this, QStringLiteral("Compress / Repair"),
                                      [&](const MaintenanceProgress& progress) {
                                          CompactDatabaseFile(databasePath(), DatabaseKey(), progress);
                                      }))
             return;
         platform::MsgBox(QStringLiteral("Database Compression Complete"), mb::Information,
-                         session().AppTitle);
+                         m_session.AppTitle);
     });
 }

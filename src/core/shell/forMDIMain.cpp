@@ -337,7 +337,8 @@ bool forMDIMain::MDIForm_Load() {
             m_session.InstallFolder = WorkOutInstallFolder();
             m_session.ErrorReportFlag = true;
             const bool newDatabase = PrepareProgramFolder(m_session.InstallFolder);
-            RemoveLeftoversOfStoppedRuns(m_session.InstallFolder + DatabaseFileName, GetDesktopFolder());
+            RemoveLeftoversOfStoppedRuns(m_session.InstallFolder + DatabaseFileName, m_session.PrefBackupPath,
+                                         GetDesktopFolder());
             ReadRegistryPreferences(m_session);
             // A database gone where the program was used before is worth a word; a first start
             // is quiet.
