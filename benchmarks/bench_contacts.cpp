@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     const bench::Comparison times = bench::alternate(
         Rounds,
         [&] {
-            forContacts window;
+            forContacts window(session());
             window.show();
             bench::settle();
             const int listed =

@@ -19,29 +19,18 @@ WindowOpeners ProgramWindows() {
                                                                     int peopleID) {
         return OpenRecordWindow(session, workspace, peopleID, sections);
     };
-    o.toDoList = [](Session& session, Workspace& workspace, int peopleID, const QDateTime& date) {
-        return OpenToDoList(session, workspace, peopleID, date);
-    };
-    o.attachments = [](Session&, int peopleID) { return OpenAttachments(peopleID); };
-    o.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
+    o.toDoList = OpenToDoList;
+    o.attachments = OpenAttachments;
+    o.documents = OpenDocuments;
     o.documentsOpen = DocumentsWindowOpen;
-    o.contacts = [](Session&, Workspace& workspace) { return OpenContacts(workspace); };
-    o.printChooser = [](Session& session, int peopleID) -> QWidget* {
-        return OpenPrintChooser(session, peopleID);
-    };
-    o.printForms = [](Session& session, int peopleID) -> QWidget* {
-        return OpenPrintChooserForms(session, peopleID);
-    };
+    o.contacts = OpenContacts;
+    o.printChooser = OpenPrintChooser;
+    o.printForms = OpenPrintChooserForms;
 
-    o.codeTables = [](Session&, QWidget* parent) { ShowCodeTables(parent); };
-    o.errorLogPrint = [](Session& session, QWidget* parent) { ShowPrintErrorLog(session, parent); };
-    o.generalContactsPrint = [](Session& session, QWidget* parent, const QStringList& types) {
-        ShowPrintGeneralContacts(session, parent, types);
-    };
-    o.caseNotesPrint = [](Session& session, int peopleID, const QStringList& categories,
-                          const QString& category, QWidget* parent) {
-        ShowPrintCaseNotes(session, peopleID, categories, category, parent);
-    };
+    o.codeTables = ShowCodeTables;
+    o.errorLogPrint = ShowPrintErrorLog;
+    o.generalContactsPrint = ShowPrintGeneralContacts;
+    o.caseNotesPrint = ShowPrintCaseNotes;
     o.databaseUtilities = ShowDatabaseUtilities;
     o.backupWarning = ShowBackupWarning;
     o.printReport = [](Session& session, int dest, const QString& reportFile, int peopleID,

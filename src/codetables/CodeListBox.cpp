@@ -4,8 +4,7 @@
 #include "codetables/data/CodeTableService.h"
 
 #include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
+#include "core/services/Session.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
@@ -35,8 +34,14 @@ void CodeListBox::showEvent(QShowEvent* event) {
     QComboBox::showEvent(event);
 }
 
+Session& CodeListBox::workingSession() const {
+    // A box a .ui file makes exists before its window can hand it a session; until then (and in a
+    // box made on its own) it works in the session in use.
+    return m_session ? *m_session : session();
+}
+
 platform::db::Connection& CodeListBox::connection() const {
-    return m_connection ? *m_connection : SharedConnection();
+    return m_connection ? *m_connection : workingSession().connection();
 }
 
 QString CodeListBox::checkName() const {
@@ -54,7 +59,7 @@ bool CodeListBox::checkEntry() {
 bool CodeListBox::runCheckTrapped(bool& asked) {
     bool accepted = true;
     // A failure is reported under the box's name and lets the focus go.
-    HandleErrors(checkName(), session().AppTitle, [&] { accepted = runCheck(asked); });
+    HandleErrors(checkName(), workingSession().AppTitle, [&] { accepted = runCheck(asked); });
     return accepted;
 }
 
@@ -71,6 +76,7 @@ bool CodeListBox::runCheck(bool& asked) {
     if (text != currentText())
         setEditText(text);
 
+    const Session& working = workingSession();
     platform::db::Connection& db = connection();
     QString code = text;
     if (CodeTables().IsValidCode(db, m_systemType, code))
@@ -83,24 +89,25 @@ bool CodeListBox::runCheck(bool& asked) {
         platform::MsgBox(QStringLiteral("'") + text +
                              QStringLiteral("' is too long for a code: a code may have at most ") +
                              QString::number(size) + QStringLiteral(" characters."),
-                         mb::Information, session().AppTitle);
+                         mb::Information, working.AppTitle);
         return false;
     }
 
     int answer = mb::IdYes;
-    if (session().PrefConfirmQuickAdd == 1) {
+    if (working.PrefConfirmQuickAdd == 1) {
         asked = true;
         answer = platform::dialogs().messageBox(QStringLiteral("'") + text +
                                                     QStringLiteral("' was not found.  Quick Add"),
-                                                mb::YesNo | mb::Question, session().AppTitle);
+                                                mb::YesNo | mb::Question, working.AppTitle);
     }
     if (answer != mb::IdYes)
         return false;
 
     QString newCode = text;
     QString description = text;
-    const bool added = m_adder ? m_adder(db, m_systemType, newCode, description)
-                               : CodeTables().QuickAddCode(db, m_systemType, newCode, description);
+    const bool added =
+        m_adder ? m_adder(db, m_systemType, newCode, description)
+                : CodeTables().QuickAddCode(db, m_systemType, newCode, description, working.AppTitle);
     LoadcombBox(db, this, m_systemType, false, text);
     if (added)
         emit codeAdded(newCode);

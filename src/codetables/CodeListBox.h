@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class Session;
 namespace platform::db {
 class Connection;
 }
@@ -18,6 +19,7 @@ class Connection;
 //   "codetables/CodeListBox.h"); give it the dynamic properties "systemType" (the list, for
 //   instance "Ethnic") and, where the column takes only 30 characters, "cutToCodeSize" = true. Or
 //   construct one in code and call setSystemType().
+// - Hand it the window's session (setSession) before it is filled or checked.
 // - Fill it with reload(text): the live codes of the list, showing `text`.
 // - Leaving it (a click on another control of the same window, Tab, an access key; see
 //   platform/ui/LeaveCheck.h) runs the check:
@@ -51,7 +53,11 @@ public:
     // Cut the text to its first 30 characters when the box is left (off by default).
     bool cutToCodeSize() const { return m_cut; }
     void setCutToCodeSize(bool on) { m_cut = on; }
-    // The connection it fills and checks on: the shared connection unless one is set here.
+    // The session the box works in: the title of its boxes, the "Confirm Quick Add" preference and
+    // the connection (unless setConnection names another). The window that sets the box up hands
+    // it its own session.
+    void setSession(Session& session) { m_session = &session; }
+    // The connection it fills and checks on: its session's unless one is set here.
     void setConnection(platform::db::Connection* connection) { m_connection = connection; }
     platform::db::Connection& connection() const;
 
@@ -91,10 +97,12 @@ private:
     bool runCheck(bool& asked);
     // The check with its failures reported, guarded against running inside itself.
     bool runCheckTrapped(bool& asked);
+    Session& workingSession() const;
 
     QString m_systemType;
     bool m_upperCase = true;
     bool m_cut = false;
+    Session* m_session = nullptr;
     platform::db::Connection* m_connection = nullptr;
     CodeAdder m_adder;
 };

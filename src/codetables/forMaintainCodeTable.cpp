@@ -23,8 +23,8 @@ using platform::Error;
 using platform::db::LockType;
 namespace mb = platform::mb;
 
-forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
+forMaintainCodeTable::forMaintainCodeTable(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(platform::twipsToPixels(this, 6720, 4440).expandedTo(minimumSizeHint()));
@@ -91,7 +91,7 @@ forMaintainCodeTable::forMaintainCodeTable(QWidget* parent)
 forMaintainCodeTable::~forMaintainCodeTable() = default;
 
 platform::db::Connection& forMaintainCodeTable::connection() const {
-    return CodeTables().fADOCon ? *CodeTables().fADOCon : SharedConnection();
+    return CodeTables().fADOCon ? *CodeTables().fADOCon : m_session.connection();
 }
 
 QString forMaintainCodeTable::currentCode() const {
@@ -242,7 +242,7 @@ bool forMaintainCodeTable::txtCodeValue_Validate(bool& asked) {
     asked = true;
     platform::MsgBox(QStringLiteral("You are not able to change anything about the code, ") + CrLf +
                          QStringLiteral("except for Case of the letters."),
-                     mb::Information, session().AppTitle);
+                     mb::Information, m_session.AppTitle);
     return false;
 }
 
@@ -267,17 +267,17 @@ void forMaintainCodeTable::cmdAddToList_Click() {
         if (e.number() == platform::dberr::DuplicateKey) {
             // The list holds the code already, maybe removed or in other letter case: the entry goes.
             platform::MsgBox(QStringLiteral("Dupelicate Codes Are Not Allowed"), mb::Information,
-                             session().AppTitle);
+                             m_session.AppTitle);
             SetEnable(false);
             LoadlstItems(code);
             return;
         }
         if (e.number() == platform::ValidationError) {
-            platform::MsgBox(e.description(), mb::Information, session().AppTitle);
+            platform::MsgBox(e.description(), mb::Information, m_session.AppTitle);
         } else {
             // The typed entry stays, so that nothing typed is lost.
             ReportError(QStringLiteral("UpdateCodeTableRecord"), e, CodeTables().fMsgBoxTitle,
-                        session().ErrorReportFlag, mb::Critical);
+                        m_session.ErrorReportFlag, mb::Critical);
         }
         return;
     }

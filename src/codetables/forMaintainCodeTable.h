@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class Session;
 namespace platform::db {
 class Connection;
 }
@@ -15,13 +16,13 @@ class forMaintainCodeTable;
 // "Code Table Maintenance": every code of one code list, live and removed; adds codes, changes a
 // code's description, its live state and the letter case of the code itself, and removes codes.
 // It shows the list that the shared code-table settings name (CodeTables().fSystype) on their
-// connection (fADOCon, the shared connection when none is set) and titles its error reports with
+// connection (fADOCon, the session's connection when none is set) and titles its error reports with
 // fMsgBoxTitle. The chooser sets them before it makes the window; making it loads it.
 class forMaintainCodeTable : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forMaintainCodeTable(QWidget* parent = nullptr);
+    explicit forMaintainCodeTable(Session& session, QWidget* parent = nullptr);
     ~forMaintainCodeTable() override;
 
     // The code as it stood when Change Case was pressed; "" at all other times.
@@ -53,6 +54,7 @@ private:
     QString currentCode() const;
     bool listIsEmpty() const;
 
+    Session& m_session;
     std::unique_ptr<Ui::forMaintainCodeTable> ui;
     QString CodeBeforeCaseChange;
     bool m_loading = false;

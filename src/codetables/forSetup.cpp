@@ -35,7 +35,8 @@ const QVector<MaintainedCodeList>& MaintainedCodeLists() {
     return lists;
 }
 
-forSetup::forSetup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::forSetup>()) {
+forSetup::forSetup(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forSetup>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(platform::twipsToPixels(this, 5040, 4485).expandedTo(minimumSizeHint()));
@@ -44,14 +45,14 @@ forSetup::forSetup(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->lvCodeTables, &QTreeWidget::itemDoubleClicked, this, &forSetup::MaintainCodeTable);
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    HandleErrors(QStringLiteral("Form_Load"), session().AppTitle, [this] { Form_Load(); });
+    HandleErrors(QStringLiteral("Form_Load"), m_session.AppTitle, [this] { Form_Load(); });
 }
 
 forSetup::~forSetup() = default;
 
 void forSetup::Form_Load() {
-    HandleErrors(QStringLiteral("SetUplvCodeTables"), session().AppTitle, [this] { SetUplvCodeTables(); });
-    HandleErrors(QStringLiteral("LoadlvCodeTables"), session().AppTitle, [this] { LoadlvCodeTables(); });
+    HandleErrors(QStringLiteral("SetUplvCodeTables"), m_session.AppTitle, [this] { SetUplvCodeTables(); });
+    HandleErrors(QStringLiteral("LoadlvCodeTables"), m_session.AppTitle, [this] { LoadlvCodeTables(); });
 }
 
 void forSetup::SetUplvCodeTables() {
@@ -85,16 +86,16 @@ void forSetup::MaintainCodeTable() {
         if (!item)
             return;
         CodeTableService& settings = CodeTables();
-        settings.fMsgBoxTitle = session().AppTitle;
+        settings.fMsgBoxTitle = m_session.AppTitle;
         settings.fSystype = item->text(0);
-        settings.fADOCon = &SharedConnection();
-        forMaintainCodeTable window(this);
+        settings.fADOCon = &m_session.connection();
+        forMaintainCodeTable window(m_session, this);
         window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + item->text(1));
         window.exec();
     });
 }
 
-void ShowCodeTables(QWidget* parent) {
-    forSetup chooser(parent);
+void ShowCodeTables(Session& session, QWidget* parent) {
+    forSetup chooser(session, parent);
     chooser.exec();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Session;
 namespace Ui {
 class forSetup;
 }
@@ -25,7 +26,7 @@ class forSetup : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forSetup(QWidget* parent = nullptr);
+    explicit forSetup(Session& session, QWidget* parent = nullptr);
     ~forSetup() override;
 
     // Opens the maintenance window on the selected list; nothing happens without a selection.
@@ -36,8 +37,9 @@ private:
     void SetUplvCodeTables();
     void LoadlvCodeTables();
 
+    Session& m_session;
     std::unique_ptr<Ui::forSetup> ui;
 };
 
 // The main window's "Code Tables" command: shows the chooser modally.
-void ShowCodeTables(QWidget* parent);
+void ShowCodeTables(Session& session, QWidget* parent);

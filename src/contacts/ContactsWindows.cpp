@@ -6,17 +6,17 @@
 
 #include <QPointer>
 
-QWidget* OpenContacts(Workspace& workspace) {
+QWidget* OpenContacts(Session& session, Workspace& workspace) {
     static QPointer<forContacts> instance;
     if (!instance)
-        instance = new forContacts(&workspace);
+        instance = new forContacts(session, &workspace);
     return instance.data();
 }
 
-QWidget* OpenAttachments(int peopleID) {
-    return new forAttachments(peopleID);
+QWidget* OpenAttachments(Session& session, int peopleID) {
+    return new forAttachments(session, peopleID);
 }
 
-QWidget* OpenDocuments(const QString& type) {
-    return new forDocumentsSimple(type);
+QWidget* OpenDocuments(Session& session, const QString& type) {
+    return new forDocumentsSimple(session, type);
 }

@@ -3,13 +3,14 @@
 #include <QString>
 
 class QWidget;
+class Session;
 class Workspace;
 
 // The general contacts, attachments and blank-documents windows as the main window opens them.
 
 // The one general contacts window: while it is open the command brings it forward.
-QWidget* OpenContacts(Workspace& workspace);
+QWidget* OpenContacts(Session& session, Workspace& workspace);
 // A new attachments window for the person, unshown.
-QWidget* OpenAttachments(int peopleID);
+QWidget* OpenAttachments(Session& session, int peopleID);
 // A new blank-documents window of the type ("RTF" or "Word"), unshown.
-QWidget* OpenDocuments(const QString& type);
+QWidget* OpenDocuments(Session& session, const QString& type);

@@ -99,7 +99,8 @@ QString AttachmentFileFilter() {
     return filters.join(QStringLiteral(";;"));
 }
 
-forAttachments::forAttachments(int peopleID, QWidget* parent) : QWidget(parent), m_peopleID(peopleID) {
+forAttachments::forAttachments(Session& session, int peopleID, QWidget* parent)
+    : QWidget(parent), m_session(session), m_peopleID(peopleID) {
     setObjectName(QStringLiteral("forAttachments"));
     setWindowTitle(QStringLiteral("Attachments"));
     buildControls();
@@ -239,7 +240,7 @@ bool forAttachments::isEditing() const {
 void forAttachments::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [this] {
         contacts::fixSize(this, 11415, 5460);
-        platform::db::Connection& connection = SharedConnection();
+        platform::db::Connection& connection = m_session.connection();
         HandleErrors(QStringLiteral("SetCaption"), [&] { SetCaption(connection); });
         SetUplvAttachments(connection);
         dtpDate->setDateTime(platform::systemServices().now());
@@ -271,6 +272,7 @@ void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
         list->sortRows(list->columnIndex(QStringLiteral("DateAttachedSort")), Qt::DescendingOrder);
         combCategory->setCurrentText(QString());
         SetComboDropWidth(combCategory, 130);
+        combCategory->setSession(m_session);
         combCategory->setConnection(&connection);
         combCategory->reload(QStringLiteral("DOCUMENT"));
     });
@@ -360,7 +362,7 @@ void forAttachments::butlvAttachments_Click() {
                         .arg(location.size())
                         .arg(FileLocationSize));
     }
-    SaveAttachment(SharedConnection());
+    SaveAttachment(m_session.connection());
 }
 
 void forAttachments::SaveAttachment(platform::db::Connection& connection) {
@@ -398,7 +400,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
         QTreeWidgetItem* selected = lvAttachments->selectedRow();
         if (!selected) {
             platform::MsgBox(QStringLiteral("Please select an Attachment to remove"), mb::Information,
-                             session().AppTitle);
+                             m_session.AppTitle);
             return;
         }
         if (platform::MsgBox(QStringLiteral("Delete the specififed attachment?"),
@@ -406,7 +408,7 @@ void forAttachments::butlvAttachmentsRemove_Click() {
             return;
         const int answer =
             platform::MsgBox(QStringLiteral("Would you like the associated file deleted as well?"),
-                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, session().AppTitle);
+                             mb::YesNoCancel | mb::Question | mb::DefaultButton3, m_session.AppTitle);
         if (answer == mb::IdCancel)
             return;
         if (answer == mb::IdYes) {
@@ -422,11 +424,11 @@ void forAttachments::butlvAttachmentsRemove_Click() {
             if (!file.exists() && !file.isSymLink()) {
                 platform::MsgBox(QStringLiteral("Unable to locate file for deletion ") + CrLf +
                                      QStringLiteral("but will remove attachment"),
-                                 mb::Information, session().AppTitle);
+                                 mb::Information, m_session.AppTitle);
             } else if (file.isDir() && !file.isSymLink()) {
                 platform::MsgBox(shown + QStringLiteral(" is a folder, not a file, so nothing was deleted.") +
                                      stays,
-                                 mb::Information, session().AppTitle);
+                                 mb::Information, m_session.AppTitle);
                 return;
             } else {
                 QFile doomed(path);
@@ -434,13 +436,13 @@ void forAttachments::butlvAttachmentsRemove_Click() {
                     platform::MsgBox(QStringLiteral("The file ") + shown +
                                          QStringLiteral(" could not be deleted: ") + doomed.errorString() +
                                          QLatin1Char('.') + stays,
-                                     mb::Information, session().AppTitle);
+                                     mb::Information, m_session.AppTitle);
                     return;
                 }
             }
         }
-        SharedConnection().execute(QStringLiteral("Delete From Attachment Where ID = ?"),
-                                   {selected->text(0).toInt()});
+        m_session.connection().execute(QStringLiteral("Delete From Attachment Where ID = ?"),
+                                       {selected->text(0).toInt()});
         delete selected;
     });
 }
@@ -458,7 +460,7 @@ void forAttachments::openSelected(bool print) {
     if (!selected) {
         platform::MsgBox(print ? QStringLiteral("Please select an Attachment to print")
                                : QStringLiteral("Please select an Attachment to open"),
-                         mb::Information, session().AppTitle);
+                         mb::Information, m_session.AppTitle);
         return;
     }
     OpenDocumentForUser(selected->text(lvAttachments->columnIndex(QStringLiteral("File Location"))), print);
@@ -476,7 +478,7 @@ void forAttachments::comBrowse_Click() {
                                             "with a shorter path and choose it again.")
                                  .arg(chosen.size())
                                  .arg(FileLocationSize),
-                             mb::Information, session().AppTitle);
+                             mb::Information, m_session.AppTitle);
             return;
         }
         tbFileLocation->setText(QFileInfo(chosen).absoluteFilePath());
@@ -501,7 +503,7 @@ void forAttachments::EditlvAttachments() {
         QTreeWidgetItem* selected = lvAttachments->selectedRow();
         if (!selected) {
             platform::MsgBox(QStringLiteral("Please select an Attachment to edit"), mb::Information,
-                             session().AppTitle);
+                             m_session.AppTitle);
             return;
         }
         const auto cell = [&](const char* caption) {
@@ -541,7 +543,7 @@ void forAttachments::ResolveWIP() {
 
 bool forAttachments::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-        session().CurrentPeopleID = m_peopleID;
+        m_session.CurrentPeopleID = m_peopleID;
         if (!m_fieldsCleared)
             HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); });
     }
@@ -550,16 +552,16 @@ bool forAttachments::event(QEvent* event) {
 
 void forAttachments::closeEvent(QCloseEvent* event) {
     bool refuse = false;
-    if (!session().SkipPendingSaves) {
+    if (!m_session.SkipPendingSaves) {
         try {
             ResolveWIP();
         } catch (const Error& e) {
             if (e.number() == platform::ValidationError) {
                 refuse = true;
-                platform::MsgBox(e.description(), mb::Information, session().AppTitle);
+                platform::MsgBox(e.description(), mb::Information, m_session.AppTitle);
                 FocusControl(this, tbFileLocation);
             } else {
-                ReportError(QStringLiteral("Form_UnLoad"), e, session().AppTitle, session().ErrorReportFlag,
+                ReportError(QStringLiteral("Form_UnLoad"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                             mb::Critical);
             }
         }

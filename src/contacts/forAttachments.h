@@ -9,6 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class CodeListBox;
+class Session;
 
 namespace platform {
 class DatePicker;
@@ -34,7 +35,7 @@ class forAttachments : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forAttachments(int peopleID, QWidget* parent = nullptr);
+    forAttachments(Session& session, int peopleID, QWidget* parent = nullptr);
     ~forAttachments() override;
 
     int fPeopleID() const { return m_peopleID; }
@@ -66,6 +67,7 @@ private:
     void openSelected(bool print);
     bool isEditing() const;
 
+    Session& m_session;
     int m_peopleID;
     bool m_fieldsCleared = false;
 

@@ -98,7 +98,8 @@ platform::MaskedEdit* phoneBox(QWidget* parent, const char* name) {
 
 } // namespace
 
-forContacts::forContacts(Workspace* workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace) {
+forContacts::forContacts(Session& session, Workspace* workspace, QWidget* parent)
+    : QWidget(parent), m_session(session), m_workspace(workspace) {
     setObjectName(QStringLiteral("forContacts"));
     setWindowTitle(QStringLiteral("General Contacts"));
     buildControls();
@@ -249,11 +250,12 @@ void forContacts::Form_Load() {
         contacts::fixSize(this, 11415, 6405);
         platform::passingOn(QStringLiteral("SetUplvGeneralContacts"), [this] { SetUplvGeneralContacts(); });
         SetComboDropWidth(combGeneralContactType, 150);
-        combGeneralContactType->setConnection(&SharedConnection());
+        combGeneralContactType->setSession(m_session);
         combGeneralContactType->reload(QString());
         ClearFields();
     });
-    HandleErrors(QStringLiteral("LoadGeneralContacts"), [this] { LoadGeneralContacts(SharedConnection()); });
+    HandleErrors(QStringLiteral("LoadGeneralContacts"),
+                 [this] { LoadGeneralContacts(m_session.connection()); });
 }
 
 void forContacts::SetUplvGeneralContacts() {
@@ -331,7 +333,7 @@ void forContacts::butlvGeneralContacts_Click(int index) {
             // The entries as they stand, whichever was left last or however the button was pressed.
             if (!platform::LeaveCheck::checkAll(fraContacts))
                 return;
-            lvGeneralContactsAdd(SharedConnection());
+            lvGeneralContactsAdd(m_session.connection());
         });
         break;
     case 1:
@@ -347,7 +349,7 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
     if (tbCompany->text().trimmed().isEmpty() &&
         (tbFirst->text().trimmed().isEmpty() || tbLast->text().trimmed().isEmpty())) {
         platform::MsgBox(QStringLiteral("Please either enter a Company Name or both a First And Last Name"),
-                         mb::Information, session().AppTitle);
+                         mb::Information, m_session.AppTitle);
         FocusControl(this, tbCompany);
         return;
     }
@@ -405,7 +407,7 @@ void forContacts::lvGeneralContactsEdit() {
     QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
     if (!selected) {
         platform::MsgBox(QStringLiteral("Please select a Contact to edit"), mb::Information,
-                         session().AppTitle);
+                         m_session.AppTitle);
         return;
     }
     const auto cell = [&](const char* caption) {
@@ -438,14 +440,14 @@ void forContacts::lvGeneralContactsRemove() {
     QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
     if (!selected) {
         platform::MsgBox(QStringLiteral("Please select a Contact to remove"), mb::Information,
-                         session().AppTitle);
+                         m_session.AppTitle);
         return;
     }
     if (platform::MsgBox(QStringLiteral("Delete selected Contact?"), mb::YesNo | mb::DefaultButton2,
-                         session().AppTitle) != mb::IdYes)
+                         m_session.AppTitle) != mb::IdYes)
         return;
-    SharedConnection().execute(QStringLiteral("Delete From GeneralContact Where ID = ?"),
-                               {selected->text(0).toInt()});
+    m_session.connection().execute(QStringLiteral("Delete From GeneralContact Where ID = ?"),
+                                   {selected->text(0).toInt()});
     delete selected;
 }
 
@@ -467,20 +469,20 @@ void forContacts::butPrint_Click() {
     HandleErrors(QStringLiteral("butPrint_Click"), [&] {
         if (!m_workspace || !m_workspace->printGeneralContacts(this, types))
             platform::MsgBox(QStringLiteral("Printing the general contacts is not available yet."),
-                             mb::Information, session().AppTitle);
+                             mb::Information, m_session.AppTitle);
     });
 }
 
 void forContacts::closeEvent(QCloseEvent* event) {
     bool refuse = false;
     HandleErrors(QStringLiteral("Form_QueryUnload"), [&] {
-        if (session().SkipPendingSaves)
+        if (m_session.SkipPendingSaves)
             return;
         refuse =
             isModifying() || !tbCompany->text().trimmed().isEmpty() || !tbFirst->text().trimmed().isEmpty();
         if (refuse) {
             platform::MsgBox(QStringLiteral("Please resolve the work in progress for the current contact"),
-                             mb::Information, session().AppTitle);
+                             mb::Information, m_session.AppTitle);
             FocusControl(this, tbCompany);
         }
     });

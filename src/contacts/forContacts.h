@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class CodeListBox;
+class Session;
 class Workspace;
 
 namespace platform {
@@ -28,7 +29,7 @@ class forContacts : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forContacts(Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    explicit forContacts(Session& session, Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forContacts() override;
 
     // Fills the list from every GeneralContact row and clears the entry fields.
@@ -56,6 +57,7 @@ private:
     void ClearFields();
     void butPrint_Click();
 
+    Session& m_session;
     Workspace* const m_workspace;
     QGroupBox* fraContacts = nullptr;
     platform::ListView* lvGeneralContacts = nullptr;

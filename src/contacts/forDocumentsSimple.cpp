@@ -76,7 +76,8 @@ bool DocumentsWindowOpen(const QString& fType) {
     return openFlag(fType);
 }
 
-forDocumentsSimple::forDocumentsSimple(const QString& type, QWidget* parent) : QWidget(parent), fType(type) {
+forDocumentsSimple::forDocumentsSimple(Session& session, const QString& type, QWidget* parent)
+    : QWidget(parent), fType(type), m_session(session) {
     setObjectName(QStringLiteral("forDocumentsSimple"));
     setWindowTitle(QStringLiteral("Documents"));
     buildControls();
@@ -191,13 +192,14 @@ void forDocumentsSimple::SetUplabInfo() {
 }
 
 void forDocumentsSimple::SetUplisDocumentCategory() {
-    LoadListBox(SharedConnection(), lisDocumentCategory, DocumentKindOf(fType).categoryList, true, QString());
+    LoadListBox(m_session.connection(), lisDocumentCategory, DocumentKindOf(fType).categoryList, true,
+                QString());
     if (lisDocumentCategory->count() > 0)
         lisDocumentCategory->setCurrentRow(0);
 }
 
 void forDocumentsSimple::FitDocumentTitles() {
-    Recordset rows(SharedConnection(), QStringLiteral("Select Document From DocumentsAvailable"));
+    Recordset rows(m_session.connection(), QStringLiteral("Select Document From DocumentsAvailable"));
     int widest = 0;
     for (; !rows.eof(); rows.moveNext())
         widest = std::max(widest, lisAvailableDocuments->fontMetrics().horizontalAdvance(
@@ -215,7 +217,7 @@ void forDocumentsSimple::LoadlisAvailableDocuments(const QString& category) {
     HandleErrors(QStringLiteral("LoadlisAvailableDocuments"), [&] {
         // The category shows as its description; the rows hold the code, which compares equal
         // without regard to letter case.
-        Recordset rows(SharedConnection(),
+        Recordset rows(m_session.connection(),
                        QStringLiteral("Select Document From DocumentsAvailable Where DocumentCategory = ?"),
                        {category});
         lisAvailableDocuments->clear();
@@ -236,7 +238,7 @@ void forDocumentsSimple::LoadlabDescription(const QString& title) {
         if (title.isEmpty())
             return;
         Recordset row(
-            SharedConnection(),
+            m_session.connection(),
             QStringLiteral("Select Description, Description2 From DocumentsAvailable Where Document = ?"),
             {title});
         if (!row.eof())
@@ -261,7 +263,7 @@ void forDocumentsSimple::comDisclaimer_Click() {
         QStringLiteral("and to the extent you believe appropriate, the assistance of a "),
         QStringLiteral("lawyer or professional paralegal."),
     };
-    platform::MsgBox(pieces.join(CrLf), mb::Exclamation, session().AppTitle);
+    platform::MsgBox(pieces.join(CrLf), mb::Exclamation, m_session.AppTitle);
 }
 
 void forDocumentsSimple::clearOpenFlag() {

@@ -6,6 +6,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class Session;
 
 // The two kinds of blank documents.
 struct DocumentKind {
@@ -34,7 +35,7 @@ class forDocumentsSimple : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forDocumentsSimple(const QString& fType, QWidget* parent = nullptr);
+    forDocumentsSimple(Session& session, const QString& fType, QWidget* parent = nullptr);
     ~forDocumentsSimple() override;
 
     const QString fType;
@@ -57,6 +58,7 @@ private:
     void clearOpenFlag();
     QString chosenTitle() const;
 
+    Session& m_session;
     bool m_flagSet = false;
     QListWidget* lisDocumentCategory = nullptr;
     QListWidget* lisAvailableDocuments = nullptr;

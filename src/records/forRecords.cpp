@@ -158,6 +158,8 @@ void forRecords::setUpEntryBoxes() {
     // A typed code is cut to 30 characters by the check; the column holds as many.
     ui->combEthnic->lineEdit()->setMaxLength(peopleColumnSize(QStringLiteral("Ethnic")));
     ui->combReligion->lineEdit()->setMaxLength(peopleColumnSize(QStringLiteral("Religion")));
+    ui->combEthnic->setSession(m_session);
+    ui->combReligion->setSession(m_session);
     connect(ui->tbState, &QLineEdit::textEdited, this, [this] { UpperCaseText(ui->tbState); });
     connect(ui->tbFirst, &QLineEdit::editingFinished, this, &forRecords::SetCaption);
     connect(ui->tbLast, &QLineEdit::editingFinished, this, &forRecords::SetCaption);

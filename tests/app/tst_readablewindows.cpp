@@ -539,7 +539,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     for (const QString& list : {QStringLiteral("SpecialtyType"), QStringLiteral("MHGeni")}) {
         CodeTables().fSystype = list;
         CodeTables().fADOCon = &db();
-        forMaintainCodeTable maintenance;
+        forMaintainCodeTable maintenance(session());
         maintenance.show();
         check.inspect(&maintenance, QStringLiteral("code maintenance, ") + list);
     }

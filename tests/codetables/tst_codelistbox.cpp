@@ -256,6 +256,29 @@ private slots:
         QVERIFY(!w.box->hasFocus());
     }
 
+    // A box handed a session works on that session's connection, asks as that session's "Confirm
+    // Quick Add" says and titles the question with that session's title: the session in use (here
+    // with no connection open and confirmation off) has no say.
+    void followsTheSessionItIsHanded() {
+        platform::ScopedScriptedDialogs boxes;
+        Session other;
+        other.connection().open(m_db->path(), testsupport::TestKey);
+        other.AppTitle = QStringLiteral("Other Title");
+        other.PrefConfirmQuickAdd = 1;
+        session().PrefConfirmQuickAdd = 0;
+        CodeListBox box(QStringLiteral("Ethnic"));
+        box.setSession(other);
+        box.reload(QString());
+        QCOMPARE(box.count(), 3);
+
+        boxes.answers.enqueue(mb::IdYes);
+        box.setEditText(QStringLiteral("x-ray tech"));
+        QVERIFY(box.checkEntry());
+        QCOMPARE(boxes.texts(), QStringList{Question});
+        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Other Title")));
+        QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("X-ray Tech|X-ray Tech|N|1")));
+    }
+
     // A removed code typed again comes back unchanged, without a copy.
     void removedCodeIsRevived() {
         platform::ScopedScriptedDialogs boxes;

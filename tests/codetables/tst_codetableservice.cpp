@@ -101,7 +101,8 @@ private slots:
         QVERIFY(!CodeTables().IsValidCode(db(), QStringLiteral("Ethnic"), code));
         QVERIFY(boxes.last().text.contains(QStringLiteral(" In IsValidCode")));
         QString description = code;
-        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description,
+                                           session().AppTitle));
         QVERIFY(boxes.last().text.contains(QStringLiteral(" In QuickAddCode")));
         QCOMPARE(code, QStringLiteral("Asian")); // the caller's texts are converted all the same
         QCOMPARE(boxes.shown.size(), 3);
@@ -155,7 +156,8 @@ private slots:
         platform::ScopedScriptedDialogs boxes;
         QString code = QStringLiteral("  X-RAY TECH ");
         QString description = QStringLiteral("X-RAY TECH");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(
+            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
         QCOMPARE(code, QStringLiteral("X-ray Tech"));
         QCOMPARE(description, QStringLiteral("X-ray Tech"));
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("X-ray Tech|X-ray Tech|N|1")));
@@ -168,9 +170,11 @@ private slots:
 
         // An apostrophe and a quote trick are stored as typed, in proper case.
         code = description = QStringLiteral("DON'T ASK");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description,
+                                          session().AppTitle));
         code = description = QStringLiteral("x'); Drop Table CodeTable; --");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description,
+                                          session().AppTitle));
         QCOMPARE(rowsOf(db(), QStringLiteral("Religion")),
                  (QStringList{"BUDDHIST|Buddhist|Y|1", "Don't Ask|Don't Ask|N|1",
                               "X'); Drop Table Codetable; --|X'); Drop Table Codetable; --|N|1"}));
@@ -184,14 +188,16 @@ private slots:
         const QStringList before = rowsOf(db(), QStringLiteral("Ethnic"));
         QString code = QStringLiteral("OLD CODE");
         QString description = QStringLiteral("OLD CODE");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(
+            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
         QStringList expected = before;
         expected.replace(before.indexOf(QStringLiteral("Old Code|Old description|Y|0")),
                          QStringLiteral("Old Code|Old description|Y|1"));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), expected);
 
         code = description = QStringLiteral("caucasian");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(
+            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), expected);
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -201,18 +207,23 @@ private slots:
         const QStringList before = rowsOf(db(), QStringLiteral("Ethnic"));
         QString code = QStringLiteral("   ");
         QString description = code;
-        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description,
+                                           session().AppTitle));
         QVERIFY(boxes.shown.isEmpty());
 
+        // The notice carries the asking window's title, not the service's error title.
         code = description = QString(31, QLatin1Char('A'));
-        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description,
+                                           QStringLiteral("Asking Window")));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), before);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.last().text.contains(QStringLiteral("at most 30 characters")));
         QCOMPARE(boxes.last().style, int(platform::mb::Information));
+        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Asking Window")));
 
         code = description = QString(30, QLatin1Char('B'));
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
+        QVERIFY(
+            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
         QCOMPARE(code.size(), 30);
     }
 

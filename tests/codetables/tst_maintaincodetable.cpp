@@ -99,7 +99,7 @@ class TestMaintainCodeTable : public QObject {
 
     std::unique_ptr<forMaintainCodeTable> open(const QString& systemType) {
         CodeTables().fSystype = systemType;
-        auto window = std::make_unique<forMaintainCodeTable>();
+        auto window = std::make_unique<forMaintainCodeTable>(session());
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -379,6 +379,41 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    // A chooser made in a session of its own hands the maintenance window that session's connection
+    // and title; the maintenance window with no connection set reads its session's. The session in
+    // use has no connection open.
+    void worksInTheSessionItIsHanded() {
+        platform::ScopedScriptedDialogs boxes;
+        Session other;
+        other.connection().open(m_db->path(), testsupport::TestKey);
+        other.AppTitle = QStringLiteral("Other Title");
+        CodeTables().fADOCon = nullptr;
+        CodeTables().fMsgBoxTitle.clear();
+
+        forSetup chooser(other);
+        chooser.show();
+        auto* list = child<platform::ListView>(&chooser, "lvCodeTables");
+        for (int i = 0; i < list->rowCount(); ++i) {
+            if (list->row(i)->text(1) == QStringLiteral("Religious Beliefs"))
+                list->setCurrentItem(list->row(i));
+        }
+        QStringList shown;
+        whenShown<forMaintainCodeTable>([&](forMaintainCodeTable* window) {
+            shown = listRows(window);
+            click(window, "butClose");
+        });
+        click(&chooser, "comMaintainCodeTable");
+        QCOMPARE(shown, QStringList{QStringLiteral("BUDDHIST|Buddhist|Active")});
+        QCOMPARE(CodeTables().fADOCon, &other.connection());
+        QCOMPARE(CodeTables().fMsgBoxTitle, QStringLiteral("Other Title"));
+
+        CodeTables().fADOCon = nullptr;
+        CodeTables().fSystype = QStringLiteral("Religion");
+        forMaintainCodeTable window(other);
+        QCOMPARE(listRows(&window), QStringList{QStringLiteral("BUDDHIST|Buddhist|Active")});
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     // The chooser: 17 lists by title; the maintenance window captioned with the chosen title,
     // never with an earlier one; the settings set for it.
     void chooser() {
@@ -388,7 +423,7 @@ private slots:
         CodeTables().fMsgBoxTitle.clear();
         SharedConnection().open(m_db->path(), testsupport::TestKey);
 
-        forSetup chooser;
+        forSetup chooser(session());
         QCOMPARE(chooser.windowTitle(), QStringLiteral("Maintain Code Tables"));
         QCOMPARE(child<QLabel>(&chooser, "Label4")->text(), QStringLiteral("Available Code Tables"));
         QCOMPARE(child<QPushButton>(&chooser, "comMaintainCodeTable")->text(),

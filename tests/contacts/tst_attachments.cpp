@@ -85,7 +85,7 @@ private slots:
         SharedConnection().execute(QStringLiteral("Insert Into Attachment (PeopleID, FileDate, FileLocation) "
                                                   "Values (?, '2025-01-01 00:00:00', '/x/other.pdf')"),
                                    {p.id + 100});
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Attachments For: Lee, Ann (ID# %1)").arg(p.id));
         QCOMPARE(list(&w)->rowCount(), 0);
@@ -96,10 +96,50 @@ private slots:
         QCOMPARE(session().CurrentPeopleID, p.id);
     }
 
+    // A window made in a session of its own reads and writes through that session's connection,
+    // names its person as that session's previous case and titles its notices with that session's
+    // title; its category box follows that session's "Confirm Quick Add". The session in use, its
+    // connection closed and confirmation on, stays as it was.
+    void worksInTheSessionItIsHanded() {
+        Person p;
+        Session other;
+        other.connection().open(p.databasePath(), DatabaseKey());
+        other.AppTitle = QStringLiteral("Other Title");
+        other.PrefConfirmQuickAdd = 0;
+        session().PrefConfirmQuickAdd = 1;
+        const int before = session().CurrentPeopleID;
+        SharedConnection().close();
+
+        forAttachments w(other, p.id);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Attachments For: Lee, Ann (ID# %1)").arg(p.id));
+        QCOMPARE(other.CurrentPeopleID, p.id);
+        QCOMPARE(session().CurrentPeopleID, before);
+
+        child<CodeListBox>(&w, QStringLiteral("combCategory"))->setEditText(QStringLiteral("lab results"));
+        p.attach(w, makePdf(p.files.filePath(QStringLiteral("a.pdf"))));
+        QVERIFY(p.boxes.shown.isEmpty());
+        QCOMPARE(other.connection()
+                     .scalar(QStringLiteral("Select Category From Attachment Where PeopleID = ?"), {p.id})
+                     .toString(),
+                 QStringLiteral("LAB RESULTS"));
+        QCOMPARE(other.connection()
+                     .scalar(QStringLiteral("Select Count(*) From CodeTable Where SystemType = "
+                                            "'AttachmentCategory' And Code = 'Lab Results'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(list(&w)->rowCount(), 1);
+
+        list(&w)->clearSelection();
+        w.EditlvAttachments();
+        QCOMPARE(p.boxes.last().text, QStringLiteral("Please select an Attachment to edit"));
+        QCOMPARE(p.boxes.last().caption, std::optional<QString>(QStringLiteral("Other Title")));
+    }
+
     // Add, then modify: the row is stored with its person and time, listed, and refreshed in place.
     void addAndModify() {
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         const QString pdf = makePdf(p.files.filePath(QStringLiteral("Blood test.pdf")));
         child<platform::DatePicker>(&w, QStringLiteral("dtpDate"))
@@ -172,7 +212,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, message);
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         child<CodeListBox>(&w, QStringLiteral("combCategory"))->setCurrentText(category);
         location(&w)->setText(path);
@@ -186,7 +226,7 @@ private slots:
     // Browsing puts the chosen path in the box; a path longer than the column is refused, not cut.
     void browse() {
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         const QString pdf = makePdf(p.files.filePath(QStringLiteral("x.pdf")));
         p.boxes.files.enqueue(pdf);
@@ -230,7 +270,7 @@ private slots:
         QFETCH(bool, fileStays);
         QFETCH(QString, lastText);
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         const QString pdf = makePdf(p.files.filePath(QStringLiteral("scan.pdf")));
         // A neighbour that a pattern would catch must survive every answer.
@@ -254,7 +294,7 @@ private slots:
     // A location naming a folder or a pattern never deletes anything but the one file named.
     void removeDeletesOnlyTheOneFile() {
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         const QString keep = makePdf(p.files.filePath(QStringLiteral("keep.pdf")));
         QDir(p.files.path()).mkdir(QStringLiteral("sub"));
@@ -276,7 +316,7 @@ private slots:
 
     void viewAndPrintGoThroughTheDesktop() {
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         click(&w, "butOpenAttachment");
         QCOMPARE(p.boxes.last().text, QStringLiteral("Please select an Attachment to open"));
@@ -318,7 +358,7 @@ private slots:
         QFETCH(int, shellResult);
         QFETCH(QString, says);
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         QString path = p.files.filePath(QStringLiteral("results.xyz"));
         if (what == QLatin1String("folder")) {
@@ -356,7 +396,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, typed);
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         // The file the user means, and the one named without the blank: another file.
         const QString chosen = makePdf(p.files.filePath(name));
@@ -388,7 +428,7 @@ private slots:
 
     void closeWaitsForAPendingFile() {
         Person p;
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         w.show();
         location(&w)->setText(QStringLiteral("/x/chosen.pdf"));
         QVERIFY(!w.close());
@@ -397,7 +437,7 @@ private slots:
         QVERIFY(location(&w)->text().isEmpty());
         QVERIFY(w.close());
 
-        forAttachments other(p.id);
+        forAttachments other(session(), p.id);
         other.show();
         location(&other)->setText(QStringLiteral("/x/chosen.pdf"));
         session().SkipPendingSaves = true;
@@ -413,7 +453,7 @@ private slots:
                     "Insert Into Attachment (PeopleID, Name, FileDate, FileLocation) Values (?, ?, ?, '/f')"),
                 {p.id, row.section(QLatin1Char('|'), 0, 0),
                  row.section(QLatin1Char('|'), 1) + QStringLiteral(" 00:00:00")});
-        forAttachments w(p.id);
+        forAttachments w(session(), p.id);
         const auto names = [&] {
             QString s;
             for (int i = 0; i < list(&w)->rowCount(); ++i)

@@ -40,7 +40,7 @@ private slots:
     // Add, modify and remove one contact, checking the stored row and the list at each step.
     void contactCycle() {
         LoggedIn p;
-        forContacts w;
+        forContacts w(session());
         QCOMPARE(w.windowTitle(), QStringLiteral("General Contacts"));
         QCOMPARE(list(&w)->rowCount(), 0);
         QCOMPARE(list(&w)->toolTip(), QStringLiteral("# Listed = 0"));
@@ -144,7 +144,7 @@ private slots:
         QFETCH(QString, last);
         QFETCH(bool, saved);
         LoggedIn p;
-        forContacts w;
+        forContacts w(session());
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -165,7 +165,7 @@ private slots:
     // The boxes take no more than their columns hold, the e-mail box included.
     void boxesTakeTheirColumnSizes() {
         LoggedIn p;
-        forContacts w;
+        forContacts w(session());
         const QList<std::pair<const char*, const char*>> boxes = {
             {"tbCompany", "Company"},     {"tbFirst", "FirstName"}, {"tbLast", "LastName"},
             {"rtbEmailAddress", "Email"}, {"tbAddress", "Address"}, {"tbCity", "City"},
@@ -202,7 +202,7 @@ private slots:
         QFETCH(bool, closes);
         LoggedIn p;
         SharedConnection().execute(QStringLiteral("Insert Into GeneralContact (Company) Values ('Acme')"));
-        forContacts w;
+        forContacts w(session());
         w.show();
         if (modifying) {
             selectRow(&w, 0);
@@ -222,7 +222,7 @@ private slots:
 
     void commandsWithoutSelectionAsk() {
         LoggedIn p;
-        forContacts w;
+        forContacts w(session());
         w.butlvGeneralContacts_Click(1);
         QCOMPARE(p.boxes.last().text, QStringLiteral("Please select a Contact to remove"));
         w.butlvGeneralContacts_Click(2);
@@ -241,7 +241,7 @@ private slots:
                                "Values (?, ?, ?, 0)"),
                 {cells[0], cells[1], cells[2]});
         }
-        forContacts w;
+        forContacts w(session());
         const auto column = [&](const char* caption) {
             QStringList texts;
             for (int i = 0; i < list(&w)->rowCount(); ++i)
@@ -264,7 +264,7 @@ private slots:
         LoggedIn p;
         testsupport::RecordingWorkspace workspace;
         workspace.printing = false;
-        forContacts w(&workspace);
+        forContacts w(session(), &workspace);
         click(&w, "butPrint");
         QCOMPARE(p.boxes.last().text, QStringLiteral("Printing the general contacts is not available yet."));
 

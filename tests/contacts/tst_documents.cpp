@@ -48,7 +48,7 @@ private slots:
     void keysInTheWorkspace() {
         LoggedIn env;
         WindowOpeners openers;
-        openers.documents = [](Session&, const QString& type) { return OpenDocuments(type); };
+        openers.documents = OpenDocuments;
         openers.documentsOpen = DocumentsWindowOpen;
         forMDIMain main(session(), openers);
         main.resize(1000, 700);
@@ -96,7 +96,7 @@ private slots:
         QFETCH(QStringList, categories);
         QFETCH(QStringList, firstTitles);
         LoggedIn p;
-        forDocumentsSimple w(type);
+        forDocumentsSimple w(session(), type);
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(items(&w, "lisDocumentCategory"), categories);
         QCOMPARE(current(&w, "lisDocumentCategory"), categories.first());
@@ -112,7 +112,7 @@ private slots:
 
     void descriptionRunsBothColumnsTogether() {
         LoggedIn p;
-        forDocumentsSimple w(QStringLiteral("RTF"));
+        forDocumentsSimple w(session(), QStringLiteral("RTF"));
         child<QListWidget>(&w, QStringLiteral("lisDocumentCategory"))
             ->setCurrentItem(child<QListWidget>(&w, QStringLiteral("lisDocumentCategory"))
                                  ->findItems(QStringLiteral("Powers Of Attorney"), Qt::MatchExactly)
@@ -134,7 +134,7 @@ private slots:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        forDocumentsSimple w(QStringLiteral("RTF"));
+        forDocumentsSimple w(session(), QStringLiteral("RTF"));
         child<QPushButton>(&w, QStringLiteral("comAccessDocument"))->click();
         auto* titles = child<QListWidget>(&w, QStringLiteral("lisAvailableDocuments"));
         emit titles->itemDoubleClicked(titles->currentItem());
@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(call.target, expected);
         }
 
-        forDocumentsSimple word(QStringLiteral("Word"));
+        forDocumentsSimple word(session(), QStringLiteral("Word"));
         child<QPushButton>(&word, QStringLiteral("comAccessDocument"))->click();
         QCOMPARE(p.shell.calls.last().target,
                  p.folder + QStringLiteral("Word/Advanced Directives Information.doc"));
@@ -193,7 +193,7 @@ private slots:
     void titlesThatLeaveTheFolderAreRefused() {
         QFETCH(QString, title);
         LoggedIn p;
-        forDocumentsSimple w(QStringLiteral("RTF"));
+        forDocumentsSimple w(session(), QStringLiteral("RTF"));
         w.LoadDocument(title);
         QVERIFY(p.shell.calls.isEmpty());
         QCOMPARE(p.boxes.last().text,
@@ -204,10 +204,10 @@ private slots:
     void oneWindowPerKind() {
         LoggedIn p;
         QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
-        QWidget* rtf = OpenDocuments(QStringLiteral("RTF"));
+        QWidget* rtf = OpenDocuments(session(), QStringLiteral("RTF"));
         QVERIFY(DocumentsWindowOpen(QStringLiteral("RTF")));
         QVERIFY(!DocumentsWindowOpen(QStringLiteral("Word")));
-        QWidget* word = OpenDocuments(QStringLiteral("Word"));
+        QWidget* word = OpenDocuments(session(), QStringLiteral("Word"));
         QVERIFY(DocumentsWindowOpen(QStringLiteral("Word")));
         rtf->show();
         QVERIFY(rtf->close());
@@ -219,7 +219,7 @@ private slots:
 
     void disclaimer() {
         LoggedIn p;
-        forDocumentsSimple w(QStringLiteral("RTF"));
+        forDocumentsSimple w(session(), QStringLiteral("RTF"));
         child<QPushButton>(&w, QStringLiteral("comDisclaimer"))->click();
         QCOMPARE(p.boxes.last().style, 48);
         QVERIFY(p.boxes.last().caption.has_value());

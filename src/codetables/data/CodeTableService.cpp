@@ -115,7 +115,7 @@ bool CodeTableService::IsValidCode(platform::db::Connection& ADOCon, const QStri
 }
 
 bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QString& SystemType,
-                                    QString& Code, QString& Description) {
+                                    QString& Code, QString& Description, const QString& noticeTitle) {
     Code = ToProperCase(Code.trimmed());
     Description = ToProperCase(Description.trimmed());
     bool added = false;
@@ -126,19 +126,18 @@ bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QStr
         // A text longer than its column is refused as it stands: cutting it would store another code.
         const int codeSize = columnSize(ADOCon, QStringLiteral("Code"));
         const int descriptionSize = columnSize(ADOCon, QStringLiteral("Description"));
-        const QString title = session().AppTitle;
         if (codeSize > 0 && Code.size() > codeSize) {
             platform::MsgBox(QStringLiteral("'") + Code +
                                  QStringLiteral("' was not added: a code may have at most ") +
                                  QString::number(codeSize) + QStringLiteral(" characters."),
-                             mb::Information, title);
+                             mb::Information, noticeTitle);
             return;
         }
         if (descriptionSize > 0 && Description.size() > descriptionSize) {
             platform::MsgBox(QStringLiteral("'") + Code +
                                  QStringLiteral("' was not added: its description may have at most ") +
                                  QString::number(descriptionSize) + QStringLiteral(" characters."),
-                             mb::Information, title);
+                             mb::Information, noticeTitle);
             return;
         }
         platform::db::Recordset record(

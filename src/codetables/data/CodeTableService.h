@@ -42,10 +42,11 @@ public:
 
     // Adds the code to the list, or makes a removed one live again unchanged. `Code` and
     // `Description` become their trimmed text in proper case, the forms stored for a new code. A
-    // text longer than its column is refused with a notice and nothing is written. A failure is
-    // reported. A blank code adds nothing. True when the code is a live code of the list afterwards.
+    // text longer than its column is refused with a notice titled `noticeTitle` (the asking window's
+    // AppTitle) and nothing is written. A failure is reported. A blank code adds nothing. True when
+    // the code is a live code of the list afterwards.
     bool QuickAddCode(platform::db::Connection& ADOCon, const QString& SystemType, QString& Code,
-                      QString& Description);
+                      QString& Description, const QString& noticeTitle);
 
     // Opens `Record` on the code (live or removed) with `lock`; leaves it closed when there is none.
     // Failures are passed on.

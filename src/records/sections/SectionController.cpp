@@ -317,6 +317,7 @@ void SectionController::setUp() {
             if (auto* box = qobject_cast<CodeListBox*>(control(f.control))) {
                 if (f.dropDownWidth > 0)
                     box->view()->setMinimumWidth(f.dropDownWidth);
+                box->setSession(m_host.session());
                 box->setConnection(&m_host.connection());
                 box->reload(QString());
                 // The list's column of these codes holds the longest of them.
