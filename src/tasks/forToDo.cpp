@@ -40,8 +40,8 @@ bool minutesInRange(QLineEdit* box, double low, double high) {
 forToDo::forToDo(Session& session, QWidget* parent)
     : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forToDo>()) {
     ui->setupUi(this);
-    // The type list, and what Quick Add writes to it, go through the window's session too.
-    ui->combType->setConnection(&m_session.connection());
+    // The type list, its Quick Add question and what it adds go through the window's session too.
+    ui->combType->setSession(m_session);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
