@@ -46,6 +46,8 @@ WindowOpeners ProgramWindows() {
     o.unloadAlertPolling = UnloadAlertPolling;
     o.unloadAlerts = UnloadAlertWindow;
     o.clearAlertHolds = [](Session& session) { ReleaseAlertHolds(session.connection()); };
-    o.releaseAbandonedAlertHolds = ReleaseAbandonedHolds;
+    o.releaseAbandonedAlertHolds = [](Session& session) {
+        ReleaseAbandonedHolds(session.connection(), session.CurrentUserID);
+    };
     return o;
 }

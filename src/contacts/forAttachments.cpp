@@ -463,7 +463,8 @@ void forAttachments::openSelected(bool print) {
                          mb::Information, m_session.AppTitle);
         return;
     }
-    OpenDocumentForUser(selected->text(lvAttachments->columnIndex(QStringLiteral("File Location"))), print);
+    OpenDocumentForUser(selected->text(lvAttachments->columnIndex(QStringLiteral("File Location"))), print,
+                        m_session.AppTitle);
 }
 
 void forAttachments::comBrowse_Click() {

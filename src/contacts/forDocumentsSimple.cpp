@@ -250,7 +250,7 @@ void forDocumentsSimple::LoadlabDescription(const QString& title) {
 
 void forDocumentsSimple::LoadDocument(const QString& title) {
     HandleErrors(QStringLiteral("LoadDocument"),
-                 [&] { OpenDocumentForUser(DocumentPath(fType, title), false); });
+                 [&] { OpenDocumentForUser(DocumentPath(fType, title), false, m_session.AppTitle); });
 }
 
 void forDocumentsSimple::comDisclaimer_Click() {

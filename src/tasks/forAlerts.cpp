@@ -400,8 +400,7 @@ void ReleaseAlertHolds(platform::db::Connection& connection) {
     releaseHolds(connection, [](platform::db::Connection& c) { tasks::ClearAlertHolds(c, ThisScreenID()); });
 }
 
-void ReleaseAbandonedHolds(const QString& userID) {
-    // Its opener is handed the user alone (the main window asks at log-in): the shared connection.
-    releaseHolds(SharedConnection(),
+void ReleaseAbandonedHolds(platform::db::Connection& connection, const QString& userID) {
+    releaseHolds(connection,
                  [&](platform::db::Connection& c) { tasks::ReleaseAbandonedAlertHolds(c, userID); });
 }

@@ -84,4 +84,4 @@ inline constexpr int AlertPollInterval = 60000;
 void ReleaseAlertHolds(platform::db::Connection& connection);
 // Frees the alerts of screens that are gone and the user's holds of an older version, reporting a
 // failure under "ClearAlertHolds".
-void ReleaseAbandonedHolds(const QString& userID);
+void ReleaseAbandonedHolds(platform::db::Connection& connection, const QString& userID);

@@ -116,8 +116,8 @@ struct RecordedOpeners {
         };
         o.backupWarning = [this](Session&, QWidget*) { calls << QStringLiteral("backupWarning"); };
         o.clearAlertHolds = [this](Session&) { calls << QStringLiteral("clearAlertHolds"); };
-        o.releaseAbandonedAlertHolds = [this](const QString& user) {
-            calls << QStringLiteral("releaseAbandonedAlertHolds ") + user;
+        o.releaseAbandonedAlertHolds = [this](Session& session) {
+            calls << QStringLiteral("releaseAbandonedAlertHolds ") + session.CurrentUserID;
         };
         o.unloadAlerts = [this] { calls << QStringLiteral("unloadAlerts"); };
         o.loadAlertPolling = [this](Session&, Workspace&) { calls << QStringLiteral("loadAlertTimer"); };

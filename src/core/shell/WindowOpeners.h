@@ -69,5 +69,5 @@ struct WindowOpeners {
     std::function<void(Session& session)> clearAlertHolds;
     // Frees the alerts held by screens that are gone, and those an older version held for the
     // user (at start-up, after the log-in has forgotten the screens that are gone).
-    std::function<void(const QString& userID)> releaseAbandonedAlertHolds;
+    std::function<void(Session& session)> releaseAbandonedAlertHolds;
 };

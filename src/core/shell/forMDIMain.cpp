@@ -378,7 +378,7 @@ bool forMDIMain::MDIForm_Load() {
                 // Only a copy for the maintenance before log-in: the database keeps the setting.
             }
             if (m_openers.releaseAbandonedAlertHolds)
-                m_openers.releaseAbandonedAlertHolds(m_session.CurrentUserID);
+                m_openers.releaseAbandonedAlertHolds(m_session);
             if (m_session.PrefEnableAlerts == 1)
                 setAlertPolling(true);
             RefreshEntryPoints();

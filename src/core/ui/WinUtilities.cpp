@@ -2,7 +2,6 @@
 
 #include "platform/ui/BusyPointer.h"
 
-#include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -101,7 +100,7 @@ QString DocumentProblemText(const QString& documentPath, bool print, int shellRe
     }
 }
 
-bool OpenDocumentForUser(const QString& documentPath, bool print) {
+bool OpenDocumentForUser(const QString& documentPath, bool print, const QString& title) {
     QString problem = DocumentProblemText(documentPath, print);
     if (problem.isEmpty()) {
         const int result = runShell(documentPath, print);
@@ -109,7 +108,7 @@ bool OpenDocumentForUser(const QString& documentPath, bool print) {
             return true;
         problem = DocumentProblemText(documentPath, print, result);
     }
-    platform::MsgBox(problem, platform::mb::Information, session().AppTitle);
+    platform::MsgBox(problem, platform::mb::Information, title);
     return false;
 }
 

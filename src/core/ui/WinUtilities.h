@@ -16,8 +16,8 @@ int ShellOpenDocument(const QString& documentPath, bool print);
 // Opens (print false) or prints (print true) a document for the user. A failure is told in one
 // information box that names the file and says what is missing: the file, its folder, a program for
 // its kind, or the right to read it; a folder is opened, never printed. True when the document was
-// handed to its program.
-bool OpenDocumentForUser(const QString& documentPath, bool print);
+// handed to its program. `title` captions the box.
+bool OpenDocumentForUser(const QString& documentPath, bool print, const QString& title);
 // The words of that box: why `documentPath` could not be opened or printed, given the shell's result
 // (32 or below, or NoShellResult when the shell was not asked). "" when nothing stands in the way.
 inline constexpr int NoShellResult = -1;
