@@ -6,8 +6,10 @@
 
 // One run of the program: who is logged in and what the run has settled (SessionState), the ten
 // preference values of the database (PreferenceValues) and the connection the windows share. main()
-// makes the session and puts it in use for the run (Session::Use); code reaches it through
-// session(), by the program's own names: session().CurrentUserID, session().PrefConfirmQuickAdd.
+// makes the session and hands it to the main window, which hands it to every window it opens; a
+// window reads it by the program's own names (m_session.CurrentUserID, m_session.PrefConfirmQuickAdd)
+// and gives the routines below it the connection and the values they need. main() also puts it in
+// use for the run (Session::Use) for what is process-wide: the error log and its boxes.
 
 // Person IDs: a new record not yet saved (or none), the blank person used for blank forms.
 inline constexpr int NewPeopleID = -1;
