@@ -555,6 +555,49 @@ private slots:
         QVERIFY(testsupport::textWidth(box, box->widestText()) <= testsupport::lineEditTextRoom(box));
     }
 
+    // Clicked anywhere, an empty box takes what is typed from its first place; a box holding a value
+    // keeps the place clicked, so that a correction goes where the user pointed.
+    void aClickedMaskedBoxTakesTheTypingFromItsStart_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty phone") << QStringLiteral("(999) 999-9999;_") << QString()
+                                     << QStringLiteral("5551234567") << QStringLiteral("5551234567");
+        QTest::newRow("empty time") << QStringLiteral("99:99 >aa;_") << QString() << QStringLiteral("0930am")
+                                    << QStringLiteral("0930AM");
+        QTest::newRow("empty social security") << QStringLiteral("999-99-9999;_") << QString()
+                                               << QStringLiteral("123456789") << QStringLiteral("123456789");
+        QTest::newRow("held zip, completed") << QStringLiteral("99999-9999;_") << QStringLiteral("62701")
+                                             << QStringLiteral("1234") << QStringLiteral("627011234");
+    }
+    void aClickedMaskedBoxTakesTheTypingFromItsStart() {
+        QFETCH(QString, mask);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, value);
+        QWidget window;
+        auto* box = new MaskedEdit(&window);
+        box->setMask(mask);
+        box->setValue(before);
+        box->setMinimumWidth(300);
+        auto* other = new QLineEdit(&window);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(box);
+        column->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other->setFocus();
+        // Near the right end: past the mask's last place; a held zip is clicked at its "-" instead.
+        const int x =
+            before.isEmpty() ? box->width() - 6 : 4 + testsupport::textWidth(box, box->displayText().left(6));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+        if (!before.isEmpty())
+            QVERIFY2(box->cursorPosition() >= 5, qPrintable(QString::number(box->cursorPosition())));
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->value(), value);
+    }
+
     void tabsTakeAsManyRowsAsTheirCaptionsNeed() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);

@@ -2,6 +2,8 @@
 
 #include "Twips.h"
 
+#include <QMouseEvent>
+
 #include <algorithm>
 
 namespace platform {
@@ -103,6 +105,15 @@ QSize MaskedEdit::minimumSizeHint() const {
     if (!inputMask().isEmpty())
         hint.setWidth(std::max(hint.width(), entryWidthFor(this, widestText())));
     return hint;
+}
+
+// A click into an empty box starts the typing at its first place. The blanks of the mask look like
+// room to type anywhere, but from the middle of an empty mask the digits typed find no place and are
+// dropped without a sign (a time clicked at its end took only its "am").
+void MaskedEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && value().isEmpty() && !hasSelectedText())
+        setCursorPosition(0);
 }
 
 } // namespace platform

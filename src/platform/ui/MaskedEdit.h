@@ -32,6 +32,9 @@ public:
     QSize minimumSizeHint() const override;
     // The mask filled with the widest characters its places take ("(000) 000-0000").
     QString widestText() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 } // namespace platform
