@@ -1,8 +1,10 @@
 // Backup and compaction of a large database (10,000 persons, 200,000 medication rows) against the
 // raw work they stand on, done with the engine's C API: for a backup, a copy of the file proven by
 // opening it with the key and a quick check; for a compaction, an export into a new keyed file
-// proven by a full check. What the comparison shows is our own overhead: the lock, the messages,
-// the row counts and the swap that keeps the old file.
+// proven by a full check, a copy of the file as it was, and the new content put into the live file
+// by the engine in one transaction (so that another program's write is never lost under a file
+// swapped beneath it). What the comparison shows is our own overhead: the lock, the messages, the
+// row counts and the checks around each step.
 #include "common/BenchSupport.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "database/Database.h"
@@ -64,6 +66,24 @@ void rawVerifiedExport(const QString& from, const QString& to) {
     rawExec(db, "PRAGMA cache_size = -65536");
     rawExec(db, "PRAGMA integrity_check");
     sqlite3_close(db);
+}
+
+// The least the engine must do for a compaction that keeps another program's writes: the proven
+// export, the file as it was copied aside, and the export's pages copied into the live file in one
+// transaction.
+void rawVerifiedCompactionInPlace(const QString& live, const QString& compacted, const QString& kept) {
+    rawVerifiedExport(live, compacted);
+    plainCopy(live, kept);
+    sqlite3* target = openRaw(live);
+    rawExec(target, "PRAGMA locking_mode = EXCLUSIVE");
+    sqlite3* source = openRaw(compacted);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE ||
+        sqlite3_backup_finish(backup) != SQLITE_OK)
+        qFatal("cannot copy the compacted pages: %s", sqlite3_errmsg(target));
+    sqlite3_close(source);
+    sqlite3_close(target);
+    QFile::remove(compacted);
 }
 } // namespace
 
@@ -129,9 +149,10 @@ int main(int argc, char** argv) {
         bench::report(QStringLiteral("backup vs raw verified copy"), backupTimes.ours, backupTimes.raw, 1.5);
 
     const bench::Comparison compaction = bench::alternate(
-        Rounds, [&] { CompactDatabaseFile(database, Key); }, [&] { rawVerifiedExport(database, copy); },
+        Rounds, [&] { CompactDatabaseFile(database, Key); },
+        [&] { rawVerifiedCompactionInPlace(database, copy, dir.filePath(QStringLiteral("plain-kept.mdb"))); },
         fresh, fresh);
-    ok &= bench::report(QStringLiteral("compaction vs raw verified export"), compaction.ours, compaction.raw,
-                        1.5);
+    ok &= bench::report(QStringLiteral("compaction vs raw verified export put into the live file"),
+                        compaction.ours, compaction.raw, 1.5);
     return ok ? 0 : 1;
 }
