@@ -8,6 +8,7 @@
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Error.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/ControlUtilities.h"
@@ -309,7 +310,8 @@ void forMaintainCodeTable::UpdateCodeTableRecord() {
     SetADOField(row.field(QStringLiteral("Code")), ui->txtCodeValue->text());
     SetADOField(row.field(QStringLiteral("Description")), ui->txtDescription->text());
     SetADOField(row.field(QStringLiteral("Active")), ui->chkActive->isChecked() ? 1 : 0);
-    row.update();
+    // A code saved as it was is not written again.
+    platform::db::UpdateIfChanged(row);
 }
 
 void forMaintainCodeTable::cmdCancel_Click() {
