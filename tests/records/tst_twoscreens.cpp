@@ -2,10 +2,9 @@
 // modified on both, a person removed on one while the other still writes for it, a person opened
 // while removed, and saves that change nothing.
 
+#include "../core/OtherScreen.h"
 #include "SectionFixture.h"
 
-#include "core/services/MachineSettings.h"
-#include "core/services/Session.h"
 #include "records/MHCheckList.h"
 #include "records/data/RecordSave.h"
 
@@ -28,17 +27,6 @@ using Window = sectiontest::RecordWindow;
 
 const RecordPlace Medications = RecordPlace::records(records::TabMedications);
 
-// The other screen: a session of its own on the same file, logged in as Bea.
-struct OtherScreen {
-    Session s;
-    explicit OtherScreen(LoggedIn& env) {
-        s.connection().open(env.program.databasePath(), DatabaseKey());
-        s.CurrentUserID = QStringLiteral("Bea");
-        s.AppTitle = QStringLiteral("Kestrova Home");
-        s.PrefConfirmQuickAdd = 1;
-    }
-};
-
 int addMedication(int person, const QString& dosage) {
     db().execute(QStringLiteral("Insert Into CaseMedication (PeopleID, Medication, Dosage, Schedule) "
                                 "Values (?, 'Aspirin', ?, 'daily')"),
@@ -55,6 +43,26 @@ QString medication(int id) {
         .toString();
 }
 
+// One person with one medication ("Aspirin", 50mg, daily), shown on the Medications tab of a window
+// here (a) and of a window on another screen (b), each modifying the row.
+struct TwoWindowsModifying {
+    LoggedIn env{Sections::named({QStringLiteral("Medication")})};
+    testsupport::OtherScreen other{env.program, QStringLiteral("Bea")};
+    int person = addPerson();
+    int id = addMedication(person, QStringLiteral("50mg"));
+    Window a{person, Medications};
+    Window b{other.s, person, Medications};
+    TwoWindowsModifying() {
+        a.modify(QStringLiteral("Medication"), 0);
+        b.modify(QStringLiteral("Medication"), 0);
+    }
+    // Types into a window's entry and presses its Update.
+    static void update(const Window& w, const QString& entry, const QString& text) {
+        w.type(entry, text);
+        w.click(QStringLiteral("comlvMedicationAdd"));
+    }
+};
+
 const QString RemovedElsewhere =
     QStringLiteral("This person was removed on another screen, so nothing was saved.") + CrLf + CrLf +
     QStringLiteral("Close this window?");
@@ -70,21 +78,12 @@ private slots:
     // Both screens modify one medication, each another field: both changes stay, nobody is asked,
     // and the second screen's list shows the first one's change.
     void sectionUpdateKeepsTheOtherScreensChange() {
-        LoggedIn env(Sections::named({QStringLiteral("Medication")}));
-        OtherScreen other(env);
-        const int person = addPerson();
-        const int id = addMedication(person, QStringLiteral("50mg"));
-        Window a(person, Medications);
-        Window b(other.s, person, Medications);
-        a.modify(QStringLiteral("Medication"), 0);
-        b.modify(QStringLiteral("Medication"), 0);
-        a.type(QStringLiteral("tbMedicationDosage"), QStringLiteral("100mg"));
-        a.click(QStringLiteral("comlvMedicationAdd"));
-        b.type(QStringLiteral("tbMedicationSchedule"), QStringLiteral("nightly"));
-        b.click(QStringLiteral("comlvMedicationAdd"));
-        QVERIFY(env.quiet());
-        QCOMPARE(medication(id), QStringLiteral("Aspirin|100mg|nightly|"));
-        QCOMPARE(b.column(QStringLiteral("lvMedication"), QStringLiteral("Dosage")), QStringList{"100mg"});
+        TwoWindowsModifying t;
+        t.update(t.a, QStringLiteral("tbMedicationDosage"), QStringLiteral("100mg"));
+        t.update(t.b, QStringLiteral("tbMedicationSchedule"), QStringLiteral("nightly"));
+        QVERIFY(t.env.quiet());
+        QCOMPARE(medication(t.id), QStringLiteral("Aspirin|100mg|nightly|"));
+        QCOMPARE(t.b.column(QStringLiteral("lvMedication"), QStringLiteral("Dosage")), QStringList{"100mg"});
         QCOMPARE(number(QStringLiteral("Select Count(*) From CaseMedication")), 1);
     }
 
@@ -105,16 +104,9 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, stored);
         QFETCH(QString, entryAfter);
-        LoggedIn env(Sections::named({QStringLiteral("Medication")}));
-        OtherScreen other(env);
-        const int person = addPerson();
-        const int id = addMedication(person, QStringLiteral("50mg"));
-        Window a(person, Medications);
-        Window b(other.s, person, Medications);
-        a.modify(QStringLiteral("Medication"), 0);
-        b.modify(QStringLiteral("Medication"), 0);
-        a.type(QStringLiteral("tbMedicationDosage"), QStringLiteral("100mg"));
-        a.click(QStringLiteral("comlvMedicationAdd"));
+        TwoWindowsModifying t;
+        auto& [env, other, person, id, a, b] = t;
+        t.update(a, QStringLiteral("tbMedicationDosage"), QStringLiteral("100mg"));
 
         b.type(QStringLiteral("tbMedicationDosage"), QStringLiteral("200mg"));
         b.type(QStringLiteral("tbMedicationRefills"), QStringLiteral("3"));
@@ -146,7 +138,7 @@ private slots:
     // A row removed on the other screen while this one modifies it is added again as a new row.
     void rowRemovedOnTheOtherScreenIsAddedAgain() {
         LoggedIn env(Sections::named({QStringLiteral("Medication")}));
-        OtherScreen other(env);
+        testsupport::OtherScreen other(env.program, QStringLiteral("Bea"));
         const int person = addPerson();
         const int id = addMedication(person, QStringLiteral("50mg"));
         Window a(person, Medications);
@@ -194,7 +186,7 @@ private slots:
     // Remove nor a check-list answer writes for it; the window says so and offers to close.
     void writesForAPersonRemovedOnTheOtherScreenAreRefused() {
         LoggedIn env(Sections::named({QStringLiteral("Medication")}));
-        OtherScreen other(env);
+        testsupport::OtherScreen other(env.program, QStringLiteral("Bea"));
         const int person = addPerson();
         records::LoadMHForNewCase(db(), person);
         const int id = addMedication(person, QStringLiteral("50mg"));
@@ -229,7 +221,7 @@ private slots:
     // Yes makes the person live with the row.
     void personOpenedWhileRemovedIsAskedBeforeAnAdd() {
         LoggedIn env(Sections::named({QStringLiteral("Medication")}));
-        OtherScreen other(env);
+        testsupport::OtherScreen other(env.program, QStringLiteral("Bea"));
         const int person = addPerson();
         records::DeletePerson(other.s.connection(), person);
         Window a(person, Medications);

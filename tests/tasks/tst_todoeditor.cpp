@@ -1,12 +1,11 @@
 // The to-do editor: its field checks, its save checks, the save of the to-do with its alert row,
 // opening a stored to-do, a failed load and a failed save.
 #include "TaskFixture.h"
+#include "core/OtherScreen.h"
 #include "core/WindowFixture.h"
 
 #include "codetables/CodeListBox.h"
 #include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Session.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
@@ -44,14 +43,20 @@ struct Editor {
     forToDo w;
 };
 
-// Another screen: a session of its own on the same file, logged in as BEA.
-struct OtherScreen {
-    Session s;
-    explicit OtherScreen(Tasks& t) {
-        s.connection().open(t.pf.databasePath(), DatabaseKey());
-        s.CurrentUserID = QStringLiteral("BEA");
-        s.AppTitle = QStringLiteral("Kestrova Home");
-        s.PrefConfirmQuickAdd = 1;
+// One to-do ("Old text", 30 minutes) in an editor here (a) and in one on another screen (b).
+struct TwoEditors {
+    Tasks t;
+    testsupport::OtherScreen other{t.pf, QStringLiteral("BEA")};
+    int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
+    Editor a{id};
+    Editor b{id, 1, other.s};
+    // Saves an editor as the person does, with its description and, when given, its minutes.
+    static void save(Editor& e, const QString& description, const QString& minutes = {}) {
+        if (!description.isNull())
+            e.c<QPlainTextEdit>("tbDescription")->setPlainText(description);
+        if (!minutes.isNull())
+            e.c<QLineEdit>("tbDuration")->setText(minutes);
+        e.c<QPushButton>("comExit")->click();
     }
 };
 
@@ -386,15 +391,10 @@ private slots:
     // The same to-do in two editors on two screens, each changing another field: both changes stay,
     // nobody is asked. Saved again unchanged, nothing is written.
     void twoEditorsKeepEachOthersChanges() {
-        Tasks t;
-        OtherScreen other(t);
-        const int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
-        Editor a(id);
-        Editor b(id, 1, other.s);
-        a.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("New text"));
-        a.c<QPushButton>("comExit")->click();
-        b.c<QLineEdit>("tbDuration")->setText(QStringLiteral("45"));
-        b.c<QPushButton>("comExit")->click();
+        TwoEditors e;
+        auto& [t, other, id, a, b] = e;
+        e.save(a, QStringLiteral("New text"));
+        e.save(b, QString(), QStringLiteral("45"));
         QCOMPARE(t.pf.boxes.texts(), QStringList());
         QVERIFY(!a.w.isVisible() && !b.w.isVisible());
         QCOMPARE(stored(t, id), QStringLiteral("TODO|New text|45"));
@@ -421,17 +421,11 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, after);
         QFETCH(bool, open);
-        Tasks t;
-        OtherScreen other(t);
-        const int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
-        Editor a(id);
-        Editor b(id, 1, other.s);
-        a.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("From A"));
-        a.c<QPushButton>("comExit")->click();
-        b.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("From B"));
-        b.c<QLineEdit>("tbDuration")->setText(QStringLiteral("45"));
+        TwoEditors e;
+        auto& [t, other, id, a, b] = e;
+        e.save(a, QStringLiteral("From A"));
         t.pf.boxes.answers.enqueue(answer);
-        b.c<QPushButton>("comExit")->click();
+        e.save(b, QStringLiteral("From B"), QStringLiteral("45"));
         QCOMPARE(t.pf.boxes.shown.size(), 1);
         const QString question = t.pf.boxes.last().text;
         QVERIFY2(
@@ -452,7 +446,7 @@ private slots:
     // into the removed to-do nor as a new one; the editor says so and offers to close.
     void toDoRemovedOnAnotherScreenIsNotWritten() {
         Tasks t;
-        OtherScreen other(t);
+        testsupport::OtherScreen other(t.pf, QStringLiteral("BEA"));
         const int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
         Editor b(id);
         tasks::DeleteToDo(other.s.connection(), id, t.pf.system.fixedNow);
