@@ -164,6 +164,13 @@ private slots:
     void savesThatChangeNothingWriteNothing() {
         LoggedIn env(Sections::named({QStringLiteral("Medication")}));
         const int person = addPerson();
+        // Every kind of personal field filled, as a saved person has them.
+        db().execute(
+            QStringLiteral("Update People Set Address = '12 Elm St', City = 'Salem', State = 'OR', "
+                           "Zip = '97301', Phone = '5035551234', SS = '123456789', "
+                           "BirthDate = ?, ServiceVeteran = 0, ServiceBranch = 'Navy', "
+                           "BloodType = 'AB+', Gender = 'F', Height = '5ft', Weight = '130' Where ID = ?"),
+            {QDateTime(QDate(1950, 2, 28), QTime(0, 0)), person});
         const int id = addMedication(person, QStringLiteral("50mg"));
         {
             Window a(person, Medications);
