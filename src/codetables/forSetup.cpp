@@ -2,7 +2,6 @@
 
 #include "ui_forSetup.h"
 
-#include "codetables/data/CodeTableService.h"
 #include "forMaintainCodeTable.h"
 
 #include "core/services/ErrorHandler.h"
@@ -85,11 +84,8 @@ void forSetup::MaintainCodeTable() {
         const QTreeWidgetItem* item = ui->lvCodeTables->selectedRow();
         if (!item)
             return;
-        CodeTableService& settings = CodeTables();
-        settings.fMsgBoxTitle = m_session.AppTitle;
-        settings.fSystype = item->text(0);
-        settings.fADOCon = &m_session.connection();
-        forMaintainCodeTable window(m_session, this);
+        forMaintainCodeTable window(m_session, item->text(0), m_session.AppTitle, m_session.connection(),
+                                    this);
         window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + item->text(1));
         window.exec();
     });
