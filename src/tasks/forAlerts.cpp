@@ -330,7 +330,7 @@ void forAlerts::butGoTo_Click() {
     }
     m_session.CurrentPeopleID = toDo->peopleID;
     if (m_workspace)
-        m_workspace->showToDoList(QDateTime(toDo->date, QTime(0, 0)));
+        m_workspace->showToDoList(toDo->peopleID, QDateTime(toDo->date, QTime(0, 0)));
 }
 
 void forAlerts::closeEvent(QCloseEvent* event) {
