@@ -6,6 +6,7 @@
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
+#include "platform/ui/ControlUtilities.h"
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
@@ -61,13 +62,7 @@ void forSetup::SetUplvCodeTables() {
     list->header()->setSectionsClickable(false);
     // No grid lines: a plain cell painter.
     list->setItemDelegate(new QStyledItemDelegate(list));
-    // The chosen row stays marked when the list loses the focus.
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(palette);
+    KeepSelectionVisible(list);
     list->addColumn(QStringLiteral("SystemType"), 0);
     list->addColumn(QStringLiteral("Description"), 3900);
     list->sortRows(1, Qt::AscendingOrder);
