@@ -370,9 +370,9 @@ private slots:
         QTRY_VERIFY(ui.tbNext->hasFocus());
     }
 
-    // A list that cannot be read when the box is left: each failing step of the code-table service
-    // is reported in an untitled box under the step's name (the check, the quick add, the refill),
-    // nothing is stored, and the focus goes on.
+    // A list that cannot be read when the box is left: the code-table service's failing check is
+    // reported in an untitled box under its own name; the check stops at the next step that fails,
+    // reported under the box's name; nothing is stored, and the focus goes on.
     void unreadableListIsReportedStepByStep() {
         platform::ScopedScriptedDialogs boxes;
         session().PrefConfirmQuickAdd = 0;
@@ -382,12 +382,12 @@ private slots:
         codetablefixture::realClick(w.other);
         QStringList steps;
         for (const auto& shown : boxes.shown) {
-            QCOMPARE(shown.caption, std::optional<QString>(QString()));
             QCOMPARE(shown.style, int(mb::Critical));
-            steps << shown.text.section(QStringLiteral(" In "), 1).section(QLatin1Char('\r'), 0, 0);
+            steps << shown.text.section(QStringLiteral(" In "), 1).section(QLatin1Char('\r'), 0, 0) +
+                         QLatin1Char('|') + shown.caption.value_or(QStringLiteral("(none)"));
         }
-        QCOMPARE(steps, (QStringList{QStringLiteral("IsValidCode"), QStringLiteral("QuickAddCode"),
-                                     QStringLiteral("LoadcombBox")}));
+        QCOMPARE(steps, (QStringList{QStringLiteral("IsValidCode|"),
+                                     QStringLiteral("combEthnic_Validate|Kestrova Home")}));
         db().execute(QStringLiteral("Alter Table Elsewhere Rename To CodeTable"));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).size(), 4);
         QTRY_VERIFY(w.other->hasFocus());

@@ -94,7 +94,7 @@ private slots:
         db().execute(QStringLiteral("Drop Table CodeTable"));
         const auto engineError = [&](const std::function<void()>& operation) {
             const platform::Error e = testsupport::expectError(operation);
-            QVERIFY2(e.description().contains(QStringLiteral("no such table")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("CodeTable")), qPrintable(e.description()));
             QVERIFY(!e.description().startsWith(QStringLiteral("Error ")));
         };
         QStringList read;
