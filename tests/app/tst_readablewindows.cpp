@@ -8,6 +8,7 @@
 #include "../core/WindowFixture.h"
 
 #include "app/ProgramWindows.h"
+#include "codetables/data/CodeTableService.h"
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
