@@ -300,7 +300,7 @@ private slots:
 
         QString code = QStringLiteral("AAA GROWN QUESTION");
         QString description = code;
-        QVERIFY(CodeTables().QuickAddCode(db(), "MHGeneral", code, description, session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), "MHGeneral", code, description));
         const int added =
             number("Select ID From CodeTable Where SystemType = 'MHGeneral' And Code = ?", {code});
         QCOMPARE(number("Select Count(*) From MedicalHistory Where CodeTableID = ?", {added}), 0);
