@@ -13,6 +13,8 @@
 #include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
+#include <memory>
+
 WindowOpeners ProgramWindows() {
     WindowOpeners o;
     o.records = [sections = records::sections::SectionInstallers()](Session& session, Workspace& workspace,
@@ -40,11 +42,13 @@ WindowOpeners ProgramWindows() {
                     notesOption);
     };
 
-    o.loadAlertPolling = [](Session& session, Workspace& workspace) {
-        LoadAlertPolling(session, &workspace);
+    // The alert window and its polling belong to the openers, which the program keeps for its run.
+    auto alerts = std::make_shared<AlertWatch>();
+    o.loadAlertPolling = [alerts](Session& session, Workspace& workspace) {
+        alerts->loadPolling(session, &workspace);
     };
-    o.unloadAlertPolling = UnloadAlertPolling;
-    o.unloadAlerts = UnloadAlertWindow;
+    o.unloadAlertPolling = [alerts] { alerts->unloadPolling(); };
+    o.unloadAlerts = [alerts] { alerts->unloadWindow(); };
     o.clearAlertHolds = [](Session& session) { ReleaseAlertHolds(session.connection()); };
     o.releaseAbandonedAlertHolds = [](Session& session) {
         ReleaseAbandonedHolds(session.connection(), session.CurrentUserID);

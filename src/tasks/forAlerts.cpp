@@ -53,22 +53,9 @@ constexpr int HeldOnRole = Qt::UserRole + 2;
 // The most minutes the box can hold (8 digits); a number beyond, as "9e99", is cut to it.
 constexpr double MaxPostponeMinutes = 99999999;
 
-QPointer<forAlerts> alertWindow;
-
-// The failure last reported by a poll: the same one is not reported again every minute.
-QString lastPollFailure;
-
-void reportPollFailure(const Session& session, const Error& e) {
-    const QString key = QString::number(e.number()) + QLatin1Char(' ') + e.description();
-    if (key == lastPollFailure)
-        return;
-    lastPollFailure = key;
-    ReportError(QStringLiteral("CheckAlerts"), e, session.AppTitle, session.ErrorReportFlag, mb::Critical);
-}
-
-// A sound file that cannot be played is named once in a run, not at every alert and every minute.
-void soundFailed(const QString& file, const QString& reason, const QString& title) {
-    static QSet<QString> told;
+// A sound file that cannot be played is named once in a run (`told`), not at every alert and every
+// minute.
+void soundFailed(QSet<QString>& told, const QString& file, const QString& reason, const QString& title) {
     if (told.contains(file))
         return;
     told.insert(file);
@@ -80,26 +67,26 @@ void soundFailed(const QString& file, const QString& reason, const QString& titl
     });
 }
 
+} // namespace
+
 // The hidden polling: a timer that runs one poll a minute while it is loaded.
-class AlertPolling : public QObject {
+class AlertWatch::Polling : public QObject {
 public:
-    AlertPolling(Session& session, Workspace* workspace) {
+    Polling(AlertWatch& watch, Session& session, Workspace* workspace) {
         Timer1.setInterval(AlertPollInterval);
-        connect(&Timer1, &QTimer::timeout, this, [&session, workspace] {
+        connect(&Timer1, &QTimer::timeout, this, [&watch, &session, workspace] {
             HandleErrors(QStringLiteral("CheckAlerts"), session.AppTitle,
-                         [&session, workspace] { CheckAlerts(session, workspace); });
+                         [&watch, &session, workspace] { watch.check(session, workspace); });
         });
         Timer1.start();
     }
     QTimer Timer1;
 };
 
-AlertPolling* polling = nullptr;
-
-} // namespace
-
-forAlerts::forAlerts(Session& session, Workspace* workspace, QWidget* parent)
+forAlerts::forAlerts(Session& session, Workspace* workspace, std::shared_ptr<QSet<QString>> soundsTold,
+                     QWidget* parent)
     : QWidget(parent, Qt::Window), m_session(session), m_workspace(workspace),
+      m_soundsTold(soundsTold ? std::move(soundsTold) : std::make_shared<QSet<QString>>()),
       ui(std::make_unique<Ui::forAlerts>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -167,9 +154,8 @@ void forAlerts::PlayAlertSound() {
     if (m_session.PrefAudioAlert == 0)
         return;
     const QString file = m_session.PrefAudioFile;
-    platform::sound().play(file, [file, title = m_session.AppTitle](const QString& reason) {
-        soundFailed(file, reason, title);
-    });
+    platform::sound().play(file, [told = m_soundsTold, file, title = m_session.AppTitle](
+                                     const QString& reason) { soundFailed(*told, file, reason, title); });
 }
 
 void forAlerts::Timer1_Timer() {
@@ -322,6 +308,8 @@ void forAlerts::butGoTo_Click() {
             close();
         return;
     }
+    // The person gone to becomes the session's previous case, as an opened record does: "previous"
+    // opens it, and the log-out keeps it for the next log-in. The to-do list is handed the person.
     m_session.CurrentPeopleID = toDo->peopleID;
     if (m_workspace)
         m_workspace->showToDoList(toDo->peopleID, QDateTime(toDo->date, QTime(0, 0)));
@@ -333,7 +321,11 @@ void forAlerts::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void CheckAlerts(Session& session, Workspace* workspace) {
+AlertWatch::AlertWatch() : m_soundsTold(std::make_shared<QSet<QString>>()) {}
+
+AlertWatch::~AlertWatch() = default;
+
+void AlertWatch::check(Session& session, Workspace* workspace) {
     platform::db::Connection& connection = session.connection();
     if (!connection.isOpen() || session.CurrentUserID.isEmpty())
         return;
@@ -344,39 +336,46 @@ void CheckAlerts(Session& session, Workspace* workspace) {
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(connection, session.CurrentUserID, ThisScreenID(),
                                                           platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
-        if (!alertWindow)
-            alertWindow = new forAlerts(session, workspace);
-        alertWindow->AddAlerts(claim.rows);
-        alertWindow->show();
-        alertWindow->raise();
+        if (!m_window)
+            m_window = new forAlerts(session, workspace, m_soundsTold);
+        m_window->AddAlerts(claim.rows);
+        m_window->show();
+        m_window->raise();
     }
     if (claim.error)
         reportPollFailure(session, *claim.error);
     else if (!claim.busy)
-        lastPollFailure.clear();
+        m_lastPollFailure.clear();
 }
 
-forAlerts* LoadedAlertWindow() {
-    return alertWindow.data();
+void AlertWatch::reportPollFailure(const Session& session, const Error& e) {
+    const QString key = QString::number(e.number()) + QLatin1Char(' ') + e.description();
+    if (key == m_lastPollFailure)
+        return;
+    m_lastPollFailure = key;
+    ReportError(QStringLiteral("CheckAlerts"), e, session.AppTitle, session.ErrorReportFlag, mb::Critical);
 }
 
-void UnloadAlertWindow() {
-    if (alertWindow)
-        alertWindow->close();
+forAlerts* AlertWatch::window() const {
+    return m_window.data();
 }
 
-void LoadAlertPolling(Session& session, Workspace* workspace) {
-    if (!polling)
-        polling = new AlertPolling(session, workspace);
+void AlertWatch::unloadWindow() {
+    if (m_window)
+        m_window->close();
 }
 
-void UnloadAlertPolling() {
-    delete polling;
-    polling = nullptr;
+void AlertWatch::loadPolling(Session& session, Workspace* workspace) {
+    if (!m_polling)
+        m_polling = std::make_unique<Polling>(*this, session, workspace);
 }
 
-QTimer* AlertPollingTimer() {
-    return polling ? &polling->Timer1 : nullptr;
+void AlertWatch::unloadPolling() {
+    m_polling.reset();
+}
+
+QTimer* AlertWatch::pollingTimer() const {
+    return m_polling ? &m_polling->Timer1 : nullptr;
 }
 
 namespace {

@@ -5,11 +5,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QPointer>
+#include <QSet>
+
 #include <memory>
 
 namespace platform {
+class Error;
 class ListView;
-}
+} // namespace platform
 namespace Ui {
 class forAlerts;
 }
@@ -25,7 +29,9 @@ class forAlerts : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forAlerts(Session& session, Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    // `soundsTold` holds the sound files already named as failing, shared by the windows of one run.
+    explicit forAlerts(Session& session, Workspace* workspace = nullptr,
+                       std::shared_ptr<QSet<QString>> soundsTold = {}, QWidget* parent = nullptr);
     ~forAlerts() override;
 
     // Lists claimed alerts; an alert listed already has its row brought up to date instead.
@@ -55,28 +61,52 @@ private:
 
     Session& m_session;
     Workspace* const m_workspace;
+    const std::shared_ptr<QSet<QString>> m_soundsTold;
     std::unique_ptr<Ui::forAlerts> ui;
     QTimer Timer1;
 };
 
-// One poll in `session`: claims the alerts due now for its CurrentUserID on this screen through its
-// connection and lists them in the alert window, which it shows when there are any; a new alert
-// window works in that session and goes to to-do lists through `workspace`. Quiet while the connection is
-// closed, while a modal window is open (the window could not be used) and while the file is busy; the next
-// poll tries again. Another failure is reported once, not at every poll, until a poll succeeds again.
-void CheckAlerts(Session& session, Workspace* workspace = nullptr);
+// The alert window and its polling for one run of the program, kept by their owner (the program's
+// window openers): the window while it is loaded (one at a time), the polling's timer, the poll
+// failure last reported and the sound files named as failing.
+class AlertWatch {
+public:
+    AlertWatch();
+    ~AlertWatch();
+    AlertWatch(const AlertWatch&) = delete;
+    AlertWatch& operator=(const AlertWatch&) = delete;
 
-// The alert window while it is loaded, else nullptr.
-forAlerts* LoadedAlertWindow();
-// Closes the alert window when it is loaded (which frees the holds).
-void UnloadAlertWindow();
+    // One poll in `session`: claims the alerts due now for its CurrentUserID on this screen through
+    // its connection and lists them in the alert window, which it shows when there are any; a new
+    // alert window works in that session and goes to to-do lists through `workspace`. Quiet while the
+    // connection is closed, while a modal window is open (the window could not be used) and while the
+    // file is busy; the next poll tries again. Another failure is reported once, not at every poll,
+    // until a poll succeeds again.
+    void check(Session& session, Workspace* workspace = nullptr);
 
-// The polling: loading starts it, the first poll one full period later; loading it again changes
-// nothing; unloading stops it. Its polls run in `session` and show the alert window with `workspace`.
-void LoadAlertPolling(Session& session, Workspace* workspace = nullptr);
-void UnloadAlertPolling();
-// The polling's timer while it is loaded, else nullptr.
-QTimer* AlertPollingTimer();
+    // The alert window while it is loaded, else nullptr.
+    forAlerts* window() const;
+    // Closes the alert window when it is loaded (which frees the holds).
+    void unloadWindow();
+
+    // The polling: loading starts it, the first poll one full period later; loading it again
+    // changes nothing; unloading stops it. Its polls run in `session` and show the alert window
+    // with `workspace`.
+    void loadPolling(Session& session, Workspace* workspace = nullptr);
+    void unloadPolling();
+    // The polling's timer while it is loaded, else nullptr.
+    QTimer* pollingTimer() const;
+
+private:
+    class Polling;
+    void reportPollFailure(const Session& session, const platform::Error& e);
+
+    QPointer<forAlerts> m_window;
+    QString m_lastPollFailure;
+    std::shared_ptr<QSet<QString>> m_soundsTold;
+    std::unique_ptr<Polling> m_polling;
+};
+
 inline constexpr int AlertPollInterval = 60000;
 
 // Frees every alert this screen holds through `connection` (nothing while it is closed), reporting a

@@ -309,7 +309,6 @@ struct Program {
             main->UnloadFromCode();
             session().SkipPendingSaves = false;
         }
-        UnloadAlertPolling();
     }
 
     // The main window, shown large enough for every child window at its size.
@@ -532,9 +531,10 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         editor.show();
         check.inspect(&editor, QStringLiteral("to-do editor"));
     }
-    CheckAlerts(session());
-    QVERIFY(LoadedAlertWindow());
-    check.inspect(LoadedAlertWindow(), QStringLiteral("alert window"));
+    AlertWatch alerts;
+    alerts.check(session());
+    QVERIFY(alerts.window());
+    check.inspect(alerts.window(), QStringLiteral("alert window"));
     shown<forSetup>(check, QStringLiteral("code tables"));
     for (const QString& list : {QStringLiteral("SpecialtyType"), QStringLiteral("MHGeni")}) {
         forMaintainCodeTable maintenance(session(), list, session().AppTitle, db());

@@ -45,9 +45,11 @@ struct Screen {
     }
     // Where the alert window's Go To goes.
     Workspace* workspace = nullptr;
+    // The alert window and its polling, as the program's openers keep them.
+    AlertWatch alerts;
     ~Screen() {
-        UnloadAlertPolling();
-        if (forAlerts* w = LoadedAlertWindow()) {
+        alerts.unloadPolling();
+        if (forAlerts* w = alerts.window()) {
             w->setAttribute(Qt::WA_DeleteOnClose, false);
             w->close();
             delete w;
@@ -57,8 +59,8 @@ struct Screen {
         const int id = t.add(toDo(peopleID, jan(15), start, description));
         return t.addAlert(id, QDateTime(jan(15), start).addSecs(-15 * 60), QVariant(), user);
     }
-    void poll() { CheckAlerts(session(), workspace); }
-    forAlerts* window() { return LoadedAlertWindow(); }
+    void poll() { alerts.check(session(), workspace); }
+    forAlerts* window() { return alerts.window(); }
     platform::ListView* list() { return window()->list(); }
     QStringList column(const char* caption) {
         QStringList cells;
@@ -470,7 +472,7 @@ void AlertWindowTest::pollAndWindowWorkInTheSessionTheyAreHanded() {
         return c.scalar(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alert});
     };
 
-    CheckAlerts(other);
+    s.alerts.check(other);
     QVERIFY(s.window());
     QCOMPARE(s.column("ID"), (QStringList{id(call), id(visit)}));
     QCOMPARE(holder(call).toString(), QStringLiteral("BEA"));
@@ -485,7 +487,7 @@ void AlertWindowTest::pollAndWindowWorkInTheSessionTheyAreHanded() {
     QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);
     QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From Alert Where ID = ?"), {call}).toInt(), 0);
     QCOMPARE(holder(visit).toString(), QStringLiteral("BEA"));
-    UnloadAlertWindow();
+    s.alerts.unloadWindow();
     Screen::settle();
     QVERIFY(!s.window());
     QVERIFY(holder(visit).isNull());
@@ -504,7 +506,7 @@ void AlertWindowTest::closingReleasesThisScreensHolds() {
     s.poll();
     QCOMPARE(s.heldBy(mine).toString(), QStringLiteral("ALICE"));
     QCOMPARE(s.column("ID"), QStringList{id(mine)});
-    UnloadAlertWindow();
+    s.alerts.unloadWindow();
     Screen::settle();
     QVERIFY(!s.window());
     QVERIFY(s.heldBy(mine).isNull());
@@ -532,7 +534,7 @@ void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
 
     // Not again at every minute, nor when the window comes back.
     s.window()->Timer1_Timer();
-    UnloadAlertWindow();
+    s.alerts.unloadWindow();
     Screen::settle();
     s.poll();
     QTest::qWait(20);
@@ -552,14 +554,14 @@ void AlertWindowTest::noSoundWhenAudioIsOff() {
 
 void AlertWindowTest::pollingLoadsOnceAndStops() {
     Screen s;
-    QVERIFY(!AlertPollingTimer());
-    LoadAlertPolling(session());
-    QTimer* timer = AlertPollingTimer();
+    QVERIFY(!s.alerts.pollingTimer());
+    s.alerts.loadPolling(session());
+    QTimer* timer = s.alerts.pollingTimer();
     QVERIFY(timer);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 60000);
-    LoadAlertPolling(session());
-    QCOMPARE(AlertPollingTimer(), timer);
+    s.alerts.loadPolling(session());
+    QCOMPARE(s.alerts.pollingTimer(), timer);
 
     // A tick is one poll.
     const int alert = s.due(1, QTime(9, 0));
@@ -567,26 +569,26 @@ void AlertWindowTest::pollingLoadsOnceAndStops() {
     QTRY_VERIFY(s.window());
     QCOMPARE(s.heldBy(alert).toString(), QStringLiteral("ALICE"));
 
-    UnloadAlertPolling();
-    QVERIFY(!AlertPollingTimer());
-    UnloadAlertPolling();
+    s.alerts.unloadPolling();
+    QVERIFY(!s.alerts.pollingTimer());
+    s.alerts.unloadPolling();
 }
 
 void AlertWindowTest::releasedAndUnloadedAsTheMainWindowAsks() {
     Screen s;
     const int alert = s.due(1, QTime(9, 0));
-    LoadAlertPolling(session());
-    QVERIFY(AlertPollingTimer());
+    s.alerts.loadPolling(session());
+    QVERIFY(s.alerts.pollingTimer());
     s.poll();
     ReleaseAlertHolds(SharedConnection());
     QVERIFY(s.heldBy(alert).isNull());
     s.poll(); // listed already: refreshed, held again
-    UnloadAlertWindow();
+    s.alerts.unloadWindow();
     Screen::settle();
     QVERIFY(!s.window());
     QVERIFY(s.heldBy(alert).isNull());
-    UnloadAlertPolling();
-    QVERIFY(!AlertPollingTimer());
+    s.alerts.unloadPolling();
+    QVERIFY(!s.alerts.pollingTimer());
 }
 
 QTEST_MAIN(AlertWindowTest)
