@@ -256,45 +256,50 @@ void ClearMEB(QWidget* control) {
     });
 }
 
+void ClearControl(QWidget* control) {
+    switch (KindOf(control)) {
+    case ControlKind::TextBox:
+        static_cast<QLineEdit*>(control)->setText(QString());
+        break;
+    case ControlKind::RichTextBox:
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+            plain->clear();
+        else
+            static_cast<QTextEdit*>(control)->clear();
+        break;
+    case ControlKind::ComboBox: {
+        auto* combo = static_cast<QComboBox*>(control);
+        if (combo->isEditable()) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+        }
+        break;
+    }
+    case ControlKind::MaskedEdit:
+        ClearMEB(control);
+        break;
+    case ControlKind::DatePicker:
+        clearDatePicker(control);
+        break;
+    case ControlKind::CheckBox:
+        static_cast<QCheckBox*>(control)->setCheckState(Qt::Unchecked);
+        break;
+    default:
+        break;
+    }
+}
+
 void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion,
                    int containerIndex) {
     passingOn(QStringLiteral("ClearControls"), [&] {
         for (QWidget* control : WindowControls(window)) {
             if (!inSection(control, window, containerName, exclusion, containerIndex))
                 continue;
-            switch (KindOf(control)) {
-            case ControlKind::TextBox:
-                static_cast<QLineEdit*>(control)->setText(QString());
-                break;
-            case ControlKind::RichTextBox:
-                if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
-                    plain->clear();
-                else
-                    static_cast<QTextEdit*>(control)->clear();
-                break;
-            case ControlKind::ComboBox: {
-                auto* combo = static_cast<QComboBox*>(control);
-                if (combo->isEditable()) {
-                    combo->setCurrentIndex(-1);
-                    combo->setEditText(QString());
-                }
-                break;
-            }
-            case ControlKind::MaskedEdit:
-                ClearMEB(control);
-                break;
-            case ControlKind::DatePicker:
-                clearDatePicker(control);
-                break;
-            case ControlKind::CheckBox:
-                static_cast<QCheckBox*>(control)->setCheckState(Qt::Unchecked);
-                break;
-            case ControlKind::Frame:
+            if (KindOf(control) == ControlKind::Frame) {
                 if (!containerName.isEmpty() && ControlName(control) != containerName)
                     ClearControls(window, ControlName(control), exclusion, -1);
-                break;
-            default:
-                break;
+            } else {
+                ClearControl(control);
             }
         }
     });

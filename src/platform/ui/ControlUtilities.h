@@ -65,6 +65,8 @@ void ClearMEB(QWidget* control);
 // arrays' elements excepted). Drop-down lists and other kinds are left alone.
 void ClearControls(QWidget* window, const QString& containerName, const QString& exclusion,
                    int containerIndex);
+// Clears one control as ClearControls does (a frame is left alone).
+void ClearControl(QWidget* control);
 // Enables or disables the same selection of controls (frames inside included).
 void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& containerName,
                                const QString& exclusion, int containerIndex);

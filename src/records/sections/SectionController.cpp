@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 using platform::Error;
 using platform::ListView;
@@ -62,12 +63,6 @@ QString textOf(const QWidget* control) {
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
         return plain->toPlainText();
     return {};
-}
-
-// ClearFields takes the records tab, and the personal sub-tab on tab 0.
-QPair<int, int> clearFieldsArguments(const RecordPlace& place) {
-    return place.isPersonal() ? qMakePair(int(TabPersonalInformation), place.subTab)
-                              : qMakePair(place.tab, 0);
 }
 
 QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget* page) {
@@ -171,9 +166,11 @@ QLabel* labelFor(const EntryField& f, QWidget* entry, QWidget* page) {
 // entries in a grid of label and entry pairs (a label right before its entry; the entry columns
 // share the width, the label columns keep their text's); the hidden row-ID box; and the three
 // commands, in a row under the entries or stacked at their right.
-void buildPage(const SectionDescription& desc, QWidget* page) {
+SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
+    SectionControls made;
     auto* pageLayout = static_cast<QBoxLayout*>(page->layout());
     auto* list = new ListView(page);
+    made.list = list;
     list->setObjectName(desc.listName());
     pageLayout->addWidget(list, 1);
 
@@ -190,6 +187,7 @@ void buildPage(const SectionDescription& desc, QWidget* page) {
     QWidget* previous = list;
     for (const EntryField& f : desc.fields) {
         QWidget* entry = makeEntry(desc, f, page);
+        made.entries.insert(f.control, entry);
         if (f.chars > 0)
             entry->setFixedWidth(platform::entryWidthFor(entry, QString(f.chars, QLatin1Char('W'))));
         else if (ownWidth(f))
@@ -250,19 +248,23 @@ void buildPage(const SectionDescription& desc, QWidget* page) {
     auto* hidden = new QLineEdit(page);
     hidden->setObjectName(desc.hiddenName());
     hidden->setVisible(false);
+    made.hidden = hidden;
 
-    for (const auto& [name, caption] :
-         {qMakePair(desc.addName(), desc.addCaption), qMakePair(desc.removeName(), QStringLiteral("&Remove")),
-          qMakePair(desc.modifyName(), QStringLiteral("&Modify"))}) {
+    for (auto [made, name, caption] :
+         {std::tuple(&made.add, desc.addName(), desc.addCaption),
+          std::tuple(&made.remove, desc.removeName(), QStringLiteral("&Remove")),
+          std::tuple(&made.modify, desc.modifyName(), QStringLiteral("&Modify"))}) {
         auto* button = new QPushButton(caption, page);
         button->setObjectName(name);
         commands->addWidget(button);
         QWidget::setTabOrder(previous, button);
         previous = button;
+        *made = button;
     }
     commands->addStretch();
     if (desc.commands == CommandPlacement::RowBelow)
         pageLayout->addLayout(commands);
+    return made;
 }
 
 // The widest text a list column's cells show, where its format says it.
@@ -284,20 +286,28 @@ QString widestCell(CellFormat format) {
 
 } // namespace
 
-SectionController::SectionController(RecordWindowHost& host, const SectionDescription& desc, QObject* parent)
-    : QObject(parent), m_host(host), m_desc(desc), m_names(desc.routineNames()) {}
-
-ListView* SectionController::list() const {
-    return m_host.window()->findChild<ListView*>(m_desc.listName());
+SectionController::SectionController(RecordWindowHost& host, const SectionDescription& desc,
+                                     SectionControls controls, QObject* parent)
+    : QObject(parent), m_host(host), m_desc(desc), m_controls(std::move(controls)),
+      m_names(desc.routineNames()) {
+    for (QWidget* made : {static_cast<QWidget*>(m_controls.hidden), static_cast<QWidget*>(m_controls.add),
+                          static_cast<QWidget*>(m_controls.remove), static_cast<QWidget*>(m_controls.modify)})
+        keep(made);
 }
 
 QWidget* SectionController::control(const QString& name) const {
-    // An empty name would match any control.
-    return name.isEmpty() ? nullptr : m_host.window()->findChild<QWidget*>(name);
+    if (QWidget* entry = m_controls.entries.value(name))
+        return entry;
+    return m_kept.value(name);
 }
 
 QAbstractButton* SectionController::button(const QString& name) const {
-    return m_host.window()->findChild<QAbstractButton*>(name);
+    return qobject_cast<QAbstractButton*>(control(name));
+}
+
+void SectionController::keep(QWidget* made) {
+    if (made && !made->objectName().isEmpty())
+        m_kept.insert(made->objectName(), made);
 }
 
 void SectionController::setUp() {
@@ -449,21 +459,42 @@ void SectionController::putShown(const FieldValue& v) {
 }
 
 bool SectionController::modifying() const {
-    auto* hidden = qobject_cast<QLineEdit*>(control(m_desc.hiddenName()));
-    return hidden && !hidden->text().isEmpty();
+    return !m_controls.hidden->text().isEmpty();
 }
 
 bool SectionController::unfinished() const {
-    return AnyEntryFilled(m_host.window(), m_desc.wipControls)();
+    for (const QString& name : m_desc.wipControls) {
+        if (!textOf(control(name)).trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void SectionController::setModifyMode(bool on) {
     if (!on)
         m_asRead = RowAsRead();
     SetControlsEnablePropertySub(list(), !on);
-    SetControlsEnablePropertySub(button(m_desc.removeName()), !on);
-    SetControlsEnablePropertySub(button(m_desc.modifyName()), !on);
-    button(m_desc.addName())->setText(on ? m_desc.updateCaption : m_desc.addCaption);
+    SetControlsEnablePropertySub(m_controls.remove, !on);
+    SetControlsEnablePropertySub(m_controls.modify, !on);
+    m_controls.add->setText(on ? m_desc.updateCaption : m_desc.addCaption);
+}
+
+void SectionController::clearEntries() {
+    for (const EntryField& f : m_desc.fields)
+        ClearControl(control(f.control));
+    ClearControl(m_controls.hidden);
+    setModifyMode(false);
+    resetEntryMode();
+}
+
+void SectionController::resetEntryMode() {
+    m_controls.add->setText(m_desc.addCaption);
+    for (const EntryField& f : m_desc.fields) {
+        if (f.kind != FieldKind::OptionalDate)
+            continue;
+        if (auto* picker = qobject_cast<platform::DatePicker*>(control(f.control)))
+            picker->setValue(QVariant());
+    }
 }
 
 void SectionController::addClick() {
@@ -493,15 +524,19 @@ bool SectionController::writeForOwner(const std::function<void(Connection&)>& wr
 
 void SectionController::save() {
     platform::passingOn(m_names.save, [&] {
-        QString failed;
-        try {
-            CheckRequired(m_desc, values(), &failed);
-        } catch (const Error&) {
-            if (!failed.isEmpty())
-                FocusControl(m_host.window(), control(failed));
-            throw;
-        }
-        const int rowID = RowIDOf(qobject_cast<QLineEdit*>(control(m_desc.hiddenName()))->text());
+        // The entry is checked and its values converted once; the store takes it as it is.
+        auto checked = [&] {
+            QString failed;
+            try {
+                return CheckEntry(m_desc, values(), &failed);
+            } catch (const Error&) {
+                if (!failed.isEmpty())
+                    FocusControl(m_host.window(), control(failed));
+                throw;
+            }
+        };
+        CheckedEntry entry = checked();
+        const int rowID = RowIDOf(m_controls.hidden->text());
         int order = 0;
         if (m_desc.ordered) {
             ListView* lv = list();
@@ -516,14 +551,18 @@ void SectionController::save() {
         auto attempt = [&] {
             saved = SavedRow();
             if (!writeForOwner([&](Connection& connection) {
-                    saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, values(),
+                    saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entry,
                                     QDateTime::currentDateTime(), m_asRead, m_host.session().CurrentUserID);
                 }))
                 saved.id = -1; // nothing written, nothing to ask
             return saved.conflicts;
         };
         auto settle = [&](const QVector<rowmerge::FieldConflict>& conflicts,
-                          rowmerge::ConflictAnswer answer) { takeConflicts(conflicts, answer); };
+                          rowmerge::ConflictAnswer answer) {
+            takeConflicts(conflicts, answer);
+            // The entries may hold the other screen's values now: the next attempt stores them.
+            entry = checked();
+        };
         const bool stored = rowmerge::SaveAsking(
             attempt,
             [&](const QVector<rowmerge::FieldConflict>& conflicts) {
@@ -537,9 +576,7 @@ void SectionController::save() {
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);
-        const auto [tab, subTab] = clearFieldsArguments(m_desc.place);
-        m_host.ClearFields(tab, subTab);
-        setModifyMode(false);
+        clearEntries();
         FocusControl(m_host.window(), control(m_desc.firstField));
     });
 }
@@ -600,7 +637,7 @@ void SectionController::edit() {
             platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, m_host.session().AppTitle);
             return;
         }
-        qobject_cast<QLineEdit*>(control(m_desc.hiddenName()))->setText(selected->text(0));
+        m_controls.hidden->setText(selected->text(0));
         for (const EntryField& f : m_desc.fields) {
             const int column = lv->columnIndex(f.caption);
             putCell(f, column < 0 ? QString() : selected->text(column));
@@ -618,18 +655,15 @@ void SectionController::edit() {
 
 SectionController* InstallSection(RecordWindowHost& host, const SectionDescription& desc) {
     QWidget* page = host.page(desc.place);
-    buildPage(desc, page);
-    auto* section = new SectionController(host, desc, page);
+    const SectionControls made = buildPage(desc, page);
+    auto* section = new SectionController(host, desc, made, page);
 
-    QObject::connect(section->button(desc.addName()), &QAbstractButton::clicked, section,
-                     &SectionController::addClick);
-    QObject::connect(section->button(desc.removeName()), &QAbstractButton::clicked, section,
-                     &SectionController::removeClick);
-    QObject::connect(section->button(desc.modifyName()), &QAbstractButton::clicked, section,
-                     &SectionController::edit);
-    QObject::connect(section->list(), &ListView::rowActivated, section, &SectionController::edit);
+    QObject::connect(made.add, &QAbstractButton::clicked, section, &SectionController::addClick);
+    QObject::connect(made.remove, &QAbstractButton::clicked, section, &SectionController::removeClick);
+    QObject::connect(made.modify, &QAbstractButton::clicked, section, &SectionController::edit);
+    QObject::connect(made.list, &ListView::rowActivated, section, &SectionController::edit);
     for (const EntryField& f : desc.fields) {
-        if (auto* box = qobject_cast<CodeListBox*>(section->control(f.control))) {
+        if (auto* box = qobject_cast<CodeListBox*>(made.entries.value(f.control))) {
             QObject::connect(box, &CodeListBox::codeAdded, section,
                              [section, &desc, name = f.control](const QString& code) {
                                  if (desc.hooks.afterQuickAdd)
@@ -648,17 +682,9 @@ SectionController* InstallSection(RecordWindowHost& host, const SectionDescripti
     loader.load = [section](Connection& connection) { section->load(connection); };
     host.addTabLoader(std::move(loader));
 
-    // ClearFields empties the entries and enables the frame; the section is then in entry mode:
-    // its Add command takes its caption again and its optional dates show no date.
-    host.addClearFieldsStep(desc.place, [section] {
-        section->button(section->desc().addName())->setText(section->desc().addCaption);
-        for (const EntryField& f : section->desc().fields) {
-            if (f.kind != FieldKind::OptionalDate)
-                continue;
-            if (auto* picker = qobject_cast<platform::DatePicker*>(section->control(f.control)))
-                picker->setValue(QVariant());
-        }
-    });
+    // The window's Clear Fields empties the entries and enables the frame; the section is then in
+    // entry mode: its Add command takes its caption again and its optional dates show no date.
+    host.addClearFieldsStep(desc.place, [section] { section->resetEntryMode(); });
     if (desc.wipOrder > 0)
         host.unfinishedEntries().add(desc.wipOrder, [section] { return section->unfinished(); });
     return section;

@@ -3,12 +3,14 @@
 #include "SectionDescription.h"
 #include "SectionStore.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class QAbstractButton;
+class QLineEdit;
 class QWidget;
 
 namespace platform {
@@ -21,20 +23,36 @@ class RecordWindowHost;
 
 namespace records::sections {
 
+// The controls a section's page was built with: the list, the hidden row-ID box, the three
+// commands and the entry controls by name.
+struct SectionControls {
+    platform::ListView* list = nullptr;
+    QLineEdit* hidden = nullptr;
+    QAbstractButton* add = nullptr;
+    QAbstractButton* remove = nullptr;
+    QAbstractButton* modify = nullptr;
+    QHash<QString, QWidget*> entries;
+};
+
 // Runs one section's editing cycle on the record window: the list set-up and load, showing a row,
 // the Add/Update click with its save, Remove, Modify, the entry and modify modes and the
-// unfinished-entry test. The controls are found by their names on the section's page.
+// unfinished-entry test. It keeps the controls its page was built with.
 class SectionController : public QObject {
     Q_OBJECT
 
 public:
-    SectionController(RecordWindowHost& host, const SectionDescription& desc, QObject* parent = nullptr);
+    SectionController(RecordWindowHost& host, const SectionDescription& desc, SectionControls controls,
+                      QObject* parent = nullptr);
 
     const SectionDescription& desc() const { return m_desc; }
     RecordWindowHost& host() const { return m_host; }
-    platform::ListView* list() const;
+    platform::ListView* list() const { return m_controls.list; }
+    // A control of the section by its name: an entry, the hidden row-ID box, a command, or one a hook
+    // built and handed over with keep(); nullptr for any other name.
     QWidget* control(const QString& name) const;
     QAbstractButton* button(const QString& name) const;
+    // Takes a control a hook built on the section's page, so that control() finds it.
+    void keep(QWidget* control);
 
     // The list's columns, tool tip, header rule and sort column, and the code-list boxes' lists.
     void setUp();
@@ -52,6 +70,12 @@ public:
     bool modifying() const;
     // Whether the section holds an entry neither added nor updated.
     bool unfinished() const;
+    // Entry mode after a save: the entries and the hidden box emptied, the list and the commands
+    // enabled, the Add command with its caption, optional dates without a date.
+    void clearEntries();
+    // What the window's Clear Fields leaves to the section: the Add command's caption and the
+    // optional dates (the window empties and enables the page's controls).
+    void resetEntryMode();
     // The entry fields' values as the store takes them.
     QVector<FieldValue> values() const;
     // Puts a value into an entry field as the modify step does (a cell's text).
@@ -77,6 +101,8 @@ private:
 
     RecordWindowHost& m_host;
     const SectionDescription& m_desc;
+    SectionControls m_controls;
+    QHash<QString, QWidget*> m_kept; // the hidden box, the commands and what hooks handed over
     SectionNames m_names;
     bool m_setUp = false;
     RowAsRead m_asRead; // the row being modified, as read; empty in entry mode

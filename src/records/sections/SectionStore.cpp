@@ -232,16 +232,23 @@ QVariant storedValue(const EntryField& f, const QVariant& value) {
     return value;
 }
 
-void writeEntry(const EntryField& f, const QVariant& value, Field& field) {
+// Writes an entry's stored value: texts through the data layer's text rules (a blank left null
+// where the column allows it, cut to the column's size), the others as they are.
+void writeEntry(const EntryField& f, const QVariant& stored, Field& field) {
     switch (f.kind) {
     case FieldKind::LongText:
     case FieldKind::Text:
     case FieldKind::CodeList:
-    case FieldKind::Masked:
-        SetADOField(field, value.toString(), false);
+    case FieldKind::Masked: {
+        const QString text = stored.toString();
+        if (text.isEmpty() && field.value().isNull() &&
+            field.attributes() == platform::db::fldattr::NullableShortText)
+            break;
+        SetADOString(field, text, false);
         break;
+    }
     default:
-        field = storedValue(f, value);
+        field = stored;
         break;
     }
 }
@@ -263,19 +270,19 @@ QVariant entryValue(const QVector<FieldValue>& values, const EntryField& f) {
 // The entries of a modified row that the window changed since it read the row; the fields changed
 // on another screen too, differently, are the conflicts. The changes are told on the entries'
 // values, the other screen's on the list's cells (the row's current cells against those read).
-QVector<bool> changedEntries(const SectionDescription& desc, const QVector<FieldValue>& values,
+QVector<bool> changedEntries(const SectionDescription& desc, const CheckedEntry& entry,
                              const RowAsRead& asRead, Recordset& row,
                              QVector<rowmerge::FieldConflict>& conflicts) {
     const RowCells now = CellsOfRow(desc, row);
     QVector<bool> changed;
-    for (const EntryField& f : desc.fields) {
-        const QVariant mine = entryValue(values, f);
-        changed.append(mine != entryValue(asRead.values, f));
+    for (int i = 0; i < desc.fields.size(); ++i) {
+        const EntryField& f = desc.fields.at(i);
+        changed.append(entryValue(entry.values(), f) != entryValue(asRead.values, f));
         const int column = columnOf(desc, f);
         if (!changed.back() || column < 0 || f.column.isEmpty())
             continue;
         const CellFormat format = desc.columns.at(column).format;
-        const QString mineShown = cellText(format, storedValue(f, mine));
+        const QString mineShown = cellText(format, entry.stored(i));
         if (rowmerge::Clashes(asRead.cells.value(column), now.value(column), mineShown))
             conflicts.append({f.column, f.caption, mineShown, now.value(column)});
     }
@@ -284,10 +291,26 @@ QVector<bool> changedEntries(const SectionDescription& desc, const QVector<Field
 
 } // namespace
 
+CheckedEntry CheckEntry(const SectionDescription& desc, const QVector<FieldValue>& values,
+                        QString* failedControl) {
+    CheckRequired(desc, values, failedControl);
+    CheckedEntry entry;
+    entry.m_values = values;
+    entry.m_stored.reserve(desc.fields.size());
+    for (const EntryField& f : desc.fields)
+        entry.m_stored.append(storedValue(f, entryValue(values, f)));
+    return entry;
+}
+
 SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
                  const QVector<FieldValue>& values, const QDateTime& now, const RowAsRead& asRead,
                  const QString& userID) {
-    CheckRequired(desc, values, nullptr);
+    return SaveRow(connection, desc, ownerID, rowID, order, CheckEntry(desc, values), now, asRead, userID);
+}
+
+SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
+                 const CheckedEntry& entry, const QDateTime& now, const RowAsRead& asRead,
+                 const QString& userID) {
     const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
     SavedRow saved;
     // The row and what goes with it are stored together or not at all: begun for writing, so that
@@ -299,7 +322,7 @@ SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int own
             const bool added = rs.eof();
             QVector<bool> write(desc.fields.size(), true);
             if (!added && !asRead.isEmpty()) {
-                write = changedEntries(desc, values, asRead, rs, saved.conflicts);
+                write = changedEntries(desc, entry, asRead, rs, saved.conflicts);
                 if (!saved.conflicts.isEmpty())
                     return; // nothing written: the user decides first
             }
@@ -315,14 +338,13 @@ SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int own
                 const EntryField& f = desc.fields.at(i);
                 // A control that edits no column of its own, or an entry left as read.
                 if (!f.column.isEmpty() && write.at(i))
-                    writeEntry(f, entryValue(values, f), rs[f.column]);
+                    writeEntry(f, entry.stored(i), rs[f.column]);
             }
             if (desc.hooks.beforeUpdate)
                 desc.hooks.beforeUpdate(rs, added, userID);
             // Who saved is no change of its own.
-            saved.written =
-                platform::db::UpdateIfChanged(rs, [&] { rs[QStringLiteral("DateModified")] = now; },
-                                              {QStringLiteral("ModifiedUserID")});
+            saved.written = platform::db::UpdateIfChanged(
+                rs, [&] { rs[QStringLiteral("DateModified")] = now; }, {QStringLiteral("ModifiedUserID")});
             saved.id = rs.value(QStringLiteral("ID")).toInt();
             if (saved.written && desc.hooks.afterStore)
                 desc.hooks.afterStore(connection, desc, saved.id);

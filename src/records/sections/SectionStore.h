@@ -66,8 +66,32 @@ struct SavedRow {
     bool written = false; // false also when the save changed nothing
 };
 
+// An entry as the store writes it: checked once (the required entries and the section's own check)
+// and each value converted once, by its field's kind, into what its column stores. Made by
+// CheckEntry only.
+class CheckedEntry {
+public:
+    // The entries as the window gave them (told against the row as read for what changed).
+    const QVector<FieldValue>& values() const { return m_values; }
+    // The value of the description's field at `index` as its column stores it (texts before the
+    // column's size cuts them).
+    const QVariant& stored(int index) const { return m_stored.at(index); }
+
+private:
+    friend CheckedEntry CheckEntry(const SectionDescription&, const QVector<FieldValue>&, QString*);
+    CheckedEntry() = default;
+    QVector<FieldValue> m_values;
+    QVector<QVariant> m_stored;
+};
+
 // Checks the required entries (ValidationError 9998 with the field's message; `failedControl`
-// names the field) and the section's own check, then stores the row: a new one (owner and DateEntered) when
+// names the field) and the section's own check.
+void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values, QString* failedControl);
+// Checks the entry as CheckRequired does and converts each value by its field's kind.
+CheckedEntry CheckEntry(const SectionDescription& desc, const QVector<FieldValue>& values,
+                        QString* failedControl = nullptr);
+
+// Stores a checked entry's row: a new one (owner and DateEntered) when
 // `rowID` names none (a row removed on another screen is added again), else the row with DateModified;
 // ordered tables take `order`. Texts go through the data layer's field rules (trimmed, "" as the
 // column allows, cut to the column's size). A row modified in the window (`asRead` given) has only the
@@ -78,7 +102,10 @@ struct SavedRow {
 // read-back. `userID` names the user who saves the row (for the beforeUpdate hook). Run it inside
 // the owner's write transaction (RecordWindowHost::WriteForPerson), which keeps the row and the hook's
 // writes together.
-void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values, QString* failedControl);
+SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
+                 int order, const CheckedEntry& entry, const QDateTime& now = QDateTime::currentDateTime(),
+                 const RowAsRead& asRead = {}, const QString& userID = {});
+// Checks the entries (CheckEntry) and stores them.
 SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
                  const QDateTime& now = QDateTime::currentDateTime(), const RowAsRead& asRead = {},

@@ -139,6 +139,8 @@ void buildNoteFilter(SectionController& section) {
     static_cast<QBoxLayout*>(page->layout())->insertWidget(0, frame);
     QWidget::setTabOrder(box, check);
     QWidget::setTabOrder(check, section.list());
+    section.keep(box);
+    section.keep(check);
 
     // Only the user's choices reload: a reset of the controls does not.
     QObject::connect(box, &QComboBox::activated, &section, [&section] { refreshNotes(section); });
