@@ -23,11 +23,20 @@ WindowOpeners ProgramWindows() {
     };
     o.toDoList = OpenToDoList;
     o.attachments = OpenAttachments;
-    o.documents = OpenDocuments;
-    o.documentsOpen = DocumentsWindowOpen;
-    o.contacts = OpenContacts;
-    o.printChooser = OpenPrintChooser;
-    o.printForms = OpenPrintChooserForms;
+    // The windows one of a kind at a time belong to the openers, which the program keeps for its run.
+    auto contacts = std::make_shared<ContactsWindows>();
+    o.documents = [contacts](Session& session, const QString& type) {
+        return contacts->openDocuments(session, type);
+    };
+    o.documentsOpen = [contacts](const QString& type) { return contacts->documentsOpen(type); };
+    o.contacts = [contacts](Session& session, Workspace& workspace) {
+        return contacts->openContacts(session, workspace);
+    };
+    auto chooser = std::make_shared<PrintChooserWindow>();
+    o.printChooser = [chooser](Session& session, int peopleID) { return chooser->open(session, peopleID); };
+    o.printForms = [chooser](Session& session, int peopleID) {
+        return chooser->openForms(session, peopleID);
+    };
 
     o.codeTables = ShowCodeTables;
     o.errorLogPrint = ShowPrintErrorLog;

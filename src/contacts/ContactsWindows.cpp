@@ -4,19 +4,24 @@
 #include "forContacts.h"
 #include "forDocumentsSimple.h"
 
-#include <QPointer>
+QWidget* ContactsWindows::openContacts(Session& session, Workspace& workspace) {
+    if (!m_contacts)
+        m_contacts = new forContacts(session, &workspace);
+    return m_contacts.data();
+}
 
-QWidget* OpenContacts(Session& session, Workspace& workspace) {
-    static QPointer<forContacts> instance;
-    if (!instance)
-        instance = new forContacts(session, &workspace);
-    return instance.data();
+std::shared_ptr<bool>& ContactsWindows::openFlag(const QString& type) {
+    return type == QLatin1String("RTF") ? m_rtfOpen : m_wordOpen;
+}
+
+QWidget* ContactsWindows::openDocuments(Session& session, const QString& type) {
+    return new forDocumentsSimple(session, type, openFlag(type));
+}
+
+bool ContactsWindows::documentsOpen(const QString& type) const {
+    return *(type == QLatin1String("RTF") ? m_rtfOpen : m_wordOpen);
 }
 
 QWidget* OpenAttachments(Session& session, int peopleID) {
     return new forAttachments(session, peopleID);
-}
-
-QWidget* OpenDocuments(Session& session, const QString& type) {
-    return new forDocumentsSimple(session, type);
 }

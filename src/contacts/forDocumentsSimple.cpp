@@ -29,17 +29,6 @@ using platform::Error;
 using platform::db::Recordset;
 namespace mb = platform::mb;
 
-namespace {
-
-bool RTFDocumentsOpen = false;
-bool WordDocumentsOpen = false;
-
-bool& openFlag(const QString& fType) {
-    return fType == QLatin1String("RTF") ? RTFDocumentsOpen : WordDocumentsOpen;
-}
-
-} // namespace
-
 const DocumentKind& DocumentKindOf(const QString& fType) {
     static const DocumentKind rtf{
         QStringLiteral("RTF Documents"),
@@ -72,12 +61,10 @@ QString DocumentPath(const QString& fType, const QString& title) {
     return base + kind.folder + QLatin1Char('/') + title + kind.extension;
 }
 
-bool DocumentsWindowOpen(const QString& fType) {
-    return openFlag(fType);
-}
-
-forDocumentsSimple::forDocumentsSimple(Session& session, const QString& type, QWidget* parent)
-    : QWidget(parent), fType(type), m_session(session) {
+forDocumentsSimple::forDocumentsSimple(Session& session, const QString& type, std::shared_ptr<bool> openFlag,
+                                       QWidget* parent)
+    : QWidget(parent), fType(type), m_session(session),
+      m_openFlag(openFlag ? std::move(openFlag) : std::make_shared<bool>(false)) {
     setObjectName(QStringLiteral("forDocumentsSimple"));
     setWindowTitle(QStringLiteral("Documents"));
     buildControls();
@@ -163,7 +150,7 @@ void forDocumentsSimple::Form_Load() {
         platform::passingOn(QStringLiteral("SetUplisDocumentCategory"),
                             [this] { SetUplisDocumentCategory(); });
         setWindowTitle(DocumentKindOf(fType).caption);
-        openFlag(fType) = true;
+        *m_openFlag = true;
         m_flagSet = true;
     });
 }
@@ -268,7 +255,7 @@ void forDocumentsSimple::comDisclaimer_Click() {
 
 void forDocumentsSimple::clearOpenFlag() {
     if (m_flagSet)
-        openFlag(fType) = false;
+        *m_openFlag = false;
     m_flagSet = false;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -25,9 +27,6 @@ const DocumentKind& DocumentKindOf(const QString& fType);
 // found" instead of giving a path outside the documents folder.
 QString DocumentPath(const QString& fType, const QString& title);
 
-// True while a documents window of that kind is open.
-bool DocumentsWindowOpen(const QString& fType);
-
 // "RTF Documents" / "Word Documents": the library of blank documents shipped in the program folder.
 // The user picks a category, then a title, reads its description and opens the title's file with
 // the desktop's program for it. Reads DocumentsAvailable; writes nothing.
@@ -35,7 +34,9 @@ class forDocumentsSimple : public QWidget {
     Q_OBJECT
 
 public:
-    forDocumentsSimple(Session& session, const QString& fType, QWidget* parent = nullptr);
+    // `openFlag`, shared with the opener, is true while the window is loaded.
+    forDocumentsSimple(Session& session, const QString& fType, std::shared_ptr<bool> openFlag = {},
+                       QWidget* parent = nullptr);
     ~forDocumentsSimple() override;
 
     const QString fType;
@@ -59,6 +60,7 @@ private:
     QString chosenTitle() const;
 
     Session& m_session;
+    const std::shared_ptr<bool> m_openFlag;
     bool m_flagSet = false;
     QListWidget* lisDocumentCategory = nullptr;
     QListWidget* lisAvailableDocuments = nullptr;

@@ -9,31 +9,21 @@
 #include "core/services/Session.h"
 
 #include <QComboBox>
-#include <QPointer>
 
-namespace {
-
-QPointer<forPrint>& chooser() {
-    static QPointer<forPrint> instance;
-    return instance;
+forPrint* PrintChooserWindow::open(Session& session, int peopleID) {
+    if (!m_chooser)
+        m_chooser = new forPrint(session);
+    m_chooser->setFPeopleID(peopleID);
+    m_chooser->SetCaption(session.connection());
+    return m_chooser.data();
 }
 
-} // namespace
-
-forPrint* OpenPrintChooser(Session& session, int peopleID) {
-    if (!chooser())
-        chooser() = new forPrint(session);
-    chooser()->setFPeopleID(peopleID);
-    chooser()->SetCaption(session.connection());
-    return chooser().data();
+forPrint* PrintChooserWindow::ifOpen() const {
+    return m_chooser.data();
 }
 
-forPrint* PrintChooserIfOpen() {
-    return chooser().data();
-}
-
-forPrint* OpenPrintChooserForms(Session& session, int peopleID) {
-    forPrint* window = OpenPrintChooser(session, peopleID);
+forPrint* PrintChooserWindow::openForms(Session& session, int peopleID) {
+    forPrint* window = open(session, peopleID);
     window->selectTab(forPrint::TabForms);
     return window;
 }

@@ -48,8 +48,11 @@ private slots:
     void keysInTheWorkspace() {
         LoggedIn env;
         WindowOpeners openers;
-        openers.documents = OpenDocuments;
-        openers.documentsOpen = DocumentsWindowOpen;
+        ContactsWindows windows;
+        openers.documents = [&windows](Session& s, const QString& type) {
+            return windows.openDocuments(s, type);
+        };
+        openers.documentsOpen = [&windows](const QString& type) { return windows.documentsOpen(type); };
         forMDIMain main(session(), openers);
         main.resize(1000, 700);
         main.show();
@@ -62,7 +65,7 @@ private slots:
         QVERIFY(categories->hasFocus());
         QTest::keyClick(categories, Qt::Key_Escape);
         QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
-        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsOpen(QStringLiteral("RTF")));
         QVERIFY(env.boxes.shown.isEmpty());
         main.UnloadFromCode();
     }
@@ -203,18 +206,19 @@ private slots:
     // One window per kind; the opener's flag follows the window.
     void oneWindowPerKind() {
         LoggedIn p;
-        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
-        QWidget* rtf = OpenDocuments(session(), QStringLiteral("RTF"));
-        QVERIFY(DocumentsWindowOpen(QStringLiteral("RTF")));
-        QVERIFY(!DocumentsWindowOpen(QStringLiteral("Word")));
-        QWidget* word = OpenDocuments(session(), QStringLiteral("Word"));
-        QVERIFY(DocumentsWindowOpen(QStringLiteral("Word")));
+        ContactsWindows windows;
+        QVERIFY(!windows.documentsOpen(QStringLiteral("RTF")));
+        QWidget* rtf = windows.openDocuments(session(), QStringLiteral("RTF"));
+        QVERIFY(windows.documentsOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsOpen(QStringLiteral("Word")));
+        QWidget* word = windows.openDocuments(session(), QStringLiteral("Word"));
+        QVERIFY(windows.documentsOpen(QStringLiteral("Word")));
         rtf->show();
         QVERIFY(rtf->close());
-        QVERIFY(!DocumentsWindowOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsOpen(QStringLiteral("RTF")));
         delete rtf;
         delete word;
-        QVERIFY(!DocumentsWindowOpen(QStringLiteral("Word")));
+        QVERIFY(!windows.documentsOpen(QStringLiteral("Word")));
     }
 
     void disclaimer() {

@@ -69,7 +69,7 @@ struct Printing : testsupport::ProgramFolder {
     ~Printing() {
         // A chooser left open goes while the engine is still ours (it closes the engine), and the
         // next test loads a fresh one.
-        delete PrintChooserIfOpen();
+        delete chooser.ifOpen();
         SetReportPrintEngine(nullptr);
     }
 
@@ -116,6 +116,8 @@ struct Printing : testsupport::ProgramFolder {
     }
 
     RecordingEngine engine;
+    // The one chooser, as the program's openers keep it.
+    PrintChooserWindow chooser;
 };
 
 template <typename T> T* child(QWidget* w, const QString& name) {
@@ -172,7 +174,7 @@ private slots:
     void chooserLoadsItsListsTabsAndCaption() {
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        forPrint* w = OpenPrintChooser(session(), jane);
+        forPrint* w = p.chooser.open(session(), jane);
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
 
         QStringList listings, forms;
@@ -217,7 +219,7 @@ private slots:
     void listingsPrintInListOrderAndDeselect() {
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        forPrint* w = OpenPrintChooser(session(), jane);
+        forPrint* w = p.chooser.open(session(), jane);
         auto* list = child<QListWidget>(w, "lisListings");
         select(list, {3, 0});
         click(w, "comPrint_1");
@@ -256,7 +258,7 @@ private slots:
     // list order for the blank person; Unselect All clears.
     void formsPrintOnlyFromTheirOwnTab() {
         Printing p;
-        forPrint* w = OpenPrintChooser(session(), BlankPeopleID);
+        forPrint* w = p.chooser.open(session(), BlankPeopleID);
         auto* forms = child<QListWidget>(w, "lisFormal");
         select(forms, {6});
         click(w, "comPrint_0");
@@ -292,7 +294,7 @@ private slots:
     // deselected like a printed one.
     void aFailedReportDoesNotStopTheWalk() {
         Printing p({QStringLiteral("lisFaceSheet.rpt")});
-        forPrint* w = OpenPrintChooser(session(), BlankPeopleID);
+        forPrint* w = p.chooser.open(session(), BlankPeopleID);
         auto* list = child<QListWidget>(w, "lisListings");
         select(list, {0, 2});
         click(w, "comPrint_1");
@@ -311,14 +313,14 @@ private slots:
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
         const int bob = p.addPerson(QStringLiteral("Bob"), QStringLiteral("Roe"));
-        QPointer<forPrint> w = OpenPrintChooser(session(), jane);
+        QPointer<forPrint> w = p.chooser.open(session(), jane);
         select(child<QListWidget>(w, "lisListings"), {1});
         click(w, "comPrint_1"); // the engine is opened by the print
         QVERIFY(p.engine.isOpen());
         select(child<QListWidget>(w, "lisListings"), {2});
 
-        QCOMPARE(OpenPrintChooserForms(session(), bob), w.data());
-        QCOMPARE(OpenPrintChooser(session(), bob), w.data());
+        QCOMPARE(p.chooser.openForms(session(), bob), w.data());
+        QCOMPARE(p.chooser.open(session(), bob), w.data());
         // Shown as the main window shows it: its frame goes, and the chooser with it, when closed.
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
@@ -333,7 +335,7 @@ private slots:
         QVERIFY(!p.engine.isOpen());
         QCOMPARE(p.engine.callNames().last(), QStringLiteral("closeEngine"));
 
-        forPrint* fresh = OpenPrintChooser(session(), jane);
+        forPrint* fresh = p.chooser.open(session(), jane);
         QCOMPARE(child<QTabWidget>(fresh, "sstPrint")->currentIndex(), int(forPrint::TabListings));
         QCOMPARE(selectedRows(child<QListWidget>(fresh, "lisListings")), QList<int>{});
     }
@@ -518,8 +520,8 @@ private slots:
             p.engine.addReport(WorkOutInstallFolder() + file, report);
         }
 
-        forPrint* w = OpenPrintChooser(other, jane);
-        const auto closeAtEnd = qScopeGuard([] { delete PrintChooserIfOpen(); }); // before `other` goes
+        forPrint* w = p.chooser.open(other, jane);
+        const auto closeAtEnd = qScopeGuard([&p] { delete p.chooser.ifOpen(); }); // before `other` goes
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
         click(w, "comPrint_1");
         QCOMPARE(p.boxes.texts(), QStringList{NothingSelected});
@@ -546,10 +548,10 @@ private slots:
     void chooserOpenerSetsUpTheOneChooser() {
         Printing p;
         const int jane = p.addPerson(QStringLiteral("Jane"), QStringLiteral("Doe"));
-        QWidget* w = OpenPrintChooser(session(), jane);
+        QWidget* w = p.chooser.open(session(), jane);
         QCOMPARE(w->objectName(), QStringLiteral("forPrint"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Printing Forms: Doe, Jane (ID# %1)").arg(jane));
-        QCOMPARE(OpenPrintChooser(session(), 0), w);
+        QCOMPARE(p.chooser.open(session(), 0), w);
     }
 };
 
