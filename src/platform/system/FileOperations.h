@@ -84,8 +84,8 @@ QString processMark();
 QString processMarkOf(qint64 pid);
 // Whether the process a mark names has ended: a mark of this computer whose process ID runs no
 // more (gone, or ended and not yet collected by its parent), or runs a process started at another
-// moment (the ID was given again). A mark of another
-// computer never counts as ended here: only that computer can tell.
+// moment (the ID was given again). A mark of another computer never counts as ended here: only that
+// computer can tell.
 bool processMarkEnded(const QString& mark);
 
 // A name for a temporary file in `folder` that does not exist yet: `base`, this process's mark and
