@@ -6,6 +6,7 @@
 #include "core/services/Globals.h"
 #include "core/services/RegAPI.h"
 #include "database/Database.h"
+#include "database/schema/TableBuilder.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
@@ -343,6 +344,65 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From Work")).toInt(), 0);
         QCOMPARE(dialogs.rowsWhenShown, QVector<int>{1});
         QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 1);
+    }
+
+    // A write refused because another connection holds the database: whichever way a window reports
+    // it (the handler trap, with or without a title and a rollback, or ReportError itself), it is an
+    // information box in words under the window's title, after the rollback, and no log row (the log
+    // would be refused as well, after another wait).
+    void aBusyDatabaseIsToldAsInformationEverywhere_data() {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("trap with a title and a rollback") << 0 << QStringLiteral("Codes");
+        QTest::newRow("trap with the program's title") << 1 << QStringLiteral("Kestrova Home");
+        QTest::newRow("ReportError from a window's own catch") << 2 << QStringLiteral("Codes");
+    }
+    void aBusyDatabaseIsToldAsInformationEverywhere() {
+        QFETCH(int, path);
+        QFETCH(QString, caption);
+        connect();
+        auto& c = SharedConnection();
+        c.execute(QStringLiteral("Create Table Work (ID INTEGER PRIMARY KEY, Name VARCHAR(10))"));
+        CreateErrorLog(c);
+        c.setBusyTimeout(0);
+        platform::db::Connection other;
+        other.openSameAs(c);
+        other.beginTransaction(platform::db::Connection::Begin::Immediate);
+        other.execute(QStringLiteral("Insert Into Work (Name) Values ('theirs')"));
+
+        CountingDialogs dialogs;
+        QStringList steps;
+        const auto write = [&] {
+            c.beginTransaction();
+            c.execute(QStringLiteral("Insert Into Work (Name) Values ('mine')"));
+        };
+        const auto rollback = [&] {
+            steps << QStringLiteral("rollback %1").arg(dialogs.shown.size());
+            c.rollbackAll();
+        };
+        if (path == 0) {
+            QVERIFY(!HandleErrors(QStringLiteral("butSave_Click"), caption, write, rollback));
+        } else if (path == 1) {
+            QVERIFY(!HandleErrors(QStringLiteral("comSave_Click"), write, rollback));
+        } else {
+            try {
+                write();
+                QFAIL("the write went through");
+            } catch (const Error& e) {
+                QCOMPARE(e.number(), platform::dberr::FileInUse);
+                rollback();
+                ReportError(QStringLiteral("comSave_Click"), e, caption, session().ErrorReportFlag, 16);
+            }
+        }
+        QCOMPARE(steps, QStringList{QStringLiteral("rollback 0")});
+        QCOMPARE(c.transactionLevel(), 0);
+        QCOMPARE(dialogs.texts(), QStringList{DatabaseBusyMessage()});
+        QCOMPARE(dialogs.last().style, int(platform::mb::Information));
+        QCOMPARE(dialogs.last().caption, std::optional<QString>(caption));
+        other.commit();
+        QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("Select Group_Concat(Name) From Work")).toString(),
+                 QStringLiteral("theirs"));
     }
 
     void unfinishedEntriesShowOnTheirTab_data() {

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace platform;
 using testsupport::expectError;
@@ -37,6 +39,7 @@ private slots:
     void interruptedCompactionLeavesTheOriginalUsable_data();
     void interruptedCompactionLeavesTheOriginalUsable();
     void desktopZipHoldsTheDatabase();
+    void everyFileTheOperationsWriteIsTheOwnersAlone();
     void reminderText_data();
     void reminderText();
 };
@@ -330,6 +333,53 @@ void TestMaintenance::desktopZipHoldsTheDatabase() {
     QCOMPARE(bytesOf(out), bytesOf(place.database));
     QCOMPARE(rows(out), rows(place.database));
     QCOMPARE(filesIn(place.desktop), QStringList{QStringLiteral("KVHOMEA-OUT.ZIP")});
+}
+
+// Whatever the umask, each operation's files (the backup, the kept copies, the compacted database,
+// the desktop zip and the database inside it, a fix's extracted database) are the owner's alone, and
+// so is the copy unzipped from the desktop zip.
+void TestMaintenance::everyFileTheOperationsWriteIsTheOwnersAlone() {
+    const mode_t before = ::umask(022);
+    const auto permissions = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    Place place(templateDatabase());
+    // As the program installs it.
+    QVERIFY(QFile::setPermissions(place.database, QFile::ReadOwner | QFile::WriteOwner));
+    const QString fix = QDir(place.desktop).filePath(QStringLiteral("kvhomea.zip"));
+    for (const char* operation : {"backup", "zip", "compact", "restore"})
+        runOperation(QString::fromLatin1(operation), place);
+    testsupport::writeZipFromFile(fix, DbName, place.backupFile);
+    runOperation(QStringLiteral("fix"), place);
+    QVERIFY(QFile::remove(fix)); // the test's own
+
+    QStringList checked;
+    for (const QString& folder : {place.program, place.backup, place.desktop}) {
+        for (const QString& name : filesIn(folder)) {
+            const QString path = QDir(folder).filePath(name);
+            QVERIFY2(permissions(path) == 0600,
+                     qPrintable(QStringLiteral("%1: %2").arg(path).arg(permissions(path), 0, 8)));
+            checked << name;
+        }
+    }
+    checked.sort();
+    QCOMPARE(checked, (QStringList{QStringLiteral("KVHOMEA-CPR.MDB"), QStringLiteral("KVHOMEA-OUT.ZIP"),
+                                   QStringLiteral("KVHomeA-backup.mdb"), QStringLiteral("KVHomeA.mdb"),
+                                   QStringLiteral("KVHomeA.mdb.bak")}));
+
+    const QString archive = QDir(place.desktop).filePath(QStringLiteral("KVHOMEA-OUT.ZIP"));
+    const QVector<zip::Entry> list = zip::entries(archive);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().permissions, 0600);
+    // The archive tool of the system gives the copy the stored permissions.
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (!unzip.isEmpty()) {
+        const QString out = place.dir.filePath(QStringLiteral("unzipped"));
+        QCOMPARE(QProcess::execute(unzip, {QStringLiteral("-q"), archive, QStringLiteral("-d"), out}), 0);
+        QCOMPARE(permissions(QDir(out).filePath(DbName)), 0600);
+    }
+    ::umask(before);
 }
 
 void TestMaintenance::reminderText_data() {

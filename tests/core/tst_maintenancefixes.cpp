@@ -193,7 +193,10 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds() {
             continue;
         const QString target = QDir(place.program).filePath(QFileInfo(name).fileName());
         QCOMPARE(bytesOf(target), ("content of " + name).toUtf8());
-        QVERIFY(!(QFile::permissions(target) & QFile::ExeOwner));
+        QCOMPARE(QFile::permissions(target) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::ReadOwner | QFile::WriteOwner);
     }
     QVERIFY(!QDir(place.program).exists(QStringLiteral("RTF")));
 }

@@ -11,6 +11,7 @@
 #include "core/services/RegistryPreferences.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
+#include "platform/system/ZipArchive.h"
 #include "records/data/RecordSave.h"
 
 #include <QDir>
@@ -21,6 +22,10 @@
 
 #include <atomic>
 #include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 using testsupport::expectError;
@@ -55,6 +60,7 @@ private slots:
     void messagesNameTheUsersFile_data();
     void messagesNameTheUsersFile();
     void theDesktopArchiveIsPrivate();
+    void leftoversOfARunEndedButNotCollectedAreRemoved();
 };
 
 void TestMaintenanceReliability::aBackupKeepsThePreviousOneAsAGeneration() {
@@ -331,6 +337,69 @@ void TestMaintenanceReliability::theDesktopArchiveIsPrivate() {
     const QString plain = QDir(place.desktop).filePath(QStringLiteral("plain.zip"));
     CompressFile(plain, place.database);
     QCOMPARE(QFile::permissions(plain) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    // The files inside are stored as the owner's alone: unzipped, the copy is private too, whatever
+    // the permissions of the file that went in.
+    QVERIFY(QFile::setPermissions(place.database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                      QFile::WriteGroup | QFile::ReadOther |
+                                                      QFile::WriteOther));
+    const QString again = QDir(place.desktop).filePath(QStringLiteral("again.zip"));
+    CompressFile(again, place.database);
+    for (const QString& path : {archive, plain, again}) {
+        const QVector<zip::Entry> list = zip::entries(path);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().permissions, 0600);
+    }
+}
+
+// A run that has ended is over even while its parent has not collected it yet (a zombie): the
+// start-up removes what it left at once, not only at the start after it.
+void TestMaintenanceReliability::leftoversOfARunEndedButNotCollectedAreRemoved() {
+    Place place(templateDatabase());
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The child only waits for its word to end: nothing else is safe after a fork.
+        char c = 0;
+        ::close(pipeEnds[1]);
+        const ssize_t n = ::read(pipeEnds[0], &c, 1);
+        ::_exit(n == 1 ? 0 : 1);
+    }
+    ::close(pipeEnds[0]);
+    const auto collect = qScopeGuard([&] {
+        ::close(pipeEnds[1]);
+        ::waitpid(child, nullptr, 0);
+    });
+    const QString mark = files::processMarkOf(child);
+    QVERIFY(!mark.isEmpty());
+    const QStringList left = {QStringLiteral(".KVHomeA.mdb.") + mark + QStringLiteral(".0a1b2c.tmp"),
+                              QStringLiteral(".KVHomeA.mdb.") + mark + QStringLiteral(".0a1b2c.tmp-journal")};
+    for (const QString& name : left)
+        writeBytes(QDir(place.program).filePath(name), "copy");
+
+    // At work: its files stay.
+    QVERIFY(!files::processMarkEnded(mark));
+    RemoveLeftoversOfStoppedRuns(place.database, QString(), place.desktop);
+    QCOMPARE(filesIn(place.program), (QStringList{left.at(0), left.at(1), DbName}));
+
+    // Ended, and not collected: the system still lists it, as a zombie.
+    QCOMPARE(::write(pipeEnds[1], "x", 1), ssize_t(1));
+    const auto state = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1);
+    };
+    QTRY_COMPARE(state(), QByteArray("Z"));
+    siginfo_t info{};
+    QCOMPARE(::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+    QCOMPARE(info.si_pid, child); // ended, and still there to be collected
+    QVERIFY(files::processMarkEnded(mark));
+    QCOMPARE(files::processMarkOf(child), QString());
+    RemoveLeftoversOfStoppedRuns(place.database, QString(), place.desktop);
+    QCOMPARE(filesIn(place.program), QStringList{DbName});
 }
 
 QTEST_GUILESS_MAIN(TestMaintenanceReliability)

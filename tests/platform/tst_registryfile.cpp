@@ -74,6 +74,16 @@ private slots:
         const QString fresh2 = fresh(QStringLiteral("new.ini"));
         QVERIFY(RegistryFile(fresh2).createKey(QStringLiteral("Software")));
         QCOMPARE(QFile::permissions(fresh2) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        // The folders made for a new store are the owner's alone, the ones there before stay as they
+        // were.
+        const QString nested = fresh(QStringLiteral("config/Kestrova/settings.ini"));
+        QVERIFY(RegistryFile(nested).createKey(QStringLiteral("Software")));
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions anyone = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(fresh(QStringLiteral("config"))) & anyone, ownerOnly);
+        QCOMPARE(QFile::permissions(fresh(QStringLiteral("config/Kestrova"))) & anyone, ownerOnly);
+        QCOMPARE(QFile::permissions(nested) & anyone, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void keysAndNamesIgnoreCaseAndKeepTheirSpelling() {

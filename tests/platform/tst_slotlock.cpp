@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ private slots:
     void ownersInOneProcessStayApart();
     void killedOwnerLetsGo();
     void fileThatCannotBeReadTellsNothing();
+    void theLockFileIsTheOwnersAlone();
 };
 
 void TestSlotLock::ownersInOneProcessStayApart() {
@@ -96,6 +98,32 @@ void TestSlotLock::fileThatCannotBeReadTellsNothing() {
     SlotLock lock;
     QCOMPARE(lock.acquire(path), 0);
     QCOMPARE(SlotLock::isHeld(path, 1), std::nullopt);
+}
+
+// The file beside the database names the screens at work: made for its owner alone, whatever the
+// umask, and one left readable by everyone (by an older version) is made private when taken.
+void TestSlotLock::theLockFileIsTheOwnersAlone() {
+    QTemporaryDir dir;
+    const mode_t before = ::umask(022);
+    const auto permissions = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const QString path = dir.filePath(QStringLiteral("KVHomeA.mdb.screens"));
+    SlotLock made;
+    QCOMPARE(made.acquire(path), 1);
+    QCOMPARE(permissions(path), 0600);
+
+    const QString older = dir.filePath(QStringLiteral("older.screens"));
+    QFile file(older);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(older).constData(), 0644) == 0);
+    SlotLock taken;
+    QCOMPARE(taken.acquire(older), 1);
+    QCOMPARE(permissions(older), 0600);
+    QCOMPARE(SlotLock::isHeld(older, 1), std::optional<bool>(true));
+    ::umask(before);
 }
 
 QTEST_GUILESS_MAIN(TestSlotLock)

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 using namespace platform::printengine;
 using testsupport::TempDatabase;
 using testsupport::TestKey;
@@ -766,6 +768,38 @@ private slots:
         QVERIFY(writePdf(pages, target, 2, "again", error));
         QVERIFY(pdfText(target).count(QStringLiteral("Smith, John")) == 2);
         QCOMPARE(filesIn(m_pdfDir->path()), QStringList({"blocker", "print-0001.pdf"}));
+    }
+
+    // A printed record is its owner's alone whatever the umask: a new PDF file, one written over a
+    // file others could read, and the folders made for the printed files.
+    void pdfFilesAndTheirFoldersAreTheOwnersAlone() {
+        const mode_t before = ::umask(022);
+        const auto permissions = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        EngineTest t;
+        const QString folder = m_pdfDir->filePath("made/for/prints");
+        qputenv("KV_PRINTENGINE_PDF_DIR", folder.toUtf8());
+        ReportEngine engine;
+        const int job = t.open(engine, t.write("Listing.rpt", fixture("Listing.rpt")));
+        QVERIFY(engine.outputToPrinter(job, 1));
+        QVERIFY(engine.startPrintJob(job, true));
+        for (const QString& made : {m_pdfDir->filePath("made"), m_pdfDir->filePath("made/for"), folder})
+            QCOMPARE(permissions(made), 0700);
+        const QString printed = QDir(folder).filePath("print-0001.pdf");
+        QCOMPARE(permissions(printed), 0600);
+
+        const QString older = m_pdfDir->filePath("older.pdf");
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(older).constData(), 0644) == 0);
+        QString error;
+        QVERIFY2(writePdf(*engine.lastPages(job), older, 1, "again", error), qPrintable(error));
+        QCOMPARE(permissions(older), 0600);
+        qputenv("KV_PRINTENGINE_PDF_DIR", m_pdfDir->path().toUtf8());
+        ::umask(before);
     }
 
     // Words break between words; a word wider than the line breaks after its own marks where it

@@ -5,7 +5,9 @@
 #include "core/WindowFixture.h"
 
 #include "codetables/CodeListBox.h"
+#include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
+#include "platform/database/DatabaseFile.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
@@ -388,6 +390,32 @@ private slots:
         QVERIFY(e.w.isVisible());
     }
 
+    // Another program holds the database for writing (maintenance, or another screen's long
+    // write): the save is refused in words as information, nothing is written or logged, and the
+    // editor stays with its entry; once the database is free, the same entry saves.
+    void saveWhileTheDatabaseIsBusyKeepsTheEntry() {
+        Tasks t;
+        t.db().setBusyTimeout(20);
+        Editor e;
+        e.readyToSave();
+        e.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("Dentist"));
+        {
+            platform::db::WriteLock lock(t.pf.databasePath(), DatabaseKey());
+            e.c<QPushButton>("comExit")->click();
+            QCOMPARE(t.pf.boxes.texts(), QStringList{DatabaseBusyMessage()});
+            QCOMPARE(t.pf.boxes.last().style, int(mb::Information));
+            QVERIFY(e.w.isVisible());
+            QCOMPARE(e.c<QPlainTextEdit>("tbDescription")->toPlainText(), QStringLiteral("Dentist"));
+        }
+        QCOMPARE(t.db().transactionLevel(), 0);
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 0);
+        QCOMPARE(t.value("Select Count(*) From ErrorLog").toInt(), 0);
+        t.pf.boxes.shown.clear();
+        e.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(), QStringList());
+        QCOMPARE(t.value("Select Description From ToDoList").toString(), QStringLiteral("Dentist"));
+    }
+
     // The same to-do in two editors on two screens, each changing another field: both changes stay,
     // nobody is asked. Saved again unchanged, nothing is written.
     void twoEditorsKeepEachOthersChanges() {
@@ -472,3 +500,4 @@ private slots:
 
 QTEST_MAIN(TstToDoEditor)
 #include "tst_todoeditor.moc"
+

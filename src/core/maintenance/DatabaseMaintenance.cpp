@@ -724,11 +724,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     };
     // Everything is extracted into temporary files first; only then do the files take their
     // places. A stop or a failure until then leaves the folder as it was. The files are documents,
-    // reports and sounds the program reads, readable by all as an installation's files are. They
-    // are not flushed one by one (a flush costs more than writing a small file): a file that
-    // replaces another has its content written before the rename by the file system, and the
-    // archive stays on the desktop to be loaded again.
-    constexpr unsigned Readable = 0644;
+    // reports and sounds the program reads, its owner's alone as every file the program writes
+    // (the folder holds the database, so only its owner runs the program from it). They are not
+    // flushed one by one (a flush costs more than writing a small file): a file that replaces
+    // another has its content written before the rename by the file system, and the archive stays
+    // on the desktop to be loaded again.
+    constexpr unsigned OwnerOnly = 0600;
     const QDir folder(programFolder);
     files::TemporaryNames temporaryNames;
     std::vector<std::unique_ptr<TemporaryFile>> extracted;
@@ -746,7 +747,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
                     if (progress)
                         progress(ExtractingStep, done + part, total);
                 },
-                files::Flush::Lazily, Readable);
+                files::Flush::Lazily, OwnerOnly);
         });
         done += entry.size;
         extracted.push_back(std::move(file));

@@ -71,9 +71,35 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
     }
 }
 
+QString DatabaseInUseWords(const QString& fileName) {
+    return (fileName.isEmpty() ? QStringLiteral("The database")
+                               : QStringLiteral("The database file ") + fileName) +
+           QStringLiteral(
+               " is in use: another copy of Kestrova Home is writing to it, or database maintenance "
+               "is running on this or another computer.");
+}
+
+bool IsDatabaseBusy(long number) {
+    return number == platform::dberr::FileInUse;
+}
+
+QString DatabaseBusyMessage() {
+    return DatabaseInUseWords() + CrLf + CrLf +
+           QStringLiteral("Nothing was changed, and what you entered is still here. Please try again in a "
+                          "moment.");
+}
+
 void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
                  bool flag, int buttons) {
     Q_UNUSED(flag);
+    if (IsDatabaseBusy(number)) {
+        try {
+            platform::dialogs().messageBox(DatabaseBusyMessage(), mb::Information, title);
+        } catch (...) {
+            // As below: nothing is left to tell the user with.
+        }
+        return;
+    }
     const QString shown = withoutKeys(description);
     const QString message = QStringLiteral("Unexpected Error ") + QString::number(number) +
                             QStringLiteral(" In ") + procedure + CrLf + CrLf + shown;

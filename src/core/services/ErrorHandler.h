@@ -14,9 +14,24 @@
 // A handler that has a transaction open rolls it back before it reports, so that the log row is
 // not rolled back with the work it describes.
 
+// The words for a database another program holds: "The database is in use: another copy of Kestrova
+// Home is writing to it, or database maintenance is running on this or another computer." With a
+// file name, "The database file NAME is in use: ...".
+QString DatabaseInUseWords(const QString& fileName = {});
+
+// Whether an error is the database refusing the work because another program holds it (another
+// screen's long write, or maintenance): no fault of the program's, and the work may be tried again.
+bool IsDatabaseBusy(long number);
+
+// What the user is told when the database refused the work because it was busy: the database in
+// use, nothing changed, the entry still there, try again.
+QString DatabaseBusyMessage();
+
 // Logs the error and shows "Unexpected Error " + number + " In " + procedure + two line breaks +
 // description with the given buttons value and title ("" shows an empty title). `flag` is carried
-// along by the callers and not read.
+// along by the callers and not read. A busy database (IsDatabaseBusy) is no unexpected error: it
+// shows DatabaseBusyMessage as information with the title, and writes no log row (the log would
+// be refused as well).
 void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
                  bool flag, int buttons);
 // The same for an error object.

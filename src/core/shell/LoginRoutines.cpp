@@ -182,10 +182,7 @@ QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) 
                QStringLiteral(
                    "Please ask the person who looks after this computer to give you access to it.");
     case DatabaseProblem::Busy:
-        return QStringLiteral("The database file ") + name +
-               QStringLiteral(" is in use: another copy of Kestrova Home is writing to it, or database "
-                              "maintenance is running on this or another computer.") +
-               two + QStringLiteral("Please try again in a moment.");
+        return DatabaseInUseWords(name) + two + QStringLiteral("Please try again in a moment.");
     case DatabaseProblem::NotOurs:
         return cannotBeUsed +
                (check.detail == QLatin1String("empty")

@@ -111,15 +111,12 @@ bool PrepareProgramFolder(const QString& folder) {
                             QStringLiteral(" could not be copied to ") + DatabaseFileName);
         }
     }
-    if (!QDir(folder + BackupFolderName).exists()) {
-        if (!QDir(folder).mkpath(BackupFolderName))
-            throw Error(platform::fileerr::PathFileAccess,
-                        QStringLiteral("Path/File access error: the folder ") + BackupFolderName +
-                            QStringLiteral(" could not be made"));
-        // Backups hold the health records: the folder is the owner's alone.
-        QFile::setPermissions(folder + BackupFolderName,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    // Backups hold the health records: the folder is made the owner's alone.
+    if (!QDir(folder + BackupFolderName).exists() &&
+        !platform::files::makePrivateFolders(folder + BackupFolderName))
+        throw Error(platform::fileerr::PathFileAccess, QStringLiteral("Path/File access error: the folder ") +
+                                                           BackupFolderName +
+                                                           QStringLiteral(" could not be made"));
     return missing;
 }
 

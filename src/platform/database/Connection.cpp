@@ -2,6 +2,7 @@
 
 #include "Recordset.h"
 #include "platform/system/Conversions.h"
+#include "platform/system/FileOperations.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -424,6 +425,14 @@ void Connection::openSameAs(const Connection& other) {
 void Connection::create(const QString& path, const QString& key) {
     if (QFileInfo::exists(path))
         throw Error(dberr::Generic, QStringLiteral("The file '%1' already exists.").arg(path));
+    // The engine would make the file readable by everyone: it is made empty here, the owner's alone,
+    // and the engine's journals take its permissions.
+    try {
+        files::NewFile(path).finish(files::Flush::Lazily);
+    } catch (const Error& e) {
+        throw Error(dberr::Generic,
+                    QStringLiteral("The database '%1' could not be created: %2").arg(path, e.description()));
+    }
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
     int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

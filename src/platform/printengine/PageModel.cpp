@@ -308,7 +308,9 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
     // Written beside the file under a temporary name and renamed when complete: a print that is
     // stopped half-way never leaves a damaged file under the name.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A printed record is the owner's alone, also where it replaces a file others could read.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         error = QStringLiteral("The PDF file %1 could not be written: %2.")
                     .arg(name, whyNotWritten(path, file.errorString()));
         return false;

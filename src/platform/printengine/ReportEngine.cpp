@@ -2,6 +2,7 @@
 
 #include "PreviewWindow.h"
 #include "ReportRun.h"
+#include "platform/system/FileOperations.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -77,6 +78,8 @@ void ReportEngine::trace(const QString& call, const QStringList& args) {
     QFile file(m_tracePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
+    // The calls name the reports and their values: the owner's eyes only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream out(&file);
     out << call << QLatin1Char('(') << args.join(QStringLiteral(", ")) << QLatin1String(")\n");
 }
@@ -279,7 +282,7 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
         QString error;
         if (!m_pdfFolder.isEmpty()) {
             QDir dir(m_pdfFolder);
-            if (!dir.exists() && !QDir().mkpath(m_pdfFolder))
+            if (!dir.exists() && !files::makePrivateFolders(m_pdfFolder))
                 return fail(handle, errc::OutputFailed,
                             QStringLiteral("The folder %1 for the printed files could not be made: %2.")
                                 .arg(QDir::toNativeSeparators(m_pdfFolder),

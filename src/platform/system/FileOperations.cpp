@@ -175,6 +175,19 @@ void removeFileIfExists(const QString& path) {
         throw errnoError(errno, QStringLiteral("Could not remove"), path);
 }
 
+bool makePrivateFolders(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    if (!makePrivateFolders(QFileInfo(absolute).absolutePath()))
+        return false;
+    // Made meanwhile by another program is as good.
+    return ::mkdir(native(absolute).constData(), 0700) == 0 ||
+           (errno == EEXIST && QFileInfo(absolute).isDir());
+}
+
 void syncFolder(const QString& folder) {
     Fd dir;
     dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -212,7 +225,8 @@ const QByteArray& bootId() {
 }
 
 // When a process started (clock ticks since the boot, as /proc gives it), or "" when no process of
-// that ID runs.
+// that ID runs. A process that has ended but whose parent has not yet collected it (a zombie, "Z",
+// or one being taken down, "X") keeps its entry until then: it runs no more all the same.
 QByteArray startTimeOf(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
@@ -223,8 +237,14 @@ QByteArray startTimeOf(qint64 pid) {
     if (close < 0)
         return {};
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    constexpr int State = 0;          // field 3
     constexpr int StartTime = 22 - 3; // field 22, counted from field 3 (the state)
-    return fields.size() > StartTime ? fields.at(StartTime) : QByteArray();
+    if (fields.size() <= StartTime)
+        return {};
+    const QByteArray& state = fields.at(State);
+    if (state == "Z" || state == "X" || state == "x")
+        return {};
+    return fields.at(StartTime);
 }
 
 QString stampOf(const QByteArray& startTime) {
@@ -261,9 +281,15 @@ QString temporaryName(const QString& base, quint64 number) {
 } // namespace
 
 QString processMark() {
-    static const QString mark = computerPart() + QLatin1Char('-') + QString::number(::getpid()) +
-                                QLatin1Char('-') + stampOf(startTimeOf(::getpid()));
+    static const QString mark = processMarkOf(::getpid());
     return mark;
+}
+
+QString processMarkOf(qint64 pid) {
+    const QByteArray started = startTimeOf(pid);
+    if (started.isEmpty())
+        return {};
+    return computerPart() + QLatin1Char('-') + QString::number(pid) + QLatin1Char('-') + stampOf(started);
 }
 
 bool processMarkEnded(const QString& mark) {

@@ -63,6 +63,10 @@ void linkOrCopyFile(const QString& source, const QString& target);
 // Removes a file when it is there; raises 70 or 75 when it is there and cannot be removed.
 void removeFileIfExists(const QString& path);
 
+// Makes the folder `path` with every folder missing on the way to it, each one its owner's alone
+// (rwx------); folders already there are left as they are. True when the folder is there at the end.
+bool makePrivateFolders(const QString& path);
+
 // Flushes a folder's entries (renames, new files) to the disk.
 void syncFolder(const QString& folder);
 
@@ -75,9 +79,13 @@ void setFreeSpaceSource(std::function<qint64(const QString& folder)> source);
 // stamp of the moment the process started ("LAPTOP_7-4711-1f3a9c2b"). A file whose process is gone
 // is left over from a run that was stopped (the program killed, the computer turned off).
 QString processMark();
+// The mark of the process `pid` of this computer, or "" when no process of that ID runs (one that
+// has ended counts as ended whether or not its parent has collected it yet).
+QString processMarkOf(qint64 pid);
 // Whether the process a mark names has ended: a mark of this computer whose process ID runs no
-// more, or runs a process started at another moment (the ID was given again). A mark of another
-// computer never counts as ended here: only that computer can tell.
+// more (gone, or ended and not yet collected by its parent), or runs a process started at another
+// moment (the ID was given again). A mark of another computer never counts as ended here: only that
+// computer can tell.
 bool processMarkEnded(const QString& mark);
 
 // A name for a temporary file in `folder` that does not exist yet: `base`, this process's mark and

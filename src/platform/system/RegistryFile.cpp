@@ -1,5 +1,7 @@
 #include "RegistryFile.h"
 
+#include "FileOperations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -269,11 +271,13 @@ bool RegistryFile::save(const QVector<Section>& sections) const {
 
 template <typename F> bool RegistryFile::modify(F&& change) {
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!files::makePrivateFolders(info.absolutePath()))
         return false;
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(LockTimeoutMs))
         return false;
+    // The lock names this computer and process: the owner's alone, as the settings beside it.
+    QFile::setPermissions(m_path + QStringLiteral(".lock"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Sections sections = load();
     if (!change(sections))
         return false;

@@ -86,8 +86,13 @@ void ShellServices::addFileToZip(const QString& archivePath, const QString& file
                        zip::openErrorText(code));
     const QByteArray source = QFile::encodeName(file.absoluteFilePath());
     zip_source_t* src = zip_source_file(za, source.constData(), 0, -1);
-    if (!src ||
-        zip_file_add(za, entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_int64_t index = -1;
+    if (src)
+        index = zip_file_add(za, entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0 || zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                      zip::PrivateFileAttributes) < 0) {
+        if (index >= 0)
+            src = nullptr; // the archive owns it now
         const int failure = zip_error_code_zip(zip_get_error(za));
         const QString text = QString::fromLocal8Bit(zip_strerror(za));
         if (src)

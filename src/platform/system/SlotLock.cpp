@@ -49,9 +49,15 @@ SlotLock::~SlotLock() {
 
 int SlotLock::acquire(const QString& path, int maxSlots) {
     release();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The owner's alone, as every file beside the database; one made readable to all by an older
+    // version is made private when it is ours.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 0700);
     for (int slot = 1; slot <= maxSlots; ++slot) {
         struct flock range = slotRange(slot, F_WRLCK);
         if (lock(fd, false, range) == 0) {

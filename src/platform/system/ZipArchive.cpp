@@ -84,6 +84,7 @@ QVector<Entry> listEntries(const Archive& a, const QString& archive) {
             system == ZIP_OPSYS_UNIX) {
             const mode_t mode = mode_t(attributes >> 16);
             e.link = S_ISLNK(mode);
+            e.permissions = int(mode & 07777);
             e.directory = e.directory || S_ISDIR(mode);
         }
         list.append(e);
@@ -260,12 +261,22 @@ zip_int64_t readerSourceCallback(void* state, void* data, zip_uint64_t length, z
 void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
                       const ContentReader& read, const files::Progress& progress) {
     const QByteArray path = QFile::encodeName(archive);
-    int code = 0;
-    zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!za)
-        throw Error(code == ZIP_ER_EXISTS ? fileerr::FileAlreadyExists : PathFileAccess,
+    // Made empty here, the owner's alone: the library writes the archive under a name of its own
+    // with the permissions of the file it replaces, so no moment shows the content to others.
+    try {
+        files::NewFile(archive).finish(files::Flush::Lazily);
+    } catch (const Error& e) {
+        throw Error(e.number() == fileerr::FileAlreadyExists ? fileerr::FileAlreadyExists : PathFileAccess,
                     QStringLiteral("The archive '%1' cannot be made: %2")
-                        .arg(QFileInfo(archive).fileName(), openErrorText(code)));
+                        .arg(QFileInfo(archive).fileName(), e.description()));
+    }
+    int code = 0;
+    zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        QFile::remove(archive);
+        throw Error(PathFileAccess, QStringLiteral("The archive '%1' cannot be made: %2")
+                                        .arg(QFileInfo(archive).fileName(), openErrorText(code)));
+    }
     ReaderSource state;
     state.read = &read;
     state.progress = &progress;
@@ -283,10 +294,14 @@ void writeSingleEntry(const QString& archive, const QString& entryName, qint64 s
     zip_source_t* source = zip_source_function(za, readerSourceCallback, &state);
     if (!source)
         fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
-    if (zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(source);
         fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
     }
+    if (zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, PrivateFileAttributes) <
+        0)
+        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
     // Closing writes the archive (into a file of the library's own beside it, renamed at the end).
     if (zip_close(za) < 0)
         fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));

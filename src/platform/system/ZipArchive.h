@@ -20,6 +20,7 @@ struct Entry {
     qint64 size = 0; // uncompressed
     bool directory = false;
     bool link = false;
+    int permissions = -1; // the Unix permission bits stored with it (unzip gives them), -1 when none
 };
 
 // The words for an error code of zip_open (libzip's ZIP_ER_ numbers), for messages.
@@ -63,12 +64,18 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// The external attributes of every entry the program writes (with ZIP_OPSYS_UNIX): a plain file that
+// only its owner may read and write (rw-------), whatever the permissions of the file it came from.
+// Unzipped, the copy of the health records is as private as the archive.
+inline constexpr quint32 PrivateFileAttributes = (0100000u | 0600u) << 16;
+
 // Reads `length` bytes at `offset` of the content being zipped into `data`; raises on failure.
 using ContentReader = std::function<void(qint64 offset, char* data, qint64 length)>;
 
 // Writes a new archive at `archive` (which must not exist) holding one entry, `entryName`, of
 // `size` bytes read through `read`: for a file that must not be opened a second time while it is
 // read (see db::WriteLock). The archive is complete when this returns; on failure it is removed.
+// The archive and its entry are the owner's alone from the start.
 // Raises 58 when the archive exists and 75 when it cannot be written.
 void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
                       const ContentReader& read, const files::Progress& progress = {});
