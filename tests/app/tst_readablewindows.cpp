@@ -58,6 +58,10 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace testsupport;
 
 namespace {
@@ -456,6 +460,7 @@ private slots:
     void everyWindowShowsItsValuesWhole();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
     void theProgramHandsTheMainWindowEveryWindow();
+    void theOpenersKeepOneWindowOfEachKind();
 };
 
 void TestReadableWindows::everyWindowShowsItsValuesWhole() {
@@ -669,6 +674,31 @@ void TestReadableWindows::theProgramHandsTheMainWindowEveryWindow() {
     };
     for (const auto& [name, set] : given)
         QVERIFY2(set, name);
+}
+
+// The windows one of a kind at a time are kept by the openers that made them: the same table
+// brings the open one back, another table (another program's) has its own.
+void TestReadableWindows::theOpenersKeepOneWindowOfEachKind() {
+    Program program;
+    const WindowOpeners o = ProgramWindows();
+    const WindowOpeners copy = o;
+    const WindowOpeners other = ProgramWindows();
+    std::vector<std::unique_ptr<QWidget>> made;
+    auto keep = [&made](QWidget* w) {
+        if (std::find_if(made.begin(), made.end(), [w](const auto& m) { return m.get() == w; }) == made.end())
+            made.emplace_back(w);
+        return w;
+    };
+    QWidget* chooser = keep(o.printChooser(session(), program.person));
+    QCOMPARE(keep(copy.printForms(session(), program.person)), chooser);
+    QVERIFY(keep(other.printChooser(session(), program.person)) != chooser);
+    QVERIFY(!o.documentsOpen(QStringLiteral("RTF")));
+    keep(o.documents(session(), QStringLiteral("RTF")));
+    QVERIFY(copy.documentsOpen(QStringLiteral("RTF")));
+    QVERIFY(!other.documentsOpen(QStringLiteral("RTF")));
+    made.clear();
+    QVERIFY(!o.documentsOpen(QStringLiteral("RTF")));
+    QVERIFY(program.folder.boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(TestReadableWindows)
