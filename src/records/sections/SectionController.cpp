@@ -250,7 +250,7 @@ SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
     hidden->setVisible(false);
     made.hidden = hidden;
 
-    for (auto [made, name, caption] :
+    for (auto [slot, name, caption] :
          {std::tuple(&made.add, desc.addName(), desc.addCaption),
           std::tuple(&made.remove, desc.removeName(), QStringLiteral("&Remove")),
           std::tuple(&made.modify, desc.modifyName(), QStringLiteral("&Modify"))}) {
@@ -259,7 +259,7 @@ SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
         commands->addWidget(button);
         QWidget::setTabOrder(previous, button);
         previous = button;
-        *made = button;
+        *slot = button;
     }
     commands->addStretch();
     if (desc.commands == CommandPlacement::RowBelow)
