@@ -611,6 +611,15 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         personal->setCurrentIndex(sub);
         check.inspect(record, QStringLiteral("record, ") + personal->tabText(sub));
     }
+    // The family history taken up for modifying: its Other box shows all 30 characters.
+    personal->setCurrentIndex(records::SubTabFamilyMedicalHistory);
+    auto* family = record->findChild<platform::ListView*>(QStringLiteral("lvFamilyMedical"));
+    family->setCurrentItem(family->row(0));
+    record->findChild<QPushButton*>(QStringLiteral("comlvFamilyMedicalModify"))->click();
+    QVERIFY(record->findChild<QLineEdit*>(QStringLiteral("tbFamilyMedicalOther"))->isVisible());
+    check.inspect(record, QStringLiteral("record, Family Medical History, modifying"));
+    record->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
+    personal->setCurrentIndex(0);
     // Names and cities of 30 characters, a state of two; a long address, place or spouse's name as
     // far as a person commonly types; the family history's Other all its 30.
     using platform::Characters;
