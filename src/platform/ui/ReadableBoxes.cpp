@@ -64,11 +64,11 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        // The line's middle half a pixel inside the edge, smoothed: at any scale some of it lies
-        // on the box's own screen pixels.
+        // The style's outline, its middle half a pixel inside the edge and smoothed: at any scale
+        // it lies on the box's own screen pixels.
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(QPen(option->palette.window().color().darker(140), 1));
+        painter->setPen(QPen(option->palette.window().color().darker(140).lighter(108), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
         painter->restore();
