@@ -22,8 +22,11 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Error;
@@ -218,14 +221,31 @@ void forAlerts::AddAlerts(const QVector<tasks::AlertRow>& rows) {
         list->row(0)->setSelected(true);
     }
     FocusFirstEntry(this);
-    // The date and time are read at a glance: their column grows to show them whole.
-    const int first = GetLVColIndex(list, QStringLiteral("Date & Time"));
-    if (first >= 0) {
-        const int set = list->columnWidth(first);
-        list->resizeColumnToContents(first);
-        if (list->columnWidth(first) < set)
-            list->setColumnWidth(first, set);
+    showColumnsWhole();
+}
+
+void forAlerts::showColumnsWhole() {
+    ListView* list = ui->lvToDo;
+    // Each column grows to show its values, never narrower than it was set.
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->isColumnHidden(c) || list->columnWidth(c) == 0)
+            continue;
+        const int set = list->columnWidth(c);
+        list->resizeColumnToContents(c);
+        if (list->columnWidth(c) < set)
+            list->setColumnWidth(c, set);
+        columns += list->columnWidth(c);
     }
+    // The window as wide as its columns, so that none is cut at its edge (within the screen; a
+    // wider list scrolls).
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = columns + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() +
+                 margins.left() + margins.right();
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 tasks::AlertRow forAlerts::listedRow(int index) const {
