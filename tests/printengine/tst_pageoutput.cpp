@@ -53,7 +53,8 @@ QStringList filesIn(const QString& folder) {
 
 // Acts on the window that is modal now, once there is one, and again until `step` says it is done.
 // The next look is set up first: a step may open a modal box of its own.
-void whileModal(std::function<bool(QWidget*)> step, std::shared_ptr<bool> done = std::make_shared<bool>(false)) {
+void whileModal(std::function<bool(QWidget*)> step,
+                std::shared_ptr<bool> done = std::make_shared<bool>(false)) {
     QTimer::singleShot(20, qApp, [step, done] {
         if (*done)
             return;
@@ -80,16 +81,29 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written"); // "": refused
         QTest::addColumn<QString>("reason");  // what the refusal says
-        QTest::newRow("quotes") << "Face \"Sheet\" for 'Zoe'.pdf" << "Face \"Sheet\" for 'Zoe'.pdf" << "";
-        QTest::newRow("one quote") << "q\"d.pdf" << "q\"d.pdf" << "";
-        QTest::newRow("semicolons and brackets")
-            << "a; b [c] {d} (e) <f>.pdf" << "a; b [c] {d} (e) <f>.pdf" << "";
-        QTest::newRow("blanks") << " two  blanks and a tab\t.pdf" << " two  blanks and a tab\t.pdf" << "";
-        QTest::newRow("no extension") << "Face \"Sheet\"" << "Face \"Sheet\".pdf" << "";
-        QTest::newRow("only a quote") << "\"" << "\".pdf" << "";
+        QTest::newRow("quotes") << "Face \"Sheet\" for 'Zoe'.pdf"
+                                << "Face \"Sheet\" for 'Zoe'.pdf"
+                                << "";
+        QTest::newRow("one quote") << "q\"d.pdf"
+                                   << "q\"d.pdf"
+                                   << "";
+        QTest::newRow("semicolons and brackets") << "a; b [c] {d} (e) <f>.pdf"
+                                                 << "a; b [c] {d} (e) <f>.pdf"
+                                                 << "";
+        QTest::newRow("blanks") << " two  blanks and a tab\t.pdf"
+                                << " two  blanks and a tab\t.pdf"
+                                << "";
+        QTest::newRow("no extension") << "Face \"Sheet\""
+                                      << "Face \"Sheet\".pdf"
+                                      << "";
+        QTest::newRow("only a quote") << "\""
+                                      << "\".pdf"
+                                      << "";
         QTest::newRow("too long") << QString(300, u'n') + QStringLiteral(".pdf") << ""
                                   << "bytes long, and the file system takes at most";
-        QTest::newRow("no such folder") << "no such folder/x.pdf" << "" << "does not exist";
+        QTest::newRow("no such folder") << "no such folder/x.pdf"
+                                        << ""
+                                        << "does not exist";
     }
     void exportWritesTheNameTyped() {
         QFETCH(QString, typed);
@@ -158,14 +172,16 @@ private slots:
     void eachParagraphRunsOneWay() {
         TextMeasure& measure = TextMeasure::instance();
         const QString ltr = QStringLiteral("\"c\"+[b]={a} \U0001F4DE \u0627\u062A\u0635\u0627\u0644 abc");
-        const QString rtl = QStringLiteral("\u0627\u062A\u0635\u0627\u0644 \u0645\u0631\u062D\u0628\u0627 x1 y2");
+        const QString rtl =
+            QStringLiteral("\u0627\u062A\u0635\u0627\u0644 \u0645\u0631\u062D\u0628\u0627 x1 y2");
         // Wide enough for the first words of each paragraph only.
         const double width = measure.width(Font, QStringLiteral("\"c\"+[b]={a} \U0001F4DE")) + 1;
         QVector<int> rightToLeft;
         const QStringList lines = measure.wrap(Font, ltr + u'\n' + rtl, width, nullptr, &rightToLeft);
         QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|')));
         // The left-to-right paragraph's second line starts with the Arabic word.
-        QVERIFY2(lines[1].startsWith(QStringLiteral("\u0627\u062A\u0635\u0627\u0644")), qPrintable(lines.join(u'|')));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("\u0627\u062A\u0635\u0627\u0644")),
+                 qPrintable(lines.join(u'|')));
         int firstOfRtl = -1;
         for (int i = 0; i < lines.size() && firstOfRtl < 0; ++i)
             if (lines[i].startsWith(QStringLiteral("\u0627\u062A\u0635\u0627\u0644")) && i > 1)

@@ -685,7 +685,8 @@ private:
         }
         for (PageItem& item : heading.items) {
             const auto before = [](const PageItem& a, const PageItem* b) {
-                return !b || (a.value && !b->value) || (a.value == b->value && a.rect.left() < b->rect.left());
+                return !b || (a.value && !b->value) ||
+                       (a.value == b->value && a.rect.left() < b->rect.left());
             };
             if (before(item, marked))
                 marked = &item;
@@ -716,8 +717,9 @@ private:
             mark.rightToLeft.clear();
             mark.clipped = false;
             mark.align = Qt::AlignLeft;
-            mark.rect = QRectF(top->rect.left(), 0, std::max(top->rect.width(), measure.width(mark.font, Continued)),
-                               top->lineHeight);
+            mark.rect =
+                QRectF(top->rect.left(), 0, std::max(top->rect.width(), measure.width(mark.font, Continued)),
+                       top->lineHeight);
             heading.items.append(std::move(mark));
         }
         for (const PageItem& item : heading.items)

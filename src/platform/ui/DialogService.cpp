@@ -6,12 +6,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace platform {
 namespace {
@@ -29,7 +29,8 @@ QWidget* owner() {
 class FileDialog : public QFileDialog {
 public:
     enum Kind { OpenFile, SaveFile, Folder };
-    FileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter, Kind kind)
+    FileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+               Kind kind)
         : QFileDialog(parent, caption, folder, filter), m_kind(kind) {
         setAcceptMode(kind == SaveFile ? AcceptSave : AcceptOpen);
         setFileMode(kind == SaveFile ? AnyFile : kind == Folder ? Directory : ExistingFile);
@@ -95,10 +96,10 @@ public:
                 return;
             }
             if (info.exists() && !testOption(DontConfirmOverwrite) &&
-                QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                         .arg(info.fileName()),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
                 return;
         } else if (!info.isFile()) {
             refuse(QStringLiteral("There is no file %1.").arg(QDir::toNativeSeparators(path)));
@@ -112,7 +113,8 @@ private:
     QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
     QPushButton* acceptButton() const {
         auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        return box ? box->button(m_kind == SaveFile ? QDialogButtonBox::Save : QDialogButtonBox::Open) : nullptr;
+        return box ? box->button(m_kind == SaveFile ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+                   : nullptr;
     }
     void refuse(const QString& why) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), why, QMessageBox::Ok, this);
@@ -124,7 +126,8 @@ private:
     QString m_chosen;
 };
 
-QString chooseFile(const QString& caption, const QString& folder, const QString& filter, FileDialog::Kind kind) {
+QString chooseFile(const QString& caption, const QString& folder, const QString& filter,
+                   FileDialog::Kind kind) {
     FileDialog dialog(owner(), caption, folder, filter, kind);
     dialog.exec();
     return dialog.chosen();
