@@ -8,6 +8,7 @@
 #include "platform/ui/TabRows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -461,10 +463,29 @@ QWidget* FirstEntry(QWidget* window) {
 }
 
 void FocusFirstEntry(QWidget* window) {
-    if (!window || isEntry(window->focusWidget(), window))
+    if (!window)
         return;
-    if (QWidget* entry = FirstEntry(window))
+    QWidget* entry = window->focusWidget();
+    if (!isEntry(entry, window)) {
+        entry = FirstEntry(window);
+        if (!entry)
+            return;
         entry->setFocus(Qt::OtherFocusReason);
+    }
+    // A list shows where its keys act: its first row, when none is current. Where choosing rows is
+    // what the list is for (several may be chosen), the row is only marked, not chosen.
+    auto* view = qobject_cast<QAbstractItemView*>(entry);
+    QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
+    if (!selection || view->currentIndex().isValid())
+        return;
+    const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+    if (!first.isValid())
+        return;
+    if (view->selectionMode() == QAbstractItemView::MultiSelection ||
+        view->selectionMode() == QAbstractItemView::NoSelection)
+        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    else
+        view->setCurrentIndex(first);
 }
 
 bool CloseWindowFrame(QWidget* window) {

@@ -104,7 +104,8 @@ void RevealControl(QWidget* control);
 // nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
 // Puts the focus on the window's first entry field or list, unless the focus is on one of the
-// window's entries already (the window chose it).
+// window's entries already (the window chose it). A list in focus without a current row gets its
+// first row (chosen, unless several rows may be chosen: then only marked).
 void FocusFirstEntry(QWidget* window);
 // Closes a window as its close box does: in the main window's workspace its frame closes, so the
 // window leaves the workspace and the Window menu; elsewhere the window itself. The window may
