@@ -7,9 +7,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace platform {
 namespace {
+
+// How long after a box has gone the keys are looked for: the window system says where they went
+// after the box is hidden.
+constexpr int ReturnCheckMs = 150;
 
 QPointer<QWidget> s_about;
 // The box or list the person was last in (a command's button aside), whichever window it is in.
@@ -51,11 +56,18 @@ struct MessageReturn {
     void restore() const {
         if (!window || !window->isVisible())
             return;
-        if (QApplication::activeWindow() != window)
-            window->activateWindow();
+        // Asked also while the program still counts the window as active: the box's going may
+        // leave the keys with no window, which the program learns only afterwards.
+        window->activateWindow();
         // Set also while the window is not active yet: it then gets the focus when it is.
         if (usable(focused) && focused->window() == window && QApplication::focusWidget() != focused)
             focused->setFocus(Qt::ActiveWindowFocusReason);
+        // Where nothing hands the keys back once the box has gone, they are taken back then.
+        QTimer::singleShot(ReturnCheckMs, window, [window = window] {
+            if (window && window->isVisible() && !QApplication::activeWindow() &&
+                !QApplication::activeModalWidget())
+                window->activateWindow();
+        });
     }
 };
 

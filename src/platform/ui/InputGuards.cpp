@@ -556,9 +556,12 @@ int TypedChoice(const QComboBox* box, const QString& typed, int current) {
 
 void installInputGuards() {
     static QPointer<Guards> guards;
-    if (guards || !qApp)
+    if (!qApp)
         return;
-    guards = new Guards(qApp);
+    if (!guards)
+        guards = new Guards(qApp);
+    // Installed again, the guards are the first to see the keys.
+    qApp->removeEventFilter(guards);
     qApp->installEventFilter(guards);
 }
 

@@ -26,6 +26,9 @@ namespace platform {
 // - In a child window of the main window's workspace, Alt and a letter underlined on that window
 //   (a button, a label's field, a tab) acts there; the main window's menus keep their letters
 //   while no such control is active.
+//
+// Called again, it puts the guards before any filter of the application's events installed since
+// (a workspace takes Ctrl+Tab for itself).
 void installInputGuards();
 
 // The tip shown when characters were left out of a text box.
