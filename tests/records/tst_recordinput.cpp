@@ -76,6 +76,29 @@ void startDate(platform::DatePicker* picker, QWidget* elsewhere, const QString& 
     }
 }
 
+// The main window with a new record window in its workspace, as Access, Create opens it.
+struct WorkspaceRecord {
+    WindowOpeners openers = [] {
+        WindowOpeners o;
+        o.records = [](Session& session, Workspace& workspace, int peopleID) {
+            return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
+        };
+        return o;
+    }();
+    forMDIMain main{session(), openers};
+    QMdiSubWindow* child = nullptr;
+    forRecords* record = nullptr;
+
+    WorkspaceRecord() {
+        main.resize(1200, 900);
+        main.show();
+        activate(&main);
+        main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+        child = main.mdiArea()->activeSubWindow();
+        record = child ? qobject_cast<forRecords*>(child->widget()) : nullptr;
+    }
+};
+
 // Where a workspace window's title bar shows its close box, in the main window.
 QPoint closeBoxOf(QMdiSubWindow* child, QWidget* main) {
     QStyleOptionTitleBar option;
@@ -510,20 +533,11 @@ void TestRecordInput::dropDownListsChooseByTypedLetter() {
 // elsewhere.
 void TestRecordInput::workspaceWindowKeys() {
     LoggedIn env;
-    WindowOpeners openers;
-    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
-    };
-    forMDIMain main(session(), openers);
-    main.resize(1200, 900);
-    main.show();
-    activate(&main);
-
-    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
-    QMdiSubWindow* child = main.mdiArea()->activeSubWindow();
-    QVERIFY(child);
-    auto* record = qobject_cast<forRecords*>(child->widget());
-    QVERIFY(record);
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    forMDIMain& main = w.main;
+    QMdiSubWindow* child = w.child;
+    forRecords* record = w.record;
     QCOMPARE(QApplication::focusWidget(), record->findChild<QLineEdit*>(QStringLiteral("tbFirst")));
     typeKeys(QStringLiteral("Ada"));
     pressKey(Qt::Key_Tab);
@@ -589,19 +603,11 @@ void TestRecordInput::workspaceWindowKeys() {
 // close box closes it, with the window's own save question.
 void TestRecordInput::quickAddYesLetsTheClickOnATabAndTheCloseBoxAct() {
     LoggedIn env;
-    WindowOpeners openers;
-    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
-    };
-    forMDIMain main(session(), openers);
-    main.resize(1200, 900);
-    main.show();
-    activate(&main);
-    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
-    QMdiSubWindow* child = main.mdiArea()->activeSubWindow();
-    QVERIFY(child);
-    auto* record = qobject_cast<forRecords*>(child->widget());
-    QVERIFY(record);
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    forMDIMain& main = w.main;
+    QMdiSubWindow* child = w.child;
+    forRecords* record = w.record;
     record->findChild<QLineEdit*>(QStringLiteral("tbFirst"))->setText(QStringLiteral("Ada"));
     record->findChild<QLineEdit*>(QStringLiteral("tbLast"))->setText(QStringLiteral("Moss"));
     auto* tabs = record->findChild<QTabWidget*>(QStringLiteral("sstRecords"));

@@ -373,6 +373,9 @@ bool forMDIMain::MDIForm_Load() {
             // Already done unless the log-in ended before it was painted.
             show();
             setUpToolbarIcons();
+            // The keys come to the main window as the log-in goes, also where no window manager
+            // hands them on.
+            activateWindow();
 
             SetMainCaption(m_session, this);
             ReadPreferences(m_session.connection(), m_session);
