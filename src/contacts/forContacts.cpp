@@ -9,6 +9,7 @@
 #include "core/services/JetUtilities.h"
 #include "core/services/Workspace.h"
 #include "core/ui/WinUtilities.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/DisplayPatterns.h"
@@ -83,11 +84,13 @@ QString cellOf(const Column& column, const QVariant& value) {
     return NullToString(value);
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength) {
+// A box that takes what its GeneralContact column holds and no more.
+QLineEdit* lineEdit(QWidget* parent, const char* name, const char* column) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    if (const int size = schema::columnSize(QStringLiteral("GeneralContact"), QLatin1String(column));
+        size > 0)
+        box->setMaxLength(size);
     return box;
 }
 
@@ -122,28 +125,28 @@ void forContacts::buildControls() {
     lvGeneralContacts->setToolTip(QStringLiteral("Double click to edit contact"));
     frame->addWidget(lvGeneralContacts, 0, 0, 1, 5);
 
-    tbCompany = lineEdit(fraContacts, "tbCompany", 50);
-    tbFirst = lineEdit(fraContacts, "tbFirst", 30);
-    tbLast = lineEdit(fraContacts, "tbLast", 30);
+    tbCompany = lineEdit(fraContacts, "tbCompany", "Company");
+    tbFirst = lineEdit(fraContacts, "tbFirst", "FirstName");
+    tbLast = lineEdit(fraContacts, "tbLast", "LastName");
     combGeneralContactType = new CodeListBox(QStringLiteral("GeneralContactType"), fraContacts);
     combGeneralContactType->setObjectName(QStringLiteral("combGeneralContactType"));
     combGeneralContactType->setCutToCodeSize(true);
-    // The e-mail box takes what its column holds and no more.
-    rtbEmailAddress = lineEdit(fraContacts, "rtbEmailAddress", 50);
-    tbAddress = lineEdit(fraContacts, "tbAddress", 100);
-    tbAddress2 = lineEdit(fraContacts, "tbAddress2", 100);
-    tbCity = lineEdit(fraContacts, "tbCity", 30);
-    tbState = lineEdit(fraContacts, "tbState", 2);
-    tbZip = lineEdit(fraContacts, "tbZip", 9);
+    rtbEmailAddress = lineEdit(fraContacts, "rtbEmailAddress", "Email");
+    tbAddress = lineEdit(fraContacts, "tbAddress", "Address");
+    tbAddress2 = lineEdit(fraContacts, "tbAddress2", "Address2");
+    tbCity = lineEdit(fraContacts, "tbCity", "City");
+    tbState = lineEdit(fraContacts, "tbState", "State");
+    tbZip = lineEdit(fraContacts, "tbZip", "Zip");
     mebPhone = phoneBox(fraContacts, "mebPhone");
-    tbPhoneExt = lineEdit(fraContacts, "tbPhoneExt", 7);
+    tbPhoneExt = lineEdit(fraContacts, "tbPhoneExt", "PhoneExt");
     mebCell = phoneBox(fraContacts, "mebCell");
     mebPager = phoneBox(fraContacts, "mebPager");
-    tbOtherExt = lineEdit(fraContacts, "tbOtherExt", 7);
+    tbOtherExt = lineEdit(fraContacts, "tbOtherExt", "OtherExt");
     mebFax = phoneBox(fraContacts, "mebFax");
     tbNote = new QPlainTextEdit(fraContacts);
     tbNote->setObjectName(QStringLiteral("tbNote"));
     tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setTabChangesFocus(true);
     tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
 
     // Each box as wide as what it takes, or as what a person commonly types into a long one.

@@ -47,9 +47,7 @@ const QString FieldsWarning =
 
 // The maximum length of an entry box: its People column's size.
 int peopleColumnSize(const QString& column) {
-    const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
-    const schema::ColumnDef* def = people ? people->column(column) : nullptr;
-    return def ? def->size : 0;
+    return schema::columnSize(QStringLiteral("People"), column);
 }
 
 QDate pickerDate(const platform::DatePicker* picker) {

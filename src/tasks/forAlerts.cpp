@@ -14,6 +14,7 @@
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
@@ -77,6 +78,9 @@ void soundFailed(const QString& file, const QString& reason, const QString& titl
     told.insert(file);
     // After the poll or the load that asked for the sound has finished its work.
     QTimer::singleShot(0, qApp, [file, reason, title] {
+        // The message is the alert window's, whichever window was active: afterwards the keys are
+        // back in the alert window, where its access keys work.
+        const platform::MessagesAbout about(alertWindow);
         platform::MsgBox(QStringLiteral("The alert sound \"") + file +
                              QStringLiteral("\" could not be played.") + platform::CrLf + reason,
                          mb::Exclamation, title);

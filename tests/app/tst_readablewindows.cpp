@@ -592,6 +592,7 @@ private slots:
     void longValuesShowFromTheirStart();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
     void theProgramHandsTheMainWindowEveryWindow();
+    void childWindowsOpenWithTheKeysInAnEntry();
 };
 
 void TestReadableWindows::everyWindowShowsItsValuesWhole() {
@@ -921,6 +922,41 @@ void TestReadableWindows::theProgramHandsTheMainWindowEveryWindow() {
     };
     for (const auto& [name, set] : given)
         QVERIFY2(set, name);
+}
+
+// Every child window opens with the keys where typing is useful: in an entry or a list of the
+// window (not on a command or a tab), and a list with rows has its first row current.
+void TestReadableWindows::childWindowsOpenWithTheKeysInAnEntry() {
+    const QList<QPair<QString, QString>> children = {
+        {QStringLiteral("Contacts"), QString()},
+        {QStringLiteral("Attachments"), QStringLiteral("Previous")},
+        {QStringLiteral("Documents"), QString()},
+        {QStringLiteral("ToDo"), QStringLiteral("Previous")},
+        {QStringLiteral("Print"), QStringLiteral("Previous")},
+        {QStringLiteral("Access"), QStringLiteral("Previous")},
+    };
+    Program program;
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+    for (const auto& [tag, menu] : children) {
+        if (menu.isEmpty())
+            main.tlbMain_ButtonClick(tag);
+        else
+            main.tlbMain_ButtonMenuClick(tag, menu);
+        QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+        QVERIFY2(frame, qPrintable(tag));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && frame->widget()->isAncestorOf(focus), qPrintable(tag));
+        QVERIFY2(!qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QTabBar*>(focus),
+                 qPrintable(tag + QLatin1Char(' ') + focus->objectName()));
+        if (auto* view = qobject_cast<QAbstractItemView*>(focus);
+            view && view->model()->rowCount(view->rootIndex()) > 0)
+            QVERIFY2(view->currentIndex().isValid(),
+                     qPrintable(tag + QLatin1Char(' ') + focus->objectName()));
+        frame->widget()->setProperty(UnloadByCodeProperty, true);
+        frame->close();
+        QTRY_VERIFY2(main.mdiArea()->subWindowList().isEmpty(), qPrintable(tag));
+    }
 }
 
 QTEST_MAIN(TestReadableWindows)

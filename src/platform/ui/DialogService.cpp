@@ -2,6 +2,7 @@
 
 #include "platform/system/FileOperations.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,11 +13,26 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace platform {
 namespace {
 
+// How long after a box has gone the keys are looked for: the window system says where they went
+// after the box is hidden.
+constexpr int ReturnCheckMs = 150;
+
+QPointer<QWidget> s_about;
+// The box or list the person was last in (a command's button aside), whichever window it is in.
+QPointer<QWidget> s_lastEntry;
+
+QWidget* aboutWindow() {
+    return s_about && s_about->isVisible() ? s_about->window() : nullptr;
+}
+
 QWidget* owner() {
+    if (QWidget* about = aboutWindow())
+        return about;
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                              : QApplication::activeWindow();
 }
@@ -133,11 +149,67 @@ QString chooseFile(const QString& caption, const QString& folder, const QString&
     return dialog.chosen();
 }
 
+bool usable(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
+// What the person was in when a box came, so that the keys go back there when it is answered:
+// the window is made active again (also where no window manager hands the activation back: its
+// access keys and default button work only while it is active), and the focus returns to the box
+// they were in. When the box came from a command's button, the focus goes back to the box or list
+// they were in before it, where typing goes on.
+struct MessageReturn {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focused;
+
+    MessageReturn() {
+        QWidget* about = aboutWindow();
+        window = about ? about : QApplication::activeWindow();
+        focused = window ? (about ? about->focusWidget() : QApplication::focusWidget()) : nullptr;
+        if (qobject_cast<QAbstractButton*>(focused.data()) && usable(s_lastEntry) &&
+            s_lastEntry->window() == window)
+            focused = s_lastEntry;
+    }
+
+    void restore() const {
+        if (!window || !window->isVisible())
+            return;
+        // Asked also while the program still counts the window as active: the box's going may
+        // leave the keys with no window, which the program learns only afterwards.
+        window->activateWindow();
+        // Set also while the window is not active yet: it then gets the focus when it is.
+        if (usable(focused) && focused->window() == window && QApplication::focusWidget() != focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+        // Where nothing hands the keys back once the box has gone, they are taken back then.
+        QTimer::singleShot(ReturnCheckMs, window, [window = window] {
+            if (window && window->isVisible() && !QApplication::activeWindow() &&
+                !QApplication::activeModalWidget())
+                window->activateWindow();
+        });
+    }
+};
+
 } // namespace
+
+MessagesAbout::MessagesAbout(QWidget* window) : m_before(s_about) {
+    s_about = window;
+}
+
+MessagesAbout::~MessagesAbout() {
+    s_about = m_before;
+}
 
 void installWidgetDialogs() {
     static WidgetDialogs widgetDialogs;
     setProgramDialogs(&widgetDialogs);
+    static bool following = false;
+    if (!following && qApp) {
+        following = true;
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (now && !qobject_cast<QAbstractButton*>(now) && !qobject_cast<QMessageBox*>(now->window()))
+                s_lastEntry = now;
+        });
+    }
 }
 
 int WidgetDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
@@ -185,12 +257,9 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     }
     if (set.size() == 1)
         box.setEscapeButton(box.buttons().first());
-    // The keys go back to the window the box was asked from, also where no window manager hands
-    // the activation back (its access keys and default button work only while it is active).
-    const QPointer<QWidget> active = QApplication::activeWindow();
+    const MessageReturn back;
     box.exec();
-    if (active && active->isVisible() && QApplication::activeWindow() != active)
-        active->activateWindow();
+    back.restore();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& choice : set)
         if (choice.button == clicked)
