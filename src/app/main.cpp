@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/ReadableBoxes.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
     platform::installInputGuards();
+    platform::installReadableBoxes();
 
     // The run's log-in state, preferences and shared connection; it outlives every window.
     Session session;

@@ -7,6 +7,7 @@
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/ui/WinUtilities.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/Error.h"
@@ -124,9 +125,12 @@ void forAttachments::buildControls() {
     combCategory = new CodeListBox(QStringLiteral("AttachmentCategory"), fraAttachments);
     combCategory->setObjectName(QStringLiteral("combCategory"));
     combCategory->setToolTip(QStringLiteral("Select a category or Enter a new one"));
+    // A category is stored in a column narrower than a code.
+    combCategory->lineEdit()->setMaxLength(
+        schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Category")));
     tbName = new QLineEdit(fraAttachments);
     tbName->setObjectName(QStringLiteral("tbName"));
-    tbName->setMaxLength(30);
+    tbName->setMaxLength(schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Name")));
     dtpDate = new platform::DatePicker(fraAttachments);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
@@ -140,6 +144,7 @@ void forAttachments::buildControls() {
     tbNote = new QPlainTextEdit(fraAttachments);
     tbNote->setObjectName(QStringLiteral("tbNote"));
     tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setTabChangesFocus(true);
     tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
 
     const auto label = [&](const char* text, QWidget* buddy, int row, int column) {

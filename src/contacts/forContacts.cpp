@@ -9,6 +9,7 @@
 #include "core/services/JetUtilities.h"
 #include "core/services/Workspace.h"
 #include "core/ui/WinUtilities.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/DisplayPatterns.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -82,11 +84,13 @@ QString cellOf(const Column& column, const QVariant& value) {
     return NullToString(value);
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength) {
+// A box that takes what its GeneralContact column holds and no more.
+QLineEdit* lineEdit(QWidget* parent, const char* name, const char* column) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    if (const int size = schema::columnSize(QStringLiteral("GeneralContact"), QLatin1String(column));
+        size > 0)
+        box->setMaxLength(size);
     return box;
 }
 
@@ -119,37 +123,51 @@ void forContacts::buildControls() {
     lvGeneralContacts = new platform::ListView(fraContacts);
     lvGeneralContacts->setObjectName(QStringLiteral("lvGeneralContacts"));
     lvGeneralContacts->setToolTip(QStringLiteral("Double click to edit contact"));
-    frame->addWidget(lvGeneralContacts, 0, 0, 1, 9);
+    frame->addWidget(lvGeneralContacts, 0, 0, 1, 5);
 
-    tbCompany = lineEdit(fraContacts, "tbCompany", 50);
-    tbFirst = lineEdit(fraContacts, "tbFirst", 30);
-    tbLast = lineEdit(fraContacts, "tbLast", 30);
+    tbCompany = lineEdit(fraContacts, "tbCompany", "Company");
+    tbFirst = lineEdit(fraContacts, "tbFirst", "FirstName");
+    tbLast = lineEdit(fraContacts, "tbLast", "LastName");
     combGeneralContactType = new CodeListBox(QStringLiteral("GeneralContactType"), fraContacts);
     combGeneralContactType->setObjectName(QStringLiteral("combGeneralContactType"));
     combGeneralContactType->setCutToCodeSize(true);
-    // The e-mail box takes what its column holds and no more.
-    rtbEmailAddress = lineEdit(fraContacts, "rtbEmailAddress", 50);
-    tbAddress = lineEdit(fraContacts, "tbAddress", 100);
-    tbAddress2 = lineEdit(fraContacts, "tbAddress2", 100);
-    tbCity = lineEdit(fraContacts, "tbCity", 30);
-    tbState = lineEdit(fraContacts, "tbState", 2);
-    tbZip = lineEdit(fraContacts, "tbZip", 9);
+    rtbEmailAddress = lineEdit(fraContacts, "rtbEmailAddress", "Email");
+    tbAddress = lineEdit(fraContacts, "tbAddress", "Address");
+    tbAddress2 = lineEdit(fraContacts, "tbAddress2", "Address2");
+    tbCity = lineEdit(fraContacts, "tbCity", "City");
+    tbState = lineEdit(fraContacts, "tbState", "State");
+    tbZip = lineEdit(fraContacts, "tbZip", "Zip");
     mebPhone = phoneBox(fraContacts, "mebPhone");
-    tbPhoneExt = lineEdit(fraContacts, "tbPhoneExt", 7);
+    tbPhoneExt = lineEdit(fraContacts, "tbPhoneExt", "PhoneExt");
     mebCell = phoneBox(fraContacts, "mebCell");
     mebPager = phoneBox(fraContacts, "mebPager");
-    tbOtherExt = lineEdit(fraContacts, "tbOtherExt", 7);
+    tbOtherExt = lineEdit(fraContacts, "tbOtherExt", "OtherExt");
     mebFax = phoneBox(fraContacts, "mebFax");
     tbNote = new QPlainTextEdit(fraContacts);
     tbNote->setObjectName(QStringLiteral("tbNote"));
     tbNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbNote->setTabChangesFocus(true);
     tbNote->setMaximumHeight(tbNote->fontMetrics().lineSpacing() * 4);
 
-    const auto place = [&](const char* label, QWidget* box, int row, int column, int span = 1) {
-        auto* caption = new QLabel(QLatin1String(label), fraContacts);
-        caption->setBuddy(box);
-        frame->addWidget(caption, row, column, Qt::AlignRight);
-        frame->addWidget(box, row, column + 1, 1, span);
+    // Each box as wide as what it takes, or as what a person commonly types into a long one.
+    using platform::Characters;
+    for (QLineEdit* box : {tbCompany, tbFirst, tbLast, rtbEmailAddress, tbAddress, tbAddress2, tbCity})
+        box->setFixedWidth(platform::entryWidthFor(box, platform::entryChars(box->maxLength())));
+    for (QLineEdit* box : {tbState, tbZip, tbPhoneExt, tbOtherExt})
+        box->setFixedWidth(platform::entryWidthFor(box, box->maxLength(), Characters::Code));
+    combGeneralContactType->setFixedWidth(
+        platform::entryWidthFor(combGeneralContactType, platform::entryChars(CodeListBox::CodeCutLength)));
+
+    // The entries in two columns of label and box, the telephones in a row under them and the note
+    // across the bottom; each label right before its box.
+    const auto caption = [&](const char* label, QWidget* box) {
+        auto* text = new QLabel(QLatin1String(label), fraContacts);
+        text->setBuddy(box);
+        return text;
+    };
+    const auto place = [&](const char* label, QWidget* box, int row, int column) {
+        frame->addWidget(caption(label, box), row, column, Qt::AlignRight | Qt::AlignVCenter);
+        frame->addWidget(box, row, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
     };
     place("Company:", tbCompany, 1, 0);
     place("First Name:", tbFirst, 2, 0);
@@ -161,13 +179,21 @@ void forContacts::buildControls() {
     place("City:", tbCity, 3, 2);
     place("State:", tbState, 4, 2);
     place("Zip:", tbZip, 5, 2);
-    place("Phone:", mebPhone, 1, 4);
-    place("Ext:", tbPhoneExt, 1, 6);
-    place("Cell:", mebCell, 2, 4);
-    place("Other:", mebPager, 3, 4);
-    place("Ext:", tbOtherExt, 3, 6);
-    place("Fax:", mebFax, 4, 4);
-    place("Note:", tbNote, 5, 4, 3);
+    auto* phones = new QHBoxLayout;
+    for (const auto& [label, box] : {qMakePair("Phone:", static_cast<QWidget*>(mebPhone)),
+                                     qMakePair("Ext:", static_cast<QWidget*>(tbPhoneExt)),
+                                     qMakePair("Cell:", static_cast<QWidget*>(mebCell)),
+                                     qMakePair("Other:", static_cast<QWidget*>(mebPager)),
+                                     qMakePair("Ext:", static_cast<QWidget*>(tbOtherExt)),
+                                     qMakePair("Fax:", static_cast<QWidget*>(mebFax))}) {
+        phones->addWidget(caption(label, box));
+        phones->addWidget(box);
+    }
+    phones->addStretch(1);
+    frame->addLayout(phones, 6, 0, 1, 5);
+    frame->addWidget(caption("Note:", tbNote), 7, 0, Qt::AlignRight | Qt::AlignTop);
+    frame->addWidget(tbNote, 7, 1, 1, 4);
+    frame->setColumnStretch(4, 1);
 
     const char* captions[3] = {"&Add", "&Remove", "&Modify"};
     auto* buttons = new QVBoxLayout;
@@ -180,7 +206,7 @@ void forContacts::buildControls() {
                 [this, i] { butlvGeneralContacts_Click(i); });
     }
     buttons->addStretch();
-    frame->addLayout(buttons, 1, 8, 5, 1);
+    frame->addLayout(buttons, 1, 4, 5, 1, Qt::AlignRight);
     frame->setRowStretch(0, 1);
 
     auto* bottom = new QHBoxLayout;

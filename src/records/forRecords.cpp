@@ -47,9 +47,7 @@ const QString FieldsWarning =
 
 // The maximum length of an entry box: its People column's size.
 int peopleColumnSize(const QString& column) {
-    const schema::TableDef* people = schema::findTable(QStringLiteral("People"));
-    const schema::ColumnDef* def = people ? people->column(column) : nullptr;
-    return def ? def->size : 0;
+    return schema::columnSize(QStringLiteral("People"), column);
 }
 
 QDate pickerDate(const platform::DatePicker* picker) {
@@ -135,22 +133,35 @@ forRecords::forRecords(Session& session, Workspace* workspace,
 forRecords::~forRecords() = default;
 
 void forRecords::setUpEntryBoxes() {
-    const QList<QPair<QLineEdit*, QString>> boxes = {
-        {ui->tbFirst, QStringLiteral("FirstName")},
-        {ui->tbMiddle, QStringLiteral("MiddleName")},
-        {ui->tbLast, QStringLiteral("LastName")},
-        {ui->tbAddress, QStringLiteral("Address")},
-        {ui->tbCity, QStringLiteral("City")},
-        {ui->tbState, QStringLiteral("State")},
-        {ui->tbSpouseName, QStringLiteral("SpouseName")},
-        {ui->tbBirthPlace, QStringLiteral("BirthPlace")},
-        {ui->tbBranchOfService, QStringLiteral("ServiceBranch")},
-        {ui->tbHeight, QStringLiteral("Height")},
-        {ui->tbWeight, QStringLiteral("Weight")},
+    using platform::Characters;
+    struct Box {
+        QWidget* box;
+        QString column;
+        Characters characters;
     };
-    for (const auto& [box, column] : boxes) {
-        box->setMaxLength(peopleColumnSize(column));
-        SelectTextOnFocus(box);
+    const QList<Box> boxes = {
+        {ui->tbFirst, QStringLiteral("FirstName"), Characters::Text},
+        {ui->tbMiddle, QStringLiteral("MiddleName"), Characters::Text},
+        {ui->tbLast, QStringLiteral("LastName"), Characters::Text},
+        {ui->tbAddress, QStringLiteral("Address"), Characters::Text},
+        {ui->tbCity, QStringLiteral("City"), Characters::Text},
+        {ui->tbState, QStringLiteral("State"), Characters::Code},
+        {ui->tbSpouseName, QStringLiteral("SpouseName"), Characters::Text},
+        {ui->tbBirthPlace, QStringLiteral("BirthPlace"), Characters::Text},
+        {ui->tbBranchOfService, QStringLiteral("ServiceBranch"), Characters::Text},
+        {ui->tbHeight, QStringLiteral("Height"), Characters::Text},
+        {ui->tbWeight, QStringLiteral("Weight"), Characters::Text},
+        {ui->combEthnic, QStringLiteral("Ethnic"), Characters::Text},
+        {ui->combReligion, QStringLiteral("Religion"), Characters::Text},
+    };
+    // Each box as wide as what its column holds, or as what a person commonly types into a long one.
+    for (const auto& [box, column, characters] : boxes) {
+        const int size = peopleColumnSize(column);
+        box->setFixedWidth(platform::entryWidthFor(box, platform::entryChars(size), characters));
+        if (auto* line = qobject_cast<QLineEdit*>(box)) {
+            line->setMaxLength(size);
+            SelectTextOnFocus(line);
+        }
     }
     for (QLineEdit* box : {static_cast<QLineEdit*>(ui->mebZip), static_cast<QLineEdit*>(ui->mebPhone),
                            static_cast<QLineEdit*>(ui->mebCell), static_cast<QLineEdit*>(ui->mebSS)})

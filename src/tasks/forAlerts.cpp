@@ -14,6 +14,7 @@
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
@@ -22,8 +23,11 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Error;
@@ -61,6 +65,9 @@ void soundFailed(QSet<QString>& told, const QString& file, const QString& reason
     told.insert(file);
     // After the poll or the load that asked for the sound has finished its work.
     QTimer::singleShot(0, qApp, [file, reason, title] {
+        // The message is the alert window's, whichever window was active: afterwards the keys are
+        // back in the alert window, where its access keys work.
+        const platform::MessagesAbout about(alertWindow);
         platform::MsgBox(QStringLiteral("The alert sound \"") + file +
                              QStringLiteral("\" could not be played.") + platform::CrLf + reason,
                          mb::Exclamation, title);
@@ -204,14 +211,31 @@ void forAlerts::AddAlerts(const QVector<tasks::AlertRow>& rows) {
         list->row(0)->setSelected(true);
     }
     FocusFirstEntry(this);
-    // The date and time are read at a glance: their column grows to show them whole.
-    const int first = GetLVColIndex(list, QStringLiteral("Date & Time"));
-    if (first >= 0) {
-        const int set = list->columnWidth(first);
-        list->resizeColumnToContents(first);
-        if (list->columnWidth(first) < set)
-            list->setColumnWidth(first, set);
+    showColumnsWhole();
+}
+
+void forAlerts::showColumnsWhole() {
+    ListView* list = ui->lvToDo;
+    // Each column grows to show its values, never narrower than it was set.
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->isColumnHidden(c) || list->columnWidth(c) == 0)
+            continue;
+        const int set = list->columnWidth(c);
+        list->resizeColumnToContents(c);
+        if (list->columnWidth(c) < set)
+            list->setColumnWidth(c, set);
+        columns += list->columnWidth(c);
     }
+    // The window as wide as its columns, so that none is cut at its edge (within the screen; a
+    // wider list scrolls).
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = columns + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() +
+                 margins.left() + margins.right();
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 tasks::AlertRow forAlerts::listedRow(int index) const {

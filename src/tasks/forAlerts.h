@@ -54,6 +54,8 @@ protected:
 private:
     void Form_Load();
     void SetUplvToDo();
+    // Grows the columns to their values and the window to its columns.
+    void showColumnsWhole();
     void PlayAlertSound();
     // The leave check of the minutes box: rewritten as minutes, and at least 1.
     bool minutesAccepted();

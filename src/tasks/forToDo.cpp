@@ -5,6 +5,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Session.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
@@ -42,6 +43,9 @@ forToDo::forToDo(Session& session, QWidget* parent)
     ui->setupUi(this);
     // The type list, its Quick Add question and what it adds go through the window's session too.
     ui->combType->setSession(m_session);
+    // A type is stored in a column narrower than a code.
+    ui->combType->lineEdit()->setMaxLength(
+        schema::columnSize(QStringLiteral("ToDoList"), QStringLiteral("Type")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));

@@ -2,8 +2,11 @@
 // them on a record that holds the widest values one realistically keeps (full phone numbers, dates
 // with times of day, the longest codes of every list, the longest titles), at the size each window
 // opens with. Nothing may be drawn cut (a caption, a cell, an entry, a label or a tab wider than
-// the room its control gives it) and no control may lie outside its page or over another. The
-// child windows open at the workspace's top left and close with their frame.
+// the room its control gives it) and no control may lie outside its page or over another; a label
+// stands beside its box, and every box and list is drawn with its whole frame. The same holds at
+// 1.25 times the normal size (the test runs again so, see CMakeLists.txt). A value longer than its
+// box shows from its start. The child windows open at the workspace's top left and close with
+// their frame. With KV_SCREENSHOTS set to a folder, every window inspected is saved there.
 
 #include "../core/WindowFixture.h"
 
@@ -21,6 +24,7 @@
 #include "core/shell/forPreferences.h"
 #include "core/shell/forSetupUser.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
 #include "printing/forPrint.h"
@@ -38,7 +42,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -47,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -128,6 +135,12 @@ struct Inspector {
 
     void inspect(QWidget* root, const QString& name) {
         QCoreApplication::processEvents();
+        const QImage shot = root->grab().toImage();
+        if (const QString folder = qEnvironmentVariable("KV_SCREENSHOTS"); !folder.isEmpty()) {
+            QString file = name;
+            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+            shot.save(QDir(folder).filePath(file + QStringLiteral(".png")));
+        }
         QList<QWidget*> controls;
         for (QWidget* w : root->findChildren<QWidget*>()) {
             if (!w->isVisible() || !isControl(w) || w->width() <= 0 || w->height() <= 0)
@@ -147,6 +160,9 @@ struct Inspector {
                                  .arg(named(page))
                                  .arg(toText(own), toText(page->rect())));
             checkText(w, where);
+            checkBeside(w, root, where);
+            if (shownRect(w, root) == QRect(w->mapTo(root, QPoint(0, 0)), w->size()))
+                checkFrame(w, root, shot, where);
         }
         for (int i = 0; i < controls.size(); ++i) {
             const QRect a = shownRect(controls.at(i), root);
@@ -156,6 +172,70 @@ struct Inspector {
                     fault(name, QStringLiteral("%1 %2 lies over %3 %4")
                                     .arg(named(controls.at(i)), toText(a), named(controls.at(j)), toText(b)));
             }
+        }
+    }
+
+    // A label with a box stands right before it on its row, not across the page from it.
+    void checkBeside(const QWidget* w, const QWidget* root, const QString& where) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const QWidget* box = label ? label->buddy() : nullptr;
+        if (!box || !box->isVisible() || label->text().isEmpty())
+            return;
+        const QRect text(label->mapTo(root, QPoint(0, 0)), label->size());
+        const QRect field(box->mapTo(root, QPoint(0, 0)), box->size());
+        if (field.top() > text.bottom() || field.bottom() < text.top() || field.left() < text.left())
+            return; // a label above its box, as a list's caption
+        const int textEnd = label->alignment() & Qt::AlignRight
+                                ? text.right()
+                                : text.left() + label->contentsMargins().left() + label->sizeHint().width();
+        const int room = 6 * label->fontMetrics().averageCharWidth();
+        if (field.left() - textEnd > room)
+            fault(where, QStringLiteral("label \"%1\" stands %2 pixels from its box")
+                             .arg(label->text())
+                             .arg(field.left() - textEnd));
+    }
+
+    // A box or a list shows the line of its frame on all four edges, at any scale: along each edge
+    // a pixel under the line is darker than what lies outside the box.
+    void checkFrame(const QWidget* w, const QWidget* root, const QImage& shot, const QString& where) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+        const auto* line = qobject_cast<const QLineEdit*>(w);
+        if (!(area && area->frameShape() != QFrame::NoFrame) && !(line && line->hasFrame()))
+            return;
+        const double scale = shot.devicePixelRatio();
+        const QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
+        // The lightness at a screen pixel, -1 outside the picture.
+        const auto lightness = [&](int x, int y) {
+            return shot.rect().contains(x, y) ? shot.pixelColor(x, y).lightness() : -1;
+        };
+        struct Edge {
+            const char* name;
+            int line;    // where the frame's line of one pixel begins, across the edge
+            int inward;  // +1 when the box lies at greater coordinates, -1 when at smaller
+            bool across; // the edge runs across (top, bottom), else down (left, right)
+        };
+        const Edge edges[] = {
+            {"top", r.top(), 1, true},
+            {"bottom", r.bottom(), -1, true},
+            {"left", r.left(), 1, false},
+            {"right", r.right(), -1, false},
+        };
+        for (const Edge& e : edges) {
+            const int along = int((e.across ? r.center().x() : r.center().y()) * scale);
+            const auto at = [&](double logical) {
+                const int d = int(std::floor(logical * scale));
+                return e.across ? lightness(along, d) : lightness(d, along);
+            };
+            const int outside = at(e.line - 2 * e.inward + 0.5);
+            if (outside < 0)
+                continue; // at the window's own edge
+            // The screen pixels the frame's line of one pixel covers.
+            int darkest = 255;
+            for (int d = int(std::floor(e.line * scale)); d < int(std::ceil((e.line + 1) * scale)); ++d)
+                darkest = std::min(darkest, e.across ? lightness(along, d) : lightness(d, along));
+            if (darkest < 0 || darkest > outside - 15)
+                fault(where,
+                      QStringLiteral("the %1 edge of its frame is not drawn").arg(QLatin1String(e.name)));
         }
     }
 
@@ -335,11 +415,11 @@ struct Program {
                  "Height, Weight) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, "
                  "?, ?, ?, ?, ?)"),
              {QStringLiteral("Ann"),
-              QStringLiteral("Christopher"),
+              QStringLiteral("Maximilian-Christopher"),
               QStringLiteral("Alexander"),
-              QStringLiteral("Whitfield"),
+              QStringLiteral("Abercrombie-Fitzgerald-Whitley"), // 30 characters, all the column holds
               QStringLiteral("12345 Northwest Evergreen Parkway"),
-              QStringLiteral("Rancho Cucamonga"),
+              QStringLiteral("Rancho Santa Margarita"),
               QStringLiteral("CA"),
               QStringLiteral("917301234"),
               phone,
@@ -420,7 +500,8 @@ struct Program {
                  "Insert Into FamilyMedical (PeopleID, [Order], FamilyRelation, Name, HealthStatus, "
                  "Alzheimers, Arthritis, Cancer, Diabetes, Heart, Lung, Mental, Stroke, Other, "
                  "DiedOf, LivedTo, Note) Values (?, 0, ?, 'Harold W.', ?, 'Yes', 'Yes', 'Yes', "
-                 "'Yes', 'Yes', 'Yes', 'Yes', 'Yes', 'Gout', 'Pneumonia', '103', ?)"),
+                 "'Yes', 'Yes', 'Yes', 'Yes', 'Yes', 'Gout and chronic kidney stones', "
+                 "'Pneumonia', '103', ?)"),
              {id, widestCode(QStringLiteral("FamilyRelation")), widestCode(QStringLiteral("HealthStatus")),
               twoLines});
         exec(
@@ -432,8 +513,9 @@ struct Program {
         exec(QStringLiteral(
                  "Insert Into GeneralContact (Company, FirstName, LastName, Address, City, State, "
                  "Zip, Phone, PhoneExt, Fax, Cell, Other, OtherExt, GeneralContactType, Email, Note) "
-                 "Values ('Inland Freight Co.', 'Dana', 'Whitaker', '9 Depot Street', 'Ontario', "
-                 "'CA', '91764', ?, '1234', ?, ?, ?, '42', ?, 'dw@mail.net', ?)"),
+                 "Values ('Inland Empire Regional Medical Supplies Corp', 'Dana', 'Whitaker', "
+                 "'12345 Northwest Evergreen Parkway, Building 200', 'Ontario', 'CA', '91764', ?, "
+                 "'1234567', ?, ?, ?, '1234567', ?, 'dana.whitaker1@inlandempireregionalmedicalco.org', ?)"),
              {phone, phone, phone, phone, widestCode(QStringLiteral("GeneralContactType")), twoLines});
         exec(QStringLiteral("Insert Into Attachment (PeopleID, Category, Name, FileDate, FileLocation, "
                             "DateEntered, Note) Values (?, ?, 'Lab results', ?, '/home/ann/lab.pdf', ?, ?)"),
@@ -451,16 +533,70 @@ struct Program {
     }
 };
 
+// The boxes of a window that show the end of a text longer than they are, not its start.
+QStringList shownFromTheirEnd(QWidget* root) {
+    root->grab(); // the boxes lay out their text as they paint
+    QStringList found;
+    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->hasFocus() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
+            continue;
+        if (textWidth(box, box->displayText()) > lineEditTextRoom(box) && box->cursorPosition() != 0)
+            found << named(box) + QStringLiteral(": ") + box->displayText();
+    }
+    return found;
+}
+
+// A box as wide as `chars` characters of its kind: wide enough for them, and no wider.
+struct Width {
+    const char* box;
+    int chars;
+    platform::Characters characters = platform::Characters::Text;
+};
+
+void checkWidths(Inspector& check, QWidget* root, const QString& name, std::initializer_list<Width> widths) {
+    for (const Width& w : widths) {
+        auto* box = root->findChild<QWidget*>(QLatin1String(w.box));
+        if (!box) {
+            check.fault(name, QStringLiteral("%1 is missing").arg(QLatin1String(w.box)));
+            continue;
+        }
+        const int wanted = platform::entryWidthFor(box, w.chars, w.characters);
+        if (box->width() != wanted)
+            check.fault(name, QStringLiteral("%1 is %2 pixels wide for %3 characters of %4")
+                                  .arg(named(box))
+                                  .arg(box->width())
+                                  .arg(w.chars)
+                                  .arg(wanted));
+    }
+}
+
+// Every column of a list lies within its view: none is cut at the window's edge.
+void checkColumnsInView(Inspector& check, QTreeView* list, const QString& name) {
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        if (list->isColumnHidden(c) || list->columnWidth(c) == 0)
+            continue;
+        const int right = list->columnViewportPosition(c) + list->columnWidth(c);
+        if (right > list->viewport()->width())
+            check.fault(name, QStringLiteral("column \"%1\" ends at %2, beyond the view's %3 pixels")
+                                  .arg(list->model()->headerData(c, Qt::Horizontal).toString())
+                                  .arg(right)
+                                  .arg(list->viewport()->width()));
+    }
+}
+
 } // namespace
 
 class TestReadableWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { platform::installReadableBoxes(); }
     void everyWindowShowsItsValuesWhole();
+    void longValuesShowFromTheirStart();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
     void theProgramHandsTheMainWindowEveryWindow();
     void theOpenersKeepOneWindowOfEachKind();
+    void childWindowsOpenWithTheKeysInAnEntry();
 };
 
 void TestReadableWindows::everyWindowShowsItsValuesWhole() {
@@ -480,6 +616,34 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         personal->setCurrentIndex(sub);
         check.inspect(record, QStringLiteral("record, ") + personal->tabText(sub));
     }
+    // The family history taken up for modifying: its Other box shows all 30 characters.
+    personal->setCurrentIndex(records::SubTabFamilyMedicalHistory);
+    auto* family = record->findChild<platform::ListView*>(QStringLiteral("lvFamilyMedical"));
+    family->setCurrentItem(family->row(0));
+    record->findChild<QPushButton*>(QStringLiteral("comlvFamilyMedicalModify"))->click();
+    QVERIFY(record->findChild<QLineEdit*>(QStringLiteral("tbFamilyMedicalOther"))->isVisible());
+    check.inspect(record, QStringLiteral("record, Family Medical History, modifying"));
+    record->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
+    personal->setCurrentIndex(0);
+    // Names and cities of 30 characters, a state of two; a long address, place or spouse's name as
+    // far as a person commonly types; the family history's Other all its 30.
+    using platform::Characters;
+    const int common = platform::CommonlyTypedChars;
+    checkWidths(check, record, QStringLiteral("record"),
+                {{"tbFirst", 30},
+                 {"tbMiddle", 30},
+                 {"tbLast", 30},
+                 {"tbCity", 30},
+                 {"tbState", 2, Characters::Code},
+                 {"tbAddress", common},
+                 {"tbSpouseName", common},
+                 {"tbBirthPlace", common},
+                 {"tbHeight", 10},
+                 {"tbWeight", 10},
+                 {"combEthnic", 30},
+                 {"combReligion", 30},
+                 {"tbFamilyMedicalOther", 30},
+                 {"tbFamilyState", 2, Characters::Code}});
     for (int tab = 1; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         if (tab != records::TabMedicalHistoryCheckList) {
@@ -492,6 +656,20 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
             categories->setCurrentRow(i);
             check.inspect(record, QStringLiteral("check-list, ") + categories->item(i)->text());
         }
+        // "Set All To No" above "Set All To Unknown", at the right beside the question and the
+        // note's caption, over the note's right end.
+        const auto at = [&](const char* name) {
+            auto* w = record->findChild<QWidget*>(QLatin1String(name));
+            return QRect(w->mapTo(record, QPoint(0, 0)), w->size());
+        };
+        const QRect no = at("butSetAll_0");
+        const QRect unknown = at("butSetAll_1");
+        const QRect question = at("labMedicalHistory");
+        const QRect note = at("tbMedicalHistoryNote");
+        QCOMPARE(no.left(), unknown.left());
+        QCOMPARE(no.right(), unknown.right());
+        QVERIFY(unknown.top() > no.bottom() && unknown.bottom() < note.top());
+        QVERIFY(no.left() > question.right() && qAbs(no.right() - note.right()) <= 2);
     }
     // The print chooser opened from the record window is the one the menu opens, of one height.
     tabs->setCurrentIndex(records::TabInsurance);
@@ -525,7 +703,27 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         check.inspect(documents, QStringLiteral("documents, ") + titles->item(i)->text());
     }
     main.tlbMain_ButtonClick(QStringLiteral("Contacts"));
-    check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("general contacts"));
+    QWidget* contacts = main.mdiArea()->activeSubWindow()->widget();
+    check.inspect(contacts, QStringLiteral("general contacts"));
+    // The contact taken up for modifying: a 44-character company, a 47-character address and a
+    // 48-character e-mail show whole; the extensions take their 7 digits, no more.
+    auto* contactList = contacts->findChild<platform::ListView*>(QStringLiteral("lvGeneralContacts"));
+    contactList->setCurrentItem(contactList->row(0));
+    contacts->findChild<QPushButton*>(QStringLiteral("butlvGeneralContacts_2"))->click();
+    check.inspect(contacts, QStringLiteral("general contacts, modifying"));
+    checkWidths(check, contacts, QStringLiteral("general contacts"),
+                {{"tbCompany", 50},
+                 {"rtbEmailAddress", 50},
+                 {"tbAddress", common},
+                 {"tbAddress2", common},
+                 {"tbFirst", 30},
+                 {"tbLast", 30},
+                 {"tbCity", 30},
+                 {"tbState", 2, Characters::Code},
+                 {"tbZip", 9, Characters::Code},
+                 {"tbPhoneExt", 7, Characters::Code},
+                 {"tbOtherExt", 7, Characters::Code}});
+    contacts->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
 
     // The dialogs.
     {
@@ -540,6 +738,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     alerts.check(session());
     QVERIFY(alerts.window());
     check.inspect(alerts.window(), QStringLiteral("alert window"));
+    checkColumnsInView(check, alerts.window()->list(), QStringLiteral("alert window"));
     shown<forSetup>(check, QStringLiteral("code tables"));
     for (const QString& list : {QStringLiteral("SpecialtyType"), QStringLiteral("MHGeni")}) {
         forMaintainCodeTable maintenance(session(), list, session().AppTitle, db());
@@ -573,6 +772,60 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(check.faults.size())));
     QVERIFY2(program.folder.boxes.shown.isEmpty(),
              qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+void TestReadableWindows::longValuesShowFromTheirStart() {
+    // Values as long as their columns hold, longer than their boxes: each box shows the beginning,
+    // whether the value came with the window, with a row taken up for modifying, or with a contact.
+    Program program;
+    const QString hundred = QStringLiteral("Northwest Evergreen Parkway ").repeated(4).left(100);
+    const QString fifty = hundred.left(50);
+    program.exec(QStringLiteral("Update People Set Address = ?, BirthPlace = ?, SpouseName = ?, "
+                                "ServiceBranch = ?, ServiceVeteran = 0 Where ID = ?"),
+                 {QStringLiteral("1 ") + hundred.left(98), QStringLiteral("2 ") + hundred.left(98),
+                  QStringLiteral("3 ") + hundred.left(98), QStringLiteral("4 ") + hundred.left(98),
+                  program.person});
+    program.exec(QStringLiteral("Update CaseInsurance Set Company = ?, Address = ?"),
+                 {QStringLiteral("5 ") + fifty.left(48), QStringLiteral("6 ") + hundred.left(98)});
+    program.exec(QStringLiteral("Update GeneralContact Set Address = ?, Address2 = ?"),
+                 {QStringLiteral("7 ") + hundred.left(98), QStringLiteral("8 ") + hundred.left(98)});
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    auto* record = qobject_cast<forRecords*>(main.mdiArea()->activeSubWindow()->widget());
+    QVERIFY(record);
+    QTRY_VERIFY(record->isVisible());
+    QStringList found = shownFromTheirEnd(record);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
+    QVERIFY(!record->findChild<QLineEdit*>(QStringLiteral("tbAddress"))->hasFocus());
+
+    record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(records::TabInsurance);
+    auto* insurance = record->findChild<platform::ListView*>(QStringLiteral("lvInsurance"));
+    insurance->setCurrentItem(insurance->row(0));
+    record->findChild<QPushButton*>(QStringLiteral("comlvInsuranceModify"))->click();
+    QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbInsuranceAddress"))->text(),
+             QStringLiteral("6 ") + hundred.left(98));
+    found = shownFromTheirEnd(record);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
+
+    main.tlbMain_ButtonClick(QStringLiteral("Contacts"));
+    QWidget* contacts = main.mdiArea()->activeSubWindow()->widget();
+    auto* list = contacts->findChild<platform::ListView*>(QStringLiteral("lvGeneralContacts"));
+    list->setCurrentItem(list->row(0));
+    contacts->findChild<QPushButton*>(QStringLiteral("butlvGeneralContacts_2"))->click();
+    QCOMPARE(contacts->findChild<QLineEdit*>(QStringLiteral("tbAddress2"))->text(),
+             QStringLiteral("8 ") + hundred.left(98));
+    found = shownFromTheirEnd(contacts);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
+
+    // Typing goes on where the caret is: at the end of what is typed.
+    auto* company = contacts->findChild<QLineEdit*>(QStringLiteral("tbCompany"));
+    company->clear();
+    QTest::keyClicks(company, QStringLiteral("Evergreen"));
+    QCOMPARE(company->text(), QStringLiteral("Evergreen"));
+    QCOMPARE(company->cursorPosition(), 9);
+    contacts->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
 }
 
 void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
@@ -699,6 +952,41 @@ void TestReadableWindows::theOpenersKeepOneWindowOfEachKind() {
     made.clear();
     QVERIFY(!o.documentsOpen(QStringLiteral("RTF")));
     QVERIFY(program.folder.boxes.shown.isEmpty());
+}
+
+// Every child window opens with the keys where typing is useful: in an entry or a list of the
+// window (not on a command or a tab), and a list with rows has its first row current.
+void TestReadableWindows::childWindowsOpenWithTheKeysInAnEntry() {
+    const QList<QPair<QString, QString>> children = {
+        {QStringLiteral("Contacts"), QString()},
+        {QStringLiteral("Attachments"), QStringLiteral("Previous")},
+        {QStringLiteral("Documents"), QString()},
+        {QStringLiteral("ToDo"), QStringLiteral("Previous")},
+        {QStringLiteral("Print"), QStringLiteral("Previous")},
+        {QStringLiteral("Access"), QStringLiteral("Previous")},
+    };
+    Program program;
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+    for (const auto& [tag, menu] : children) {
+        if (menu.isEmpty())
+            main.tlbMain_ButtonClick(tag);
+        else
+            main.tlbMain_ButtonMenuClick(tag, menu);
+        QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+        QVERIFY2(frame, qPrintable(tag));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && frame->widget()->isAncestorOf(focus), qPrintable(tag));
+        QVERIFY2(!qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QTabBar*>(focus),
+                 qPrintable(tag + QLatin1Char(' ') + focus->objectName()));
+        if (auto* view = qobject_cast<QAbstractItemView*>(focus);
+            view && view->model()->rowCount(view->rootIndex()) > 0)
+            QVERIFY2(view->currentIndex().isValid(),
+                     qPrintable(tag + QLatin1Char(' ') + focus->objectName()));
+        frame->widget()->setProperty(UnloadByCodeProperty, true);
+        frame->close();
+        QTRY_VERIFY2(main.mdiArea()->subWindowList().isEmpty(), qPrintable(tag));
+    }
 }
 
 QTEST_MAIN(TestReadableWindows)

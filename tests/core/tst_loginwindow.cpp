@@ -10,6 +10,7 @@
 #include "core/shell/forLogin.h"
 #include "core/shell/forSetupUser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ private slots:
     void cancellingTheFirstAccountLogsNobodyIn();
     void failedLogIns_data();
     void failedLogIns();
+    void afterTheRefusalTypingGoesOnInThePassword();
     void emptyEntriesAreAskedFor();
     void missingDatabaseCannotConnect();
     void aDatabaseFileWithoutADatabaseIsRefusedAndRestoreOffered_data();
@@ -173,6 +175,26 @@ void TestLoginWindow::failedLogIns() {
     QVERIFY(!SharedConnection().isOpen());
     QVERIFY(login.window.isVisible());
     QCOMPARE(loginRows(program), 0);
+}
+
+// Continue clicked with the mouse has the focus when the refusal comes: afterwards the password is
+// selected in its box, so that what is typed next is the password again, and Enter logs in.
+void TestLoginWindow::afterTheRefusalTypingGoesOnInThePassword() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    LoginWindow login;
+    login.typeName(QStringLiteral("ann"));
+    login.typePassword(QStringLiteral("pass1"));
+    QTest::mouseClick(login.window.windowHandle(), Qt::LeftButton, {},
+                      login.continueButton->mapTo(&login.window, login.continueButton->rect().center()));
+    QCOMPARE(program.boxes.texts(), QStringList{VerifyMessage});
+    QVERIFY(login.password->hasFocus());
+    QCOMPARE(login.password->selectedText(), QStringLiteral("pass1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pass1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+    QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
 }
 
 void TestLoginWindow::emptyEntriesAreAskedFor() {

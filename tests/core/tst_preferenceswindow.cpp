@@ -352,16 +352,26 @@ private slots:
         QCOMPARE(dialogs.last().style, 64);
         QCOMPARE(dialogs.last().caption, std::optional<QString>(session().AppTitle));
         QTRY_COMPARE(focusName(), QStringLiteral("tbFileLocation"));
+        // Tab, with the browse button next, checks it as well; so does a click on the button.
+        QTest::keyClick(location, Qt::Key_Tab);
+        QCOMPARE(dialogs.shown.size(), 2);
+        QCOMPARE(focusName(), QStringLiteral("tbFileLocation"));
+        auto* browse = control<QPushButton>(w.get(), "comBrowse");
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
+                          browse->mapTo(w.get(), browse->rect().center()));
+        QCOMPARE(dialogs.shown.size(), 3);
+        QCOMPARE(focusName(), QStringLiteral("tbFileLocation"));
         // Enter does not save it either.
         QTest::keyClick(location, Qt::Key_Return);
-        QCOMPARE(dialogs.shown.size(), 2);
+        QCOMPARE(dialogs.shown.size(), 4);
         QVERIFY(w->isVisible());
         // An empty box is accepted.
         location->clear();
         QTest::keyClicks(location, QStringLiteral(" "));
-        QTest::keyClick(location, Qt::Key_Backtab);
+        QTest::keyClick(location, Qt::Key_Tab);
         QTest::qWait(20);
-        QCOMPARE(dialogs.shown.size(), 2);
+        QCOMPARE(dialogs.shown.size(), 4);
+        QCOMPARE(focusName(), QStringLiteral("comBrowse"));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(stored(QStringLiteral("Audio File")), QStringLiteral(" "));

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace platform;
@@ -17,6 +20,7 @@ private slots:
     void everyBoxCarriesTheProgramTitle();
     void scriptedBoxesRecordAndAnswer_data();
     void scriptedBoxesRecordAndAnswer();
+    void theKeysGoBackWhereThePersonWas();
 };
 
 namespace {
@@ -50,6 +54,81 @@ int showAndClick(int style, const std::optional<QString>& caption, const QString
     return real.messageBox(text, style, caption);
 }
 } // namespace
+
+namespace {
+
+// Answers the box that is about to show, and says which window it stood over.
+QWidget* answerAndTellOwner(const QString& text) {
+    QPointer<QWidget> owner;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget();
+            box->buttons().first()->click();
+        }
+    });
+    WidgetDialogs real;
+    real.messageBox(text, mb::Information, QStringLiteral("Kestrova Home"));
+    return owner;
+}
+
+struct SmallWindow {
+    QWidget window;
+    QLineEdit* entry = new QLineEdit;
+    QLineEdit* second = new QLineEdit;
+    QPushButton* command = new QPushButton(QStringLiteral("Check"));
+    SmallWindow() {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(entry);
+        layout->addWidget(second);
+        layout->addWidget(command);
+        window.show();
+    }
+    void activate() {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+};
+} // namespace
+
+// After a message the window it was asked from is active again and the keys go to the box the
+// person was in: also when a command's button had taken the focus (what is typed next goes into
+// the box), and, for a message about another window, to that window.
+void TestDialogs::theKeysGoBackWhereThePersonWas() {
+    installWidgetDialogs();
+    SmallWindow first;
+    SmallWindow other;
+    first.activate();
+
+    first.second->setFocus();
+    QCOMPARE(answerAndTellOwner(QStringLiteral("About the box")), &first.window);
+    QTRY_COMPARE(QApplication::activeWindow(), &first.window);
+    QVERIFY(first.second->hasFocus());
+
+    // A click on the command: the focus was on it when the message came.
+    first.entry->setFocus();
+    QTest::mouseClick(first.window.windowHandle(), Qt::LeftButton, {},
+                      first.command->mapTo(&first.window, first.command->rect().center()));
+    QVERIFY(first.command->hasFocus());
+    answerAndTellOwner(QStringLiteral("About the command"));
+    QTRY_COMPARE(QApplication::activeWindow(), &first.window);
+    QVERIFY(first.entry->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(first.entry->text(), QStringLiteral("typed"));
+
+    // A message that a timer raises about the other window, while the first one is active.
+    other.second->setFocus();
+    QVERIFY(first.entry->hasFocus());
+    {
+        const MessagesAbout about(&other.window);
+        QCOMPARE(answerAndTellOwner(QStringLiteral("About the other window")), &other.window);
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), &other.window);
+    QVERIFY(other.second->hasFocus());
+    // And the next one is about the active window again.
+    QCOMPARE(answerAndTellOwner(QStringLiteral("About the active one")), &other.window);
+    first.activate();
+    QCOMPARE(answerAndTellOwner(QStringLiteral("About the first")), &first.window);
+}
 
 void TestDialogs::realBoxesFollowTheirStyle_data() {
     QTest::addColumn<int>("style");

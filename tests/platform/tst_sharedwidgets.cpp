@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -498,6 +499,56 @@ private slots:
         const int widened = list.columnWidth(note);
         list.widenToShow(note, QStringLiteral("x"));
         QCOMPARE(list.columnWidth(note), widened);
+    }
+
+    void aColumnGrowsToTheFirstLinesOfItsRowsUpToWhatIsCommonlyTyped() {
+        ListView list;
+        list.resize(900, 200);
+        const int name = list.addColumn(QStringLiteral("Name"), 600);
+        const int note = list.addColumn(QStringLiteral("Note"), 600);
+        const int code = list.addColumn(QStringLiteral("Code"), 600);
+        const int hidden = list.addColumn(QStringLiteral("ID"), 0);
+        const QString company = QStringLiteral("Inland Empire Regional Medical Supplies Corp");
+        const QString firstLine = QStringLiteral("Call after six on weekdays");
+        const QString endless = QString(3 * platform::CommonlyTypedChars, QLatin1Char('m'));
+        list.addRows(
+            {{QStringLiteral("Ann"), QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("1")},
+             {company, firstLine + QStringLiteral("\nand ask for the nurse on duty, who keeps the keys"),
+              endless, QStringLiteral("2")}});
+        const auto shown = [&](int column, const QString& text) {
+            return testsupport::textWidth(&list, text) <=
+                   testsupport::cellTextRoom(&list, list.columnWidth(column));
+        };
+        QVERIFY(shown(name, company));
+        QVERIFY(shown(note, firstLine));
+        QVERIFY(!shown(note, firstLine + QStringLiteral(" and ask for the nurse"))); // its first line only
+        QVERIFY(list.isColumnHidden(hidden));
+        // A text longer than a person commonly types is shown as far as that.
+        const int longest =
+            platform::twipsToPixels(&list, platform::TwipsPerLetter * platform::CommonlyTypedChars);
+        QVERIFY(list.columnWidth(code) >= longest && list.columnWidth(code) <= longest + 20);
+        // Rows put in by the list's own items grow it too; a shorter row changes nothing.
+        const int before = list.columnWidth(name);
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList{company + QStringLiteral(" of Ontario")}));
+        QVERIFY(list.columnWidth(name) > before);
+        const int grown = list.columnWidth(name);
+        list.addRow({QStringLiteral("Bo")});
+        QCOMPARE(list.columnWidth(name), grown);
+    }
+
+    void aBoxIsAsWideAsItsCharacters() {
+        QLineEdit box;
+        // Text by the average letter, a code by the widest; a long column as far as commonly typed.
+        const QString name = QStringLiteral("Abercrombie-Fitzgerald-Whitley");
+        QVERIFY(testsupport::textWidth(&box, name) <
+                platform::entryWidthFor(&box, 30) - platform::entryWidthFor(&box, 0));
+        QCOMPARE(platform::entryWidthFor(&box, 2, platform::Characters::Code),
+                 platform::entryWidthFor(&box, QStringLiteral("WW")));
+        QVERIFY(platform::entryWidthFor(&box, 2, platform::Characters::Code) <
+                platform::entryWidthFor(&box, 30));
+        QCOMPARE(platform::entryChars(2), 2);
+        QCOMPARE(platform::entryChars(100), platform::CommonlyTypedChars);
+        QCOMPARE(platform::entryChars(0), platform::CommonlyTypedChars);
     }
 
     void rowsAreOneLineHighWithRoomForUnderscores() {

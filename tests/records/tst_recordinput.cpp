@@ -7,6 +7,7 @@
 #include "codetables/CodeListBox.h"
 #include "core/shell/forMDIMain.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/TabRows.h"
 #include "records/RecordWindows.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStyleHints>
+#include <QStyleOptionTitleBar>
 #include <QToolTip>
 
 using namespace sectiontest;
@@ -74,6 +76,52 @@ void startDate(platform::DatePicker* picker, QWidget* elsewhere, const QString& 
     }
 }
 
+// The main window with a new record window in its workspace, as Access, Create opens it.
+struct WorkspaceRecord {
+    WindowOpeners openers = [] {
+        WindowOpeners o;
+        o.records = [](Session& session, Workspace& workspace, int peopleID) {
+            return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
+        };
+        return o;
+    }();
+    forMDIMain main{session(), openers};
+    QMdiSubWindow* child = nullptr;
+    forRecords* record = nullptr;
+
+    WorkspaceRecord() {
+        main.resize(1200, 900);
+        main.show();
+        activate(&main);
+        main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+        child = main.mdiArea()->activeSubWindow();
+        record = child ? qobject_cast<forRecords*>(child->widget()) : nullptr;
+    }
+};
+
+// Where a workspace window's title bar shows its close box, in the main window.
+QPoint closeBoxOf(QMdiSubWindow* child, QWidget* main) {
+    QStyleOptionTitleBar option;
+    option.initFrom(child);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = child->windowFlags();
+    option.titleBarState = child->windowState() | QStyle::State_Active;
+    option.state |= QStyle::State_Active;
+    option.text = child->windowTitle();
+    const int border = child->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &option, child) ? 0 : 4;
+    const int height = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, child);
+    option.rect = QRect(border, border, child->width() - 2 * border, height);
+    const QRect box =
+        child->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, child);
+    return child->mapTo(main, box.center());
+}
+
+// Where the tab `index` of a tab control shown in rows is, in its window.
+QPoint tabOf(QWidget* window, const QString& tabControl, int index) {
+    auto* rows = window->findChild<platform::TabRows*>(tabControl + QStringLiteral("Bar"));
+    return rows ? rows->mapTo(window->window(), rows->tabRect(index).center()) : QPoint();
+}
+
 QString birthDateOf(int id) {
     return value(QStringLiteral("Select BirthDate From People Where ID = ?"), {id}).toString().left(10);
 }
@@ -101,6 +149,9 @@ private slots:
     void hiddenCharactersStayOutOfPersonFields();
     void dropDownListsChooseByTypedLetter();
     void workspaceWindowKeys();
+    void quickAddYesLetsTheClickOnATabAndTheCloseBoxAct();
+    void keysThroughTheTabsAndSubTabs();
+    void boxesTakeWhatTheirColumnsHold();
 };
 
 void TestRecordInput::typedDates_data() {
@@ -164,6 +215,10 @@ void TestRecordInput::typedDates_data() {
                                        << "select"
                                        << ""
                                        << "is not a date";
+    QTest::newRow("letters into an empty date") << "soon"
+                                                << "type"
+                                                << ""
+                                                << "is not a date";
     QTest::newRow("seven digits") << "1221957"
                                   << "type"
                                   << ""
@@ -478,20 +533,11 @@ void TestRecordInput::dropDownListsChooseByTypedLetter() {
 // elsewhere.
 void TestRecordInput::workspaceWindowKeys() {
     LoggedIn env;
-    WindowOpeners openers;
-    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
-        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
-    };
-    forMDIMain main(session(), openers);
-    main.resize(1200, 900);
-    main.show();
-    activate(&main);
-
-    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
-    QMdiSubWindow* child = main.mdiArea()->activeSubWindow();
-    QVERIFY(child);
-    auto* record = qobject_cast<forRecords*>(child->widget());
-    QVERIFY(record);
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    forMDIMain& main = w.main;
+    QMdiSubWindow* child = w.child;
+    forRecords* record = w.record;
     QCOMPARE(QApplication::focusWidget(), record->findChild<QLineEdit*>(QStringLiteral("tbFirst")));
     typeKeys(QStringLiteral("Ada"));
     pressKey(Qt::Key_Tab);
@@ -550,6 +596,138 @@ void TestRecordInput::workspaceWindowKeys() {
     QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("mnuSetup"));
     QApplication::activePopupWidget()->close();
     main.UnloadFromCode();
+}
+
+// Yes to the quick-add question lets the click that raised it act once, whatever it was on: a tab
+// of the record window's rows (after a No at Tab first) turns the page; the workspace window's
+// close box closes it, with the window's own save question.
+void TestRecordInput::quickAddYesLetsTheClickOnATabAndTheCloseBoxAct() {
+    LoggedIn env;
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    forMDIMain& main = w.main;
+    QMdiSubWindow* child = w.child;
+    forRecords* record = w.record;
+    record->findChild<QLineEdit*>(QStringLiteral("tbFirst"))->setText(QStringLiteral("Ada"));
+    record->findChild<QLineEdit*>(QStringLiteral("tbLast"))->setText(QStringLiteral("Moss"));
+    auto* tabs = record->findChild<QTabWidget*>(QStringLiteral("sstRecords"));
+    auto* religion = record->findChild<CodeListBox*>(QStringLiteral("combReligion"));
+    const QString quickAdd = QStringLiteral("'%1' was not found.  Quick Add");
+
+    religion->setFocus();
+    typeKeys(QStringLiteral("druid"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    pressKey(Qt::Key_Tab);
+    QVERIFY(religion->hasFocus());
+    env.boxes().answers.enqueue(mb::IdYes);
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                      tabOf(record, QStringLiteral("sstRecords"), 1));
+    QTRY_COMPARE(tabs->currentIndex(), int(records::TabInsurance));
+    QCOMPARE(env.shown(), QStringList(2, quickAdd.arg(QStringLiteral("DRUID"))));
+    QCOMPARE(number(QStringLiteral("Select Count(*) From CodeTable Where SystemType = 'Religion' And "
+                                   "Upper(Code) = 'DRUID'")),
+             1);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    // The next click on a tab is a click like any other.
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                      tabOf(record, QStringLiteral("sstRecords"), 0));
+    QTRY_COMPARE(tabs->currentIndex(), int(records::TabPersonalInformation));
+    QVERIFY(env.quiet());
+
+    religion->setFocus();
+    religion->lineEdit()->selectAll();
+    typeKeys(QStringLiteral("stoic"));
+    env.boxes().answers.enqueue(mb::IdYes); // the code
+    env.boxes().answers.enqueue(mb::IdYes); // the save question
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, closeBoxOf(child, &main));
+    QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(env.shown(), (QStringList{quickAdd.arg(QStringLiteral("STOIC")),
+                                       QStringLiteral("Save Any Pending Changes?")}));
+    QCOMPARE(
+        value(QStringLiteral("Select Religion From People Where FirstName = 'Ada' And LastName = 'Moss'"))
+            .toString(),
+        QStringLiteral("STOIC"));
+    main.UnloadFromCode();
+}
+
+// Ctrl+Tab and Ctrl+Page Down go through the record window's pages, the personal sub-tabs among
+// them, round to the first; Ctrl+Shift+Tab and Ctrl+Page Up go back. Typing goes on on the page.
+void TestRecordInput::keysThroughTheTabsAndSubTabs() {
+    LoggedIn env(Sections::every());
+    const int id = addPerson();
+    RecordWindow w(id, records::TabPersonalInformation, records::SubTabDemographic);
+    activate(w.w);
+    auto* tabs = w.c<QTabWidget>(QStringLiteral("sstRecords"));
+    auto* personal = w.c<QTabWidget>(QStringLiteral("sstPersonal"));
+    const auto place = [&] {
+        return qMakePair(tabs->currentIndex(), tabs->currentIndex() == 0 ? personal->currentIndex() : -1);
+    };
+    const auto onPage = [&] {
+        QWidget* page = tabs->currentIndex() == 0 ? personal->currentWidget() : tabs->currentWidget();
+        return page->isAncestorOf(QApplication::focusWidget());
+    };
+    w.box(QStringLiteral("tbFirst"))->setFocus();
+    QList<QPair<int, int>> walked;
+    for (int i = 0; i < records::PersonalTabCount + records::RecordsTabCount - 1; ++i) {
+        pressKey(i % 2 ? Qt::Key_PageDown : Qt::Key_Tab, Qt::ControlModifier);
+        walked << place();
+        QVERIFY2(onPage(), qPrintable(QStringLiteral("step %1").arg(i)));
+    }
+    QList<QPair<int, int>> expected;
+    for (int sub = 1; sub < records::PersonalTabCount; ++sub)
+        expected << qMakePair(0, sub);
+    for (int tab = 1; tab < records::RecordsTabCount; ++tab)
+        expected << qMakePair(tab, -1);
+    expected << qMakePair(0, 0); // round to the first
+    QCOMPARE(walked, expected);
+
+    pressKey(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(place(), qMakePair(int(records::TabNotes), -1));
+    pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(place(), qMakePair(int(records::TabSpecialContacts), -1));
+    for (int tab = records::TabSpecialContacts; tab > 0; --tab)
+        pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(place(), qMakePair(0, records::PersonalTabCount - 1));
+    QVERIFY(onPage());
+    QVERIFY(env.quiet());
+}
+
+// A box takes what its column holds and says so when it is full: typed keys beyond are refused
+// with a tip, a pasted text is cut where the box ends with a tip, and the row stores what showed.
+void TestRecordInput::boxesTakeWhatTheirColumnsHold() {
+    LoggedIn env(Sections::named({QStringLiteral("Medication")}));
+    const int id = addPerson();
+    RecordWindow w(id, records::TabMedications);
+    activate(w.w);
+    w.type(QStringLiteral("tbMedicationName"), QStringLiteral("Ibuprofen"));
+    QLineEdit* schedule = w.box(QStringLiteral("tbMedicationSchedule"));
+    QCOMPARE(schedule->maxLength(), 20);
+    schedule->setFocus();
+    typeKeys(QStringLiteral("as needed, max 4x/day"));
+    QCOMPARE(schedule->text(), QStringLiteral("as needed, max 4x/da"));
+    QCOMPARE(QToolTip::text(), platform::BoxHoldsAtMost.arg(20));
+    QToolTip::hideText();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("one tablet every morning with food"));
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(schedule->text(), QStringLiteral("one tablet every mor"));
+    QCOMPARE(QToolTip::text(), platform::BoxHoldsAtMost.arg(20) + platform::BoxHoldsAtMostPasted);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    // A paste that fits says nothing.
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("twice a day"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(schedule->text(), QStringLiteral("twice a day"));
+    QVERIFY(!QToolTip::isVisible());
+    typeKeys(QStringLiteral(" at 8 and 20"));
+    QCOMPARE(schedule->text(), QStringLiteral("twice a day at 8 and"));
+
+    realClick(w.c<QAbstractButton>(QStringLiteral("comlvMedicationAdd")));
+    QCOMPARE(value(QStringLiteral("Select Schedule From CaseMedication Where PeopleID = ?"), {id}).toString(),
+             QStringLiteral("twice a day at 8 and"));
+    QVERIFY(env.quiet());
 }
 
 QTEST_MAIN(TestRecordInput)

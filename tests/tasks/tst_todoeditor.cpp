@@ -9,10 +9,12 @@
 #include "core/services/Globals.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/InputGuards.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
 #include "tasks/forToDo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -261,6 +263,34 @@ private slots:
         QTRY_COMPARE(t.value("Select Count(*) From ToDoList Where Type = 'ERRAND'").toInt(), 1);
         QCOMPARE(t.pf.boxes.texts(), QStringList{QStringLiteral("'ERRAND' was not found.  Quick Add")});
         QVERIFY(!e.w.isVisible());
+    }
+
+    // The description is a note: Tab goes on to the next control and Shift+Tab comes back, as in
+    // every other box; Ctrl+Tab types a tab into it. The type takes what its column holds.
+    void keyboardThroughTheDescription() {
+        platform::installInputGuards();
+        Tasks t;
+        Editor e;
+        e.readyToSave();
+        auto* description = e.c<QPlainTextEdit>("tbDescription");
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("Dentist"));
+        QTest::keyClick(description, Qt::Key_Tab);
+        QVERIFY(!description->hasFocus());
+        QVERIFY(e.w.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(description->hasFocus());
+        QTest::keyClick(description, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(description, QStringLiteral("9 am"));
+        QVERIFY(description->hasFocus());
+        QCOMPARE(description->toPlainText(), QStringLiteral("Dentist\t9 am"));
+
+        auto* type = e.c<CodeListBox>("combType");
+        QCOMPARE(type->lineEdit()->maxLength(), 20); // ToDoList.Type
+        type->setFocus();
+        type->lineEdit()->selectAll();
+        QTest::keyClicks(type->lineEdit(), QStringLiteral("appointment with the dentist"));
+        QCOMPARE(type->currentText(), QStringLiteral("appointment with the"));
     }
 
     // Alert minutes typed while the alert was off are refused once it is on, at Save: the message

@@ -202,6 +202,10 @@ void forLogin::continueCore() {
         platform::MsgBox(QStringLiteral("Please Verify Your User ID And Password.") + CrLf + CrLf +
                              QStringLiteral("Remember the Password is case sensitive"),
                          mb::Information, m_session.AppTitle);
+        // What is typed next is the password again (or a name): it goes into its box, not to
+        // Continue.
+        ui->tbPassword->setFocus(Qt::OtherFocusReason);
+        ui->tbPassword->selectAll();
         dropConnection();
     });
     if (!ran) {

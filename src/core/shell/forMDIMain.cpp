@@ -25,6 +25,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/InputGuards.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,6 +153,9 @@ void forMDIMain::makeControls() {
         return;
     m_controlsMade = true;
     ui->setupUi(this);
+    // The workspace takes Ctrl+Tab for itself, for every key of the program; the guards come first
+    // again, so that a child window's tab pages keep those keys.
+    platform::installInputGuards();
     const QPixmap logo(QStringLiteral(":/icons/KestrovaHome.png"));
     ui->picLogo->setPixmap(logo);
     setWindowIcon(QIcon(logo));
@@ -369,6 +373,9 @@ bool forMDIMain::MDIForm_Load() {
             // Already done unless the log-in ended before it was painted.
             show();
             setUpToolbarIcons();
+            // The keys come to the main window as the log-in goes, also where no window manager
+            // hands them on.
+            activateWindow();
 
             SetMainCaption(m_session, this);
             ReadPreferences(m_session.connection(), m_session);
@@ -489,7 +496,9 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
     ui->mdiMain->setActiveSubWindow(window);
     // Typing goes to the window's first entry field or list at once, unless it chose its own.
     FocusFirstEntry(child);
-    if (!child->isAncestorOf(QApplication::focusWidget()))
+    // Judged by the focus the main window keeps for itself: while a menu that opened the window is
+    // still closing, no widget has the keys, and they come back to that one.
+    if (!child->isAncestorOf(window->window()->focusWidget()))
         child->setFocus();
     return window;
 }

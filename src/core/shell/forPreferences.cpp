@@ -12,6 +12,7 @@
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/LeaveCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +46,13 @@ forPreferences::forPreferences(Session& session, QWidget* parent)
          {static_cast<QWidget*>(ui->tbFileLocation), static_cast<QWidget*>(ui->tbBackupLocation),
           static_cast<QWidget*>(ui->tbBackupDays)})
         SelectTextOnFocus(box);
-    ui->tbFileLocation->installEventFilter(this);
+    platform::LeaveCheck::watch(ui->tbFileLocation, [this](bool& asked) {
+        const bool valid = tbFileLocation_Validate();
+        asked = !valid;
+        return valid;
+    });
+    // Cancelling needs no valid entry first.
+    platform::LeaveCheck::exempt(ui->butCancel);
 
     connect(ui->butSave, &QPushButton::clicked, this, &forPreferences::butSave_Click);
     connect(ui->butCancel, &QPushButton::clicked, this, &forPreferences::butCancel_Click);
@@ -120,34 +127,11 @@ void forPreferences::showInvalidSoundFile() {
     ui->tbFileLocation->setFocus(Qt::OtherFocusReason);
 }
 
-bool forPreferences::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->tbFileLocation && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Another window coming forward (a message box, a menu) is no leaving of the box.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_validationPending) {
-            // Checked once the click that moved the focus is done, so that a press on a button
-            // never ends up half handled behind a message box.
-            m_validationPending = true;
-            QPointer<forPreferences> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    self->tbFileLocation_Validate();
-            });
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void forPreferences::tbFileLocation_Validate() {
-    m_validationPending = false;
-    if (!isVisible() || result() != QDialog::Rejected)
-        return;
-    // Cancelling, or browsing for a better file, needs no valid entry first.
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus == ui->butCancel || focus == ui->comBrowse || focus == ui->tbFileLocation)
-        return;
-    if (!soundFileIsValid())
-        showInvalidSoundFile();
+bool forPreferences::tbFileLocation_Validate() {
+    if (soundFileIsValid())
+        return true;
+    showInvalidSoundFile();
+    return false;
 }
 
 void forPreferences::comBrowse_Click() {
@@ -195,12 +179,8 @@ bool forPreferences::backupFolderIsValid() {
 }
 
 void forPreferences::butSave_Click() {
-    if (!soundFileIsValid()) {
-        // When the focus has just left the box, its own check is about to say so.
-        if (!m_validationPending)
-            showInvalidSoundFile();
+    if (!tbFileLocation_Validate())
         return;
-    }
     if (!backupFolderIsValid())
         return;
     HandleErrors(QStringLiteral("butSave_Click"), QString(), [&] {

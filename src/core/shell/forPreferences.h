@@ -28,9 +28,6 @@ signals:
     // Save kept "Enable Alerts": on (true) loads the alert timer, off unloads it.
     void alertsEnabled(bool on);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Form_Load();
     void butSave_Click();
@@ -40,8 +37,9 @@ private:
     void cbEnableAlerts_Click();
     void tabOptions_Click(int tab);
     void tbBackupDays_LostFocus();
-    // Checks the sound file box as it is left; an invalid entry keeps the focus.
-    void tbFileLocation_Validate();
+    // Checks the sound file box as it is left, whichever control is next (Cancel aside); an
+    // invalid entry keeps the focus.
+    bool tbFileLocation_Validate();
     bool soundFileIsValid() const;
     // Checks the backup folder box on Save; says what is wrong and shows the box when it is refused.
     bool backupFolderIsValid();
@@ -51,5 +49,4 @@ private:
 
     std::unique_ptr<Ui::forPreferences> ui;
     int m_currentTab = 0;
-    bool m_validationPending = false;
 };

@@ -684,4 +684,10 @@ const TableDef* findTable(const QString& tableName) {
     return byName.value(tableName.toLower(), nullptr);
 }
 
+int columnSize(const QString& tableName, const QString& columnName) {
+    const TableDef* table = findTable(tableName);
+    const ColumnDef* column = table ? table->column(columnName) : nullptr;
+    return column ? column->size : 0;
+}
+
 } // namespace schema

@@ -59,6 +59,8 @@ struct TableDef {
 const QVector<TableDef>& tables();
 // A table by name, case-insensitive; nullptr when there is none.
 const TableDef* findTable(const QString& tableName);
+// The characters a text column holds; 0 for a column of another type or one that does not exist.
+int columnSize(const QString& tableName, const QString& columnName);
 
 // The name under which an index is stored in the file.
 QString storedIndexName(const QString& indexName);

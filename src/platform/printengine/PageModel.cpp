@@ -1,5 +1,7 @@
 #include "PageModel.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace platform::printengine {
 
@@ -99,7 +102,7 @@ double TextMeasure::ascent(const FontSpec& style) {
 }
 
 QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double maxWidth,
-                              QVector<int>* wordCuts) {
+                              QVector<int>* wordCuts, QVector<int>* rightToLeft) {
     QStringList out;
     // Hard breaks first: CR LF counts once, a lone CR or LF also breaks.
     QStringList paragraphs;
@@ -133,6 +136,13 @@ QStringList TextMeasure::wrap(const FontSpec& style, const QString& text, double
         return fit;
     };
     for (const QString& para : paragraphs) {
+        const qsizetype firstLine = out.size();
+        // Marks the paragraph's lines once they are made.
+        const auto direction = qScopeGuard([&] {
+            if (rightToLeft && para.isRightToLeft())
+                for (qsizetype line = firstLine; line < out.size(); ++line)
+                    rightToLeft->append(int(line));
+        });
         if (maxWidth <= 0 || width(style, para) <= maxWidth) {
             out.append(para);
             continue;
@@ -229,12 +239,16 @@ void paintPage(QPainter& painter, const PageModel& model, int page, double s) {
                     x = item.rect.right() - w;
                 else if (item.align & Qt::AlignHCenter)
                     x = item.rect.left() + (item.rect.width() - w) / 2;
+                painter.setLayoutDirection(Qt::LeftToRight);
                 painter.drawText(QPointF(x * s, (item.rect.top() + ascent) * s), text);
                 break;
             }
             for (int i = 0; i < item.lines.size(); ++i) {
                 if (item.lines[i].isEmpty())
                     continue;
+                // The line runs the way its paragraph does, not the way its own first word would.
+                const bool rtl = std::binary_search(item.rightToLeft.begin(), item.rightToLeft.end(), i);
+                painter.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
                 painter.drawText(QPointF((item.rect.left() + item.offsets.value(i)) * s,
                                          (item.rect.top() + i * lh + ascent) * s),
                                  item.lines[i]);
@@ -272,29 +286,6 @@ bool paintAll(QPagedPaintDevice& device, const PageModel& model, int copies, dou
 }
 } // namespace
 
-QString whyFolderUnusable(const QString& folder) {
-    // The nearest part of the path that is there says why.
-    QFileInfo info(folder);
-    bool missing = false;
-    while (!info.exists() && !info.absoluteFilePath().isEmpty() && !info.isRoot()) {
-        missing = true;
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            break;
-        info = QFileInfo(parent);
-    }
-    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (!info.exists())
-        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
-    if (!info.isDir())
-        return QStringLiteral("%1 is a file, not a folder").arg(name);
-    if (!info.isWritable())
-        return QStringLiteral("the folder %1 may not be written to").arg(name);
-    if (missing)
-        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
-    return {};
-}
-
 namespace {
 // Why a file cannot be written there, in words.
 QString whyNotWritten(const QString& path, const QString& systemReason) {
@@ -304,7 +295,12 @@ QString whyNotWritten(const QString& path, const QString& systemReason) {
 } // namespace
 
 bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error) {
-    const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString name = QDir::toNativeSeparators(path);
+    const QString unusable = platform::files::whyFileNameUnusable(path);
+    if (!unusable.isEmpty()) {
+        error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, unusable);
+        return false;
+    }
     // Written beside the file under a temporary name and renamed when complete: a print that is
     // stopped half-way never leaves a damaged file under the name.
     QSaveFile file(path);

@@ -4,6 +4,7 @@
 // left of the paper, painted the same way on a printer, a PDF file and a preview.
 
 #include "ReportDefinition.h"
+#include "platform/system/FileOperations.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,6 +35,10 @@ struct PageItem {
     double lineHeight = 0; // Text and PageNumber: the height of one line
     bool clipped = false;  // Text: lines were left out because the object cannot grow
     QVector<int> wordCuts; // Text: the lines that end inside a word too wide for the object
+    // Text: the lines of right-to-left paragraphs. A paragraph runs one way on all its lines, the
+    // way its first letter of a known direction sets, as an edit box on screen shows it.
+    QVector<int> rightToLeft;
+    bool value = false; // Text: a value of the data (a field), not a caption
 };
 
 struct Page {
@@ -57,9 +62,10 @@ public:
     double ascent(const FontSpec& style);
     // Breaks a text into lines no wider than `width`: at a CR LF pair, a lone CR or a lone LF,
     // and between words. A word wider than the line breaks after a hyphen, slash, dot, "@" or
-    // underscore where it can, else between letters (those lines go in `wordCuts`).
+    // underscore where it can, else between letters (those lines go in `wordCuts`). The lines of
+    // right-to-left paragraphs go in `rightToLeft`.
     QStringList wrap(const FontSpec& style, const QString& text, double width,
-                     QVector<int>* wordCuts = nullptr);
+                     QVector<int>* wordCuts = nullptr, QVector<int>* rightToLeft = nullptr);
 
 private:
     struct Metrics;
@@ -77,10 +83,10 @@ QString pageNumberText(const QString& pattern, int page, int pages);
 void paintPage(QPainter& painter, const PageModel& model, int page, double scale);
 
 // Writes all pages `copies` times into a PDF file; false with a message on failure that names the
-// file and says why. The file appears under its name only when it is complete.
+// file and says why. The file appears under its name only when it is complete, and only under a
+// full path that a file can take (platform::files::whyFileNameUnusable).
 bool writePdf(const PageModel& model, const QString& path, int copies, const QString& title, QString& error);
-// Why files cannot be written in a folder, in words ("" when nothing stands in the way).
-QString whyFolderUnusable(const QString& folder);
+using platform::files::whyFolderUnusable;
 
 // Paints all pages on a printer that is set up; false with a message on failure.
 bool printPages(const PageModel& model, QPrinter& printer, QString& error);

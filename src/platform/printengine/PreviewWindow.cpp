@@ -3,7 +3,8 @@
 #include "platform/system/DialogService.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -190,15 +192,22 @@ void PreviewWindow::pageSetup() {
 }
 
 void PreviewWindow::exportWithDialog() {
-    const QString path =
-        exportPathProvider
-            ? exportPathProvider()
-            : QFileDialog::getSaveFileName(this, tr("Export to PDF"), QString(), tr("PDF files (*.pdf)"));
+    // The folder the last export went to, else the person's documents: never the folder the
+    // program happens to run in.
+    static QString lastFolder;
+    if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
+        lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(lastFolder).isDir())
+        lastFolder = QDir::homePath();
+    const QString path = dialogs().saveFileName(tr("Export to PDF"), lastFolder, tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
-    if (!exportToPdf(path, error))
+    if (!exportToPdf(path, error)) {
         QMessageBox::warning(this, ProgramName, error);
+        return;
+    }
+    lastFolder = QFileInfo(path).absolutePath();
 }
 
 } // namespace platform::printengine

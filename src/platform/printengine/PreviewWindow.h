@@ -40,8 +40,6 @@ public:
     bool find(const QString& text);
     bool exportToPdf(const QString& path, QString& error);
     bool refresh(QString& error);
-    // Where Export asks for its file; by default a save dialog.
-    std::function<QString()> exportPathProvider;
 
 private:
     void paintRequested(QPrinter* printer);

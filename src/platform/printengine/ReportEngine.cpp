@@ -65,7 +65,11 @@ QString options(const WindowOptions& o) {
 ReportEngine::ReportEngine()
     : m_libraryFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/ReportFunctions/")),
       m_tracePath(qEnvironmentVariable("KV_PRINTENGINE_TRACE")),
-      m_pdfFolder(qEnvironmentVariable("KV_PRINTENGINE_PDF_DIR")) {}
+      m_pdfFolder(qEnvironmentVariable("KV_PRINTENGINE_PDF_DIR")) {
+    // Taken where it stood when the engine was made, also if the program changes folder later.
+    if (!m_pdfFolder.isEmpty())
+        m_pdfFolder = QFileInfo(m_pdfFolder).absoluteFilePath();
+}
 
 ReportEngine::~ReportEngine() {
     m_jobs.clear();

@@ -466,8 +466,20 @@ struct Band {
     double height = 0;
     QVector<PageItem> items; // y from the band's top
     bool keepWithNext = false;
+    // The lines of one record (all its detail sections): on one page where they fit, and where
+    // they do not, each further page repeats the record's first line marked "(continued)".
+    bool row = false;
     std::shared_ptr<Repeat> repeat; // starts repeating once the band is on a page
 };
+
+// The line numbers of `lines` from `first` on, counted from `first`.
+QVector<int> linesFrom(const QVector<int>& lines, int first) {
+    QVector<int> out;
+    for (int line : lines)
+        if (line >= first)
+            out.append(line - first);
+    return out;
+}
 
 // Top and bottom of an item, whichever way a line runs.
 double itemTop(const PageItem& item) {
@@ -478,8 +490,9 @@ double itemBottom(const PageItem& item) {
 }
 
 // Puts bands on pages: a band that does not fit the rest of a page starts the next one, one taller
-// than a page is split between lines of its text, headings go with what follows them, and each
-// new page starts with the page header and the headings that repeat.
+// than a page is split between lines of its text (a record's further parts under its first line
+// marked "(continued)"), headings and rows kept with what follows them go with it, and each new
+// page starts with the page header and the headings that repeat.
 class Placer {
 public:
     Placer(PageModel& model, const ReportDefinition& def) : m_model(model), m_def(def) {}
@@ -518,20 +531,30 @@ public:
             put(std::move(band), true);
             return;
         }
-        // The headings waiting for this band start a new page with it unless they and at least
-        // its first line fit here.
+        QVector<Band> chain;
+        chain.swap(m_pending);
+        chain.append(std::move(band));
+        double all = 0;
+        for (const Band& b : chain)
+            all += b.height;
+        // The bands waiting for this one go on its page: here, or together on the next page.
+        if (m_y + all <= bodyBottom() + Eps || (!freshPage() && all <= freshRoom() + Eps)) {
+            if (m_y + all > bodyBottom() + Eps)
+                newPage();
+            for (Band& b : chain)
+                put(std::move(b), false);
+            return;
+        }
+        // Too tall for one page together: headings still take at least the first line of the row
+        // after them, and the rows go on as rows do.
+        int first = 0;
         double headings = 0;
-        for (const Band& b : m_pending)
-            headings += b.height;
-        const double all = headings + band.height;
-        if (!freshPage() && m_y + all > bodyBottom() + Eps &&
-            (all <= freshRoom() + Eps || m_y + headings + leadHeight(band) > bodyBottom() + Eps))
+        while (first + 1 < chain.size() && !chain[first].row)
+            headings += chain[first++].height;
+        if (!freshPage() && first > 0 && m_y + headings + leadHeight(chain[first]) > bodyBottom() + Eps)
             newPage();
-        QVector<Band> pending;
-        pending.swap(m_pending);
-        for (Band& b : pending)
-            put(std::move(b), false);
-        put(std::move(band), false);
+        for (int i = 0; i < chain.size(); ++i)
+            put(std::move(chain[i]), first == 0 || i > first);
     }
     void pageBreak() {
         flush();
@@ -585,6 +608,7 @@ private:
 
     // `mayMove`: a band that fits a page of its own starts the next page rather than being split.
     void put(Band band, bool mayMove) {
+        std::optional<Band> heading; // a row's first line, above each of its further parts
         for (;;) {
             const double room = bodyBottom() - m_y;
             if (band.height <= room + Eps) {
@@ -595,8 +619,13 @@ private:
                 newPage();
                 continue;
             }
+            const bool firstCut = band.row && !heading;
+            if (firstCut)
+                heading = continuedHeading(band, room);
             Band tail;
-            if (!split(band, room, tail)) {
+            if (!split(band, room, tail, heading ? &*heading : nullptr)) {
+                if (firstCut)
+                    heading.reset();
                 if (!freshPage()) {
                     newPage();
                     continue;
@@ -625,9 +654,83 @@ private:
         return lead;
     }
 
+    // The first line of a row that is cut at `room`, to print above the rest of it on the next
+    // page: the first line of each text that starts on the row's first line and ends above the cut
+    // (what goes on past the cut continues on its own), the first value marked "(continued)".
+    static Band continuedHeading(const Band& band, double room) {
+        static const QString Continued = QStringLiteral("(continued)");
+        Band heading;
+        const PageItem* top = nullptr;
+        for (const PageItem& item : band.items)
+            if (item.kind == PageItem::Text && !item.lines.isEmpty() &&
+                (!top || itemTop(item) < itemTop(*top) - Eps))
+                top = &item;
+        if (!top)
+            return heading;
+        const double y0 = itemTop(*top);
+        const double lineEnd = y0 + top->lineHeight;
+        PageItem* marked = nullptr;
+        for (const PageItem& item : band.items) {
+            if (item.kind != PageItem::Text || item.lines.isEmpty() || itemTop(item) >= lineEnd - Eps ||
+                itemBottom(item) > room + Eps)
+                continue;
+            PageItem first = item;
+            first.lines = item.lines.mid(0, 1);
+            first.offsets = item.offsets.mid(0, 1);
+            first.wordCuts.removeIf([](int line) { return line > 0; });
+            first.rightToLeft.removeIf([](int line) { return line > 0; });
+            first.clipped = false;
+            first.rect = QRectF(item.rect.left(), itemTop(item) - y0, item.rect.width(), item.lineHeight);
+            heading.items.append(std::move(first));
+        }
+        for (PageItem& item : heading.items) {
+            const auto before = [](const PageItem& a, const PageItem* b) {
+                return !b || (a.value && !b->value) ||
+                       (a.value == b->value && a.rect.left() < b->rect.left());
+            };
+            if (before(item, marked))
+                marked = &item;
+        }
+        TextMeasure& measure = TextMeasure::instance();
+        if (marked) {
+            const bool rtl = !marked->rightToLeft.isEmpty();
+            const QString text =
+                marked->lines.value(0).isEmpty() ? Continued : marked->lines.value(0) + u' ' + Continued;
+            marked->lines = measure.wrap(marked->font, text, marked->rect.width(), &marked->wordCuts);
+            marked->rightToLeft.clear();
+            marked->offsets.clear();
+            for (int i = 0; i < marked->lines.size(); ++i) {
+                if (rtl)
+                    marked->rightToLeft.append(i);
+                const double w = measure.width(marked->font, marked->lines[i]);
+                marked->offsets.append(marked->align & Qt::AlignRight     ? marked->rect.width() - w
+                                       : marked->align & Qt::AlignHCenter ? (marked->rect.width() - w) / 2
+                                                                          : 0);
+            }
+            marked->rect.setHeight(marked->lines.size() * marked->lineHeight);
+        } else {
+            // Nothing of the first line stays whole above the cut: the mark stands alone.
+            PageItem mark = *top;
+            mark.lines = QStringList{Continued};
+            mark.offsets = {0};
+            mark.wordCuts.clear();
+            mark.rightToLeft.clear();
+            mark.clipped = false;
+            mark.align = Qt::AlignLeft;
+            mark.rect =
+                QRectF(top->rect.left(), 0, std::max(top->rect.width(), measure.width(mark.font, Continued)),
+                       top->lineHeight);
+            heading.items.append(std::move(mark));
+        }
+        for (const PageItem& item : heading.items)
+            heading.height = std::max(heading.height, itemBottom(item));
+        return heading;
+    }
+
     // Splits `band` at `room`: it keeps what fits above, and `tail` gets the rest, text split
-    // between its lines. False, and nothing changed, when nothing but shading would fit.
-    static bool split(Band& band, double room, Band& tail) {
+    // between its lines, below `heading` when there is one. False, and nothing changed, when
+    // nothing but shading would fit.
+    static bool split(Band& band, double room, Band& tail, const Band* heading = nullptr) {
         QVector<PageItem> head;
         QVector<PageItem> rest; // tops from the cut, perhaps above it
         QVector<int> stretched; // boxes, shading and lines cut across: they go on from the tail's top
@@ -656,6 +759,7 @@ private:
                     upper.lines = item.lines.mid(0, fit);
                     upper.offsets = item.offsets.mid(0, fit);
                     upper.wordCuts.removeIf([fit](int line) { return line >= fit; });
+                    upper.rightToLeft.removeIf([fit](int line) { return line >= fit; });
                     upper.rect.setHeight(std::min(room - top, fit * item.lineHeight));
                     head.append(std::move(upper));
                     any = true;
@@ -664,10 +768,8 @@ private:
                     PageItem lower = item;
                     lower.lines = item.lines.mid(fit);
                     lower.offsets = item.offsets.mid(fit);
-                    lower.wordCuts.clear();
-                    for (int line : item.wordCuts)
-                        if (line >= fit)
-                            lower.wordCuts.append(line - fit);
+                    lower.wordCuts = linesFrom(item.wordCuts, fit);
+                    lower.rightToLeft = linesFrom(item.rightToLeft, fit);
                     lower.rect = QRectF(item.rect.left(), top + fit * item.lineHeight - room,
                                         item.rect.width(), bottom - top - fit * item.lineHeight);
                     rest.append(std::move(lower));
@@ -713,6 +815,8 @@ private:
         for (int i = 0; i < rest.size(); ++i)
             if (!stretched.contains(i))
                 shift = std::max(shift, -itemTop(rest[i]));
+        if (heading)
+            shift += heading->height;
         for (int i = 0; i < rest.size(); ++i) {
             PageItem& item = rest[i];
             if (!stretched.contains(i)) {
@@ -723,7 +827,10 @@ private:
                 item.rect.setHeight(item.rect.height() + shift);
             }
         }
+        if (heading)
+            rest += heading->items;
         tail.items = std::move(rest);
+        tail.row = band.row;
         tail.height = band.height - room + shift;
         band.items = std::move(head);
         band.height = room;
@@ -826,19 +933,51 @@ public:
             m_scope->setRow(firstRow);
             m_placer.startPage();
         }
-        m_scope->setRow(firstRow);
-        placeSections(def.reportHeader, -1);
         const int groups = int(def.groups.size());
+        // The group level each row starts (groups: none).
+        QVector<int> levels(rows.size(), groups);
         for (int i = 0; i < rows.size(); ++i) {
-            int level = groups;
             if (i == 0)
-                level = 0;
+                levels[i] = 0;
             else
                 for (int g = 0; g < groups; ++g)
                     if (compareForSort(rows[i].keys[g], rows[i - 1].keys[g]) != 0) {
-                        level = g;
+                        levels[i] = g;
                         break;
                     }
+        }
+        // A record's detail sections print as one row; of a list (the rows of one group) the first
+        // row keeps with the second and the last but one with the last, so that no row stands on
+        // a page cut off from the rest of its list. Rows that hold subreports print as they come.
+        const bool asRows = std::none_of(def.details.begin(), def.details.end(), [](const Section& s) {
+            return std::any_of(s.objects.begin(), s.objects.end(),
+                               [](const ReportObject& o) { return o.kind == ReportObject::Subreport; });
+        });
+        QVector<bool> keepWithNext(rows.size(), false);
+        if (asRows) {
+            QVector<int> shown; // the rows of the current list that print something
+            const auto endList = [&] {
+                if (shown.size() >= 2) {
+                    keepWithNext[shown.first()] = true;
+                    keepWithNext[shown[shown.size() - 2]] = true;
+                }
+                shown.clear();
+            };
+            for (int i = 0; i < rows.size(); ++i) {
+                if (i > 0 && levels[i] < groups)
+                    endList();
+                m_scope->setRow(&rows[i].row);
+                if (std::any_of(def.details.begin(), def.details.end(),
+                                [this](const Section& s) { return !suppressed(s); }))
+                    shown.append(i);
+            }
+            endList();
+        }
+
+        m_scope->setRow(firstRow);
+        placeSections(def.reportHeader, -1);
+        for (int i = 0; i < rows.size(); ++i) {
+            const int level = levels[i];
             if (i > 0 && level < groups) {
                 m_scope->setRow(&rows[i - 1].row);
                 m_placer.endRepeats(this, level);
@@ -848,7 +987,10 @@ public:
             m_scope->setRow(&rows[i].row);
             for (int g = level; g < groups; ++g)
                 placeSections(def.groups[g].header, g);
-            placeSections(def.details);
+            if (asRows)
+                placeRow(def.details, keepWithNext[i]);
+            else
+                placeSections(def.details);
         }
         if (!rows.isEmpty()) {
             m_placer.endRepeats(this, 0);
@@ -971,13 +1113,15 @@ private:
         item.align = o.align;
         const double lh = measure.lineHeight(item.font);
         item.lineHeight = lh;
-        item.lines = measure.wrap(item.font, text, o.width, &item.wordCuts);
+        item.lines = measure.wrap(item.font, text, o.width, &item.wordCuts, &item.rightToLeft);
+        item.value = o.kind != ReportObject::Text;
         if (!o.canGrow) {
             const int fit = qMax(1, int((o.height + Eps) / lh));
             if (item.lines.size() > fit) {
                 item.lines.resize(fit);
                 item.clipped = true;
                 item.wordCuts.removeIf([fit](int line) { return line >= fit; });
+                item.rightToLeft.removeIf([fit](int line) { return line >= fit; });
             }
         }
         for (const QString& line : item.lines) {
@@ -1102,6 +1246,37 @@ private:
             placeSubreport(*o);
         if (s.newPageAfter)
             m_placer.pageBreak();
+    }
+
+    // The detail sections of the current record as one band (a row).
+    void placeRow(const QVector<Section>& sections, bool keepWithNext) {
+        Band row;
+        row.row = true;
+        bool sectionKeeps = false; // the last section printed keeps with what follows
+        const auto place = [&](bool keep) {
+            if (row.items.isEmpty() && row.height <= 0)
+                return;
+            row.keepWithNext = keep;
+            m_placer.place(std::move(row));
+            row = Band();
+            row.row = true;
+        };
+        for (const Section& s : sections) {
+            if (suppressed(s))
+                continue;
+            Band band = buildBand(s, nullptr, true);
+            for (PageItem& item : band.items) {
+                item.rect.translate(0, row.height);
+                row.items.append(std::move(item));
+            }
+            row.height += band.height;
+            sectionKeeps = s.keepWithNext;
+            if (s.newPageAfter) {
+                place(false);
+                m_placer.pageBreak();
+            }
+        }
+        place(keepWithNext || sectionKeeps);
     }
 
     void placeSubreport(const ReportObject& o) {

@@ -347,4 +347,59 @@ QStringList removeAbandonedTemporaries(const QString& folder, const QStringList&
     return removed;
 }
 
+QString whyFolderUnusable(const QString& folder) {
+    // The nearest part of the path that is there says why.
+    QFileInfo info(folder);
+    bool missing = false;
+    while (!info.exists() && !info.absoluteFilePath().isEmpty() && !info.isRoot()) {
+        missing = true;
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    if (!info.isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(name);
+    if (!info.isWritable())
+        return QStringLiteral("the folder %1 may not be written to").arg(name);
+    if (missing)
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+QString whyFileNameUnusable(const QString& path) {
+    if (path.isEmpty())
+        return QStringLiteral("no file name was given");
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isAbsolute())
+        return QStringLiteral("the name %1 does not say in which folder the file goes").arg(shown);
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("%1 names a folder, not a file").arg(shown);
+    if (name.contains(QChar(0)))
+        return QStringLiteral("a file name cannot hold the character NUL");
+    const QString folder = info.absolutePath();
+    long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = 255;
+    const qsizetype bytes = QFile::encodeName(name).size();
+    if (bytes > longest)
+        return QStringLiteral("the name %1 is %2 bytes long, and the file system takes at most %3")
+            .arg(name)
+            .arg(bytes)
+            .arg(longest);
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder, not a file").arg(shown);
+    const QString why = whyFolderUnusable(folder);
+    if (!why.isEmpty())
+        return why;
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("the file %1 may not be written to").arg(shown);
+    return {};
+}
+
 } // namespace platform::files

@@ -113,4 +113,12 @@ bool sameFile(const QString& a, const QString& b);
 // removed.
 QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases);
 
+// Why files cannot be written in a folder, in words ("" when nothing stands in the way).
+QString whyFolderUnusable(const QString& folder);
+// Why a file that a person named cannot be written under that name, in words ("" when it can):
+// the name must say its folder (a full path, never one taken from wherever the program runs), name
+// a file rather than a folder, be no longer than the file system takes, and its folder must take
+// files. Any other character the file system allows is part of the name as it stands.
+QString whyFileNameUnusable(const QString& path);
+
 } // namespace platform::files

@@ -8,6 +8,7 @@
 #include "platform/ui/TabRows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -460,23 +462,54 @@ bool isEntry(const QWidget* w, const QWidget* window) {
            !qobject_cast<const QTabBar*>(w) && !qobject_cast<const platform::TabRows*>(w);
 }
 
+bool isEmptyList(const QWidget* w) {
+    const auto* view = qobject_cast<const QAbstractItemView*>(w);
+    return view && view->model() && view->model()->rowCount(view->rootIndex()) == 0;
+}
+
 } // namespace
 
 QWidget* FirstEntry(QWidget* window) {
     if (!window)
         return nullptr;
+    // A list without rows takes no typing: the first box after it does, when there is one.
+    QWidget* emptyList = nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (isEntry(w, window))
+        if (!isEntry(w, window))
+            continue;
+        if (!isEmptyList(w))
             return w;
+        if (!emptyList)
+            emptyList = w;
     }
-    return nullptr;
+    return emptyList;
 }
 
 void FocusFirstEntry(QWidget* window) {
-    if (!window || isEntry(window->focusWidget(), window))
+    if (!window)
         return;
-    if (QWidget* entry = FirstEntry(window))
+    QWidget* entry = window->focusWidget();
+    if (!isEntry(entry, window))
+        entry = FirstEntry(window);
+    if (!entry)
+        return;
+    // The window's own choice is only remembered until its window is active: it is given now.
+    if (!entry->hasFocus())
         entry->setFocus(Qt::OtherFocusReason);
+    // A list shows where its keys act: its first row, when none is current. Where choosing rows is
+    // what the list is for (several may be chosen), the row is only marked, not chosen.
+    auto* view = qobject_cast<QAbstractItemView*>(entry);
+    QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
+    if (!selection || view->currentIndex().isValid())
+        return;
+    const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+    if (!first.isValid())
+        return;
+    if (view->selectionMode() == QAbstractItemView::MultiSelection ||
+        view->selectionMode() == QAbstractItemView::NoSelection)
+        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    else
+        view->setCurrentIndex(first);
 }
 
 bool CloseWindowFrame(QWidget* window) {

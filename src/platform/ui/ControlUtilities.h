@@ -104,11 +104,12 @@ void ResetTabsTo0(QWidget* window);
 void FocusControl(QWidget* window, QWidget* control);
 // Brings forward every tab page (or stacked page) that holds the control, outermost first.
 void RevealControl(QWidget* control);
-// The window's first entry field or list in its tab order (buttons and tab strips are passed over);
-// nullptr when there is none.
+// The window's first entry field or list in its tab order (buttons and tab strips are passed over,
+// and a list without rows when an entry follows it); nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
 // Puts the focus on the window's first entry field or list, unless the focus is on one of the
-// window's entries already (the window chose it).
+// window's entries already (the window chose it). A list in focus without a current row gets its
+// first row (chosen, unless several rows may be chosen: then only marked).
 void FocusFirstEntry(QWidget* window);
 // Closes a window as its close box does: in the main window's workspace its frame closes, so the
 // window leaves the workspace and the Window menu; elsewhere the window itself. The window may

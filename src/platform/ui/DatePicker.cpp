@@ -501,10 +501,12 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
                 return stepPart(key->key() == Qt::Key_Up ? 1 : -1);
         }
     } else if (watched == m_check && event->type() == QEvent::KeyPress && !hasDate()) {
-        // Typing a date on the unticked box starts one.
+        // Typing on the unticked box starts a date: what is typed goes into the box and is read when
+        // the box is left, so letters get the same notice as anywhere else. Space still ticks it.
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!command && text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
             m_check->setChecked(true); // through checkedByPerson: the box is the person's
             m_edit->setFocus(Qt::OtherFocusReason);
             m_edit->setText(text);

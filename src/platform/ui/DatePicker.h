@@ -39,7 +39,8 @@ TypedDate ReadTypedDate(const QString& text);
 // older date for text it could not read: value() and dateTime() raise a ValidationError then.
 //
 // With its check box shown it can also hold no date: the box is then unchecked and empty. Ticking
-// it (or typing a digit on it) brings a date back; emptying the box and leaving it unticks it.
+// it (or typing on it: what is typed goes into the box) brings a date back; emptying the box and
+// leaving it unticks it.
 class DatePicker : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool checkBoxShown READ isCheckBoxShown WRITE setCheckBoxShown)

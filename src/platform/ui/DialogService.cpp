@@ -1,25 +1,215 @@
 #include "DialogService.h"
 
+#include "platform/system/FileOperations.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 namespace platform {
 namespace {
 
+// How long after a box has gone the keys are looked for: the window system says where they went
+// after the box is hidden.
+constexpr int ReturnCheckMs = 150;
+
+QPointer<QWidget> s_about;
+// The box or list the person was last in (a command's button aside), whichever window it is in.
+QPointer<QWidget> s_lastEntry;
+
+QWidget* aboutWindow() {
+    return s_about && s_about->isVisible() ? s_about->window() : nullptr;
+}
+
 QWidget* owner() {
+    if (QWidget* about = aboutWindow())
+        return about;
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                              : QApplication::activeWindow();
 }
 
+// A file dialog that takes the name typed in it as it stands. Qt's own dialog reads double quotes
+// in the name as a list of names ("a" "b"): a name holding one came back cut to the part between
+// the quotes, without its folder, and so was written where the program runs. Here every character
+// the file system allows is part of the name, the name goes in the folder shown, and a name that
+// cannot be used is refused with the reason while the dialog stays open to mend it.
+class FileDialog : public QFileDialog {
+public:
+    enum Kind { OpenFile, SaveFile, Folder };
+    FileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+               Kind kind)
+        : QFileDialog(parent, caption, folder, filter), m_kind(kind) {
+        setAcceptMode(kind == SaveFile ? AcceptSave : AcceptOpen);
+        setFileMode(kind == SaveFile ? AnyFile : kind == Folder ? Directory : ExistingFile);
+        if (kind == Folder)
+            setOption(ShowDirsOnly);
+        if (kind == SaveFile) {
+            // A name typed without an extension gets the one of the only kind of file offered.
+            static const QRegularExpression single(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
+            const auto m = single.match(filter.trimmed());
+            if (m.hasMatch())
+                setDefaultSuffix(m.captured(1));
+        }
+        if (QLineEdit* edit = nameBox()) {
+            // The dialog's own check reads the name as a list too and may refuse a good one.
+            connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+                if (QPushButton* b = acceptButton(); b && !text.isEmpty())
+                    b->setEnabled(true);
+            });
+        }
+    }
+
+    // The file chosen: "" when the dialog was cancelled.
+    QString chosen() const {
+        if (result() != Accepted)
+            return {};
+        return m_chosen.isEmpty() ? selectedFiles().value(0) : m_chosen;
+    }
+
+    void accept() override {
+        QLineEdit* edit = nameBox();
+        if (!edit || !edit->isVisible() || edit->text().isEmpty()) {
+            QFileDialog::accept(); // a file picked in the list, or the system's own dialog
+            return;
+        }
+        const QString typed = edit->text();
+        QString path = typed == u"~" || typed.startsWith(QStringLiteral("~/"))
+                           ? QDir::homePath() + typed.mid(1)
+                           : QDir(directory().absolutePath()).absoluteFilePath(typed);
+        QFileInfo info(path);
+        if (m_kind == Folder) {
+            if (!info.isDir()) {
+                refuse(QStringLiteral("There is no folder %1.").arg(QDir::toNativeSeparators(path)));
+                return;
+            }
+            m_chosen = info.absoluteFilePath();
+            QDialog::accept();
+            return;
+        }
+        if (info.isDir()) {
+            // A folder typed in: the dialog goes there.
+            setDirectory(info.absoluteFilePath());
+            edit->clear();
+            return;
+        }
+        if (m_kind == SaveFile) {
+            if (info.suffix().isEmpty() && !defaultSuffix().isEmpty()) {
+                path += u'.' + defaultSuffix();
+                info = QFileInfo(path);
+            }
+            const QString why = platform::files::whyFileNameUnusable(path);
+            if (!why.isEmpty()) {
+                refuse(QStringLiteral("The file cannot be saved under this name: %1.").arg(why));
+                return;
+            }
+            if (info.exists() && !testOption(DontConfirmOverwrite) &&
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+        } else if (!info.isFile()) {
+            refuse(QStringLiteral("There is no file %1.").arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        m_chosen = path;
+        QDialog::accept();
+    }
+
+private:
+    QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QPushButton* acceptButton() const {
+        auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        return box ? box->button(m_kind == SaveFile ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+                   : nullptr;
+    }
+    void refuse(const QString& why) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), why, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    Kind m_kind;
+    QString m_chosen;
+};
+
+QString chooseFile(const QString& caption, const QString& folder, const QString& filter,
+                   FileDialog::Kind kind) {
+    FileDialog dialog(owner(), caption, folder, filter, kind);
+    dialog.exec();
+    return dialog.chosen();
+}
+
+bool usable(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
+// What the person was in when a box came, so that the keys go back there when it is answered:
+// the window is made active again (also where no window manager hands the activation back: its
+// access keys and default button work only while it is active), and the focus returns to the box
+// they were in. When the box came from a command's button, the focus goes back to the box or list
+// they were in before it, where typing goes on.
+struct MessageReturn {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focused;
+
+    MessageReturn() {
+        QWidget* about = aboutWindow();
+        window = about ? about : QApplication::activeWindow();
+        focused = window ? (about ? about->focusWidget() : QApplication::focusWidget()) : nullptr;
+        if (qobject_cast<QAbstractButton*>(focused.data()) && usable(s_lastEntry) &&
+            s_lastEntry->window() == window)
+            focused = s_lastEntry;
+    }
+
+    void restore() const {
+        if (!window || !window->isVisible())
+            return;
+        // Asked also while the program still counts the window as active: the box's going may
+        // leave the keys with no window, which the program learns only afterwards.
+        window->activateWindow();
+        // Set also while the window is not active yet: it then gets the focus when it is.
+        if (usable(focused) && focused->window() == window && QApplication::focusWidget() != focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+        // Where nothing hands the keys back once the box has gone, they are taken back then.
+        QTimer::singleShot(ReturnCheckMs, window, [window = window] {
+            if (window && window->isVisible() && !QApplication::activeWindow() &&
+                !QApplication::activeModalWidget())
+                window->activateWindow();
+        });
+    }
+};
+
 } // namespace
+
+MessagesAbout::MessagesAbout(QWidget* window) : m_before(s_about) {
+    s_about = window;
+}
+
+MessagesAbout::~MessagesAbout() {
+    s_about = m_before;
+}
 
 void installWidgetDialogs() {
     static WidgetDialogs widgetDialogs;
     setProgramDialogs(&widgetDialogs);
+    static bool following = false;
+    if (!following && qApp) {
+        following = true;
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (now && !qobject_cast<QAbstractButton*>(now) && !qobject_cast<QMessageBox*>(now->window()))
+                s_lastEntry = now;
+        });
+    }
 }
 
 int WidgetDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
@@ -67,12 +257,9 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     }
     if (set.size() == 1)
         box.setEscapeButton(box.buttons().first());
-    // The keys go back to the window the box was asked from, also where no window manager hands
-    // the activation back (its access keys and default button work only while it is active).
-    const QPointer<QWidget> active = QApplication::activeWindow();
+    const MessageReturn back;
     box.exec();
-    if (active && active->isVisible() && QApplication::activeWindow() != active)
-        active->activateWindow();
+    back.restore();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& choice : set)
         if (choice.button == clicked)
@@ -88,15 +275,15 @@ std::optional<QString> WidgetDialogs::inputBox(const QString& prompt, const QStr
 }
 
 QString WidgetDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
+    return chooseFile(caption, folder, filter, FileDialog::OpenFile);
 }
 
 QString WidgetDialogs::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(owner(), caption, folder, filter);
+    return chooseFile(caption, folder, filter, FileDialog::SaveFile);
 }
 
 QString WidgetDialogs::folderName(const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(owner(), caption, folder);
+    return chooseFile(caption, folder, QString(), FileDialog::Folder);
 }
 
 } // namespace platform

@@ -2,10 +2,15 @@
 
 #include "platform/system/DialogService.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace platform {
 
-// Real dialogs on screen, owned by the active window. The program installs them at start-up with
-// installWidgetDialogs(); the routines below the windows only know the interface.
+// Real dialogs on screen, owned by the active window. When a message box is answered, the window
+// it was asked from is active again with the focus back in the box the person was in. The program
+// installs them at start-up with installWidgetDialogs(); the routines below the windows only know
+// the interface.
 class WidgetDialogs : public DialogService {
 public:
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
@@ -14,6 +19,20 @@ public:
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+};
+
+// The window the messages asked while it lives are about, whichever window is active when they
+// come (a message that a timer raises for a window, say): they are shown over it, and the window
+// is active with its focus back afterwards. Otherwise a message is about the active window.
+class MessagesAbout {
+public:
+    explicit MessagesAbout(QWidget* window);
+    ~MessagesAbout();
+    MessagesAbout(const MessagesAbout&) = delete;
+    MessagesAbout& operator=(const MessagesAbout&) = delete;
+
+private:
+    QPointer<QWidget> m_before;
 };
 
 // Makes the dialogs on screen the program's own service (see setProgramDialogs).

@@ -1,5 +1,6 @@
 #include "InputGuards.h"
 
+#include "ControlUtilities.h"
 #include "LeaveCheck.h"
 
 #include "platform/system/HiddenCharacters.h"
@@ -18,7 +19,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolTip>
 #include <optional>
@@ -28,6 +31,8 @@ namespace platform {
 namespace {
 
 constexpr const char* GuardedProperty = "kvHiddenCharacterGuard";
+// A line box's length when none was set.
+constexpr int DefaultMaxLength = 32767;
 
 // A text box the guards look after: what it is and how it takes text.
 struct TextBox {
@@ -98,11 +103,32 @@ std::optional<QString> clipboardText(QClipboard::Mode mode) {
     return text;
 }
 
+// The characters a one-line box still takes (what is selected is replaced); -1 without a limit.
+int roomIn(const QLineEdit* line) {
+    if (!line || !line->inputMask().isEmpty() || line->maxLength() >= DefaultMaxLength)
+        return -1;
+    return std::max(0, line->maxLength() - int(line->text().size()) + int(line->selectedText().size()));
+}
+
+void tellFull(QLineEdit* line, bool pasted) {
+    QString tip = BoxHoldsAtMost.arg(line->maxLength());
+    if (pasted)
+        tip += BoxHoldsAtMostPasted;
+    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), tip, line, QRect(), 5000);
+}
+
 bool paste(const TextBox& box, QClipboard::Mode mode) {
     const std::optional<QString> text = clipboardText(mode);
     if (!text || box.readOnly())
         return true;
     const QString clean = box.guardsCharacters() ? WithoutHiddenCharacters(*text, box.lines()) : *text;
+    // A text longer than the box holds is cut where the box ends, and the person is told.
+    const int room = roomIn(box.line);
+    if (room >= 0 && clean.size() > room) {
+        box.insert(clean.left(room));
+        tellFull(box.line, true);
+        return true;
+    }
     box.insert(clean);
     // Line breaks pasted into a one-line box become blanks without a word; anything else left out
     // is said.
@@ -229,6 +255,125 @@ void focusNextOf(const QList<AccessTarget>& targets) {
         next.widget->setFocus(Qt::ShortcutFocusReason);
 }
 
+// Ctrl+Tab, Ctrl+Page Down (forward) and Ctrl+Shift+Tab, Ctrl+Page Up (back): 1, -1 or 0.
+int pageStep(const QKeyEvent* key) {
+    const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers != Qt::ControlModifier)
+        return 0;
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        return shift ? -1 : 1;
+    case Qt::Key_Backtab:
+        return -1;
+    case Qt::Key_PageDown:
+        return shift ? 0 : 1;
+    case Qt::Key_PageUp:
+        return shift ? 0 : -1;
+    default:
+        return 0;
+    }
+}
+
+// The window a control belongs to as the person sees it: its workspace child, else its window.
+QWidget* formOf(QWidget* widget) {
+    if (QMdiSubWindow* child = workspaceChildOf(widget))
+        return child;
+    return widget ? widget->window() : nullptr;
+}
+
+// The tab control that shows `widget` as (part of) one of its pages, inside `form`.
+QTabWidget* tabControlAround(QWidget* widget, const QWidget* form) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && w != form; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            return tabs;
+    }
+    return nullptr;
+}
+
+// One page as the keys reach it: the tab controls from the outermost in, each with its tab.
+using PagePath = QList<QPair<QTabWidget*, int>>;
+
+// Every page under `tabs`, in order: a page that holds tab controls of its own stands for their
+// pages (the sub-tabs), one after the other.
+void collectPages(QTabWidget* tabs, const QWidget* form, PagePath path, QList<PagePath>& pages) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+            continue;
+        PagePath here = path;
+        here.append({tabs, i});
+        bool nested = false;
+        for (QTabWidget* inner : tabs->widget(i)->findChildren<QTabWidget*>()) {
+            if (tabControlAround(inner, form) == tabs && inner->count() > 0) {
+                collectPages(inner, form, here, pages);
+                nested = true;
+            }
+        }
+        if (!nested)
+            pages.append(here);
+    }
+}
+
+// The page the person is on: the current tab of every tab control in the walk.
+qsizetype currentPage(const QList<PagePath>& pages) {
+    qsizetype best = -1;
+    qsizetype bestDepth = -1;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        qsizetype depth = 0;
+        for (const auto& [tabs, index] : pages.at(i)) {
+            if (tabs->currentIndex() != index)
+                break;
+            ++depth;
+        }
+        if (depth > bestDepth) {
+            best = i;
+            bestDepth = depth;
+        }
+    }
+    return best;
+}
+
+// Turns the pages of the window that holds `focused` by `step`: through the tab controls and
+// their sub-tabs as one sequence, round from the last page to the first. The control that holds
+// the focus is asked first (its leave check may keep the page). The focus goes to the first entry
+// of the page shown, where typing goes on. False when the window has no tab control to turn.
+bool turnPage(QWidget* focused, int step) {
+    QWidget* form = formOf(focused);
+    if (!form)
+        return false;
+    // The outermost tab control around the focus, else the window's first one.
+    QTabWidget* outer = nullptr;
+    for (QTabWidget* tabs = tabControlAround(focused, form); tabs; tabs = tabControlAround(tabs, form))
+        outer = tabs;
+    if (!outer) {
+        for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
+            if (tabs->isVisible() && !tabControlAround(tabs, form)) {
+                outer = tabs;
+                break;
+            }
+        }
+    }
+    if (!outer)
+        return false;
+    QList<PagePath> pages;
+    collectPages(outer, form, {}, pages);
+    if (pages.size() < 2)
+        return true;
+    const qsizetype at = currentPage(pages);
+    const PagePath& next = pages.at(((at + step) % pages.size() + pages.size()) % pages.size());
+    QWidget* page = next.last().first->widget(next.last().second);
+    if (!LeaveCheck::mayLeaveFor(page))
+        return true;
+    for (const auto& [tabs, index] : next)
+        tabs->setCurrentIndex(index);
+    QWidget* now = QApplication::focusWidget();
+    if (!page->isAncestorOf(now) || !now->isVisible()) {
+        if (QWidget* entry = FirstEntry(page))
+            entry->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
 class Guards : public QObject {
 public:
     using QObject::QObject;
@@ -248,6 +393,11 @@ protected:
         case QEvent::FocusIn:
             if (auto* line = qobject_cast<QLineEdit*>(watched))
                 guardLineEdits(line);
+            // Tab leaves a note as it leaves every other box (Ctrl+Tab types a tab there).
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
+                plain->setTabChangesFocus(true);
+            else if (auto* rich = qobject_cast<QTextEdit*>(watched))
+                rich->setTabChangesFocus(true);
             return false;
         default:
             return false;
@@ -285,6 +435,17 @@ private:
                 focusNextOf(targets);
             return true;
         }
+        if (const int step = pageStep(key)) {
+            // In a note Ctrl+Tab types the tab that Tab no longer does.
+            const TextBox note = textBoxOf(watched);
+            if (note && !note.line && key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
+                if (!note.readOnly())
+                    note.insert(QStringLiteral("\t"));
+                return true;
+            }
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && turnPage(widget, step))
+                return true;
+        }
         if (auto* combo = qobject_cast<QComboBox*>(watched); combo && !combo->isEditable())
             return typeToChoose(combo, nullptr, key);
         if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
@@ -299,10 +460,17 @@ private:
             return false;
         if (key->matches(QKeySequence::Paste))
             return paste(box, QClipboard::Clipboard);
-        if (!box.guardsCharacters() || isEditingKey(key->key()) ||
+        if (isEditingKey(key->key()) ||
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
         const QString text = key->text();
+        // A full box takes no more: the person is told where it stops.
+        if (!text.isEmpty() && text.at(0).isPrint() && roomIn(box.line) == 0 && !box.readOnly()) {
+            tellFull(box.line, false);
+            return true;
+        }
+        if (!box.guardsCharacters())
+            return false;
         if (!HasHiddenCharacters(text))
             return false;
         const QString clean = WithoutHiddenCharacters(text, box.lines());
@@ -388,9 +556,12 @@ int TypedChoice(const QComboBox* box, const QString& typed, int current) {
 
 void installInputGuards() {
     static QPointer<Guards> guards;
-    if (guards || !qApp)
+    if (!qApp)
         return;
-    guards = new Guards(qApp);
+    if (!guards)
+        guards = new Guards(qApp);
+    // Installed again, the guards are the first to see the keys.
+    qApp->removeEventFilter(guards);
     qApp->installEventFilter(guards);
 }
 

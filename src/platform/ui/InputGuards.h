@@ -16,15 +16,30 @@ namespace platform {
 //   pasted or composed: one-line boxes turn tabs and line breaks into blanks, multi-line notes keep
 //   them. What was left out is said in a tip at the box. Password boxes take what is typed.
 // - A drop-down list chooses by the letters typed, whatever blanks its items begin with.
+// - A one-line box with a length limit says so at the box when it is full and a key is typed, and
+//   when a pasted text is longer than it takes (the text is cut where the box ends).
+// - Tab leaves a multi-line note as it leaves every other box; Ctrl+Tab types a tab there.
+// - Ctrl+Tab and Ctrl+Page Down go to the next tab page of the window, Ctrl+Shift+Tab and
+//   Ctrl+Page Up to the previous one: the pages of its tab controls and of their sub-tabs in one
+//   round, with the focus on the first entry of the page shown. The control left is checked first
+//   (see LeaveCheck).
 // - In a child window of the main window's workspace, Alt and a letter underlined on that window
 //   (a button, a label's field, a tab) acts there; the main window's menus keep their letters
 //   while no such control is active.
+//
+// Called again, it puts the guards before any filter of the application's events installed since
+// (a workspace takes Ctrl+Tab for itself).
 void installInputGuards();
 
 // The tip shown when characters were left out of a text box.
 inline const QString HiddenCharactersLeftOut =
     QStringLiteral("Characters that do not show as themselves (such as text-direction marks, "
                    "zero-width or control characters) were left out.");
+
+// The tip shown at a one-line box that is full (its length is its column's): when a key is typed
+// there, and with the second part when a pasted text was cut where the box ends.
+inline const QString BoxHoldsAtMost = QStringLiteral("This box holds at most %1 characters.");
+inline const QString BoxHoldsAtMostPasted = QStringLiteral(" The rest of the pasted text was left out.");
 
 // The index of the item of `box` that typing `typed` chooses, starting at `current`: the first
 // item whose text, leading blanks aside, begins with it (without regard to case); the same letter

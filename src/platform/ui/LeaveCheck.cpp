@@ -1,6 +1,7 @@
 #include "LeaveCheck.h"
 
 #include "ControlUtilities.h"
+#include "TabRows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -132,24 +133,16 @@ protected:
     }
 
 private:
-    static bool turnsPage(const QKeyEvent* key) {
-        const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (modifiers != Qt::ControlModifier)
-            return false;
-        return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_PageUp ||
-               key->key() == Qt::Key_PageDown;
-    }
-
     bool keyOrShortcut(QWidget* target, QEvent* event) {
         QWidget* control = LeaveCheck::focusedControl();
         if (!control || !control->isEnabled())
             return false;
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            // Ctrl with Tab or Page Up/Down turns a tab page: the input guards ask mayLeaveFor().
             const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                              !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            const bool page = turnsPage(key) && tabControlAround(control);
-            if (!(tab || page) || !within(control, target))
+            if (!tab || !within(control, target))
                 return false;
         } else if (!leaves(control, target)) {
             return false;
@@ -158,21 +151,19 @@ private:
         return !allowsLeave(control, asked);
     }
 
-    static QTabWidget* tabControlAround(QWidget* control) {
-        for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                return tabs;
+    // The tab strip under a press, when the press turns a page (lands on a tab that is not shown):
+    // a tab control's own bar or the rows that stand in for it.
+    static QWidget* pageTurn(QWidget* target, QWidget* top, const QPointF& position) {
+        if (auto* bar = qobject_cast<QTabBar*>(target)) {
+            const int index = bar->tabAt(bar->mapFrom(top, position.toPoint()));
+            return index >= 0 && index != bar->currentIndex() && bar->isTabEnabled(index) ? bar : nullptr;
+        }
+        if (auto* rows = qobject_cast<TabRows*>(target); rows && rows->tabWidget()) {
+            const int index = rows->tabAt(rows->mapFrom(top, position.toPoint()));
+            QTabWidget* tabs = rows->tabWidget();
+            return index >= 0 && index != tabs->currentIndex() && tabs->isTabEnabled(index) ? rows : nullptr;
         }
         return nullptr;
-    }
-
-    // The tab strip under a press, when the press turns a page (lands on a tab that is not shown).
-    static QTabBar* pageTurn(QWidget* target, QWidget* top, const QPointF& position) {
-        auto* bar = qobject_cast<QTabBar*>(target);
-        if (!bar)
-            return nullptr;
-        const int index = bar->tabAt(bar->mapFrom(top, position.toPoint()));
-        return index >= 0 && index != bar->currentIndex() && bar->isTabEnabled(index) ? bar : nullptr;
     }
 
     bool mousePress(QWindow* window, QMouseEvent* event) {
@@ -189,7 +180,7 @@ private:
         const QPointF position = event->position();
         QWidget* target = top->childAt(position.toPoint());
         QWidget* next = clickFocusTarget(target ? target : top);
-        QTabBar* bar = pageTurn(target, top, position);
+        QWidget* bar = pageTurn(target, top, position);
         QWidget* leaving = next ? next : bar;
         if (!leaves(control, leaving))
             return false;
@@ -201,29 +192,45 @@ private:
         if (!asked)
             return false;
         // The question came between the press and its release, and the release went to the
-        // question's box: the press is carried out here, as the person meant it.
+        // question's box: the click is made again where it was aimed, once the press has left the
+        // event system (it may close the window). It then does whatever the press was for: a
+        // button, a tab, a workspace window's close box, a place in a text.
         m_swallowRelease = window;
-        if (next)
-            next->setFocus(Qt::MouseFocusReason);
-        QPointer<QAbstractButton> button = buttonAt(target);
-        QPointer<QTabBar> turned = bar;
-        const int tab = bar ? bar->tabAt(bar->mapFrom(top, position.toPoint())) : -1;
-        // After the press has left the event system: the command may close the window.
-        QTimer::singleShot(0, qApp, [button, turned, tab] {
-            if (button && button->isEnabled() && button->isVisible())
-                button->click();
-            else if (turned && tab >= 0 && turned->isTabEnabled(tab))
-                turned->setCurrentIndex(tab);
+        QWidget* receiver = target ? target : top;
+        const QPointer<QWidget> aimed = receiver;
+        const QPointF local = receiver->mapFrom(top, position);
+        const QPointF global = event->globalPosition();
+        const Qt::MouseButton pressed = event->button();
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        QTimer::singleShot(0, qApp, [aimed, local, global, pressed, modifiers] {
+            replayClick(aimed, local, global, pressed, modifiers);
         });
         return true;
     }
 
-    static QAbstractButton* buttonAt(QWidget* target) {
-        for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
-            if (auto* button = qobject_cast<QAbstractButton*>(w))
-                return button;
-        }
-        return nullptr;
+    // A click as the window would deliver it: the pointer comes over the place (controls that
+    // act on what lies under the pointer, as a title bar's buttons, learn it from the move), then
+    // the press and the release.
+    static void replayClick(const QPointer<QWidget>& aimed, const QPointF& local, const QPointF& global,
+                            Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+        if (!aimed || !aimed->isVisible() || !aimed->isEnabled())
+            return;
+        // Qt gives the focus only for a press that came from the window system.
+        if (QWidget* next = clickFocusTarget(aimed))
+            next->setFocus(Qt::MouseFocusReason);
+        if (!aimed)
+            return;
+        QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(aimed, &move);
+        if (!aimed)
+            return;
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, button, button, modifiers);
+        QApplication::sendEvent(aimed, &press);
+        if (!aimed)
+            return;
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, Qt::NoButton,
+                            modifiers);
+        QApplication::sendEvent(aimed, &release);
     }
 
     using QObject::QObject;

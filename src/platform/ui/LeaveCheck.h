@@ -10,13 +10,15 @@ namespace platform {
 //
 // Qt tells a control only after it has lost the focus. The check therefore runs on what is about
 // to move the focus: a mouse press on another control of the same window (a workspace child counts
-// as a window of its own), caught where it reaches the window before Qt moves the focus; a press on
-// a tab strip, which turns the page away from the control; Tab and Backtab, and Ctrl+Tab or
-// Ctrl+Page Up/Down in a tab control; and an access key. When the check refuses, that event is
+// as a window of its own, its title bar included), caught where it reaches the window before Qt
+// moves the focus; a press on a tab strip (a tab control's bar or TabRows), which turns the page
+// away from the control; Tab and Backtab; and an access key. (Ctrl+Tab and Ctrl+Page Up/Down turn
+// pages through the input guards, which ask mayLeaveFor().) When the check refuses, that event is
 // swallowed: the focus stays and the other control never acts. When the check asked a question and
-// the answer let the focus go, the press that led to it still does what it was for, once: a button
-// is clicked, a tab brought forward, another control focused. Nothing of the question outlives it:
-// the next press always reaches its control.
+// the answer let the focus go, the click that led to it is made again where it was aimed, once,
+// whatever lay there: a button is clicked, a tab brought forward, a workspace window's close box
+// closes it, another control is focused. Nothing of the question outlives it: the next press
+// always reaches its control.
 //
 // Commands that act without taking the focus (menu items, toolbar buttons) call checkFocused()
 // first and stop when it returns false. Commands that store what the controls hold (Save, Add,

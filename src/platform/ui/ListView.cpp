@@ -108,6 +108,12 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
     connect(header(), &QHeaderView::sectionClicked, this, &ListView::headerClicked);
     connect(this, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { emit rowActivated(item); });
+    // However rows come in, their columns show them.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid())
+                    widenForRows(first, last);
+            });
 }
 
 int ListView::addColumn(const QString& caption, int twips, const QString& widest) {
@@ -191,6 +197,42 @@ QString ListView::sortKey(const QDate& date) {
 
 bool ListView::rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
     return textBefore(a->text(m_sortColumn), b->text(m_sortColumn), m_sortOrder == Qt::AscendingOrder);
+}
+
+void ListView::widenForRows(int first, int last) {
+    // A cell shows its first line.
+    const auto lineLength = [](QStringView text) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'));
+        if (const qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0 && (end < 0 || cr < end))
+            end = cr;
+        return end < 0 ? text.size() : end;
+    };
+    const int longest = cellWidth(QString()) + twipsToPixels(this, TwipsPerLetter * CommonlyTypedChars);
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c) || columnWidth(c) == 0 || columnWidth(c) >= longest)
+            continue;
+        // The few cells with the most characters are measured, not every cell of a long load.
+        constexpr int measured = 3;
+        QVector<QString> candidates;
+        for (int row = first; row <= last; ++row) {
+            const QString text = topLevelItem(row)->text(c);
+            const qsizetype length = lineLength(text);
+            if (candidates.size() < measured) {
+                candidates.append(text.left(length));
+                continue;
+            }
+            auto shortest =
+                std::min_element(candidates.begin(), candidates.end(),
+                                 [](const QString& a, const QString& b) { return a.size() < b.size(); });
+            if (length > shortest->size())
+                *shortest = text.left(length);
+        }
+        int needed = columnWidth(c);
+        for (const QString& text : candidates)
+            needed = std::max(needed, std::min(cellWidth(text), longest));
+        if (needed > columnWidth(c))
+            setColumnWidth(c, needed);
+    }
 }
 
 QTreeWidgetItem* ListView::addRow(const QStringList& cells) {

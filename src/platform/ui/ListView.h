@@ -78,7 +78,9 @@ public:
     bool orderedByOwner() const { return m_orderedByOwner; }
 
     // Adds a row with its cells in column order (missing cells stay empty). While the list is
-    // sorted, the row takes its place in that order. Returns the row's item.
+    // sorted, the row takes its place in that order. Returns the row's item. However rows are
+    // added, a column grows to show their cells whole (their first line), up to what a person
+    // commonly types.
     QTreeWidgetItem* addRow(const QStringList& cells);
     // Adds many rows at once, each taking its place in the sort as addRow would; faster than one
     // addRow per row for a whole load.
@@ -107,6 +109,8 @@ signals:
 
 private:
     bool rowLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
+    // Widens the columns to show the cells of rows `first` to `last`.
+    void widenForRows(int first, int last);
     void showSortIndicator();
 
     QStringList m_widest; // per column: the widest text its cells show, "" for free text

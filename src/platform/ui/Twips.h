@@ -22,4 +22,25 @@ double pixelsPerTwip(const QWidget* widget);
 // The width of a one-line entry box that shows `sample` whole (frame and margins included).
 int entryWidthFor(const QWidget* box, const QString& sample);
 
+// What a box's characters are, for a width given in characters: ordinary text (names, places,
+// descriptions), measured by the average letter, or a code (a state, an age: capitals and digits),
+// measured by the widest.
+enum class Characters { Text, Code };
+
+// The width of a one-line entry box that shows `count` characters of that kind whole.
+int entryWidthFor(const QWidget* box, int count, Characters kind = Characters::Text);
+
+// The twips of one average letter: a width in characters of text is that many of them.
+constexpr int TwipsPerLetter = 90;
+
+// What a person commonly types into a long free-text box (an address, a company, a place, an
+// e-mail address), in characters.
+constexpr int CommonlyTypedChars = 50;
+
+// The characters a one-line box shows whole: all its column holds (`columnSize`, 0 when not known),
+// or what a person commonly types into a longer one.
+constexpr int entryChars(int columnSize) {
+    return columnSize > 0 && columnSize < CommonlyTypedChars ? columnSize : CommonlyTypedChars;
+}
+
 } // namespace platform

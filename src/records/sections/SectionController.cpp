@@ -150,6 +150,16 @@ bool severalLines(const EntryField& f) {
     return f.kind == FieldKind::LongText || f.kind == FieldKind::RawLongText;
 }
 
+// A box of one line of text, filling its place up to what it holds.
+bool oneLine(const EntryField& f) {
+    return f.kind == FieldKind::Text || f.kind == FieldKind::RawText || f.kind == FieldKind::CodeList;
+}
+
+// The characters a box takes: its own limit, or its column's size (0 when neither is known).
+int sizeOf(const SectionDescription& desc, const EntryField& f) {
+    return f.maxLength > 0 ? f.maxLength : ColumnSize(desc, f.column);
+}
+
 QLabel* labelFor(const EntryField& f, QWidget* entry, QWidget* page) {
     if (f.kind == FieldKind::YesCheck || f.label.isEmpty())
         return nullptr;
@@ -189,9 +199,11 @@ SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
         QWidget* entry = makeEntry(desc, f, page);
         made.entries.insert(f.control, entry);
         if (f.chars > 0)
-            entry->setFixedWidth(platform::entryWidthFor(entry, QString(f.chars, QLatin1Char('W'))));
+            entry->setFixedWidth(platform::entryWidthFor(entry, f.chars, f.characters));
         else if (ownWidth(f))
             entry->setSizePolicy(QSizePolicy::Fixed, entry->sizePolicy().verticalPolicy());
+        else if (oneLine(f))
+            entry->setMaximumWidth(platform::entryWidthFor(entry, platform::entryChars(sizeOf(desc, f))));
         QLabel* label = labelFor(f, entry, page);
         if (QHBoxLayout* row = rowOf.value(f.beside)) {
             if (label)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Twips.h"
 #include "records/data/RecordPlaces.h"
 
 #include <QString>
@@ -71,9 +72,12 @@ struct EntryField {
     // The control this entry stands beside, with its label, in that control's place (row and
     // column are then not used): two dates side by side in one column, a box beside its check box.
     QString beside;
-    // A box as wide as this many characters rather than its place (a state, an age); 0 fills the
-    // place. Dates, masked boxes and check boxes always take their own width.
+    // A box as wide as this many characters rather than its place (a state, an age, a description
+    // beside its check box), of the kind `characters` says; 0 fills the place, up to what its column
+    // holds (or what a person commonly types into a long one). Dates, masked boxes and check boxes
+    // always take their own width.
     int chars = 0;
+    platform::Characters characters = platform::Characters::Text;
     // Code-list boxes: the CodeTable list, how a new code is added, and the 30-character cut.
     QString codeList;
     CodeRoute route = CodeRoute::QuickAdd;

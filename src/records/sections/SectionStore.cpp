@@ -172,9 +172,7 @@ int RowIDOf(const QString& hiddenText) {
 }
 
 int ColumnSize(const SectionDescription& desc, const QString& column) {
-    const schema::TableDef* table = schema::findTable(desc.table);
-    const schema::ColumnDef* def = table ? table->column(column) : nullptr;
-    return def ? def->size : 0;
+    return schema::columnSize(desc.table, column);
 }
 
 namespace {

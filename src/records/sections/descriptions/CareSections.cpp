@@ -120,6 +120,7 @@ SectionDescription familyContactsSection() {
     address.span = 4;
     EntryField state = box(S("tbFamilyState"), S("State:"), S("State"), S("State"), 2, 1);
     state.chars = 2;
+    state.characters = platform::Characters::Code;
     EntryField note = noteBox(S("tbFamilyNote"), S("Note"), 4);
     note.span = 4;
     const S phoneMask = S("(999) 999-9999;_");
@@ -340,9 +341,11 @@ SectionDescription familyMedicalSection() {
     EntryField other = yesCheck(S("cbFamilyMedicalOther"), S("Other"), S(), S(), 4, 2);
     EntryField otherText = box(S("tbFamilyMedicalOther"), S(), S("Other"), S("Other"), 4, 2);
     otherText.beside = S("cbFamilyMedicalOther");
+    otherText.chars = 30; // all its column holds
     EntryField livedTo = box(S("tbFamilyMedicalLivedTo"), S("Lived To:"), S("LivedTo"), S("Lived To"), 5, 1);
     livedTo.maxLength = -1; // typed freely; made a number when left, stored cut to the column
     livedTo.chars = 4;
+    livedTo.characters = platform::Characters::Code;
     // The note is stored as typed with one blank behind it, never null.
     EntryField note = noteBox(S("tbFamilyMedicalNote"), S("Note"), 6);
     note.kind = FieldKind::RawLongText;

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace platform {
+
+// How every box of the program reads, kept in one place (installReadableBoxes, once, after the
+// application object exists):
+//
+// - A one-line box shows a text the program puts into it (a loaded value, a row taken up for
+//   modifying, a choice from a list) from its first character, as a person reads it. Qt leaves
+//   the caret behind the last character, which scrolls a text longer than the box so that only its
+//   end shows ("aximilian-Christopher"). What is typed, and a box that has the focus, keep Qt's
+//   caret.
+// - The frame of a list or a note box is drawn whole at any screen scale. The style draws it as a
+//   line of one pixel on the box's edge; at a scale such as 1.25 the edge falls between two screen
+//   pixels, and the line was cut away with the half outside the box, so that a note or a list lost
+//   its top or left edge depending on where the layout put it. It is drawn inside the edge.
+void installReadableBoxes();
+
+} // namespace platform

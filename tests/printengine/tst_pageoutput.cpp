@@ -1,0 +1,242 @@
+// What leaves the pages: Export to PDF in the preview writes the file under the very name a person
+// typed in the file dialog, in the folder shown there, or says why it cannot, and writes nothing
+// anywhere else; and each paragraph is painted one way on all its lines.
+#include "platform/printengine/PageModel.h"
+#include "platform/printengine/PreviewWindow.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace platform::printengine;
+
+namespace {
+
+const FontSpec Font{QStringLiteral("DejaVu Sans"), 9, false, false};
+
+std::shared_ptr<PageModel> onePage(const QString& text) {
+    auto model = std::make_shared<PageModel>();
+    PageItem item;
+    item.kind = PageItem::Text;
+    item.font = Font;
+    item.lines = QStringList{text};
+    item.offsets = {0};
+    item.lineHeight = TextMeasure::instance().lineHeight(Font);
+    item.rect = QRectF(36, 36, 540, item.lineHeight);
+    model->pages.append(Page{{item}});
+    return model;
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Acts on the window that is modal now, once there is one, and again until `step` says it is done.
+// The next look is set up first: a step may open a modal box of its own.
+void whileModal(std::function<bool(QWidget*)> step,
+                std::shared_ptr<bool> done = std::make_shared<bool>(false)) {
+    QTimer::singleShot(20, qApp, [step, done] {
+        if (*done)
+            return;
+        whileModal(step, done);
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && step(modal))
+            *done = true;
+    });
+}
+
+} // namespace
+
+class TestPageOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        platform::installWidgetDialogs();
+        m_programFolder = QCoreApplication::applicationDirPath();
+        m_programFiles = filesIn(m_programFolder);
+        QVERIFY(m_cwd.isValid());
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+
+    void exportWritesTheNameTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // "": refused
+        QTest::addColumn<QString>("reason");  // what the refusal says
+        QTest::newRow("quotes") << "Face \"Sheet\" for 'Zoe'.pdf"
+                                << "Face \"Sheet\" for 'Zoe'.pdf"
+                                << "";
+        QTest::newRow("one quote") << "q\"d.pdf"
+                                   << "q\"d.pdf"
+                                   << "";
+        QTest::newRow("semicolons and brackets") << "a; b [c] {d} (e) <f>.pdf"
+                                                 << "a; b [c] {d} (e) <f>.pdf"
+                                                 << "";
+        QTest::newRow("blanks") << " two  blanks and a tab\t.pdf"
+                                << " two  blanks and a tab\t.pdf"
+                                << "";
+        QTest::newRow("no extension") << "Face \"Sheet\""
+                                      << "Face \"Sheet\".pdf"
+                                      << "";
+        QTest::newRow("only a quote") << "\""
+                                      << "\".pdf"
+                                      << "";
+        QTest::newRow("too long") << QString(300, u'n') + QStringLiteral(".pdf") << ""
+                                  << "bytes long, and the file system takes at most";
+        QTest::newRow("no such folder") << "no such folder/x.pdf"
+                                        << ""
+                                        << "does not exist";
+    }
+    void exportWritesTheNameTyped() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QString, reason);
+        QTemporaryDir chosen;
+        PreviewWindow window(onePage(QStringLiteral("Exported page")), WindowOptions(), nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QString refusal;
+        bool typedIn = false;
+        whileModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                refusal = box->text();
+                box->accept();
+                return false; // then the dialog again, to be cancelled
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return false;
+            if (typedIn) {
+                dialog->reject();
+                return true;
+            }
+            dialog->setDirectory(chosen.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            name->setText(typed);
+            typedIn = true;
+            QTest::keyClick(name, Qt::Key_Return);
+            return written.isEmpty() ? false : true;
+        });
+        window.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
+        QVERIFY(typedIn);
+
+        if (written.isEmpty()) {
+            QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+            QCOMPARE(filesIn(chosen.path()), QStringList());
+        } else {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QCOMPARE(filesIn(chosen.path()), QStringList{written});
+            QVERIFY(pdfText(QDir(chosen.path()).filePath(written)).contains(QStringLiteral("Exported page")));
+        }
+        // Nothing anywhere else: not where the program runs, not in its folder.
+        QCOMPARE(filesIn(m_cwd.path()), QStringList());
+        QCOMPARE(filesIn(m_programFolder), m_programFiles);
+    }
+
+    // A file the engine is asked to write under a name that says no folder is refused: it would
+    // land wherever the program happens to run.
+    void aPdfNeedsAFullPath() {
+        const auto model = onePage(QStringLiteral("x"));
+        QString error;
+        QVERIFY(!writePdf(*model, QStringLiteral("relative.pdf"), 1, QStringLiteral("x"), error));
+        QVERIFY2(error.contains(QStringLiteral("does not say in which folder")), qPrintable(error));
+        QTemporaryDir dir;
+        QVERIFY(!writePdf(*model, dir.path(), 1, QStringLiteral("x"), error));
+        QVERIFY2(error.contains(QStringLiteral("is a folder")), qPrintable(error));
+        QCOMPARE(filesIn(m_cwd.path()), QStringList());
+    }
+
+    // A paragraph is laid out one way on all its lines, the way its first letter of a known
+    // direction sets: a left-to-right paragraph whose second line starts with an Arabic word
+    // stays left to right there, and an Arabic paragraph runs right to left on every line.
+    void eachParagraphRunsOneWay() {
+        TextMeasure& measure = TextMeasure::instance();
+        const QString ltr = QStringLiteral("\"c\"+[b]={a} \U0001F4DE \u0627\u062A\u0635\u0627\u0644 abc");
+        const QString rtl =
+            QStringLiteral("\u0627\u062A\u0635\u0627\u0644 \u0645\u0631\u062D\u0628\u0627 x1 y2");
+        // Wide enough for the first words of each paragraph only.
+        const double width = measure.width(Font, QStringLiteral("\"c\"+[b]={a} \U0001F4DE")) + 1;
+        QVector<int> rightToLeft;
+        const QStringList lines = measure.wrap(Font, ltr + u'\n' + rtl, width, nullptr, &rightToLeft);
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|')));
+        // The left-to-right paragraph's second line starts with the Arabic word.
+        QVERIFY2(lines[1].startsWith(QStringLiteral("\u0627\u062A\u0635\u0627\u0644")),
+                 qPrintable(lines.join(u'|')));
+        int firstOfRtl = -1;
+        for (int i = 0; i < lines.size() && firstOfRtl < 0; ++i)
+            if (lines[i].startsWith(QStringLiteral("\u0627\u062A\u0635\u0627\u0644")) && i > 1)
+                firstOfRtl = i;
+        QVERIFY(firstOfRtl > 1);
+        QVector<int> expected;
+        for (int i = firstOfRtl; i < lines.size(); ++i)
+            expected << i;
+        QCOMPARE(rightToLeft, expected);
+
+        // Painted: each line as its paragraph runs, not as the line's own first word would.
+        const double scale = 4;
+        const double lineHeight = measure.lineHeight(Font);
+        const auto blank = [&] {
+            QImage image(int(300 * scale), int(60 * scale), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        const auto painted = [&](int line) {
+            PageModel model;
+            PageItem item;
+            item.kind = PageItem::Text;
+            item.font = Font;
+            item.lines = QStringList{lines[line]};
+            item.offsets = {0};
+            if (rightToLeft.contains(line))
+                item.rightToLeft = {0};
+            item.lineHeight = lineHeight;
+            item.rect = QRectF(10, 10, width, lineHeight);
+            model.pages.append(Page{{item}});
+            QImage image = blank();
+            QPainter painter(&image);
+            paintPage(painter, model, 0, scale);
+            return image;
+        };
+        const auto drawn = [&](int line, Qt::LayoutDirection direction) {
+            QImage image = blank();
+            QPainter painter(&image);
+            painter.setFont(measure.font(Font));
+            painter.setLayoutDirection(direction);
+            painter.drawText(QPointF(10 * scale, (10 + measure.ascent(Font)) * scale), lines[line]);
+            return image;
+        };
+        // The two ways differ for the mixed line, so the comparison says something.
+        QVERIFY(drawn(1, Qt::LeftToRight) != drawn(1, Qt::RightToLeft));
+        QVERIFY(painted(1) == drawn(1, Qt::LeftToRight));
+        for (int i = firstOfRtl; i < lines.size(); ++i)
+            QVERIFY2(painted(i) == drawn(i, Qt::RightToLeft), qPrintable(lines[i]));
+    }
+
+private:
+    QTemporaryDir m_cwd;
+    QString m_programFolder;
+    QStringList m_programFiles;
+};
+
+QTEST_MAIN(TestPageOutput)
+#include "tst_pageoutput.moc"
