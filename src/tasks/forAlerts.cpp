@@ -58,16 +58,17 @@ constexpr int HeldOnRole = Qt::UserRole + 2;
 constexpr double MaxPostponeMinutes = 99999999;
 
 // A sound file that cannot be played is named once in a run (`told`), not at every alert and every
-// minute.
-void soundFailed(QSet<QString>& told, const QString& file, const QString& reason, const QString& title) {
+// minute; `window` is the alert window that played it.
+void soundFailed(QSet<QString>& told, QPointer<QWidget> window, const QString& file, const QString& reason,
+                 const QString& title) {
     if (told.contains(file))
         return;
     told.insert(file);
     // After the poll or the load that asked for the sound has finished its work.
-    QTimer::singleShot(0, qApp, [file, reason, title] {
+    QTimer::singleShot(0, qApp, [window, file, reason, title] {
         // The message is the alert window's, whichever window was active: afterwards the keys are
         // back in the alert window, where its access keys work.
-        const platform::MessagesAbout about(alertWindow);
+        const platform::MessagesAbout about(window.data());
         platform::MsgBox(QStringLiteral("The alert sound \"") + file +
                              QStringLiteral("\" could not be played.") + platform::CrLf + reason,
                          mb::Exclamation, title);
@@ -161,8 +162,10 @@ void forAlerts::PlayAlertSound() {
     if (m_session.PrefAudioAlert == 0)
         return;
     const QString file = m_session.PrefAudioFile;
-    platform::sound().play(file, [told = m_soundsTold, file, title = m_session.AppTitle](
-                                     const QString& reason) { soundFailed(*told, file, reason, title); });
+    platform::sound().play(file, [told = m_soundsTold, window = QPointer<QWidget>(this), file,
+                                  title = m_session.AppTitle](const QString& reason) {
+        soundFailed(*told, window, file, reason, title);
+    });
 }
 
 void forAlerts::Timer1_Timer() {
