@@ -48,7 +48,7 @@ namespace {
 
 const QString Key = QStringLiteral("bench-key");
 constexpr int Rounds = 21;
-constexpr int ClickRounds = 11; // each of the 48 header clicks of a size
+constexpr int ClickRounds = 11; // each of the 64 header clicks of a size
 
 // Persons as a real file holds them: about a thousand last names, each shared by about a thousandth
 // of the persons, and a few far more common ones (together a tenth of the persons, the first of them
@@ -251,15 +251,17 @@ struct SizeResult {
     bool ok = true;
 };
 
-// The searches in place for the header clicks: none (the box empty, every person listed), a first
-// letter that about one person in six has (the common "S" names), and a whole last name that about
-// one in a thousand has.
+// The searches in place for the header clicks: none (every person listed, as the dialog opens), the
+// box emptied after a search (every person with a last name), a first letter that about one person
+// in nine has (the "S" names), and a whole last name that about one in a thousand has.
 struct Search {
     const char* name;
     QString typed;
+    bool listAll = false;
 };
 const std::vector<Search>& searches() {
-    static const std::vector<Search> all{{"empty_box", QString()},
+    static const std::vector<Search> all{{"empty_box", QString(), true},
+                                         {"emptied_box", QString()},
                                          {"broad_search", QStringLiteral("S")},
                                          {"narrow_search", QStringLiteral("Haley")}};
     return all;
@@ -335,10 +337,10 @@ SizeResult measureSize(int persons) {
                         // the one wanted: a click on another column keeps the direction, one on
                         // the sort column turns it.
                         const auto prepare = [&] {
-                            if (search.typed.isEmpty()) {
+                            if (search.listAll) {
                                 listAll->click();
                             } else {
-                                box->clear();
+                                box->setText(QStringLiteral("x"));
                                 box->setText(search.typed);
                             }
                             const bool sorted = header->sortIndicatorSection() == column;

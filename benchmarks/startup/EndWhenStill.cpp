@@ -3,12 +3,14 @@
 // goes on for as long as the window waits). Before it ends it prints when its first paint and its last
 // change reached the window system, on the computer's monotonic clock ("first-paint <ns>" and
 // "still-since <ns>"), so that the benchmark measures from the start of the process to the last
-// change, not to the quiet after it. Nothing of the program's own shut-down is counted.
+// change, not to the quiet after it. Nothing of the program's own shut-down is counted. With
+// KV_STILL_TRACE set, each change is written to the error output as it comes (what changed, and
+// when), to find what keeps a screen from coming to rest.
 #include <QApplication>
 #include <QEvent>
-#include <QLineEdit>
 #include <QPaintEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,17 +44,26 @@ public:
         if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (m_tracingAll && (widget->isWindow() || widget->objectName() == QLatin1String("picBrand")))
+            std::fprintf(stderr, "%lld.%03lld ms: %s %s event %d\n",
+                         static_cast<long long>(now() / 1'000'000),
+                         static_cast<long long>(now() / 1'000 % 1'000), widget->metaObject()->className(),
+                         qPrintable(widget->objectName()), int(event->type()));
         switch (event->type()) {
         case QEvent::Paint:
-            if (!caretBlink(widget, static_cast<QPaintEvent*>(event)))
+            if (!caretBlink(static_cast<QPaintEvent*>(event))) {
+                trace(widget, event);
                 changed(true);
+            }
             break;
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
-            if (widget->isWindow())
+            if (widget->isWindow()) {
+                trace(widget, event);
                 changed(false);
+            }
             break;
         default:
             break;
@@ -61,9 +72,21 @@ public:
     }
 
 private:
-    // A text box's caret, drawn or wiped: a strip a few pixels wide.
-    static bool caretBlink(QWidget* widget, const QPaintEvent* event) {
-        return qobject_cast<QLineEdit*>(widget) && event->rect().width() <= 10;
+    void trace(const QWidget* widget, const QEvent* event) const {
+        if (!m_tracing)
+            return;
+        const auto* paint = event->type() == QEvent::Paint ? static_cast<const QPaintEvent*>(event) : nullptr;
+        std::fprintf(stderr, "%lld.%03lld ms: %s %s %s %dx%d\n", static_cast<long long>(now() / 1'000'000),
+                     static_cast<long long>(now() / 1'000 % 1'000), widget->metaObject()->className(),
+                     qPrintable(widget->objectName()), paint ? "paint" : "window change",
+                     paint ? paint->rect().width() : widget->width(),
+                     paint ? paint->rect().height() : widget->height());
+    }
+
+    // A text box's caret, drawn or wiped: a strip a few pixels wide, painted on the box or, where
+    // the box lets its window show through, on the window beneath.
+    static bool caretBlink(const QPaintEvent* event) {
+        return event->rect().width() <= 10 && event->rect().height() <= 40;
     }
 
     void changed(bool painted) {
@@ -80,6 +103,8 @@ private:
     }
 
     QTimer m_watch;
+    const bool m_tracing = qEnvironmentVariableIsSet("KV_STILL_TRACE");
+    const bool m_tracingAll = qEnvironmentVariableIntValue("KV_STILL_TRACE") > 1;
     qint64 m_firstPaint = 0;
     qint64 m_lastChange = 0;
 };

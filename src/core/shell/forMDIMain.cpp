@@ -225,6 +225,25 @@ void forMDIMain::setUpToolbar() {
     }
 }
 
+void forMDIMain::showBehind(QWidget& login) {
+    makeControls();
+    setUpToolbarIcons();
+    // What the new controls have asked for (their polish, their layout) is done before the window
+    // shows, and so is the repaint each control asks for as it shows: the window is painted once,
+    // finished, rather than painted and then laid out and painted again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Behind the log-in, which keeps the focus: neither window is painted again for a change of
+    // the active window.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    login.raise();
+    if (!login.isActiveWindow())
+        login.activateWindow();
+}
+
 void forMDIMain::setUpToolbarIcons() {
     if (m_toolbarIconsSet)
         return;
@@ -347,18 +366,12 @@ bool forMDIMain::MDIForm_Load() {
                                  mb::Information, m_session.AppTitle);
 
             {
-                // The log-in window shows first; the main window then shows behind it, its
-                // pictures once it is there: nothing of it holds the log-in up.
+                // The log-in window shows first; the main window then shows behind it, whole, in
+                // one change of the screen: nothing of it holds the log-in up.
                 forLogin login(m_session, this, m_openers.databaseUtilities);
                 // Not over the main window, which is not there yet: in the middle of the screen.
                 login.move(login.screen()->availableGeometry().center() - login.rect().center());
-                connect(&login, &forLogin::firstPainted, this, [this, &login] {
-                    makeControls();
-                    show();
-                    login.raise();
-                    login.activateWindow();
-                    setUpToolbarIcons();
-                });
+                connect(&login, &forLogin::firstPainted, this, [this, &login] { showBehind(login); });
                 login.exec();
             }
             makeControls(); // the log-in ended before it was painted
