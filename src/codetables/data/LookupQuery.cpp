@@ -88,11 +88,13 @@ LookupQuery::Rows LookupQuery::buildStatement(const Search& search) const {
         hidden.FieldName = QLatin1Char('+') + searched.FieldName.trimmed();
         out.criterionUnindexed = CreateJetSearchCondition(hidden, search.criteria, search.searchType).sql;
         // A start of text or an equal value is a range of the column's index; a text contained
-        // anywhere, a date's pattern or a number's text is not.
+        // anywhere, a date's pattern or a number's text is not, and nothing typed finds every row
+        // with a value (nearly all): neither is worth a count.
         const int type = searched.DataType;
+        const bool nothingTyped = search.criteria.trimmed().isEmpty();
         out.criterionIndexable =
-            search.searchType == IsEqualTo ||
-            (search.searchType == StartsWith && type != adtype::Date && type != adtype::Integer);
+            search.searchType == IsEqualTo || (search.searchType == StartsWith && !nothingTyped &&
+                                               type != adtype::Date && type != adtype::Integer);
         add(criterion.sql, criterion.params);
         if (!fixedCondition.isEmpty())
             add(fixedCondition);

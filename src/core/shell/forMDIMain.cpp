@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -56,19 +57,41 @@ QString tagName(const QString& tag) {
     return name;
 }
 
-QStyle::StandardPixmap buttonIcon(const QString& tag) {
-    static const QHash<QString, QStyle::StandardPixmap> icons = {
-        {QStringLiteral("Access"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("ToDo"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Attachments"), QStyle::SP_DirOpenIcon},
-        {QStringLiteral("Print"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("Documents"), QStyle::SP_FileIcon},
-        {QStringLiteral("On-Line"), QStyle::SP_DriveNetIcon},
-        {QStringLiteral("Contacts"), QStyle::SP_DirHomeIcon},
-        {QStringLiteral("Database"), QStyle::SP_DriveHDIcon},
-        {QStringLiteral("Exit"), QStyle::SP_DialogCloseButton},
+// A toolbar button's picture: the style's own picture of its kind, as the toolkit ships it, read
+// straight from the toolkit's pictures (a lookup in the desktop's icon theme reads the theme's
+// whole index first, which would hold up the main window's first showing); the style's standard
+// icon where the toolkit has no such picture.
+struct ButtonPicture {
+    const char* picture; // of the toolkit's common style pictures, without its size
+    QStyle::StandardPixmap standard;
+};
+
+ButtonPicture buttonPicture(const QString& tag) {
+    static const QHash<QString, ButtonPicture> pictures = {
+        {QStringLiteral("Access"), {"filecontents", QStyle::SP_FileDialogContentsView}},
+        {QStringLiteral("ToDo"), {"viewdetailed", QStyle::SP_FileDialogDetailedView}},
+        {QStringLiteral("Attachments"), {"diropen", QStyle::SP_DirOpenIcon}},
+        {QStringLiteral("Print"), {"standardbutton-save", QStyle::SP_DialogSaveButton}},
+        {QStringLiteral("Documents"), {"file", QStyle::SP_FileIcon}},
+        {QStringLiteral("On-Line"), {"networkdrive", QStyle::SP_DriveNetIcon}},
+        {QStringLiteral("Contacts"), {"dirclosed", QStyle::SP_DirHomeIcon}},
+        {QStringLiteral("Database"), {"harddrive", QStyle::SP_DriveHDIcon}},
+        {QStringLiteral("Exit"), {"standardbutton-close", QStyle::SP_DialogCloseButton}},
     };
-    return icons.value(tag, QStyle::SP_FileIcon);
+    return pictures.value(tag, {"file", QStyle::SP_FileIcon});
+}
+
+QIcon buttonIcon(const QString& tag, const QStyle& style) {
+    const ButtonPicture picture = buttonPicture(tag);
+    QIcon icon;
+    for (int size : {16, 32}) {
+        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                 .arg(QLatin1String(picture.picture))
+                                 .arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon.isNull() ? style.standardIcon(picture.standard) : icon;
 }
 
 // Whether the window a tag opens is available: the program gave an opener for it.
@@ -250,7 +273,7 @@ void forMDIMain::setUpToolbarIcons() {
     m_toolbarIconsSet = true;
     for (const ToolbarButton& entry : ToolbarButtons()) {
         if (QToolButton* button = toolbarButton(entry.tag))
-            button->setIcon(style()->standardIcon(buttonIcon(entry.tag)));
+            button->setIcon(buttonIcon(entry.tag, *style()));
     }
 }
 

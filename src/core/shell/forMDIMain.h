@@ -105,8 +105,8 @@ private:
     // Shows the main window, finished (its pictures too), behind the log-in window once that is
     // painted.
     void showBehind(QWidget& login);
-    // The toolbar's pictures, read from the desktop's icon theme: once, after the log-in window
-    // has shown, which does not wait for them.
+    // The toolbar's pictures: once, after the log-in window has shown, which does not wait for
+    // them.
     void setUpToolbarIcons();
     void setUpMenus();
     void fillWindowMenu();
