@@ -8,8 +8,9 @@
 #   blanks. A file belongs to the longest listed folder its path begins with (records/sections
 #   holds records/sections/descriptions); a file in no listed folder, or a listed folder that does
 #   not exist, fails the configuration too, so that the list keeps up with the tree.
-#   An include names a file relative to the including file's folder or to <source dir>; one that
-#   names neither (a system or a generated header) is not checked.
+#   Every include is checked, in either form: `#include "..."` names a file relative to the
+#   including file's folder or to <source dir>, `#include <...>` one relative to <source dir>. One
+#   that names no file there (a system, Qt or generated header) is not checked.
 
 # The listed folder that `path` (relative, a file's folder) lies in; "" when none. Reads the
 # kv_layer_of_<folder> variables of the caller.
@@ -69,14 +70,30 @@ function(kv_assert_folder_layers src)
             list(APPEND faults "src/${source} lies in no folder of the layers")
             continue()
         endif()
-        file(STRINGS "${src}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        file(STRINGS "${src}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
-            if(EXISTS "${src}/${source_dir}/${included}")
-                get_filename_component(target "${src}/${source_dir}/${included}" ABSOLUTE)
-            elseif(EXISTS "${src}/${included}")
-                get_filename_component(target "${src}/${included}" ABSOLUTE)
+            if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"([^\"]+)\"|<([^>]+)>)")
+                continue()
+            endif()
+            if(NOT CMAKE_MATCH_2 STREQUAL "")
+                set(included "${CMAKE_MATCH_2}")
+                set(shown "${included}")
+                set(places "${src}/${source_dir}" "${src}")
             else()
+                # The compiler looks for <...> only in the include folders, of which src/ is the
+                # program's own (kv_assert_include_folders).
+                set(included "${CMAKE_MATCH_3}")
+                set(shown "<${included}>")
+                set(places "${src}")
+            endif()
+            set(target "")
+            foreach(place IN LISTS places)
+                if(target STREQUAL "" AND EXISTS "${place}/${included}"
+                   AND NOT IS_DIRECTORY "${place}/${included}")
+                    get_filename_component(target "${place}/${included}" ABSOLUTE)
+                endif()
+            endforeach()
+            if(target STREQUAL "")
                 continue()
             endif()
             file(RELATIVE_PATH target "${src}" "${target}")
@@ -87,7 +104,7 @@ function(kv_assert_folder_layers src)
             endif()
             kv_layer_verdict("${from}" "${to}" verdict)
             if(verdict)
-                list(APPEND faults "src/${source} includes ${included}: the include ${verdict}")
+                list(APPEND faults "src/${source} includes ${shown}: the include ${verdict}")
             endif()
         endforeach()
     endforeach()

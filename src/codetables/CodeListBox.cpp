@@ -79,7 +79,11 @@ bool CodeListBox::runCheck(bool& asked) {
     const Session& working = workingSession();
     platform::db::Connection& db = connection();
     QString code = text;
-    if (CodeTables().IsValidCode(db, m_systemType, code))
+    bool valid = false;
+    // A failed check is reported and taken as a code the list lacks.
+    HandleErrors(QStringLiteral("IsValidCode"), CodeListErrorTitle,
+                 [&] { valid = CodeTables().IsValidCode(db, m_systemType, code); });
+    if (valid)
         return true;
 
     // A code that its column cannot hold is refused here, before anything is asked.
@@ -105,9 +109,21 @@ bool CodeListBox::runCheck(bool& asked) {
 
     QString newCode = text;
     QString description = text;
-    const bool added =
-        m_adder ? m_adder(db, m_systemType, newCode, description)
-                : CodeTables().QuickAddCode(db, m_systemType, newCode, description, working.AppTitle);
+    bool added = false;
+    if (m_adder) {
+        added = m_adder(db, m_systemType, newCode, description);
+    } else {
+        HandleErrors(QStringLiteral("QuickAddCode"), CodeListErrorTitle, [&] {
+            try {
+                added = CodeTables().QuickAddCode(db, m_systemType, newCode, description);
+            } catch (const platform::Error& e) {
+                if (e.number() != platform::ValidationError)
+                    throw;
+                // A code or description too long for its column: a notice, and nothing added.
+                platform::MsgBox(e.description(), mb::Information, working.AppTitle);
+            }
+        });
+    }
     LoadcombBox(db, this, m_systemType, false, text);
     if (added)
         emit codeAdded(newCode);

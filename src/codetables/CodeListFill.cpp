@@ -1,6 +1,7 @@
 #include "CodeListFill.h"
 
 #include "codetables/data/CodeTableService.h"
+#include "core/services/ErrorHandler.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -19,14 +20,22 @@ void showValue(QComboBox* box, const QString& value) {
         box->setEditText(value);
 }
 
+// The codes of the list; a failure is reported under `procedure` and gives the codes read before it.
+QStringList readReported(platform::db::Connection& connection, const QString& systemType, bool useDescription,
+                         const QString& procedure) {
+    QStringList codes;
+    HandleErrors(procedure, CodeListErrorTitle,
+                 [&] { ReadCodeList(connection, systemType, useDescription, codes); });
+    return codes;
+}
+
 } // namespace
 
 void LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control, const QString& SystemType,
                  bool UseDescription, const QString& SelectValue) {
     Control->clear();
     // One insertion rather than one per code.
-    Control->addItems(
-        CodeTables().CodeList(ADOCon, SystemType, UseDescription, QStringLiteral("LoadcombBox")));
+    Control->addItems(readReported(ADOCon, SystemType, UseDescription, QStringLiteral("LoadcombBox")));
     try {
         showValue(Control, SelectValue);
     } catch (const Error&) {
@@ -38,8 +47,7 @@ void LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control, const QSt
 void LoadListBox(platform::db::Connection& ADOCon, QListWidget* Control, const QString& SystemType,
                  bool UseDescription, const QString& SelectValue) {
     Control->clear();
-    Control->addItems(
-        CodeTables().CodeList(ADOCon, SystemType, UseDescription, QStringLiteral("LoadListBox")));
+    Control->addItems(readReported(ADOCon, SystemType, UseDescription, QStringLiteral("LoadListBox")));
     try {
         Control->setCurrentRow(-1);
         if (SelectValue.isEmpty())
@@ -57,7 +65,7 @@ void LoadListView(platform::db::Connection& ADOCon, QTreeWidget* Control, const 
                   bool UseDescription, const QString& SelectValue) {
     Control->clear();
     const QStringList codes =
-        CodeTables().CodeList(ADOCon, SystemType, UseDescription, QStringLiteral("LoadListView"));
+        readReported(ADOCon, SystemType, UseDescription, QStringLiteral("LoadListView"));
     QList<QTreeWidgetItem*> rows;
     rows.reserve(codes.size());
     for (const QString& text : codes)

@@ -2,12 +2,11 @@
 
 #include "ui_forMaintainCodeTable.h"
 
-#include "codetables/data/CodeTableService.h"
-
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Error.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/ControlUtilities.h"
@@ -23,8 +22,10 @@ using platform::Error;
 using platform::db::LockType;
 namespace mb = platform::mb;
 
-forMaintainCodeTable::forMaintainCodeTable(Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session), ui(std::make_unique<Ui::forMaintainCodeTable>()) {
+forMaintainCodeTable::forMaintainCodeTable(Session& session, const QString& systemType, const QString& title,
+                                           platform::db::Connection& connection, QWidget* parent)
+    : QDialog(parent), m_session(session), m_systemType(systemType), m_title(title), m_connection(connection),
+      ui(std::make_unique<Ui::forMaintainCodeTable>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(platform::twipsToPixels(this, 6720, 4440).expandedTo(minimumSizeHint()));
@@ -37,40 +38,32 @@ forMaintainCodeTable::forMaintainCodeTable(Session& session, QWidget* parent)
     disconnect(ui->lstItems->header(), &QHeaderView::sectionClicked, ui->lstItems,
                &platform::ListView::headerClicked);
     connect(ui->lstItems->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        HandleErrors(QStringLiteral("lstItems_ColumnClick"), CodeTables().fMsgBoxTitle,
-                     [&] { lstItems_ColumnClick(column); });
+        HandleErrors(QStringLiteral("lstItems_ColumnClick"), m_title, [&] { lstItems_ColumnClick(column); });
     });
     connect(ui->lstItems, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_loading)
-            HandleErrors(QStringLiteral("SetFields"), CodeTables().fMsgBoxTitle, [this] { SetFields(); });
+            HandleErrors(QStringLiteral("SetFields"), m_title, [this] { SetFields(); });
     });
-    connect(ui->lstItems, &QTreeWidget::itemClicked, this, [this] {
-        HandleErrors(QStringLiteral("SetFields"), CodeTables().fMsgBoxTitle, [this] { SetFields(); });
-    });
+    connect(ui->lstItems, &QTreeWidget::itemClicked, this,
+            [this] { HandleErrors(QStringLiteral("SetFields"), m_title, [this] { SetFields(); }); });
     connect(ui->lstItems, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->isSelected())
-            HandleErrors(QStringLiteral("cmdEdit"), CodeTables().fMsgBoxTitle, [this] { cmdEdit_Click(); });
+            HandleErrors(QStringLiteral("cmdEdit"), m_title, [this] { cmdEdit_Click(); });
     });
-    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] {
-        HandleErrors(QStringLiteral("cmdAdd"), CodeTables().fMsgBoxTitle, [this] { cmdAdd_Click(); });
-    });
-    connect(ui->cmdEdit, &QPushButton::clicked, this, [this] {
-        HandleErrors(QStringLiteral("cmdEdit"), CodeTables().fMsgBoxTitle, [this] { cmdEdit_Click(); });
-    });
+    connect(ui->cmdAdd, &QPushButton::clicked, this,
+            [this] { HandleErrors(QStringLiteral("cmdAdd"), m_title, [this] { cmdAdd_Click(); }); });
+    connect(ui->cmdEdit, &QPushButton::clicked, this,
+            [this] { HandleErrors(QStringLiteral("cmdEdit"), m_title, [this] { cmdEdit_Click(); }); });
     connect(ui->butChangeCase, &QToolButton::clicked, this, [this] {
-        HandleErrors(QStringLiteral("butChangeCase_Click"), CodeTables().fMsgBoxTitle,
-                     [this] { butChangeCase_Click(); });
+        HandleErrors(QStringLiteral("butChangeCase_Click"), m_title, [this] { butChangeCase_Click(); });
     });
     connect(ui->cmdAddToList, &QPushButton::clicked, this, [this] {
-        HandleErrors(QStringLiteral("cmdAddToList"), CodeTables().fMsgBoxTitle,
-                     [this] { cmdAddToList_Click(); });
+        HandleErrors(QStringLiteral("cmdAddToList"), m_title, [this] { cmdAddToList_Click(); });
     });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
-        HandleErrors(QStringLiteral("cmdCancel"), CodeTables().fMsgBoxTitle, [this] { cmdCancel_Click(); });
-    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this,
+            [this] { HandleErrors(QStringLiteral("cmdCancel"), m_title, [this] { cmdCancel_Click(); }); });
     connect(ui->cmdDelete, &QPushButton::clicked, this, [this] {
-        HandleErrors(QStringLiteral("cmdDelete_Click"), CodeTables().fMsgBoxTitle,
-                     [this] { cmdDelete_Click(); });
+        HandleErrors(QStringLiteral("cmdDelete_Click"), m_title, [this] { cmdDelete_Click(); });
     });
     connect(ui->butClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -78,7 +71,7 @@ forMaintainCodeTable::forMaintainCodeTable(Session& session, QWidget* parent)
     // Close take the focus without that check, so that they can always drop the entry.
     platform::LeaveCheck::watch(ui->txtCodeValue, [this](bool& asked) {
         bool accepted = true;
-        HandleErrors(QStringLiteral("txtCodeValue_Validate"), CodeTables().fMsgBoxTitle,
+        HandleErrors(QStringLiteral("txtCodeValue_Validate"), m_title,
                      [&] { accepted = txtCodeValue_Validate(asked); });
         return accepted;
     });
@@ -91,7 +84,7 @@ forMaintainCodeTable::forMaintainCodeTable(Session& session, QWidget* parent)
 forMaintainCodeTable::~forMaintainCodeTable() = default;
 
 platform::db::Connection& forMaintainCodeTable::connection() const {
-    return CodeTables().fADOCon ? *CodeTables().fADOCon : m_session.connection();
+    return m_connection;
 }
 
 QString forMaintainCodeTable::currentCode() const {
@@ -104,9 +97,9 @@ bool forMaintainCodeTable::listIsEmpty() const {
 }
 
 void forMaintainCodeTable::Form_Load() {
-    HandleErrors(QStringLiteral("SetEnable"), CodeTables().fMsgBoxTitle, [this] { SetEnable(false); });
-    HandleErrors(QStringLiteral("SetuplstItems"), CodeTables().fMsgBoxTitle, [this] { SetuplstItems(); });
-    HandleErrors(QStringLiteral("LoadlstItems"), CodeTables().fMsgBoxTitle, [this] { LoadlstItems(); });
+    HandleErrors(QStringLiteral("SetEnable"), m_title, [this] { SetEnable(false); });
+    HandleErrors(QStringLiteral("SetuplstItems"), m_title, [this] { SetuplstItems(); });
+    HandleErrors(QStringLiteral("LoadlstItems"), m_title, [this] { LoadlstItems(); });
 }
 
 void forMaintainCodeTable::SetEnable(bool edit) {
@@ -145,7 +138,7 @@ void forMaintainCodeTable::LoadlstItems(const QString& keep) {
         platform::db::Recordset rows(
             connection(),
             QStringLiteral("Select Code, Description, Active From CodeTable Where SystemType = ?"),
-            {CodeTables().fSystype});
+            {m_systemType});
         // Every code first, then all of them into the list's order at once.
         QVector<QStringList> items;
         for (; !rows.eof(); rows.moveNext())
@@ -195,7 +188,7 @@ void forMaintainCodeTable::SetFields() {
     }
     platform::db::Recordset row(connection(),
                                 QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
-                                {currentCode().trimmed(), CodeTables().fSystype});
+                                {currentCode().trimmed(), m_systemType});
     if (!row.eof()) {
         ui->txtCodeValue->setText(NullToString(row.value(QStringLiteral("Code"))));
         ui->txtDescription->setText(NullToString(row.value(QStringLiteral("Description"))));
@@ -276,8 +269,8 @@ void forMaintainCodeTable::cmdAddToList_Click() {
             platform::MsgBox(e.description(), mb::Information, m_session.AppTitle);
         } else {
             // The typed entry stays, so that nothing typed is lost.
-            ReportError(QStringLiteral("UpdateCodeTableRecord"), e, CodeTables().fMsgBoxTitle,
-                        m_session.ErrorReportFlag, mb::Critical);
+            ReportError(QStringLiteral("UpdateCodeTableRecord"), e, m_title, m_session.ErrorReportFlag,
+                        mb::Critical);
         }
         return;
     }
@@ -290,7 +283,7 @@ void forMaintainCodeTable::UpdateCodeTableRecord() {
     const QString key = isNew ? QString() : currentCode().trimmed();
     platform::db::Recordset row(connection(),
                                 QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
-                                {key, CodeTables().fSystype}, LockType::Pessimistic);
+                                {key, m_systemType}, LockType::Pessimistic);
     // A text longer than its column is refused as it stands: a cut code would be another code.
     const auto refuseLong = [&](const QString& column, const QString& text, const QString& what) {
         const int size = row.field(column).definedSize();
@@ -303,13 +296,14 @@ void forMaintainCodeTable::UpdateCodeTableRecord() {
     refuseLong(QStringLiteral("Description"), ui->txtDescription->text(), QStringLiteral("A description"));
     if (row.eof()) {
         row.addNew();
-        row[QStringLiteral("SystemType")] = CodeTables().fSystype;
+        row[QStringLiteral("SystemType")] = m_systemType;
         row[QStringLiteral("System")] = QStringLiteral("N");
     }
     SetADOField(row.field(QStringLiteral("Code")), ui->txtCodeValue->text());
     SetADOField(row.field(QStringLiteral("Description")), ui->txtDescription->text());
     SetADOField(row.field(QStringLiteral("Active")), ui->chkActive->isChecked() ? 1 : 0);
-    row.update();
+    // A code saved as it was is not written again.
+    platform::db::UpdateIfChanged(row);
 }
 
 void forMaintainCodeTable::cmdCancel_Click() {
@@ -327,7 +321,7 @@ void forMaintainCodeTable::cmdDelete_Click() {
         return;
     const QString code = currentCode();
     connection().execute(QStringLiteral("Update CodeTable Set Active = 0 Where Code = ? And SystemType = ?"),
-                         {code.trimmed(), CodeTables().fSystype});
+                         {code.trimmed(), m_systemType});
     LoadlstItems(code);
 }
 

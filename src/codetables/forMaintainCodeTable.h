@@ -15,14 +15,15 @@ class forMaintainCodeTable;
 
 // "Code Table Maintenance": every code of one code list, live and removed; adds codes, changes a
 // code's description, its live state and the letter case of the code itself, and removes codes.
-// It shows the list that the shared code-table settings name (CodeTables().fSystype) on their
-// connection (fADOCon, the session's connection when none is set) and titles its error reports with
-// fMsgBoxTitle. The chooser sets them before it makes the window; making it loads it.
+// It shows the list `systemType` on `connection` and titles its error reports with `title`, all three
+// handed to it by the window that opens it; its notices carry the session's AppTitle. Making it
+// loads it.
 class forMaintainCodeTable : public QDialog {
     Q_OBJECT
 
 public:
-    explicit forMaintainCodeTable(Session& session, QWidget* parent = nullptr);
+    forMaintainCodeTable(Session& session, const QString& systemType, const QString& title,
+                         platform::db::Connection& connection, QWidget* parent = nullptr);
     ~forMaintainCodeTable() override;
 
     // The code as it stood when Change Case was pressed; "" at all other times.
@@ -55,6 +56,9 @@ private:
     bool listIsEmpty() const;
 
     Session& m_session;
+    const QString m_systemType;
+    const QString m_title;
+    platform::db::Connection& m_connection;
     std::unique_ptr<Ui::forMaintainCodeTable> ui;
     QString CodeBeforeCaseChange;
     bool m_loading = false;

@@ -2,11 +2,11 @@
 
 #include "ui_forSetup.h"
 
-#include "codetables/data/CodeTableService.h"
 #include "forMaintainCodeTable.h"
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
+#include "platform/ui/ControlUtilities.h"
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
@@ -62,13 +62,7 @@ void forSetup::SetUplvCodeTables() {
     list->header()->setSectionsClickable(false);
     // No grid lines: a plain cell painter.
     list->setItemDelegate(new QStyledItemDelegate(list));
-    // The chosen row stays marked when the list loses the focus.
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(palette);
+    KeepSelectionVisible(list);
     list->addColumn(QStringLiteral("SystemType"), 0);
     list->addColumn(QStringLiteral("Description"), 3900);
     list->sortRows(1, Qt::AscendingOrder);
@@ -85,11 +79,8 @@ void forSetup::MaintainCodeTable() {
         const QTreeWidgetItem* item = ui->lvCodeTables->selectedRow();
         if (!item)
             return;
-        CodeTableService& settings = CodeTables();
-        settings.fMsgBoxTitle = m_session.AppTitle;
-        settings.fSystype = item->text(0);
-        settings.fADOCon = &m_session.connection();
-        forMaintainCodeTable window(m_session, this);
+        forMaintainCodeTable window(m_session, item->text(0), m_session.AppTitle, m_session.connection(),
+                                    this);
         window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + item->text(1));
         window.exec();
     });

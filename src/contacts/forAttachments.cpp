@@ -8,6 +8,7 @@
 #include "core/services/JetUtilities.h"
 #include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
@@ -379,8 +380,6 @@ void forAttachments::SaveAttachment(platform::db::Connection& connection) {
             row.addNew();
             row[QStringLiteral("PeopleID")] = m_peopleID;
             row[QStringLiteral("DateEntered")] = now;
-        } else {
-            row[QStringLiteral("DateModified")] = now;
         }
         SetADOField(row.field(QStringLiteral("Category")), combCategory->currentText());
         SetADOField(row.field(QStringLiteral("Name")), tbName->text());
@@ -388,7 +387,8 @@ void forAttachments::SaveAttachment(platform::db::Connection& connection) {
         SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
         // Never trimmed: removing the attachment deletes exactly this file.
         row[QStringLiteral("FileLocation")] = tbFileLocation->text();
-        row.update();
+        // An attachment saved as it was is not written again, and keeps its DateModified.
+        platform::db::UpdateIfChanged(row, [&] { row[QStringLiteral("DateModified")] = now; });
         AddTolvAttachments(row);
         CloseRecordset(row);
         ClearFields();

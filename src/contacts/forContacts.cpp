@@ -10,6 +10,7 @@
 #include "core/services/Workspace.h"
 #include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
@@ -370,8 +371,6 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
                         QStringLiteral("The e-mail address may have at most %1 characters.").arg(emailSize));
         if (row.eof())
             row.addNew();
-        else
-            row[QStringLiteral("DateModified")] = platform::systemServices().now();
         SetADOField(row.field(QStringLiteral("Company")), tbCompany->text());
         SetADOField(row.field(QStringLiteral("GeneralContactType")), combGeneralContactType->currentText());
         SetADOField(row.field(QStringLiteral("FirstName")), tbFirst->text());
@@ -391,7 +390,9 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
         SetADOField(row.field(QStringLiteral("PhoneExt")), tbPhoneExt->text());
         SetADOField(row.field(QStringLiteral("OtherExt")), tbOtherExt->text());
         row[QStringLiteral("Active")] = 1;
-        row.update();
+        // A contact saved as it was is not written again, and keeps its DateModified.
+        platform::db::UpdateIfChanged(
+            row, [&] { row[QStringLiteral("DateModified")] = platform::systemServices().now(); });
         AddTolvGeneralContacts(row);
         const QString savedID = NullToString(row.value(QStringLiteral("ID")));
         ClearFields();

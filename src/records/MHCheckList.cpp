@@ -220,18 +220,25 @@ void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
 }
 
 bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QString& procedure) {
-    return HandleErrors(
+    bool written = false;
+    const bool ran = HandleErrors(
         procedure,
         [&] {
-            if (!SetMHAnswer(m_host.connection(), m_host.peopleID(), answerBox->codeTableID(), response,
-                             platform::systemServices().now()))
-                throw Error(platform::dberr::NoCurrentRecord,
-                            QStringLiteral("The answer to \"%1\" is no longer in the database; show the "
-                                           "category again to answer it.")
-                                .arg(answerBox->text()));
+            written = m_host.WriteForPerson([&](Connection& connection) {
+                if (!SetMHAnswer(connection, m_host.peopleID(), answerBox->codeTableID(), response,
+                                 platform::systemServices().now()))
+                    throw Error(platform::dberr::NoCurrentRecord,
+                                QStringLiteral("The answer to \"%1\" is no longer in the database; show the "
+                                               "category again to answer it.")
+                                    .arg(answerBox->text()));
+            });
         },
         // The box goes back to what is stored before the report shows.
         [&] { showStoredAnswer(answerBox); });
+    // Nothing written for a removed person: the box shows what is stored.
+    if (ran && !written)
+        showStoredAnswer(answerBox);
+    return ran && written;
 }
 
 void MHCheckList::showStoredAnswer(MHAnswerBox* answerBox) {
@@ -264,7 +271,11 @@ void MHCheckList::tbMedicalHistoryNote_LostFocus() {
         return;
     // On a failure the text stays in the box, changed, so that leaving it again tries again.
     HandleErrors(QStringLiteral("tbMedicalHistoryNote_LostFocus"), [&] {
-        SaveMHNote(m_host.connection(), m_host.peopleID(), m_shownKind, note->toPlainText());
+        const QString text = note->toPlainText();
+        m_host.WriteForPerson(
+            [&](Connection& connection) { SaveMHNote(connection, m_host.peopleID(), m_shownKind, text); });
+        // Not written for a removed person: the text stays in the box, and is not asked about again
+        // at every leave.
         note->document()->setModified(false);
     });
 }

@@ -57,10 +57,12 @@ public:
     // Saves a person not yet saved, before a section writes its first row for it, and returns the
     // person's ID. A person already saved is not saved again. Raises what the save raises.
     virtual int SavePersonFirst() = 0;
-    // Raises PersonRemovedError (records/data/RecordSave.h) when the person was removed on another
-    // screen since the window read it. A section runs it in the transaction of its save, before
-    // its row is written, so that no row is added to, or changed for, a removed person.
-    virtual void CheckPersonKept(platform::db::Connection& connection) = 0;
+    // Runs `write` for the person in one write transaction that first makes sure the person is
+    // live, so that no row is added to, changed or removed for a person removed on another screen:
+    // then nothing is written, the window says so (and offers to close) and gives false. A person
+    // the window opened while removed is asked about first, as its Save asks; No writes nothing and
+    // gives false. Other failures are raised, with nothing written.
+    virtual bool WriteForPerson(const std::function<void(platform::db::Connection&)>& write) = 0;
     // Tells the user that the person was removed on another screen, and offers to close the window
     // without saving.
     virtual void PersonWasRemoved() = 0;

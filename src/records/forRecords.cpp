@@ -453,28 +453,8 @@ bool forRecords::savePerson(Connection& ADOCon) {
 }
 
 records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::FieldConflict>& conflicts) {
-    auto quoted = [](const QString& value) {
-        return value.isEmpty() ? QStringLiteral("(empty)") : QLatin1Char('"') + value + QLatin1Char('"');
-    };
-    QString text =
-        QStringLiteral("This person was changed on another screen after this window read it:") + CrLf;
-    for (const records::FieldConflict& c : conflicts)
-        text += CrLf + c.caption + QStringLiteral(": other screen ") + quoted(c.theirs) +
-                QStringLiteral(", this window ") + quoted(c.yours);
-    text += CrLf + CrLf + QStringLiteral("Keep the entries of this window?") + CrLf +
-            QStringLiteral("Yes: save them over the other screen's change.") + CrLf +
-            QStringLiteral("No: take the other screen's values into this window; its other changes are "
-                           "still saved.") +
-            CrLf + QStringLiteral("Cancel: save nothing now.");
     restoreAndFocus();
-    switch (platform::MsgBox(text, mb::YesNoCancel | mb::Question, m_session.AppTitle)) {
-    case mb::IdYes:
-        return records::ConflictAnswer::KeepMine;
-    case mb::IdNo:
-        return records::ConflictAnswer::TakeTheirs;
-    default:
-        return records::ConflictAnswer::Cancel;
-    }
+    return rowmerge::AskAboutConflicts(QStringLiteral("This person"), conflicts, m_session.AppTitle);
 }
 
 bool forRecords::closeForRemovedPerson() {
@@ -495,8 +475,20 @@ void forRecords::PersonWasRemoved() {
         UnloadFromCode();
 }
 
-void forRecords::CheckPersonKept(Connection& connection) {
-    records::CheckPersonKept(connection, m_person);
+bool forRecords::WriteForPerson(const std::function<void(Connection&)>& write) {
+    if (!mayRevive())
+        return false;
+    Connection& c = connection();
+    try {
+        records::WriteForPerson(c, m_person, [&] { write(c); });
+        return true;
+    } catch (const Error& e) {
+        if (e.number() != records::PersonRemovedError)
+            throw;
+    }
+    // Not a fault: the user is told, and may close the window.
+    PersonWasRemoved();
+    return false;
 }
 
 int forRecords::SavePersonFirst() {

@@ -61,7 +61,7 @@ public:
     bool UpdateDB(platform::db::Connection& ADOCon) override;
     bool personalEntriesAccepted() override;
     int SavePersonFirst() override;
-    void CheckPersonKept(platform::db::Connection& connection) override;
+    bool WriteForPerson(const std::function<void(platform::db::Connection&)>& write) override;
     void PersonWasRemoved() override;
     void ClearFields(int tab, int subTab) override;
     std::unique_ptr<platform::BusyPointer> busyPointer() override;

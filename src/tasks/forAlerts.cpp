@@ -110,13 +110,7 @@ forAlerts::forAlerts(Session& session, Workspace* workspace, QWidget* parent)
     list->header()->setSectionsMovable(false);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHeaderRule(ListView::HeaderRule::KeepDirection);
-    // A selection that stays visible while another control has the focus.
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(palette);
+    KeepSelectionVisible(list);
 
     SelectTextOnFocus(ui->tbMinutes);
     LeaveCheck::watch(ui->tbMinutes, [this](bool& asked) {
@@ -330,7 +324,7 @@ void forAlerts::butGoTo_Click() {
     }
     m_session.CurrentPeopleID = toDo->peopleID;
     if (m_workspace)
-        m_workspace->showToDoList(QDateTime(toDo->date, QTime(0, 0)));
+        m_workspace->showToDoList(toDo->peopleID, QDateTime(toDo->date, QTime(0, 0)));
 }
 
 void forAlerts::closeEvent(QCloseEvent* event) {

@@ -138,8 +138,10 @@ void forToDo::SetCaption() {
 
 void forToDo::LoadToDo() {
     const auto stored = tasks::LoadToDo(m_session.connection(), fToDoID);
+    m_asRead.clear();
     if (!stored)
         return;
+    m_asRead = stored->values;
     ui->combType->setCurrentText(stored->type);
     ui->dtpDate->setDateTime(QDateTime(stored->date, QTime(0, 0)));
     ui->mebStartTime->setText(tasks::FormatStartTime(stored->start));
@@ -242,23 +244,95 @@ void forToDo::comExit_Click() {
 bool forToDo::UpdateDB() {
     platform::BusyPointer busy;
     auto& connection = m_session.connection();
+    tasks::ToDoSave saved;
+    auto attempt = [&] {
+        // Immediate, so that two computers saving the same to-do never both add its alert row, and
+        // nobody changes the to-do between its read and its write.
+        platform::db::inTransaction(
+            connection,
+            [&] {
+                saved = tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), m_session.CurrentUserID,
+                                        platform::systemServices().now(), m_asRead);
+            },
+            platform::db::Connection::Begin::Immediate);
+        return saved.conflicts;
+    };
+    auto ask = [&](const QVector<rowmerge::FieldConflict>& conflicts) {
+        busy.release();
+        return rowmerge::AskAboutConflicts(QStringLiteral("This to-do"), conflicts, m_session.AppTitle);
+    };
+    auto settle = [&](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
+        takeConflicts(saved.row, conflicts, answer);
+    };
     try {
-        // Immediate, so that two computers saving the same to-do never both add its alert row.
-        connection.beginTransaction(platform::db::Connection::Begin::Immediate);
-        tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), m_session.CurrentUserID,
-                        platform::systemServices().now());
-        connection.commit();
-        return true;
+        return rowmerge::SaveAsking(attempt, ask, settle,
+                                    Error(platform::ProgramError, QStringLiteral("The to-do was changed.")));
     } catch (const Error& e) {
         // Roll back first: the error-log row must survive, and no lock is held while the box shows.
         connection.rollbackAll();
         busy.release();
         if (e.number() == platform::ValidationError)
             notice(e.description());
+        else if (e.number() == tasks::ToDoRemovedError)
+            toDoWasRemoved();
         else
             ReportError(QStringLiteral("UpdateDB"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                         mb::Critical);
         return false;
+    }
+}
+
+void forToDo::toDoWasRemoved() {
+    if (notice(QStringLiteral("This to-do was removed on another screen, so nothing was saved.") +
+                   platform::CrLf + platform::CrLf + QStringLiteral("Close this window?"),
+               mb::YesNo | mb::Exclamation) == mb::IdYes)
+        QDialog::reject();
+}
+
+void forToDo::takeConflicts(const tasks::ToDoValues& row, const QVector<rowmerge::FieldConflict>& conflicts,
+                            rowmerge::ConflictAnswer answer) {
+    // The values the user saw become the ones these fields are told from: the editor's are then a
+    // change of their own, or the other screen's are taken into the editor.
+    for (int i = 0; i < tasks::ToDoFieldNames.size(); ++i) {
+        if (!rowmerge::Names(conflicts, QString::fromLatin1(tasks::ToDoFieldNames.at(i).column)))
+            continue;
+        m_asRead[i] = row.value(i);
+        if (answer != rowmerge::ConflictAnswer::TakeTheirs)
+            continue;
+        putStored(i, row.value(i));
+    }
+}
+
+void forToDo::putStored(int field, const QVariant& value) {
+    switch (field) {
+    case tasks::TdType:
+        ui->combType->setCurrentText(value.toString());
+        break;
+    case tasks::TdDate:
+        ui->dtpDate->setDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+        break;
+    case tasks::TdStart:
+        ui->mebStartTime->setText(tasks::FormatStartTime(value.toTime()));
+        break;
+    case tasks::TdDuration:
+        ui->tbDuration->setText(value.toString());
+        break;
+    case tasks::TdAlertMinutes:
+        ui->cbSetAlert->setChecked(value.toInt() > 0);
+        ui->tbAlertMinutes->setText(value.toString());
+        break;
+    case tasks::TdPrivateAlert:
+        ui->cbJustForMe->setChecked(value.toInt() == 1);
+        break;
+    case tasks::TdDescription:
+        ui->tbDescription->setPlainText(value.toString());
+        break;
+    case tasks::TdClosed:
+        ui->dtpDateCompleted->setValue(value.isNull() ? QVariant()
+                                                      : QVariant(QDateTime(value.toDate(), QTime(0, 0))));
+        break;
+    default:
+        break;
     }
 }
 

@@ -537,14 +537,10 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     check.inspect(LoadedAlertWindow(), QStringLiteral("alert window"));
     shown<forSetup>(check, QStringLiteral("code tables"));
     for (const QString& list : {QStringLiteral("SpecialtyType"), QStringLiteral("MHGeni")}) {
-        CodeTables().fSystype = list;
-        CodeTables().fADOCon = &db();
-        forMaintainCodeTable maintenance(session());
+        forMaintainCodeTable maintenance(session(), list, session().AppTitle, db());
         maintenance.show();
         check.inspect(&maintenance, QStringLiteral("code maintenance, ") + list);
     }
-    CodeTables().fSystype.clear();
-    CodeTables().fADOCon = nullptr;
     whenModal<forLookup>([&](forLookup* lookup) {
         check.inspect(lookup, QStringLiteral("person lookup"));
         lookup->reject();

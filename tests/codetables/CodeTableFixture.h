@@ -55,19 +55,14 @@ inline QStringList rowsOf(platform::db::Connection& c, const QString& systemType
     return rows;
 }
 
-// The fixture's database, the service's boxes titled "Code Title" and the program's title set; all
-// of it goes with the object.
+// The fixture's database and the program's title set; both go with the object.
 class CodeListDatabase {
 public:
     CodeListDatabase() {
         fill(m_db.connection());
-        CodeTables().fMsgBoxTitle = QStringLiteral("Code Title");
         session().AppTitle = QStringLiteral("Kestrova Home");
     }
-    ~CodeListDatabase() {
-        CodeTables().fMsgBoxTitle.clear();
-        session().AppTitle.clear();
-    }
+    ~CodeListDatabase() { session().AppTitle.clear(); }
     platform::db::Connection& connection() { return m_db.connection(); }
 
 private:

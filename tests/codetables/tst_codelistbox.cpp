@@ -370,6 +370,29 @@ private slots:
         QTRY_VERIFY(ui.tbNext->hasFocus());
     }
 
+    // A list that cannot be read when the box is left: the code-table service's failing check is
+    // reported in an untitled box under its own name; the check stops at the next step that fails,
+    // reported under the box's name; nothing is stored, and the focus goes on.
+    void unreadableListIsReportedStepByStep() {
+        platform::ScopedScriptedDialogs boxes;
+        session().PrefConfirmQuickAdd = 0;
+        Window w(db());
+        db().execute(QStringLiteral("Alter Table CodeTable Rename To Elsewhere"));
+        w.type(QStringLiteral("asian"));
+        codetablefixture::realClick(w.other);
+        QStringList steps;
+        for (const auto& shown : boxes.shown) {
+            QCOMPARE(shown.style, int(mb::Critical));
+            steps << shown.text.section(QStringLiteral(" In "), 1).section(QLatin1Char('\r'), 0, 0) +
+                         QLatin1Char('|') + shown.caption.value_or(QStringLiteral("(none)"));
+        }
+        QCOMPARE(steps, (QStringList{QStringLiteral("IsValidCode|"),
+                                     QStringLiteral("combEthnic_Validate|Kestrova Home")}));
+        db().execute(QStringLiteral("Alter Table Elsewhere Rename To CodeTable"));
+        QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).size(), 4);
+        QTRY_VERIFY(w.other->hasFocus());
+    }
+
     // A failure of the check is reported under the box's name and lets the focus go.
     void failureLetsTheFocusGo() {
         platform::ScopedScriptedDialogs boxes;

@@ -86,7 +86,7 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
-    // A failing fill shows one box under the fill's name, titled with the list's title, and leaves
+    // A failing fill shows one untitled box under the fill's name, and leaves
     // the control usable: emptied, the value still shown.
     void fillFailureIsReported_data() {
         QTest::addColumn<QString>("kind");
@@ -121,7 +121,8 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
         QVERIFY(boxes.last().text.contains(QStringLiteral(" In ") + kind + QStringLiteral("\r\n\r\n")));
-        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Code Title")));
+        QCOMPARE(boxes.last().caption, std::optional<QString>(CodeListErrorTitle));
+        QVERIFY(CodeListErrorTitle.isEmpty());
         QCOMPARE(boxes.last().style, int(platform::mb::Critical));
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/system/DialogService.h"
 
 #include <QtTest>
+#include <functional>
 
 using codetablefixture::rowsOf;
 using platform::db::Connection;
@@ -80,32 +81,31 @@ private slots:
         QFETCH(bool, useDescription);
         QFETCH(QStringList, codes);
         platform::ScopedScriptedDialogs boxes;
-        QCOMPARE(CodeTables().CodeList(db(), systemType, useDescription), codes);
+        QStringList read;
+        ReadCodeList(db(), systemType, useDescription, read);
+        QCOMPARE(read, codes);
         QVERIFY(boxes.shown.isEmpty());
     }
 
-    // A failing read shows one box titled with the list's title, under the name the caller gives,
-    // and gives what was read; so do the check and the quick add.
-    void failuresAreReported() {
+    // The service shows nothing: a failing read, check or quick add leaves as the database raised
+    // it, so that the caller can tell a failure from a list without codes or a code not there.
+    void failuresLeaveUnshown() {
         platform::ScopedScriptedDialogs boxes;
         db().execute(QStringLiteral("Drop Table CodeTable"));
-        QCOMPARE(CodeTables().CodeList(db(), QStringLiteral("Ethnic"), false, QStringLiteral("LoadcombBox")),
-                 QStringList{});
-        QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
-        QVERIFY(boxes.last().text.contains(QStringLiteral(" In LoadcombBox\r\n\r\n")));
-        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Code Title")));
-        QCOMPARE(boxes.last().style, int(platform::mb::Critical));
-
+        const auto engineError = [&](const std::function<void()>& operation) {
+            const platform::Error e = testsupport::expectError(operation);
+            QVERIFY2(e.description().contains(QStringLiteral("CodeTable")), qPrintable(e.description()));
+            QVERIFY(!e.description().startsWith(QStringLiteral("Error ")));
+        };
+        QStringList read;
+        engineError([&] { ReadCodeList(db(), QStringLiteral("Ethnic"), false, read); });
+        QVERIFY(read.isEmpty());
         QString code = QStringLiteral("ASIAN");
-        QVERIFY(!CodeTables().IsValidCode(db(), QStringLiteral("Ethnic"), code));
-        QVERIFY(boxes.last().text.contains(QStringLiteral(" In IsValidCode")));
+        engineError([&] { CodeTables().IsValidCode(db(), QStringLiteral("Ethnic"), code); });
         QString description = code;
-        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description,
-                                           session().AppTitle));
-        QVERIFY(boxes.last().text.contains(QStringLiteral(" In QuickAddCode")));
+        engineError([&] { CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description); });
         QCOMPARE(code, QStringLiteral("Asian")); // the caller's texts are converted all the same
-        QCOMPARE(boxes.shown.size(), 3);
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void isValidCode_data() {
@@ -156,8 +156,7 @@ private slots:
         platform::ScopedScriptedDialogs boxes;
         QString code = QStringLiteral("  X-RAY TECH ");
         QString description = QStringLiteral("X-RAY TECH");
-        QVERIFY(
-            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
         QCOMPARE(code, QStringLiteral("X-ray Tech"));
         QCOMPARE(description, QStringLiteral("X-ray Tech"));
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("X-ray Tech|X-ray Tech|N|1")));
@@ -170,11 +169,9 @@ private slots:
 
         // An apostrophe and a quote trick are stored as typed, in proper case.
         code = description = QStringLiteral("DON'T ASK");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description,
-                                          session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description));
         code = description = QStringLiteral("x'); Drop Table CodeTable; --");
-        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description,
-                                          session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Religion"), code, description));
         QCOMPARE(rowsOf(db(), QStringLiteral("Religion")),
                  (QStringList{"BUDDHIST|Buddhist|Y|1", "Don't Ask|Don't Ask|N|1",
                               "X'); Drop Table Codetable; --|X'); Drop Table Codetable; --|N|1"}));
@@ -188,16 +185,14 @@ private slots:
         const QStringList before = rowsOf(db(), QStringLiteral("Ethnic"));
         QString code = QStringLiteral("OLD CODE");
         QString description = QStringLiteral("OLD CODE");
-        QVERIFY(
-            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
         QStringList expected = before;
         expected.replace(before.indexOf(QStringLiteral("Old Code|Old description|Y|0")),
                          QStringLiteral("Old Code|Old description|Y|1"));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), expected);
 
         code = description = QStringLiteral("caucasian");
-        QVERIFY(
-            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), expected);
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -207,23 +202,29 @@ private slots:
         const QStringList before = rowsOf(db(), QStringLiteral("Ethnic"));
         QString code = QStringLiteral("   ");
         QString description = code;
-        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description,
-                                           session().AppTitle));
+        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
         QVERIFY(boxes.shown.isEmpty());
 
-        // The notice carries the asking window's title, not the service's error title.
+        // A refusal that the asking window shows as a notice.
         code = description = QString(31, QLatin1Char('A'));
-        QVERIFY(!CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description,
-                                           QStringLiteral("Asking Window")));
+        platform::Error e = testsupport::expectError(
+            [&] { CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description); });
+        QCOMPARE(e.number(), platform::ValidationError);
+        QCOMPARE(e.description(),
+                 QStringLiteral("'") + code +
+                     QStringLiteral("' was not added: a code may have at most 30 characters."));
+        code = QStringLiteral("Short");
+        description = QString(300, QLatin1Char('D'));
+        e = testsupport::expectError(
+            [&] { CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description); });
+        QCOMPARE(e.number(), platform::ValidationError);
+        QVERIFY(e.description().startsWith(
+            QStringLiteral("'Short' was not added: its description may have at most ")));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")), before);
-        QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY(boxes.last().text.contains(QStringLiteral("at most 30 characters")));
-        QCOMPARE(boxes.last().style, int(platform::mb::Information));
-        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Asking Window")));
+        QVERIFY(boxes.shown.isEmpty());
 
         code = description = QString(30, QLatin1Char('B'));
-        QVERIFY(
-            CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description, session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), QStringLiteral("Ethnic"), code, description));
         QCOMPARE(code.size(), 30);
     }
 
@@ -287,14 +288,7 @@ private slots:
         QCOMPARE(rowsOf(db(), QStringLiteral("Religion")), (QStringList{"BUDDHIST|buddhist|Y|1"}));
     }
 
-    // The shared object keeps the settings between uses.
-    void sharedSettings() {
-        CodeTables().fSystype = QStringLiteral("Ethnic");
-        QCOMPARE(&CodeTables(), &CodeTables());
-        QCOMPARE(CodeTables().fSystype, QStringLiteral("Ethnic"));
-        QCOMPARE(CodeTables().CodeSize(db()), 30);
-        CodeTables().fSystype.clear();
-    }
+    void codeSize() { QCOMPARE(CodeTables().CodeSize(db()), 30); }
 };
 
 QTEST_GUILESS_MAIN(TestCodeTableService)

@@ -98,8 +98,8 @@ class TestMaintainCodeTable : public QObject {
     Connection& db() { return m_db->connection(); }
 
     std::unique_ptr<forMaintainCodeTable> open(const QString& systemType) {
-        CodeTables().fSystype = systemType;
-        auto window = std::make_unique<forMaintainCodeTable>(session());
+        auto window = std::make_unique<forMaintainCodeTable>(session(), systemType,
+                                                             QStringLiteral("Kestrova Home"), db());
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -112,14 +112,9 @@ private slots:
         m_db = std::make_unique<testsupport::TempDatabase>();
         codetablefixture::fill(db());
         session().AppTitle = QStringLiteral("Kestrova Home");
-        CodeTables().fMsgBoxTitle = QStringLiteral("Kestrova Home");
-        CodeTables().fADOCon = &db();
     }
     void cleanup() {
         ResetSharedConnection();
-        CodeTables().fADOCon = nullptr;
-        CodeTables().fSystype.clear();
-        CodeTables().fMsgBoxTitle.clear();
         m_db.reset();
         session().AppTitle.clear();
     }
@@ -380,15 +375,13 @@ private slots:
     }
 
     // A chooser made in a session of its own hands the maintenance window that session's connection
-    // and title; the maintenance window with no connection set reads its session's. The session in
+    // and title: the window reads its list there and titles its error reports so. The session in
     // use has no connection open.
     void worksInTheSessionItIsHanded() {
         platform::ScopedScriptedDialogs boxes;
         Session other;
         other.connection().open(m_db->path(), testsupport::TestKey);
         other.AppTitle = QStringLiteral("Other Title");
-        CodeTables().fADOCon = nullptr;
-        CodeTables().fMsgBoxTitle.clear();
 
         forSetup chooser(other);
         chooser.show();
@@ -400,18 +393,22 @@ private slots:
         QStringList shown;
         whenShown<forMaintainCodeTable>([&](forMaintainCodeTable* window) {
             shown = listRows(window);
+            QVERIFY(boxes.shown.isEmpty());
+            // A failure now is reported with the title the chooser handed on.
+            other.connection().execute(QStringLiteral("Alter Table CodeTable Rename To Elsewhere"));
+            click(window, "cmdDelete");
+            other.connection().execute(QStringLiteral("Alter Table Elsewhere Rename To CodeTable"));
             click(window, "butClose");
         });
+        boxes.answers.enqueue(mb::IdYes);
         click(&chooser, "comMaintainCodeTable");
         QCOMPARE(shown, QStringList{QStringLiteral("BUDDHIST|Buddhist|Active")});
-        QCOMPARE(CodeTables().fADOCon, &other.connection());
-        QCOMPARE(CodeTables().fMsgBoxTitle, QStringLiteral("Other Title"));
-
-        CodeTables().fADOCon = nullptr;
-        CodeTables().fSystype = QStringLiteral("Religion");
-        forMaintainCodeTable window(other);
-        QCOMPARE(listRows(&window), QStringList{QStringLiteral("BUDDHIST|Buddhist|Active")});
-        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(boxes.shown.size(), 2);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unexpected Error ")));
+        QVERIFY(boxes.last().text.contains(QStringLiteral(" In cmdDelete_Click\r\n\r\n")));
+        QCOMPARE(boxes.last().caption, std::optional<QString>(QStringLiteral("Other Title")));
+        QCOMPARE(rowsOf(db(), QStringLiteral("Religion")),
+                 QStringList{QStringLiteral("BUDDHIST|Buddhist|Y|1")});
     }
 
     // The chooser: 17 lists by title; the maintenance window captioned with the chosen title,
@@ -419,8 +416,6 @@ private slots:
     void chooser() {
         platform::ScopedScriptedDialogs boxes;
         session().AppTitle = QStringLiteral("Kestrova Home");
-        CodeTables().fADOCon = nullptr;
-        CodeTables().fMsgBoxTitle.clear();
         SharedConnection().open(m_db->path(), testsupport::TestKey);
 
         forSetup chooser(session());
@@ -456,7 +451,6 @@ private slots:
         QTimer* guard = whenShown<forMaintainCodeTable>([&](forMaintainCodeTable*) { opened = true; });
         click(&chooser, "comMaintainCodeTable");
         QVERIFY(!opened);
-        QVERIFY(CodeTables().fSystype.isEmpty());
         delete guard;
 
         QStringList captions;
@@ -474,9 +468,6 @@ private slots:
             click(&chooser, "comMaintainCodeTable");
         };
         choose(QStringLiteral("Ethnic Background"));
-        QCOMPARE(CodeTables().fSystype, QStringLiteral("Ethnic"));
-        QCOMPARE(CodeTables().fMsgBoxTitle, QStringLiteral("Kestrova Home"));
-        QCOMPARE(CodeTables().fADOCon, &SharedConnection());
         choose(QStringLiteral("ToDo Types"));
         QCOMPARE(captions, (QStringList{"Code Table Maintenance - Ethnic Background",
                                         "Code Table Maintenance - ToDo Types"}));

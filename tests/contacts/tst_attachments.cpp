@@ -190,6 +190,17 @@ private slots:
         QVERIFY(list(&w)->isEnabled());
         QCOMPARE(child<QPushButton>(&w, QStringLiteral("butlvAttachmentsAdd"))->text(),
                  QStringLiteral("&Add"));
+
+        // Edited and saved again without a change: nothing is written, DateModified stays.
+        p.system.fixedNow = p.system.fixedNow.addDays(1);
+        list(&w)->setCurrentItem(list(&w)->row(0));
+        w.EditlvAttachments();
+        click(&w, "butlvAttachmentsAdd");
+        QCOMPARE(p.value(QStringLiteral(
+                             "Select Name || '|' || DateEntered || '|' || DateModified From Attachment"))
+                     .toString(),
+                 QStringLiteral("Blood test|2026-01-15 10:30:00|2026-01-16 10:30:00"));
+        QVERIFY(list(&w)->isEnabled());
     }
 
     void addRefusesIncompleteOrTooLongEntries_data() {

@@ -102,6 +102,15 @@ private slots:
         QCOMPARE(list(&w)->rowCount(), 1);
         QCOMPARE(list(&w)->cellText(0, QStringLiteral("City")), QStringLiteral("Dayton"));
 
+        // Modified and updated again without a change: nothing is written, DateModified stays.
+        const QDateTime stamped = p.system.fixedNow;
+        p.system.fixedNow = stamped.addDays(1);
+        click(&w, "butlvGeneralContacts_2");
+        click(&w, "butlvGeneralContacts_0");
+        QVERIFY(!w.isModifying());
+        QCOMPARE(p.value(QStringLiteral("Select DateModified From GeneralContact")).toDateTime(), stamped);
+        QCOMPARE(list(&w)->cellText(0, QStringLiteral("City")), QStringLiteral("Dayton"));
+
         // Remove: No keeps it, Yes deletes row and list item.
         selectRow(&w, 0);
         p.boxes.answers.enqueue(mb::IdNo);

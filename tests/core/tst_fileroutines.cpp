@@ -147,12 +147,11 @@ private slots:
         platform::ScopedScriptedDialogs dialogs;
         platform::ScopedRecordingShell shell;
         const QString archive = dir.filePath(QStringLiteral("a.zip"));
-        CompressFile(archive, QString());
+        const Error e = testsupport::expectError([&] { CompressFile(archive, QString()); });
+        QCOMPARE(e.description(), QStringLiteral("Error In CompressFile\r\n"
+                                                 "Compressing Multiple Files Is Not Currently Implemented"));
         QCOMPARE(readFile(archive), EmptyArchive);
-        QCOMPARE(dialogs.texts(),
-                 QStringList{QStringLiteral("Compressing Multiple Files Is Not Currently Implemented")});
-        QCOMPARE(dialogs.last().style, 0);
-        QCOMPARE(dialogs.last().caption, std::nullopt); // the program's own name
+        QVERIFY(dialogs.shown.isEmpty()); // the caller tells the user, not the routine
         QVERIFY(shell.calls.isEmpty());
     }
 

@@ -59,7 +59,7 @@ private slots:
     void fieldSetters();
     void settersWriteNothingWhenUnchanged();
     void setterErrorsCarryFieldStepAndValue();
-    void unknownFieldTypeShowsABox();
+    void unknownFieldTypeIsRaised();
     void textConversions();
     void closeRecordsetCancelsPendingWork();
 };
@@ -274,14 +274,19 @@ void TestJetUtilities::setterErrorsCarryFieldStepAndValue() {
     QVERIFY(e.description().contains(QStringLiteral("(Value=$notsecret)")));
 }
 
-void TestJetUtilities::unknownFieldTypeShowsABox() {
+// A column of a kind the setter does not know stops the caller: nothing is shown from here, and the
+// row is left untouched.
+void TestJetUtilities::unknownFieldTypeIsRaised() {
     Fixture f;
     Recordset rs = f.row();
-    SetADOField(rs.field(QStringLiteral("Ratio")), QStringLiteral("1.5"));
-    QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(f.boxes.last().text, QStringLiteral("New DataType In SetAdoField - 5"));
-    QCOMPARE(f.boxes.last().style, 0);
-    QVERIFY(!f.boxes.last().caption.has_value()); // the program's name
+    const Error e =
+        expectError([&] { SetADOField(rs.field(QStringLiteral("Ratio")), QStringLiteral("1.5")); });
+    QCOMPARE(e.number(), platform::ProgramError);
+    QVERIFY2(e.description().startsWith(QStringLiteral("Error In SetADOField\r\n (Field Ratio) (Loc=0) "
+                                                       "(Value=1.5) \r\n")),
+             qPrintable(e.description()));
+    QVERIFY(e.description().endsWith(QStringLiteral("New DataType In SetAdoField - 5")));
+    QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(rs.editMode(), EditMode::None);
 }
 

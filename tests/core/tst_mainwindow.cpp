@@ -791,9 +791,9 @@ void TestMainWindow::workspaceRequestsGoToTheOpeners() {
                                      QStringLiteral("MEDICAL"), &main));
     QVERIFY(workspace.printGeneralContacts(&main, {QStringLiteral("DOCTOR")}));
     QVERIFY(workspace.printReport(2, QStringLiteral("ToDo.rpt"), 3, QStringLiteral("{x} = 1"), {}, {}));
-    // The alert window's Go To: the current person's to-do list on the day.
-    session().CurrentPeopleID = 3;
-    workspace.showToDoList(QDateTime(QDate(2026, 1, 20), QTime(0, 0)));
+    // The alert window's Go To: the person's to-do list on the day, whoever is the current person.
+    session().CurrentPeopleID = 5;
+    workspace.showToDoList(3, QDateTime(QDate(2026, 1, 20), QTime(0, 0)));
     QCOMPARE(openers.calls, (QStringList{QStringLiteral("printForms 3"),
                                          QStringLiteral("caseNotesPrint 3 <ALL>,MEDICAL MEDICAL"),
                                          QStringLiteral("generalContactsPrint DOCTOR"),

@@ -4,6 +4,7 @@
 #include "core/ui/WinUtilities.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
+#include "platform/ui/Twips.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 using platform::Error;
 
@@ -66,7 +68,8 @@ private slots:
         QVERIFY(SetComboDropWidth(&box, 240));
         QCOMPARE(box.view()->minimumWidth(), 240);
         QVERIFY(SetComboDropWidth(&box, 0));
-        QCOMPARE(box.view()->minimumWidth(), 150);
+        // The box's width in twips, by the program's one conversion, divided by 10.
+        QCOMPARE(box.view()->minimumWidth(), int(std::lround(100 / platform::pixelsPerTwip(&box) / 10.0)));
 
         QWidget window;
         window.setGeometry(40, 50, 200, 120);

@@ -99,8 +99,10 @@ struct LoggedIn {
 // A record window of one person, shown on a records tab or a personal sub-tab.
 struct RecordWindow {
     QPointer<forRecords> w;
-    RecordWindow(int peopleID, records::RecordPlace place) {
-        w = new forRecords(session(), nullptr, testsupport::windowSections());
+    RecordWindow(int peopleID, records::RecordPlace place) : RecordWindow(session(), peopleID, place) {}
+    // A window of another screen: a session with a connection of its own.
+    RecordWindow(Session& screen, int peopleID, records::RecordPlace place) {
+        w = new forRecords(screen, nullptr, testsupport::windowSections());
         w->setFPeopleID(peopleID);
         w->Form_Load();
         w->show();

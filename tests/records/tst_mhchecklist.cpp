@@ -300,7 +300,7 @@ private slots:
 
         QString code = QStringLiteral("AAA GROWN QUESTION");
         QString description = code;
-        QVERIFY(CodeTables().QuickAddCode(db(), "MHGeneral", code, description, session().AppTitle));
+        QVERIFY(CodeTables().QuickAddCode(db(), "MHGeneral", code, description));
         const int added =
             number("Select ID From CodeTable Where SystemType = 'MHGeneral' And Code = ?", {code});
         QCOMPARE(number("Select Count(*) From MedicalHistory Where CodeTableID = ?", {added}), 0);
@@ -436,8 +436,10 @@ private slots:
         const int person = addPerson("Flo", "Fail");
         const QVector<int> general = codesOf("MHGeneral");
         CheckList list(person);
-        db().execute("Update MedicalHistory Set Response = 1 Where PeopleID = ? And CodeTableID = ?",
-                     {person, general.at(2)});
+        // Stored meanwhile: an answer other than the one the click gives, so that the click writes.
+        const int stored = byRightClick ? 1 : 2;
+        db().execute("Update MedicalHistory Set Response = ? Where PeopleID = ? And CodeTableID = ?",
+                     {stored, person, general.at(2)});
         if (fault == "refuse")
             db().execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.MedicalHistory "
                          "BEGIN SELECT RAISE(ABORT, 'answers are locked'); END");
@@ -453,9 +455,9 @@ private slots:
         QVERIFY(env.boxes().last().text.contains(" In cbMedicalHistory_Click"));
         QCOMPARE(number("Select Count(*) From ErrorLog Where SubName = 'cbMedicalHistory_Click'"), 1);
         if (fault == "refuse") {
-            // It was shown as No; the database holds Yes, and so does the box now.
-            QCOMPARE(answer(person, general.at(2)), 1);
-            QCOMPARE(list.box(2)->checkState(), Qt::Checked);
+            // It was shown as No; the database holds another answer, and so does the box now.
+            QCOMPARE(answer(person, general.at(2)), stored);
+            QCOMPARE(list.box(2)->checkState(), stored == 1 ? Qt::Checked : Qt::PartiallyChecked);
             QVERIFY(list.box(2)->isEnabled());
         } else {
             // No answer is held: the box shows none and takes none until the category shows again.

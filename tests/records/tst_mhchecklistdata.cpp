@@ -156,6 +156,11 @@ private slots:
         else
             QVERIFY(modified.isNull());
         QCOMPARE(number(c(), "Select Count(*) From MedicalHistory Where Response <> 0"), 1);
+        // The same answer again (another screen gave it already) writes nothing: its stamp stays.
+        QVERIFY(records::SetMHAnswer(c(), m_person, code, response, when.addDays(1)));
+        QCOMPARE(c().scalar("Select DateModified From MedicalHistory Where PeopleID = ? And CodeTableID = ?",
+                            {m_person, code}),
+                 modified);
         QCOMPARE(records::ReadMHAnswer(c(), BlankPeopleID, code), std::optional<int>(0));
         QCOMPARE(records::ReadMHAnswer(c(), m_person, other), std::optional<int>(0));
 

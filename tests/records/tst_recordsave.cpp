@@ -417,6 +417,71 @@ private slots:
                  records::PersonRemovedError);
     }
 
+    // A save that changes nothing writes nothing, DateModified included; a person opened while
+    // removed is still made live by it (the user agreed to that), and then stamped.
+    void saveThatChangesNothingWritesNothing() {
+        const int id = savedPerson();
+        PersonRecordData person = readPerson(c(), id);
+        QVERIFY(records::UpdateDB(c(), person, {}, refuseToAsk()));
+        QVERIFY(c().scalar("Select DateModified From People Where ID = ?", {id}).isNull());
+        // Another screen's change is shown, and still nothing is written.
+        c().execute("Update People Set City = 'Bend' Where ID = ?", {id});
+        QVERIFY(records::UpdateDB(c(), person, {}, refuseToAsk()));
+        QCOMPARE(person.Personal.City, QStringLiteral("Bend"));
+        QVERIFY(c().scalar("Select DateModified From People Where ID = ?", {id}).isNull());
+
+        c().execute("Update People Set Active = 0 Where ID = ?", {id});
+        PersonRecordData removed = readPerson(c(), id);
+        QVERIFY(records::UpdateDB(c(), removed, {}, refuseToAsk()));
+        QCOMPARE(stored(id, "Active"), QStringLiteral("1"));
+        QCOMPARE(c().scalar("Select DateModified From People Where ID = ?", {id}).toDateTime(),
+                 m_clock.fixedNow);
+    }
+
+    // A write for a person (a section's row, a check-list answer) runs in one write transaction
+    // with the check that the person is live: nothing is written for a person removed on another
+    // screen; a person opened while removed is made live with the write; a failed write leaves the
+    // person as it was.
+    void writesForAPersonCheckThatThePersonIsLive() {
+        TwoScreens screens(c(), savedPerson());
+        auto& [id, there, here, b] = screens;
+        // One note row per check-list kind.
+        int written = 0;
+        auto addNote = [&] {
+            c().execute(QStringLiteral("Insert Into [Note] (PeopleID, SystemType, Note) Values (?, ?, 'x')"),
+                        {id, QStringLiteral("Kind%1").arg(++written)});
+        };
+        auto notes = [&] { return count(c(), "Select Count(*) From [Note] Where PeopleID = ?", {id}); };
+        records::WriteForPerson(c(), here, addNote);
+        QCOMPARE(notes(), 1);
+
+        records::DeletePerson(there, id);
+        bool ran = false;
+        QCOMPARE(testsupport::expectError([&] {
+                     records::WriteForPerson(c(), here, [&] { ran = true; });
+                 }).number(),
+                 records::PersonRemovedError);
+        QVERIFY(!ran);
+        QCOMPARE(c().transactionLevel(), 0);
+
+        // Opened while removed: a failed write leaves it removed and still asks next time.
+        PersonRecordData opened = readPerson(c(), id);
+        QVERIFY(!opened.WasLive);
+        testsupport::expectError([&] {
+            records::WriteForPerson(c(), opened, [&] {
+                addNote();
+                throw platform::Error(platform::ProgramError, QStringLiteral("refused"));
+            });
+        });
+        QCOMPARE(stored(id, "Active"), QStringLiteral("0"));
+        QCOMPARE(notes(), 1);
+        QVERIFY(!opened.WasLive);
+        records::WriteForPerson(c(), opened, addNote);
+        QCOMPARE(stored(id, "Active"), QStringLiteral("1"));
+        QCOMPARE(notes(), 2);
+        QVERIFY(opened.WasLive);
+    }
+
     void loadMHForNewCase() {
         // A person with answers gets no more; one without gets one per code, removed codes included.
         c().execute("Update CodeTable Set Active = 0 Where SystemType = 'MHSkin'");

@@ -260,7 +260,8 @@ void TestCareSections::optionalDatesAndTheirSort() {
     const QString ofLate = QStringLiteral(" From ") + table + QStringLiteral(" Where ") + requiredColumn +
                            QStringLiteral(" = 'late'");
     QVERIFY(value(QStringLiteral("Select ") + columns.at(1) + ofLate).isNull());
-    QVERIFY(!value(QStringLiteral("Select DateModified") + ofLate).isNull());
+    // Nothing changed, so nothing was written.
+    QVERIFY(value(QStringLiteral("Select DateModified") + ofLate).isNull());
     QCOMPARE(number(QStringLiteral("Select Count(*) From ") + table), 3);
 
     // A second date earlier than the first is stored as entered.

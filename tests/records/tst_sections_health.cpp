@@ -201,9 +201,12 @@ void TestHealthSections::mirrorIsAllOrNothing() {
     QCOMPARE(answer(person, QStringLiteral("MHAllergy"), QStringLiteral("SULFA")), 1);
     breakAnswers();
 
-    // The store: neither a new row nor a change of the existing one.
-    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *desc, person, -1, 1, values));
-    QVector<sec::FieldValue> changed = values;
+    // The store: neither a new row nor a change of the existing one (each to an allergy still
+    // answered No, so that the answer is written).
+    QVector<sec::FieldValue> another = values;
+    another[0].value = QStringLiteral("FOODS");
+    QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *desc, person, -1, 1, another));
+    QVector<sec::FieldValue> changed = another;
     changed[1].value = QStringLiteral("SEVERE");
     QVERIFY_THROWS_EXCEPTION(platform::Error, sec::SaveRow(db(), *desc, person, kept, 0, changed));
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseAllergy")), 1);

@@ -198,16 +198,16 @@ void TestPersonDetailSections::notesSurviveModifyAndSave() {
         QCOMPARE(w.list(QStringLiteral("lv") + word)->cellText(0, QStringLiteral("Note")), lines);
         QVERIFY(w.note(noteBox)->toPlainText().isEmpty());
 
-        // Modify and save without a change: the same text, the same list cell.
+        // Modify and save without a change: the same text, the same list cell, and nothing written.
         w.modify(word, 0);
         QCOMPARE(w.note(noteBox)->toPlainText(), lines);
         w.click(QStringLiteral("comlv") + word + QStringLiteral("Add"));
         QVERIFY(env.quiet());
         QCOMPARE(value(stored, {person}).toString(), lines);
-        QVERIFY(!value(QStringLiteral("Select DateModified From ") + table +
-                           QStringLiteral(" Where PeopleID = ?"),
-                       {person})
-                     .isNull());
+        QVERIFY(
+            value(QStringLiteral("Select DateModified From ") + table + QStringLiteral(" Where PeopleID = ?"),
+                  {person})
+                .isNull());
         QCOMPARE(w.list(QStringLiteral("lv") + word)->cellText(0, QStringLiteral("Note")), lines);
     }
     // A new window reads the stored note back, and Modify gives it to the box unchanged.

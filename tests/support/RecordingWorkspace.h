@@ -31,8 +31,8 @@ struct RecordingWorkspace : Workspace {
                           .arg(peopleID)
                           .arg(extraSelection, reportTitle, notesOption));
     }
-    void showToDoList(const QDateTime& date) override {
-        calls << QStringLiteral("to-do list ") + date.toString(Qt::ISODate);
+    void showToDoList(int peopleID, const QDateTime& date) override {
+        calls << QStringLiteral("to-do list %1 ").arg(peopleID) + date.toString(Qt::ISODate);
     }
 
 private:

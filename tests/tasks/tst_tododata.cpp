@@ -262,7 +262,7 @@ private slots:
         e.setAlert = true;
         e.alertMinutesText = QStringLiteral("45");
         // A person below 1 is stored as none.
-        const int id = tasks::SaveToDo(t.db(), 0, -1, e, session().CurrentUserID, t.pf.system.fixedNow);
+        const int id = tasks::SaveToDo(t.db(), 0, -1, e, session().CurrentUserID, t.pf.system.fixedNow).id;
         QCOMPARE(t.value("Select PeopleID From ToDoList Where ID = ?", {id}).toInt(), 0);
         QCOMPARE(t.value("Select UserID From ToDoList Where ID = ?", {id}).toString(),
                  QStringLiteral("ALICE"));
@@ -277,7 +277,7 @@ private slots:
         t.db().execute("Update Alert Set PendingUserID = 'BOB'");
         e.justForMe = true;
         e.alertMinutesText = QStringLiteral("10");
-        QCOMPARE(tasks::SaveToDo(t.db(), id, 2, e, session().CurrentUserID, t.pf.system.fixedNow), id);
+        QCOMPARE(tasks::SaveToDo(t.db(), id, 2, e, session().CurrentUserID, t.pf.system.fixedNow).id, id);
         QCOMPARE(t.value("Select Count(*) From Alert Where ToDoListID = ?", {id}).toInt(), 1);
         QCOMPARE(t.value("Select PendingUserID From Alert").toString(), QStringLiteral("BOB"));
         QCOMPARE(t.value("Select UserID From Alert").toString(), QStringLiteral("ALICE"));
@@ -305,7 +305,7 @@ private slots:
         e.startText = QStringLiteral("08:00 am");
         e.durationText = QStringLiteral("0");
         e.dateCompleted = QDateTime(jan(14), QTime(17, 5));
-        const int id = tasks::SaveToDo(t.db(), 0, 1, e, session().CurrentUserID, t.pf.system.fixedNow);
+        const int id = tasks::SaveToDo(t.db(), 0, 1, e, session().CurrentUserID, t.pf.system.fixedNow).id;
         QCOMPARE(t.value("Select Type From ToDoList Where ID = ?", {id}).toString(),
                  QStringLiteral("A VERY LONG TYPE COD"));
         QCOMPARE(t.value("Select DateClosed From ToDoList Where ID = ?", {id}).toDateTime(),

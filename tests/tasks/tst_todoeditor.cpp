@@ -1,6 +1,7 @@
 // The to-do editor: its field checks, its save checks, the save of the to-do with its alert row,
 // opening a stored to-do, a failed load and a failed save.
 #include "TaskFixture.h"
+#include "core/OtherScreen.h"
 #include "core/WindowFixture.h"
 
 #include "codetables/CodeListBox.h"
@@ -23,7 +24,8 @@ namespace mb = platform::mb;
 namespace {
 
 struct Editor {
-    explicit Editor(int toDoID = 0, int peopleID = 1) {
+    // An editor on `screen`'s session (the test's own, or another screen's).
+    explicit Editor(int toDoID = 0, int peopleID = 1, Session& screen = session()) : w(screen) {
         w.fToDoID = toDoID;
         w.fPeopleID = peopleID;
         w.Form_Load();
@@ -38,8 +40,31 @@ struct Editor {
         w.setDate(QDateTime(jan(16), QTime(9, 0)));
         c<platform::MaskedEdit>("mebStartTime")->setText(QStringLiteral("10:00 am"));
     }
-    forToDo w{session()};
+    forToDo w;
 };
+
+// One to-do ("Old text", 30 minutes) in an editor here (a) and in one on another screen (b).
+struct TwoEditors {
+    Tasks t;
+    testsupport::OtherScreen other{t.pf, QStringLiteral("BEA")};
+    int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
+    Editor a{id};
+    Editor b{id, 1, other.s};
+    // Saves an editor as the person does, with its description and, when given, its minutes.
+    static void save(Editor& e, const QString& description, const QString& minutes = {}) {
+        if (!description.isNull())
+            e.c<QPlainTextEdit>("tbDescription")->setPlainText(description);
+        if (!minutes.isNull())
+            e.c<QLineEdit>("tbDuration")->setText(minutes);
+        e.c<QPushButton>("comExit")->click();
+    }
+};
+
+// Type, description and minutes of a to-do.
+QString stored(Tasks& t, int id) {
+    return t.value("Select Type || '|' || Description || '|' || Duration From ToDoList Where ID = ?", {id})
+        .toString();
+}
 
 } // namespace
 
@@ -281,7 +306,8 @@ private slots:
             QCOMPARE(e.c<QLineEdit>("tbAlertMinutes")->text(), QStringLiteral("45"));
             QVERIFY(e.c<QCheckBox>("cbJustForMe")->isChecked());
             QCOMPARE(e.c<platform::DatePicker>("dtpDate")->date(), jan(20));
-            // Saved with the alert, it goes to the user who saved it.
+            // Saved with its alert changed, the alert goes to the user who saved it.
+            e.c<QLineEdit>("tbAlertMinutes")->setText(QStringLiteral("30"));
             e.c<QPushButton>("comExit")->click();
             QCOMPARE(t.value("Select UserID From Alert Where ToDoListID = ?", {withAlert}).toString(),
                      QStringLiteral("ALICE"));
@@ -360,6 +386,87 @@ private slots:
         // The log row was written after the rollback, so it stays.
         QCOMPARE(t.value("Select Count(*) From ErrorLog").toInt(), logged + 1);
         QVERIFY(e.w.isVisible());
+    }
+
+    // The same to-do in two editors on two screens, each changing another field: both changes stay,
+    // nobody is asked. Saved again unchanged, nothing is written.
+    void twoEditorsKeepEachOthersChanges() {
+        TwoEditors e;
+        auto& [t, other, id, a, b] = e;
+        e.save(a, QStringLiteral("New text"));
+        e.save(b, QString(), QStringLiteral("45"));
+        QCOMPARE(t.pf.boxes.texts(), QStringList());
+        QVERIFY(!a.w.isVisible() && !b.w.isVisible());
+        QCOMPARE(stored(t, id), QStringLiteral("TODO|New text|45"));
+
+        t.db().execute("Update ToDoList Set DateModified = Null");
+        Editor c(id);
+        c.c<QPushButton>("comExit")->click();
+        QVERIFY(!c.w.isVisible());
+        QVERIFY(t.value("Select DateModified From ToDoList Where ID = ?", {id}).isNull());
+        QCOMPARE(stored(t, id), QStringLiteral("TODO|New text|45"));
+    }
+
+    // Both editors change the description: the second save asks, naming the field and both
+    // values, and does as answered; its change of the minutes is saved unless it saves nothing.
+    void sameFieldInTwoEditorsAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("yes: this editor's") << int(mb::IdYes) << "TODO|From B|45" << false;
+        QTest::newRow("no: the other screen's") << int(mb::IdNo) << "TODO|From A|45" << false;
+        QTest::newRow("cancel: nothing") << int(mb::IdCancel) << "TODO|From A|30" << true;
+    }
+    void sameFieldInTwoEditorsAsks() {
+        QFETCH(int, answer);
+        QFETCH(QString, after);
+        QFETCH(bool, open);
+        TwoEditors e;
+        auto& [t, other, id, a, b] = e;
+        e.save(a, QStringLiteral("From A"));
+        t.pf.boxes.answers.enqueue(answer);
+        e.save(b, QStringLiteral("From B"), QStringLiteral("45"));
+        QCOMPARE(t.pf.boxes.shown.size(), 1);
+        const QString question = t.pf.boxes.last().text;
+        QVERIFY2(
+            question.startsWith(QStringLiteral("This to-do was changed on another screen after this window "
+                                               "read it:\r\n\r\nDescription: other screen \"From A\", "
+                                               "this window \"From B\"\r\n\r\n")),
+            qPrintable(question));
+        QVERIFY(!question.contains(QStringLiteral("# Of Mins")));
+        QCOMPARE(t.pf.boxes.last().style, int(mb::YesNoCancel | mb::Question));
+        QCOMPARE(stored(t, id), after);
+        QCOMPARE(b.w.isVisible(), open);
+        if (open)
+            QCOMPARE(b.c<QPlainTextEdit>("tbDescription")->toPlainText(), QStringLiteral("From B"));
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 1);
+    }
+
+    // A to-do removed on another screen while an editor shows it: the save writes nothing, neither
+    // into the removed to-do nor as a new one; the editor says so and offers to close.
+    void toDoRemovedOnAnotherScreenIsNotWritten() {
+        Tasks t;
+        testsupport::OtherScreen other(t.pf, QStringLiteral("BEA"));
+        const int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
+        Editor b(id);
+        tasks::DeleteToDo(other.s.connection(), id, t.pf.system.fixedNow);
+        b.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("Too late"));
+        t.pf.boxes.answers.enqueue(mb::IdNo);
+        b.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(),
+                 QStringList{
+                     QStringLiteral("This to-do was removed on another screen, so nothing was saved.\r\n\r\n"
+                                    "Close this window?")});
+        QCOMPARE(t.pf.boxes.last().style, int(mb::YesNo | mb::Exclamation));
+        QVERIFY(b.w.isVisible());
+        QCOMPARE(stored(t, id), QStringLiteral("TODO|Old text|30"));
+        QCOMPARE(t.value("Select Active From ToDoList Where ID = ?", {id}).toInt(), 0);
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 1);
+        QCOMPARE(t.value("Select Count(*) From ErrorLog").toInt(), 0);
+        t.pf.boxes.answers.enqueue(mb::IdYes);
+        b.c<QPushButton>("comExit")->click();
+        QVERIFY(!b.w.isVisible());
+        QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 1);
     }
 };
 

@@ -1,16 +1,12 @@
 #include "CodeTableService.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
-#include "platform/system/DialogService.h"
 
 #include <functional>
 
 using platform::CrLf;
 using platform::Error;
 using platform::db::LockType;
-namespace mb = platform::mb;
 
 namespace {
 
@@ -91,73 +87,52 @@ int CodeTableService::CodeSize(platform::db::Connection& ADOCon) {
     return columnSize(ADOCon, QStringLiteral("Code"));
 }
 
-QStringList CodeTableService::CodeList(platform::db::Connection& ADOCon, const QString& SystemType,
-                                       bool UseDescription, const QString& procedure) {
-    QStringList codes;
-    HandleErrors(procedure, fMsgBoxTitle, [&] { ReadCodeList(ADOCon, SystemType, UseDescription, codes); });
-    return codes;
-}
-
 bool CodeTableService::IsValidCode(platform::db::Connection& ADOCon, const QString& SystemType,
                                    QString& Code) {
     Code = Code.trimmed();
     if (Code.isEmpty())
         return true;
-    bool valid = false;
-    HandleErrors(QStringLiteral("IsValidCode"), fMsgBoxTitle, [&] {
-        platform::db::Statement statement(
-            ADOCon,
-            QStringLiteral("Select ID From CodeTable Where Code = ? And SystemType = ? And Active = 1"),
-            {Code, SystemType});
-        valid = statement.step();
-    });
-    return valid;
+    platform::db::Statement statement(
+        ADOCon, QStringLiteral("Select ID From CodeTable Where Code = ? And SystemType = ? And Active = 1"),
+        {Code, SystemType});
+    return statement.step();
 }
 
 bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QString& SystemType,
-                                    QString& Code, QString& Description, const QString& noticeTitle) {
+                                    QString& Code, QString& Description) {
     Code = ToProperCase(Code.trimmed());
     Description = ToProperCase(Description.trimmed());
-    bool added = false;
     // A blank is no code: there is nothing to add.
     if (Code.isEmpty())
         return false;
-    HandleErrors(QStringLiteral("QuickAddCode"), fMsgBoxTitle, [&] {
-        // A text longer than its column is refused as it stands: cutting it would store another code.
-        const int codeSize = columnSize(ADOCon, QStringLiteral("Code"));
-        const int descriptionSize = columnSize(ADOCon, QStringLiteral("Description"));
-        if (codeSize > 0 && Code.size() > codeSize) {
-            platform::MsgBox(QStringLiteral("'") + Code +
-                                 QStringLiteral("' was not added: a code may have at most ") +
-                                 QString::number(codeSize) + QStringLiteral(" characters."),
-                             mb::Information, noticeTitle);
-            return;
-        }
-        if (descriptionSize > 0 && Description.size() > descriptionSize) {
-            platform::MsgBox(QStringLiteral("'") + Code +
-                                 QStringLiteral("' was not added: its description may have at most ") +
-                                 QString::number(descriptionSize) + QStringLiteral(" characters."),
-                             mb::Information, noticeTitle);
-            return;
-        }
-        platform::db::Recordset record(
-            ADOCon, QStringLiteral("Select * From CodeTable Where SystemType = ? And Code = ?"),
-            {SystemType, Code}, LockType::Pessimistic);
-        if (record.eof()) {
-            record.addNew();
-            record[QStringLiteral("SystemType")] = SystemType;
-            record[QStringLiteral("Code")] = Code;
-            record[QStringLiteral("Description")] = Description;
-            record[QStringLiteral("Active")] = 1;
-            record[QStringLiteral("System")] = QStringLiteral("N");
-        } else {
-            // A removed code comes back as it was stored: its case, description and origin.
-            record[QStringLiteral("Active")] = 1;
-        }
-        record.update();
-        added = true;
-    });
-    return added;
+    // A text longer than its column is refused as it stands: cutting it would store another code.
+    const int codeSize = columnSize(ADOCon, QStringLiteral("Code"));
+    const int descriptionSize = columnSize(ADOCon, QStringLiteral("Description"));
+    if (codeSize > 0 && Code.size() > codeSize)
+        throw Error(platform::ValidationError,
+                    QStringLiteral("'") + Code + QStringLiteral("' was not added: a code may have at most ") +
+                        QString::number(codeSize) + QStringLiteral(" characters."));
+    if (descriptionSize > 0 && Description.size() > descriptionSize)
+        throw Error(platform::ValidationError,
+                    QStringLiteral("'") + Code +
+                        QStringLiteral("' was not added: its description may have at most ") +
+                        QString::number(descriptionSize) + QStringLiteral(" characters."));
+    platform::db::Recordset record(
+        ADOCon, QStringLiteral("Select * From CodeTable Where SystemType = ? And Code = ?"),
+        {SystemType, Code}, LockType::Pessimistic);
+    if (record.eof()) {
+        record.addNew();
+        record[QStringLiteral("SystemType")] = SystemType;
+        record[QStringLiteral("Code")] = Code;
+        record[QStringLiteral("Description")] = Description;
+        record[QStringLiteral("Active")] = 1;
+        record[QStringLiteral("System")] = QStringLiteral("N");
+    } else {
+        // A removed code comes back as it was stored: its case, description and origin.
+        record[QStringLiteral("Active")] = 1;
+    }
+    record.update();
+    return true;
 }
 
 void CodeTableService::RetrieveCodeTableRecord(platform::db::Connection& SQLConnection,

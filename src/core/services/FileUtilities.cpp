@@ -1,9 +1,5 @@
 #include "FileUtilities.h"
 
-#include "ErrorHandler.h"
-#include "Globals.h"
-
-#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
@@ -52,24 +48,17 @@ QString SetTrailingBackslash(const QString& path, bool add) {
 }
 
 bool DoesFileExist(const QString& path, bool isFolder) {
-    bool exists = false;
-    HandleErrors(QStringLiteral("DoesFileExist"), QString(), [&] {
-        if (path.trimmed().isEmpty())
-            return;
-        if (isFolder) {
-            exists = QFileInfo(SetTrailingBackslash(path, true)).isDir();
-            return;
-        }
-        const QFileInfo info(path);
-        const QString name = info.fileName();
-        if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
-            // Ordinary files only: hidden ones do not count, as they would not be listed.
-            exists = !info.dir().entryList({name}, QDir::Files).isEmpty();
-            return;
-        }
-        exists = info.isFile() && !info.isHidden();
-    });
-    return exists;
+    if (path.trimmed().isEmpty())
+        return false;
+    if (isFolder)
+        return QFileInfo(SetTrailingBackslash(path, true)).isDir();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        // Ordinary files only: hidden ones do not count, as they would not be listed.
+        return !info.dir().entryList({name}, QDir::Files).isEmpty();
+    }
+    return info.isFile() && !info.isHidden();
 }
 
 QString GetComputerNameText() {
@@ -108,11 +97,9 @@ void CreateEmptyZip(const QString& archivePath) {
 void CompressFile(const QString& archivePath, const QString& filePath) {
     passingOn(QStringLiteral("CompressFile"), [&] {
         CreateEmptyZip(archivePath);
-        if (filePath.isEmpty()) {
-            platform::MsgBox(QStringLiteral("Compressing Multiple Files Is Not Currently Implemented"),
-                             platform::mb::OkOnly);
-            return;
-        }
+        if (filePath.isEmpty())
+            throw Error(platform::ProgramError,
+                        QStringLiteral("Compressing Multiple Files Is Not Currently Implemented"));
         platform::shellServices().addFileToZip(archivePath, filePath, QFileInfo(filePath).fileName());
     });
 }

@@ -13,7 +13,7 @@ bool SplitFilePath(const QString& path, QString& fileName, QString& folder);
 // "/" when adding and "" when removing.
 QString SetTrailingBackslash(const QString& path, bool add);
 // True when a folder (isFolder) or an ordinary, not hidden file of that path exists. A file name
-// with "*" or "?" acts as a pattern. Never fails: an error gives False.
+// with "*" or "?" acts as a pattern. Never fails: a path that cannot be read gives False.
 bool DoesFileExist(const QString& path, bool isFolder);
 // This computer's name, at most 15 characters.
 QString GetComputerNameText();
@@ -25,6 +25,6 @@ QString GetDesktopFolder();
 // Writes an empty zip archive (its 22-byte end record) at the path, replacing any file there.
 void CreateEmptyZip(const QString& archivePath);
 // Writes a new archive at `archivePath` holding the one file `filePath`; the archive is complete
-// when this returns. An empty file path leaves the empty archive and says that several files
+// when this returns. An empty file path leaves the empty archive and raises that several files
 // cannot be compressed yet.
 void CompressFile(const QString& archivePath, const QString& filePath);

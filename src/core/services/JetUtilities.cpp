@@ -1,7 +1,6 @@
 #include "JetUtilities.h"
 
 #include "platform/system/Conversions.h"
-#include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 
 using platform::CrLf;
@@ -212,8 +211,10 @@ void SetADOField(Field& field, const QVariant& newValue, bool keepEmpty) {
             SetADOString(field, asText, keepEmpty);
             return;
         default:
-            platform::MsgBox(QStringLiteral("New DataType In SetAdoField - ") + QString::number(type),
-                             platform::mb::OkOnly);
+            // A column of a kind the program does not write: the save stops rather than go on
+            // without the value.
+            throw Error(platform::ProgramError,
+                        QStringLiteral("New DataType In SetAdoField - ") + QString::number(type));
         }
     });
 }

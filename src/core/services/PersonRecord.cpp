@@ -1,4 +1,5 @@
 #include "PersonRecord.h"
+#include "platform/database/RowChanges.h"
 
 using platform::Error;
 using platform::passingOn;
@@ -54,7 +55,7 @@ void UpdateMHRecord(Connection& connection, const QVariant& codeTableID, int peo
         if (rs.eof())
             return;
         rs[QStringLiteral("Response")] = response;
-        rs.update();
+        platform::db::UpdateIfChanged(rs);
     });
 }
 

@@ -31,9 +31,9 @@ public:
     virtual bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
                              const QString& reportTitle, const QString& notesOption) = 0;
 
-    // The to-do list of the current person (CurrentPeopleID) on `date`, as the main window's
-    // "Access ToDos For Most Recent Record" opens it.
-    virtual void showToDoList(const QDateTime& date) = 0;
+    // The to-do list of the person on `date`, as the main window's "Access ToDos For Most Recent
+    // Record" opens it for the current person (a person below 1 is told that there is none).
+    virtual void showToDoList(int peopleID, const QDateTime& date) = 0;
 };
 
 // Set (true) on a child window while the main window closes it as it shuts down, so that the child

@@ -660,20 +660,27 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
 }
 
 void forMDIMain::ButtonToDo(bool Previous, bool Lookup, QDateTime& ToDoDate) {
+    openToDoList(m_session.CurrentPeopleID, Previous, Lookup, ToDoDate);
+}
+
+void forMDIMain::openToDoList(int peopleID, bool Previous, bool Lookup, QDateTime& ToDoDate) {
     HandleErrors(QStringLiteral("ButtonToDo"), [&] {
         if (!m_openers.toDoList)
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
             ToDoDate = platform::systemServices().now();
-        if (Previous && m_session.CurrentPeopleID < 1) {
+        if (Previous && peopleID < 1) {
             notice(m_session,
                    QStringLiteral("No previous record found. Please select record for use with ToDo List.") +
                        CrLf);
             return;
         }
-        if (Lookup && !LookupPerson())
-            return;
-        ShowChild(m_openers.toDoList(m_session, *this, m_session.CurrentPeopleID, ToDoDate));
+        if (Lookup) {
+            if (!LookupPerson())
+                return;
+            peopleID = m_session.CurrentPeopleID;
+        }
+        ShowChild(m_openers.toDoList(m_session, *this, peopleID, ToDoDate));
     });
 }
 
@@ -860,7 +867,7 @@ bool forMDIMain::printReport(int dest, const QString& reportFile, int peopleID, 
     return true;
 }
 
-void forMDIMain::showToDoList(const QDateTime& date) {
+void forMDIMain::showToDoList(int peopleID, const QDateTime& date) {
     QDateTime day = date;
-    ButtonToDo(true, false, day);
+    openToDoList(peopleID, true, false, day);
 }

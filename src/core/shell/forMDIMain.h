@@ -89,7 +89,7 @@ public:
     bool printGeneralContacts(QWidget* parent, const QStringList& types) override;
     bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
                      const QString& reportTitle, const QString& notesOption) override;
-    void showToDoList(const QDateTime& date) override;
+    void showToDoList(int peopleID, const QDateTime& date) override;
 
 signals:
     // The window has closed and the shut-down has run: the program ends.
@@ -112,6 +112,8 @@ private:
     void fillWindowMenu();
     QPoint placeForNewChild(const QMdiSubWindow* window) const;
 
+    // ButtonToDo for `peopleID` in place of the current person (a lookup still chooses another).
+    void openToDoList(int peopleID, bool Previous, bool Lookup, QDateTime& ToDoDate);
     void ButtonAttachments(bool Previous, bool Lookup);
     void ButtonPrintRecord(bool Previous, bool Lookup, bool Blank);
     void ButtonOnlineLinks(const QString& Tag);

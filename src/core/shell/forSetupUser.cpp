@@ -7,6 +7,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -135,7 +136,8 @@ void forSetupUser::save() {
     if (!hash.isEmpty())
         user[QStringLiteral("Password")] = hash;
     user[QStringLiteral("Active")] = 1;
-    user.update();
+    // An account saved as it was is not written again.
+    platform::db::UpdateIfChanged(user);
 
     // The logged-in user's own account, or the first account of the database, which logs in.
     if (fUserID == m_session.CurrentUserID || m_session.CurrentUserID.isEmpty()) {

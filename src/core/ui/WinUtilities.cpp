@@ -1,6 +1,7 @@
 #include "WinUtilities.h"
 
 #include "platform/ui/BusyPointer.h"
+#include "platform/ui/Twips.h"
 
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
@@ -115,8 +116,9 @@ bool OpenDocumentForUser(const QString& documentPath, bool print, const QString&
 bool SetComboDropWidth(QComboBox* box, int width) {
     if (!box || !box->view())
         return false;
-    // A twip is a fifteenth of a pixel: the box's width in twips divided by 10, taken as pixels.
-    const int pixels = width > 0 ? width : int(std::lround(box->width() * 15 / 10.0));
+    // The box's width in twips divided by 10, taken as pixels.
+    const int pixels =
+        width > 0 ? width : int(std::lround(box->width() / platform::pixelsPerTwip(box) / 10.0));
     box->view()->setMinimumWidth(pixels);
     return true;
 }

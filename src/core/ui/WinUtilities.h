@@ -23,7 +23,8 @@ bool OpenDocumentForUser(const QString& documentPath, bool print, const QString&
 inline constexpr int NoShellResult = -1;
 QString DocumentProblemText(const QString& documentPath, bool print, int shellResult = NoShellResult);
 // Sets the least width of a combo box's drop-down list in pixels; 0 takes the box's own width in
-// twips divided by 10 (one and a half times its width). True when it was set.
+// twips (platform/ui/Twips.h) divided by 10: one and a half times its width with the font the
+// measures were laid out for. True when it was set.
 bool SetComboDropWidth(QComboBox* box, int width);
 // Keeps a window above the ordinary windows (onTop) or puts it back among them, without moving or
 // sizing it.

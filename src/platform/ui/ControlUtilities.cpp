@@ -316,6 +316,13 @@ void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& con
     });
 }
 
+void KeepSelectionVisible(QWidget* list) {
+    QPalette palette = list->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    list->setPalette(palette);
+}
+
 void SetControlsEnablePropertySub(QWidget* control, bool enabled) {
     passingOn(QStringLiteral("SetControlsEnablePropertySub"), [&] {
         switch (KindOf(control)) {

@@ -72,6 +72,8 @@ void SetControlsEnableProperty(QWidget* window, bool enabled, const QString& con
 // background of an entry (enabled) or of a button face (disabled); frames, buttons, check boxes
 // and date pickers change only their state; other kinds are left alone.
 void SetControlsEnablePropertySub(QWidget* control, bool enabled);
+// The list's chosen rows stay marked as they are while another control has the focus.
+void KeepSelectionVisible(QWidget* list);
 
 // "Yes" for a checked or grayed box (value 1 or 2); for an unchecked one "No" when `sayNo`, else "".
 QString CheckBoxToYesNo(int value, bool sayNo);

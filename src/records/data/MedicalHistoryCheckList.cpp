@@ -93,15 +93,17 @@ MHCategoryAnswers LoadMHCategory(Connection& connection, int peopleID, const QSt
 bool SetMHAnswer(Connection& connection, int peopleID, int codeTableID, int response,
                  const QDateTime& modified) {
     return passingOn(QStringLiteral("SetMHAnswer"), [&] {
-        if (modified.isValid())
-            return connection.execute(
-                       QStringLiteral("Update MedicalHistory Set Response = ?, DateModified = ? "
-                                      "Where PeopleID = ? And CodeTableID = ?"),
-                       {response, modified, peopleID, codeTableID}) > 0;
-        return connection.execute(
-                   QStringLiteral(
-                       "Update MedicalHistory Set Response = ? Where PeopleID = ? And CodeTableID = ?"),
-                   {response, peopleID, codeTableID}) > 0;
+        // An answer that stays what it is is not written: its DateModified stays too.
+        const QString unchanged =
+            QStringLiteral(" Where PeopleID = ? And CodeTableID = ? And Response Is Not ?");
+        const int written =
+            modified.isValid()
+                ? connection.execute(
+                      QStringLiteral("Update MedicalHistory Set Response = ?, DateModified = ?") + unchanged,
+                      {response, modified, peopleID, codeTableID, response})
+                : connection.execute(QStringLiteral("Update MedicalHistory Set Response = ?") + unchanged,
+                                     {response, peopleID, codeTableID, response});
+        return written > 0 || ReadMHAnswer(connection, peopleID, codeTableID).has_value();
     });
 }
 
@@ -133,6 +135,12 @@ void SaveMHNote(Connection& connection, int peopleID, const QString& kind, const
     passingOn(QStringLiteral("SaveMHNote"), [&] {
         // Note is a required column: an emptied note is kept as "", never as a null.
         const QString stored = text.isNull() ? QStringLiteral("") : text;
+        // A note that stays as it is is not written.
+        const QVariant before =
+            connection.scalar(QStringLiteral("Select Note From [Note] Where PeopleID = ? And SystemType = ?"),
+                              {peopleID, kind});
+        if (!before.isNull() && before.toString() == stored)
+            return;
         if (connection.execute(
                 QStringLiteral("Update [Note] Set Note = ? Where PeopleID = ? And SystemType = ?"),
                 {stored, peopleID, kind}) > 0)

@@ -47,7 +47,8 @@ MHCategoryAnswers LoadMHCategory(platform::db::Connection& connection, int peopl
 
 // Sets the person's answer for one code. A valid `modified` is written to DateModified as well (the
 // check-list stamps the answers the user changes; a mirror from another section does not). Returns
-// false, writing nothing, when the person has no answer row for the code. Errors are passed on.
+// false, writing nothing, when the person has no answer row for the code. An answer that is the one
+// given already is left alone, DateModified included. Errors are passed on.
 bool SetMHAnswer(platform::db::Connection& connection, int peopleID, int codeTableID, int response,
                  const QDateTime& modified = {});
 // Sets the answer back to No, in the same way.
@@ -59,7 +60,8 @@ std::optional<int> ReadMHAnswer(platform::db::Connection& connection, int people
 // The person's note for a category kind ("" when there is none).
 QString ReadMHNote(platform::db::Connection& connection, int peopleID, const QString& kind);
 // Stores the note: rewrites the person's note row of the kind, or adds one. An empty (or blank) note
-// where there is no row yet adds nothing. Errors are passed on.
+// where there is no row yet adds nothing, and a note as stored is not written again. Errors are
+// passed on.
 void SaveMHNote(platform::db::Connection& connection, int peopleID, const QString& kind, const QString& text);
 
 } // namespace records

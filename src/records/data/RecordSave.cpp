@@ -2,10 +2,10 @@
 
 #include "core/services/JetUtilities.h"
 #include "core/services/PersonRecord.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 
-#include <algorithm>
 #include <iterator>
 #include <variant>
 
@@ -211,6 +211,26 @@ void CheckPersonKept(Connection& connection, const PersonRecordData& person) {
         personRemoved(person.PeopleID);
 }
 
+void WriteForPerson(Connection& connection, PersonRecordData& person, const std::function<void()>& write) {
+    if (person.PeopleID <= BlankPeopleID) {
+        write();
+        return;
+    }
+    // Begun for writing: nobody removes the person between the check and the write.
+    platform::db::inTransaction(
+        connection,
+        [&] {
+            CheckPersonKept(connection, person);
+            if (!person.WasLive)
+                connection.execute(QStringLiteral("Update People Set Active = 1, DateModified = ? "
+                                                  "Where ID = ? And Active = 0"),
+                                   {platform::systemServices().now(), person.PeopleID});
+            write();
+        },
+        Connection::Begin::Immediate);
+    person.WasLive = true;
+}
+
 SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& person) {
     return passingOn(QStringLiteral("SaveTabPersonalInfo"), [&] {
         SaveConflict conflict;
@@ -233,7 +253,8 @@ SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& perso
             for (int i = 0; i < PersonFieldCount; ++i) {
                 const PersonField& f = PersonFields[i];
                 write[i] = differs(f, person.Personal, person.Loaded);
-                if (write[i] && differs(f, now, person.Loaded) && differs(f, now, person.Personal))
+                if (write[i] && rowmerge::Clashes(storedForm(f, person.Loaded), storedForm(f, now),
+                                                  storedForm(f, person.Personal)))
                     conflict.fields.append({column(f), QString::fromLatin1(f.caption),
                                             shownForm(f, person.Personal), shownForm(f, now)});
             }
@@ -249,9 +270,12 @@ SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& perso
                 writeField(PersonFields[i], rs, person.Personal);
         }
         rs[QStringLiteral("Active")] = 1;
-        if (person.PeopleID > BlankPeopleID)
-            rs[QStringLiteral("DateModified")] = platform::systemServices().now();
-        rs.update();
+        // Nothing changed (the window's fields as read, a live person): nothing is written, and
+        // the person's DateModified stays.
+        platform::db::UpdateIfChanged(rs, [&] {
+            if (person.PeopleID > BlankPeopleID)
+                rs[QStringLiteral("DateModified")] = platform::systemServices().now();
+        });
         if (person.PeopleID <= BlankPeopleID)
             person.PeopleID = static_cast<int>(rs.value(QStringLiteral("ID")).toLongLong());
         rs.close();
@@ -287,9 +311,9 @@ void LoadMHForNewCase(Connection& connection, int peopleID) {
 bool UpdateDB(Connection& connection, PersonRecordData& person, const UnfinishedEntryCheck& resolveWIP,
               const ConflictQuestion& ask) {
     const int idBefore = person.PeopleID;
-    const bool saved = passingOn(QStringLiteral("UpdateDB"), [&] {
-        for (;;) {
-            SaveConflict conflict;
+    return passingOn(QStringLiteral("UpdateDB"), [&] {
+        SaveConflict conflict;
+        auto attempt = [&] {
             try {
                 // Begun for writing: the row is read and written with no other writer in between.
                 platform::db::inTransaction(
@@ -312,28 +336,24 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
                 person.PeopleID = idBefore;
                 throw;
             }
-            if (conflict.isEmpty())
-                return true;
-            if (!ask)
-                throw Error(PersonChangedError,
-                            QStringLiteral("The person was changed on another screen; nothing was saved."));
-            const ConflictAnswer answer = ask(conflict.fields);
-            if (answer == ConflictAnswer::Cancel)
-                return false;
-            // The values the user saw become the ones these fields are told from: mine are then a
-            // change of their own, or theirs are taken into the window. A further change made
-            // meanwhile clashes again in the next round and is asked about.
+            return conflict.fields;
+        };
+        // The values the user saw become the ones these fields are told from: mine are then a
+        // change of their own, or theirs are taken into the window.
+        auto settle = [&](const QVector<FieldConflict>& fields, ConflictAnswer answer) {
             for (const PersonField& f : PersonFields) {
-                if (std::none_of(conflict.fields.begin(), conflict.fields.end(),
-                                 [&](const FieldConflict& c) { return c.column == column(f); }))
+                if (!rowmerge::Names(fields, column(f)))
                     continue;
                 copyField(f, person.Loaded, conflict.row);
                 if (answer == ConflictAnswer::TakeTheirs)
                     copyField(f, person.Personal, conflict.row);
             }
-        }
+        };
+        return rowmerge::SaveAsking(
+            attempt, ask, settle,
+            Error(PersonChangedError,
+                  QStringLiteral("The person was changed on another screen; nothing was saved.")));
     });
-    return saved;
 }
 
 void SaveBlankPerson(Connection& connection) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/Globals.h"
+#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
 
 #include <QDate>
@@ -68,14 +69,11 @@ struct PersonRecordData {
     QString UserID;
 };
 
-// A field changed both in the window and on another screen, to different values, since the
-// window read the person; the values as the window would show them ("" for none).
-struct FieldConflict {
-    QString column;  // of People
-    QString caption; // the field's label in the window
-    QString yours;
-    QString theirs;
-};
+// A field changed both in the window and on another screen, and what the user wants done with it:
+// the same for every row a window edits.
+using rowmerge::ConflictAnswer;
+using rowmerge::ConflictQuestion;
+using rowmerge::FieldConflict;
 
 // What a save found instead of writing: the fields in conflict, and the row as it stood then.
 struct SaveConflict {
@@ -83,12 +81,6 @@ struct SaveConflict {
     PersonalInfo row;
     bool isEmpty() const { return fields.isEmpty(); }
 };
-
-// What the user wants done with the conflicting fields: save the window's values over the other
-// change, take the other change into the window (its other changes are still saved), or save
-// nothing now.
-enum class ConflictAnswer { KeepMine, TakeTheirs, Cancel };
-using ConflictQuestion = std::function<ConflictAnswer(const QVector<FieldConflict>&)>;
 
 // The unfinished-entry check of the window's sections; raises ValidationError (9998) with the
 // entry's tab in its source and its personal sub-tab in its help-file field.
@@ -103,13 +95,21 @@ bool ReadPersonalInfo(platform::db::Connection& connection, PersonRecordData& pe
 // it and is removed now. Nothing for a person not saved yet.
 void CheckPersonKept(platform::db::Connection& connection, const PersonRecordData& person);
 
+// Runs `write` for a saved person in one write transaction that first makes sure the person may
+// have rows written: CheckPersonKept raises PersonRemovedError for a person removed since the window
+// read it, and nothing is written. A person read while removed (the lookup lists removed persons on
+// request, or it was removed just before it was opened) is made live again with the write, so ask
+// the user before. The person counts as live afterwards. A person not saved yet writes straight.
+void WriteForPerson(platform::db::Connection& connection, PersonRecordData& person,
+                    const std::function<void()>& write);
+
 // Writes the loaded personal fields to the person's row, inside the caller's transaction. A new
 // person gets a row with every field (and takes its ID); the blank person has every field written.
 // A saved person's row is read first: a removal since the window read it raises PersonRemovedError;
 // fields that the window and another screen both changed, differently, are returned and nothing is
 // written; else only the fields the window changed are written, and the others take the row's
-// values, so that the window shows what another screen changed. What is stored then becomes the
-// row as read.
+// values, so that the window shows what another screen changed. A save that changes nothing writes
+// nothing, DateModified included. What is stored then becomes the row as read.
 SaveConflict SaveTabPersonalInfo(platform::db::Connection& connection, PersonRecordData& person);
 
 // Gives a person without any check-list answer a "No" answer for every medical-history code

@@ -390,22 +390,21 @@ QVector<FieldValue> SectionController::shownValues() const {
 
 QVector<FieldValue> SectionController::fieldValues(bool datesAsShown) const {
     QVector<FieldValue> result;
-    for (const EntryField& f : m_desc.fields) {
-        QWidget* w = control(f.control);
-        QVariant value;
-        if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
-            if (!datesAsShown)
-                value = picker->value();
-            else if (!picker->isNull())
-                value = picker->text();
-        } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-            value = check->isChecked();
-        } else {
-            value = textOf(w);
-        }
-        result.append({f.control, value});
-    }
+    for (const EntryField& f : m_desc.fields)
+        result.append({f.control, fieldValue(f, datesAsShown)});
     return result;
+}
+
+QVariant SectionController::fieldValue(const EntryField& f, bool dateAsShown) const {
+    QWidget* w = control(f.control);
+    if (auto* picker = qobject_cast<platform::DatePicker*>(w)) {
+        if (!dateAsShown)
+            return picker->value();
+        return picker->isNull() ? QVariant() : QVariant(picker->text());
+    }
+    if (auto* check = qobject_cast<QCheckBox*>(w))
+        return check->isChecked();
+    return textOf(w);
 }
 
 void SectionController::putCell(const EntryField& f, const QString& cell) {
@@ -459,6 +458,8 @@ bool SectionController::unfinished() const {
 }
 
 void SectionController::setModifyMode(bool on) {
+    if (!on)
+        m_asRead = RowAsRead();
     SetControlsEnablePropertySub(list(), !on);
     SetControlsEnablePropertySub(button(m_desc.removeName()), !on);
     SetControlsEnablePropertySub(button(m_desc.modifyName()), !on);
@@ -473,30 +474,28 @@ void SectionController::addClick() {
     if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID &&
         !m_host.personalEntriesAccepted())
         return;
-    bool removed = false;
     HandleErrors(m_names.addClick, m_host.session().AppTitle, [&] {
-        try {
-            // A row is never written for a person that is not saved: the person's save comes first,
-            // and its failure stops the add.
-            if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
-                m_host.SavePersonFirst();
-            save(m_host.connection());
-        } catch (const Error& e) {
-            if (e.number() != PersonRemovedError)
-                throw;
-            removed = true; // not a fault: the user is told, and may close the window
-        }
+        // A row is never written for a person that is not saved: the person's save comes first,
+        // and its failure stops the add.
+        if (!m_desc.ownerColumn.isEmpty() && m_host.peopleID() == NewPeopleID)
+            m_host.SavePersonFirst();
+        save();
     });
-    if (removed)
-        m_host.PersonWasRemoved();
 }
 
-void SectionController::save(Connection& connection) {
+bool SectionController::writeForOwner(const std::function<void(Connection&)>& write) {
+    if (m_desc.ownerColumn.isEmpty()) {
+        write(m_host.connection());
+        return true;
+    }
+    return m_host.WriteForPerson(write);
+}
+
+void SectionController::save() {
     platform::passingOn(m_names.save, [&] {
-        const QVector<FieldValue> entered = values();
         QString failed;
         try {
-            CheckRequired(m_desc, entered, &failed);
+            CheckRequired(m_desc, values(), &failed);
         } catch (const Error&) {
             if (!failed.isEmpty())
                 FocusControl(m_host.window(), control(failed));
@@ -513,11 +512,28 @@ void SectionController::save(Connection& connection) {
                 order = lv->rowCount();
             }
         }
-        OwnerCheck ownerKept;
-        if (!m_desc.ownerColumn.isEmpty())
-            ownerKept = [this](Connection& c) { m_host.CheckPersonKept(c); };
-        SavedRow saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entered,
-                                 QDateTime::currentDateTime(), ownerKept, m_host.session().CurrentUserID);
+        SavedRow saved;
+        auto attempt = [&] {
+            saved = SavedRow();
+            if (!writeForOwner([&](Connection& connection) {
+                    saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, values(),
+                                    QDateTime::currentDateTime(), m_asRead, m_host.session().CurrentUserID);
+                }))
+                saved.id = -1; // nothing written, nothing to ask
+            return saved.conflicts;
+        };
+        auto settle = [&](const QVector<rowmerge::FieldConflict>& conflicts,
+                          rowmerge::ConflictAnswer answer) { takeConflicts(conflicts, answer); };
+        const bool stored = rowmerge::SaveAsking(
+            attempt,
+            [&](const QVector<rowmerge::FieldConflict>& conflicts) {
+                return rowmerge::AskAboutConflicts(QStringLiteral("This entry"), conflicts,
+                                                   m_host.session().AppTitle);
+            },
+            settle,
+            Error(platform::ProgramError, QStringLiteral("The entry was changed on another screen.")));
+        if (!stored || saved.id < 0)
+            return; // nothing written: the entry stays as it is, in its mode
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
         showRow(saved.cells);
@@ -526,6 +542,28 @@ void SectionController::save(Connection& connection) {
         setModifyMode(false);
         FocusControl(m_host.window(), control(m_desc.firstField));
     });
+}
+
+void SectionController::takeConflicts(const QVector<rowmerge::FieldConflict>& conflicts,
+                                      rowmerge::ConflictAnswer answer) {
+    // The values the user saw become the ones the fields are told from: the window's are then a
+    // change of their own, or the other screen's are taken into the entry.
+    for (const EntryField& f : m_desc.fields) {
+        const auto c = std::find_if(conflicts.begin(), conflicts.end(),
+                                    [&](const rowmerge::FieldConflict& c) { return c.column == f.column; });
+        if (c == conflicts.end())
+            continue;
+        const int column = list()->columnIndex(f.caption);
+        if (column >= 0 && column < m_asRead.cells.size())
+            m_asRead.cells[column] = c->theirs;
+        if (answer != rowmerge::ConflictAnswer::TakeTheirs)
+            continue;
+        putCell(f, c->theirs);
+        for (FieldValue& v : m_asRead.values) {
+            if (v.control == f.control)
+                v.value = fieldValue(f);
+        }
+    }
 }
 
 void SectionController::removeClick() {
@@ -541,7 +579,9 @@ void SectionController::removeClick() {
         if (platform::MsgBox(m_desc.removeQuestion, m_desc.removeQuestionStyle, m_host.session().AppTitle) !=
             mb::IdYes)
             return;
-        RemoveRow(m_host.connection(), m_desc, RowIDOf(selected->text(0)));
+        const int rowID = RowIDOf(selected->text(0));
+        if (!writeForOwner([&](Connection& connection) { RemoveRow(connection, m_desc, rowID); }))
+            return;
         delete lv->takeTopLevelItem(lv->indexOfTopLevelItem(selected));
         // The list would move the selection to the next row; a second Remove must not find a row
         // the user did not pick.
@@ -568,6 +608,11 @@ void SectionController::edit() {
         setModifyMode(true);
         if (m_desc.hooks.afterModify)
             m_desc.hooks.afterModify(*this);
+        // The row as the window read it: its Update writes only what is changed from here.
+        m_asRead.cells.clear();
+        for (int i = 0; i < lv->columnCount(); ++i)
+            m_asRead.cells.append(selected->text(i));
+        m_asRead.values = values();
     });
 }
 

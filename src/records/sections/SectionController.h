@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -62,13 +64,22 @@ public:
 
 private:
     QVector<FieldValue> fieldValues(bool datesAsShown) const;
-    void save(platform::db::Connection& connection);
+    QVariant fieldValue(const EntryField& f, bool dateAsShown = false) const;
+    // Add/Update: stores the entry, asking about fields changed here and on another screen too.
+    void save();
+    // Takes the user's answer about conflicting fields into the row as read (and the entries).
+    void takeConflicts(const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer);
+    // Runs a write for the section's owner in its write transaction (RecordWindowHost::WriteForPerson);
+    // false when nothing was written: the user declined, or the person was removed elsewhere (the
+    // window said so).
+    bool writeForOwner(const std::function<void(platform::db::Connection&)>& write);
     void setModifyMode(bool modifying);
 
     RecordWindowHost& m_host;
     const SectionDescription& m_desc;
     SectionNames m_names;
     bool m_setUp = false;
+    RowAsRead m_asRead; // the row being modified, as read; empty in entry mode
 };
 
 // Builds the section's controls on its page and plugs it into the window: its loader, its

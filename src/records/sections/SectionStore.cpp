@@ -3,6 +3,7 @@
 #include "core/services/JetUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
@@ -11,6 +12,7 @@
 
 using platform::Error;
 using platform::db::Connection;
+using platform::db::Field;
 using platform::db::LockType;
 using platform::db::Recordset;
 
@@ -37,6 +39,24 @@ QVector<ListColumn> ListColumns(const SectionDescription& desc) {
 
 namespace {
 
+// A stored value as the list shows it in a column of the format.
+QString cellText(CellFormat format, const QVariant& value) {
+    switch (format) {
+    case CellFormat::Text:
+    case CellFormat::GeneralDate:
+        break;
+    case CellFormat::Date: {
+        const QDate d = conv::dateOf(value);
+        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    }
+    case CellFormat::Phone:
+        return display::phone(NullToString(value));
+    case CellFormat::Zip:
+        return display::zipCode(NullToString(value));
+    }
+    return NullToString(value);
+}
+
 // The cells of one row: `fields` gives, for each shown column, the position of its value (-1 for
 // none); `valueAt` reads the value at a position.
 template <typename ValueAt>
@@ -53,23 +73,11 @@ RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int
             continue;
         }
         const QVariant value = valueAt(index);
-        switch (desc.columns.at(i).format) {
-        case CellFormat::Text:
-        case CellFormat::GeneralDate:
-            cells.append(NullToString(value));
-            break;
-        case CellFormat::Date: {
+        const CellFormat format = desc.columns.at(i).format;
+        cells.append(cellText(format, value));
+        if (format == CellFormat::Date) {
             const QDate d = conv::dateOf(value);
-            cells.append(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString());
             companions.append(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
-            break;
-        }
-        case CellFormat::Phone:
-            cells.append(display::phone(NullToString(value)));
-            break;
-        case CellFormat::Zip:
-            cells.append(display::zipCode(NullToString(value)));
-            break;
         }
     }
     cells.append(companions);
@@ -202,72 +210,126 @@ void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& va
         desc.hooks.check(desc, values, failedControl);
 }
 
+namespace {
+
+// An entry's value as its column stores it (the texts before the column's size cuts them).
+QVariant storedValue(const EntryField& f, const QVariant& value) {
+    switch (f.kind) {
+    case FieldKind::LongText:
+    case FieldKind::Text:
+    case FieldKind::CodeList:
+    case FieldKind::Masked:
+        return value.toString().trimmed();
+    case FieldKind::RawText:
+    case FieldKind::RawLongText:
+        return value.toString();
+    case FieldKind::OptionalDate:
+    case FieldKind::DateTime:
+        return value.isNull() ? QVariant() : QVariant(value.toDateTime());
+    case FieldKind::YesCheck:
+        return value.toBool() ? QVariant(QStringLiteral("Yes")) : QVariant();
+    }
+    return value;
+}
+
+void writeEntry(const EntryField& f, const QVariant& value, Field& field) {
+    switch (f.kind) {
+    case FieldKind::LongText:
+    case FieldKind::Text:
+    case FieldKind::CodeList:
+    case FieldKind::Masked:
+        SetADOField(field, value.toString(), false);
+        break;
+    default:
+        field = storedValue(f, value);
+        break;
+    }
+}
+
+// The list column an entry is read back from at Modify, or -1.
+int columnOf(const SectionDescription& desc, const EntryField& f) {
+    for (int i = 0; i < desc.columns.size(); ++i) {
+        if (desc.columns.at(i).caption == f.caption)
+            return i;
+    }
+    return -1;
+}
+
+QVariant entryValue(const QVector<FieldValue>& values, const EntryField& f) {
+    const QVariant* v = valueOf(values, f.control);
+    return v ? *v : QVariant();
+}
+
+// The entries of a modified row that the window changed since it read the row; the fields changed
+// on another screen too, differently, are the conflicts. The changes are told on the entries'
+// values, the other screen's on the list's cells (the row's current cells against those read).
+QVector<bool> changedEntries(const SectionDescription& desc, const QVector<FieldValue>& values,
+                             const RowAsRead& asRead, Recordset& row,
+                             QVector<rowmerge::FieldConflict>& conflicts) {
+    const RowCells now = CellsOfRow(desc, row);
+    QVector<bool> changed;
+    for (const EntryField& f : desc.fields) {
+        const QVariant mine = entryValue(values, f);
+        changed.append(mine != entryValue(asRead.values, f));
+        const int column = columnOf(desc, f);
+        if (!changed.back() || column < 0 || f.column.isEmpty())
+            continue;
+        const CellFormat format = desc.columns.at(column).format;
+        const QString mineShown = cellText(format, storedValue(f, mine));
+        if (rowmerge::Clashes(asRead.cells.value(column), now.value(column), mineShown))
+            conflicts.append({f.column, f.caption, mineShown, now.value(column)});
+    }
+    return changed;
+}
+
+} // namespace
+
 SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
-                 const QVector<FieldValue>& values, const QDateTime& now, const OwnerCheck& ownerKept,
+                 const QVector<FieldValue>& values, const QDateTime& now, const RowAsRead& asRead,
                  const QString& userID) {
     CheckRequired(desc, values, nullptr);
     const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
     SavedRow saved;
-    auto store = [&] {
-        Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
-        const bool added = rs.eof();
-        if (added) {
-            rs.addNew();
-            if (!desc.ownerColumn.isEmpty())
-                rs[desc.ownerColumn] = ownerID;
-            rs[QStringLiteral("DateEntered")] = now;
-        } else {
-            rs[QStringLiteral("DateModified")] = now;
-        }
-        if (desc.ordered)
-            rs[QStringLiteral("Order")] = order;
-        for (const EntryField& f : desc.fields) {
-            if (f.column.isEmpty())
-                continue; // a control that edits no column of its own
-            const QVariant* v = valueOf(values, f.control);
-            const QVariant value = v ? *v : QVariant();
-            Field& field = rs[f.column];
-            switch (f.kind) {
-            case FieldKind::LongText:
-            case FieldKind::Text:
-            case FieldKind::CodeList:
-            case FieldKind::Masked:
-                SetADOField(field, value.toString(), false);
-                break;
-            case FieldKind::RawText:
-            case FieldKind::RawLongText:
-                field = value.toString();
-                break;
-            case FieldKind::OptionalDate:
-            case FieldKind::DateTime:
-                field = value.isNull() ? QVariant() : QVariant(value.toDateTime());
-                break;
-            case FieldKind::YesCheck:
-                field = value.toBool() ? QVariant(QStringLiteral("Yes")) : QVariant();
-                break;
+    // The row and what goes with it are stored together or not at all: begun for writing, so that
+    // nobody changes the row between its read and its write.
+    platform::db::inTransaction(
+        connection,
+        [&] {
+            Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
+            const bool added = rs.eof();
+            QVector<bool> write(desc.fields.size(), true);
+            if (!added && !asRead.isEmpty()) {
+                write = changedEntries(desc, values, asRead, rs, saved.conflicts);
+                if (!saved.conflicts.isEmpty())
+                    return; // nothing written: the user decides first
             }
-        }
-        if (desc.hooks.beforeUpdate)
-            desc.hooks.beforeUpdate(rs, added, userID);
-        rs.update();
-        saved.id = rs.value(QStringLiteral("ID")).toInt();
-    };
-    if (desc.hooks.afterStore || ownerKept) {
-        // The row and what goes with it are stored together or not at all, and only while the owner
-        // is kept: begun for writing, so that nobody removes the owner between the check and the row.
-        platform::db::inTransaction(
-            connection,
-            [&] {
-                if (ownerKept)
-                    ownerKept(connection);
-                store();
-                if (desc.hooks.afterStore)
-                    desc.hooks.afterStore(connection, desc, saved.id);
-            },
-            Connection::Begin::Immediate);
-    } else {
-        store();
-    }
+            if (added) {
+                rs.addNew();
+                if (!desc.ownerColumn.isEmpty())
+                    rs[desc.ownerColumn] = ownerID;
+                rs[QStringLiteral("DateEntered")] = now;
+            }
+            if (desc.ordered)
+                rs[QStringLiteral("Order")] = order;
+            for (int i = 0; i < desc.fields.size(); ++i) {
+                const EntryField& f = desc.fields.at(i);
+                // A control that edits no column of its own, or an entry left as read.
+                if (!f.column.isEmpty() && write.at(i))
+                    writeEntry(f, entryValue(values, f), rs[f.column]);
+            }
+            if (desc.hooks.beforeUpdate)
+                desc.hooks.beforeUpdate(rs, added, userID);
+            // Who saved is no change of its own.
+            saved.written =
+                platform::db::UpdateIfChanged(rs, [&] { rs[QStringLiteral("DateModified")] = now; },
+                                              {QStringLiteral("ModifiedUserID")});
+            saved.id = rs.value(QStringLiteral("ID")).toInt();
+            if (saved.written && desc.hooks.afterStore)
+                desc.hooks.afterStore(connection, desc, saved.id);
+        },
+        Connection::Begin::Immediate);
+    if (!saved.conflicts.isEmpty())
+        return saved;
     Recordset back(connection, byID, {saved.id}, LockType::ReadOnly);
     if (back.eof())
         throw Error(platform::dberr::NoCurrentRecord,

@@ -2,6 +2,7 @@
 
 #include "SectionDescription.h"
 
+#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
 
 #include <QDateTime>
@@ -48,24 +49,39 @@ QVector<RowCells> LoadRows(platform::db::Connection& connection, const SectionDe
 // error 6 (overflow) for a number too big, 13 (type mismatch) for no number.
 int RowIDOf(const QString& hiddenText);
 
+// A row being modified as the window read it: the list's cells of the row, and the entry values
+// Modify put into the fields. Empty for a new row.
+struct RowAsRead {
+    RowCells cells;
+    QVector<FieldValue> values;
+    bool isEmpty() const { return cells.isEmpty(); }
+};
+
 struct SavedRow {
     int id = 0;
     RowCells cells; // read back from the database
+    // Fields changed both in the window and on another screen since the window read the row, to
+    // different values: nothing was written, and the user decides (see rowmerge::SaveAsking).
+    QVector<rowmerge::FieldConflict> conflicts;
+    bool written = false; // false also when the save changed nothing
 };
 
 // Checks the required entries (ValidationError 9998 with the field's message; `failedControl`
 // names the field) and the section's own check, then stores the row: a new one (owner and DateEntered) when
-// `rowID` names none, else the row with DateModified; ordered tables take `order`. Texts go through the data
-// layer's field rules (trimmed, "" as the column allows, cut to the column's size). The stored row is read
-// back for the list. The beforeUpdate hook writes its columns into the row; the afterStore hook runs
-// after the row is stored, before the read-back. `ownerKept`, when given, runs in the same
-// transaction before anything is written (the owner may have been removed elsewhere meanwhile); what
-// it raises stops the save. `userID` names the user who saves the row (for the beforeUpdate hook).
-using OwnerCheck = std::function<void(platform::db::Connection&)>;
+// `rowID` names none (a row removed on another screen is added again), else the row with DateModified;
+// ordered tables take `order`. Texts go through the data layer's field rules (trimmed, "" as the
+// column allows, cut to the column's size). A row modified in the window (`asRead` given) has only the
+// fields written that the window changed, so that another screen's change to other fields stays; a
+// field changed there too, differently, is returned as a conflict and nothing is written. A save that
+// changes nothing writes nothing. The stored row is read back for the list. The beforeUpdate hook
+// writes its columns into the row; the afterStore hook runs after the row is stored, before the
+// read-back. `userID` names the user who saves the row (for the beforeUpdate hook). Run it inside
+// the owner's write transaction (RecordWindowHost::WriteForPerson), which keeps the row and the hook's
+// writes together.
 void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& values, QString* failedControl);
 SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
-                 const QDateTime& now = QDateTime::currentDateTime(), const OwnerCheck& ownerKept = {},
+                 const QDateTime& now = QDateTime::currentDateTime(), const RowAsRead& asRead = {},
                  const QString& userID = {});
 
 // Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0).

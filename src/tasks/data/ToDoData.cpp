@@ -2,6 +2,7 @@
 
 #include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 
@@ -14,6 +15,7 @@
 using platform::Error;
 using platform::passingOn;
 using platform::db::Connection;
+using platform::db::Field;
 using platform::db::LockType;
 using platform::db::Recordset;
 using platform::db::Statement;
@@ -263,6 +265,86 @@ QString AlertMinutesRefusal(const QString& text) {
     return minutes > MaxAlertMinutes ? AlertMinutesTooMany : AlertMinutesTooFew;
 }
 
+const QVector<ToDoFieldName> ToDoFieldNames = {
+    {"Type", "Type"},
+    {"ToDoDate", "Date"},
+    {"ToDoStart", "Time"},
+    {"Duration", "# Of Mins"},
+    {"AlertMinutes", "Minutes Prior"},
+    {"PrivateAlert", "Just for Me"},
+    {"Description", "Description"},
+    {"DateClosed", "Date Completed"},
+};
+
+namespace {
+
+QVariant dateValue(const QVariant& value) {
+    const QDate d = conv::dateOf(value);
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QVariant startValue(const std::optional<QTime>& time) {
+    return time ? QVariant(QTime(time->hour(), time->minute())) : QVariant();
+}
+
+QVariant wholeValue(const std::optional<int>& minutes) {
+    return minutes ? QVariant(*minutes) : QVariant();
+}
+
+// The row's fields as stored.
+ToDoValues valuesOfRow(Recordset& rs) {
+    ToDoValues v(ToDoFieldNames.size());
+    v[TdType] = NullToString(rs.value(QStringLiteral("Type"))).trimmed();
+    v[TdDate] = dateValue(rs.value(QStringLiteral("ToDoDate")));
+    const QVariant start = rs.value(QStringLiteral("ToDoStart"));
+    v[TdStart] = start.isNull() ? QVariant() : startValue(conv::timeOf(start));
+    const QVariant duration = rs.value(QStringLiteral("Duration"));
+    v[TdDuration] = duration.isNull() ? QVariant() : QVariant(duration.toInt());
+    v[TdAlertMinutes] = rs.value(QStringLiteral("AlertMinutes")).toInt();
+    v[TdPrivateAlert] = rs.value(QStringLiteral("PrivateAlert")).toInt() == 1 ? 1 : 0;
+    v[TdDescription] = NullToString(rs.value(QStringLiteral("Description"))).trimmed();
+    v[TdClosed] = dateValue(rs.value(QStringLiteral("DateClosed")));
+    return v;
+}
+
+bool isLive(Recordset& rs) {
+    return !rs.eof() && rs.value(QStringLiteral("Active")).toInt() != 0;
+}
+
+} // namespace
+
+ToDoValues ValuesOfEntry(const ToDoEntry& entry) {
+    ToDoValues v(ToDoFieldNames.size());
+    v[TdType] = entry.type.trimmed();
+    v[TdDate] = dateValue(entry.date);
+    v[TdStart] = startValue(ParseStartTime(entry.startText));
+    v[TdDuration] = wholeValue(WholeMinutes(entry.durationText, 0, MaxDuration));
+    v[TdAlertMinutes] =
+        entry.setAlert ? wholeValue(WholeMinutes(entry.alertMinutesText, 1, MaxAlertMinutes)) : QVariant(0);
+    v[TdPrivateAlert] = entry.justForMe ? 1 : 0;
+    v[TdDescription] = entry.description.trimmed();
+    v[TdClosed] = dateValue(entry.dateCompleted);
+    return v;
+}
+
+QString ShownToDoValue(int field, const QVariant& value) {
+    if (value.isNull())
+        return {};
+    switch (field) {
+    case TdDate:
+    case TdClosed:
+        return value.toDate().toString(QStringLiteral("MM/dd/yyyy"));
+    case TdStart:
+        return FormatStartTime(value.toTime());
+    case TdPrivateAlert:
+        return value.toInt() == 1 ? QStringLiteral("checked") : QStringLiteral("not checked");
+    case TdAlertMinutes:
+        return value.toInt() > 0 ? value.toString() : QStringLiteral("no alert");
+    default:
+        return value.toString();
+    }
+}
+
 std::optional<StoredToDo> LoadToDo(Connection& connection, int toDoID) {
     return passingOn(QStringLiteral("LoadToDo"), [&]() -> std::optional<StoredToDo> {
         Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID});
@@ -277,6 +359,7 @@ std::optional<StoredToDo> LoadToDo(Connection& connection, int toDoID) {
         t.alertMinutes = rs.value(QStringLiteral("AlertMinutes")).toInt();
         t.privateAlert = rs.value(QStringLiteral("PrivateAlert")).toInt();
         t.dateClosed = rs.value(QStringLiteral("DateClosed"));
+        t.values = valuesOfRow(rs);
         return t;
     });
 }
@@ -289,8 +372,8 @@ void refuse(const QString& text) {
 
 } // namespace
 
-int SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry, const QString& userID,
-             const QDateTime& now) {
+ToDoSave SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry,
+                  const QString& userID, const QDateTime& now, const ToDoValues& asRead) {
     // Nothing out of a column's range is stored, whatever the boxes hold.
     const auto duration = WholeMinutes(entry.durationText, 0, MaxDuration);
     if (!duration)
@@ -307,29 +390,71 @@ int SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& 
         refuse(QStringLiteral("Please enter a start time"));
 
     return passingOn(QStringLiteral("SaveToDo"), [&] {
+        ToDoSave saved;
         Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
                      LockType::Pessimistic);
-        if (rs.eof()) {
+        const bool added = toDoID < 1;
+        const ToDoValues mine = ValuesOfEntry(entry);
+        QVector<bool> write(ToDoFieldNames.size(), true);
+        if (!added) {
+            // Never written into a to-do removed meanwhile, nor added again in its place.
+            if (!isLive(rs))
+                throw Error(ToDoRemovedError,
+                            QStringLiteral("The to-do (ID# %1) was removed on another screen.").arg(toDoID));
+            saved.row = valuesOfRow(rs);
+            if (!asRead.isEmpty()) {
+                for (int i = 0; i < write.size(); ++i) {
+                    write[i] = mine.at(i) != asRead.value(i);
+                    if (write[i] && rowmerge::Clashes(asRead.value(i), saved.row.at(i), mine.at(i)))
+                        saved.conflicts.append({QString::fromLatin1(ToDoFieldNames.at(i).column),
+                                                QString::fromLatin1(ToDoFieldNames.at(i).caption),
+                                                ShownToDoValue(i, mine.at(i)),
+                                                ShownToDoValue(i, saved.row.at(i))});
+                }
+                if (!saved.conflicts.isEmpty())
+                    return saved; // nothing written: the user decides first
+            }
+        } else {
             rs.addNew();
             rs[QStringLiteral("UserID")] = userID;
             rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
-        } else {
-            rs[QStringLiteral("DateModified")] = now;
         }
-        SetADOField(rs[QStringLiteral("Type")], entry.type, false);
-        rs[QStringLiteral("ToDoDate")] = QDateTime(entry.date.date(), QTime(0, 0));
-        rs[QStringLiteral("ToDoStart")] = QDateTime(conv::zeroDate(), *start);
-        rs[QStringLiteral("Duration")] = *duration;
-        rs[QStringLiteral("AlertMinutes")] = alertMinutes;
-        rs[QStringLiteral("PrivateAlert")] = entry.justForMe ? 1 : 0;
-        SetADOField(rs[QStringLiteral("Description")], entry.description, false);
-        const auto closed = conv::toDateTime(entry.dateCompleted);
-        rs[QStringLiteral("DateClosed")] =
-            closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
-        rs.update();
-        const int id = rs.value(QStringLiteral("ID")).toInt();
-        UpdateAlert(connection, id, entry, userID);
-        return id;
+        auto field = [&](int i) -> Field& { return rs[QString::fromLatin1(ToDoFieldNames.at(i).column)]; };
+        if (write[TdType])
+            SetADOField(field(TdType), entry.type, false);
+        if (write[TdDate])
+            field(TdDate) = QDateTime(entry.date.date(), QTime(0, 0));
+        if (write[TdStart])
+            field(TdStart) = QDateTime(conv::zeroDate(), *start);
+        if (write[TdDuration])
+            field(TdDuration) = *duration;
+        if (write[TdAlertMinutes])
+            field(TdAlertMinutes) = alertMinutes;
+        if (write[TdPrivateAlert])
+            field(TdPrivateAlert) = entry.justForMe ? 1 : 0;
+        if (write[TdDescription])
+            SetADOField(field(TdDescription), entry.description, false);
+        if (write[TdClosed]) {
+            const auto closed = conv::toDateTime(entry.dateCompleted);
+            field(TdClosed) = closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
+        }
+        saved.written = platform::db::UpdateIfChanged(rs, [&] { rs[QStringLiteral("DateModified")] = now; });
+        saved.id = rs.value(QStringLiteral("ID")).toInt();
+        // The alert follows the to-do as stored, with another screen's changes, and only when this
+        // save changed what it follows.
+        const bool alertFollows =
+            write[TdDate] || write[TdStart] || write[TdAlertMinutes] || write[TdPrivateAlert];
+        if (saved.written && alertFollows) {
+            const ToDoValues stored = valuesOfRow(rs);
+            ToDoEntry alert;
+            alert.date = QDateTime(stored.at(TdDate).toDate(), QTime(0, 0));
+            alert.startText = FormatStartTime(stored.at(TdStart).toTime());
+            alert.setAlert = stored.at(TdAlertMinutes).toInt() > 0;
+            alert.alertMinutesText = stored.at(TdAlertMinutes).toString();
+            alert.justForMe = stored.at(TdPrivateAlert).toInt() == 1;
+            UpdateAlert(connection, saved.id, alert, userID);
+        }
+        return saved;
     });
 }
 
@@ -349,7 +474,7 @@ void UpdateAlert(Connection& connection, int toDoID, const ToDoEntry& entry, con
             rs[QStringLiteral("NextAlert")] =
                 QDateTime(entry.date.date(), withSeconds).addSecs(-60LL * minutes);
             rs[QStringLiteral("UserID")] = entry.justForMe ? QVariant(userID) : QVariant();
-            rs.update();
+            platform::db::UpdateIfChanged(rs);
         } else if (!rs.eof()) {
             rs.deleteCurrent();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/JetUtilities.h"
+#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
 
 #include <QDate>
@@ -127,6 +128,30 @@ struct ToDoEntry {
     QVariant dateCompleted; // a date, or null while open
 };
 
+// The to-do's own fields, each as the row stores it (a text trimmed, a date without its time, a start
+// to the minute, whole minutes), in the order of ToDoFieldNames: two values are equal exactly when
+// storing either leaves the same field. A field the editor cannot read is null.
+using ToDoValues = QVector<QVariant>;
+struct ToDoFieldName {
+    const char* column;
+    const char* caption; // the field's label in the editor
+};
+extern const QVector<ToDoFieldName> ToDoFieldNames;
+enum ToDoField {
+    TdType,
+    TdDate,
+    TdStart,
+    TdDuration,
+    TdAlertMinutes,
+    TdPrivateAlert,
+    TdDescription,
+    TdClosed
+};
+// The editor's entries as the row would store them.
+ToDoValues ValuesOfEntry(const ToDoEntry& entry);
+// A field's value as the editor shows it, for a question.
+QString ShownToDoValue(int field, const QVariant& value);
+
 // A stored to-do as the editor shows it.
 struct StoredToDo {
     QString type;
@@ -137,14 +162,33 @@ struct StoredToDo {
     int alertMinutes = 0;
     int privateAlert = 0;
     QVariant dateClosed;
+    ToDoValues values; // the row's fields as stored
 };
 std::optional<StoredToDo> LoadToDo(platform::db::Connection& connection, int toDoID);
 
-// Writes the to-do (a new row when `toDoID` finds none) and its alert row; returns the to-do's ID.
-// Runs inside the caller's transaction. A duration or alert minutes out of range is refused
-// (ValidationError) before anything is written.
-int SaveToDo(platform::db::Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry,
-             const QString& userID, const QDateTime& now);
+// The to-do was removed (made inactive, or deleted) on another screen since the editor read it:
+// nothing was written.
+inline constexpr long ToDoRemovedError = 9995;
+
+// What a save did: the to-do's ID, whether anything was written (nothing when nothing changed), or
+// the fields that clash, with the row as it stood then (nothing written).
+struct ToDoSave {
+    int id = 0;
+    bool written = false;
+    QVector<rowmerge::FieldConflict> conflicts;
+    ToDoValues row;
+};
+
+// Writes the to-do (a new row when `toDoID` is below 1) and its alert row. Runs inside the caller's
+// transaction. A duration or alert minutes out of range is refused (ValidationError) before anything
+// is written. A saved to-do that is no longer live raises ToDoRemovedError. With `asRead` (the
+// to-do's fields as the editor read them, as LoadToDo gives them), only the fields whose entries now
+// differ from them are written, so that another screen's change to other fields stays; a field
+// changed there too, to another value, is returned as a conflict and nothing is written. A
+// save that changes nothing writes nothing, DateModified and the alert included; the alert row is
+// written from the to-do as stored when the editor changed a field it follows.
+ToDoSave SaveToDo(platform::db::Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry,
+                  const QString& userID, const QDateTime& now, const ToDoValues& asRead = {});
 
 // Adds, changes or deletes the alert row of a saved to-do: with "Set Alert" it is due the alert
 // minutes before the to-do's start and addressed to `userID` when "Just for Me", else to everybody;

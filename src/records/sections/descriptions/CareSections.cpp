@@ -1,6 +1,7 @@
 #include "CareSections.h"
 
 #include "platform/database/Recordset.h"
+#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
@@ -402,9 +403,11 @@ SectionDescription familyMedicalSection() {
                                   S("Please enter a description for Family Medical History Other"));
         }
     };
-    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool, const QString&) {
+    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool added, const QString&) {
+        // Only a note the window writes takes the blank: a note left as stored has it already.
         platform::db::Field& note = row[S("Note")];
-        note = note.value().toString() + QLatin1Char(' ');
+        if (added || note.value() != note.originalValue())
+            note = note.value().toString() + QLatin1Char(' ');
     };
     s.hooks.afterModify = [](SectionController& section) {
         // The blank the save put behind the note is taken off again, so that saving the same note
