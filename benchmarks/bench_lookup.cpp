@@ -4,7 +4,9 @@
 // statements run through the engine's C API (prepared once, as the program keeps them), their cells
 // put into a plain window of the same kind. A keystroke reads one page through an index that holds
 // both the active flag and the column searched, so its time hardly grows with the table: the
-// keystroke at 1,000,000 persons stays within 3 times the one at 10,000.
+// keystroke at 1,000,000 persons stays within 3 times the one at 10,000. So does a header click, in
+// every column's order and either direction, with the box empty, with a search that finds many
+// persons (read in the order's index) and with one that finds few (read through the search's).
 //
 // The persons' files are made once and kept in the temporary folder (kestrova-bench/), since making
 // the largest takes a while; a file of another page size or count is made again.
@@ -29,8 +31,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
@@ -44,6 +48,7 @@ namespace {
 
 const QString Key = QStringLiteral("bench-key");
 constexpr int Rounds = 21;
+constexpr int ClickRounds = 11; // each of the 64 header clicks of a size
 
 // Persons as a real file holds them: about a thousand last names, each shared by about a thousandth
 // of the persons, and a few far more common ones (together a tenth of the persons, the first of them
@@ -241,9 +246,33 @@ void type(QWidget* box, Qt::Key key, const QString& text) {
 }
 
 struct SizeResult {
-    double keystrokeMs = 0; // the first letter's keystroke, ours
+    double keystrokeMs = 0;       // the first letter's keystroke, ours
+    QMap<QString, double> clicks; // each header click's time, ours, by search, column and direction
     bool ok = true;
 };
+
+// The searches in place for the header clicks: none (every person listed, as the dialog opens), the
+// box emptied after a search (every person with a last name), a first letter that about one person
+// in nine has (the "S" names), and a whole last name that about one in a thousand has.
+struct Search {
+    const char* name;
+    QString typed;
+    bool listAll = false;
+};
+const std::vector<Search>& searches() {
+    static const std::vector<Search> all{{"empty_box", QString(), true},
+                                         {"emptied_box", QString()},
+                                         {"broad_search", QStringLiteral("S")},
+                                         {"narrow_search", QStringLiteral("Haley")}};
+    return all;
+}
+
+QString columnName(const QString& caption) {
+    QString name = caption.toLower();
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    name.remove(QRegularExpression(QStringLiteral("[^a-z_]")));
+    return name.endsWith(QLatin1Char('_')) ? name.chopped(1) : name;
+}
 
 SizeResult measureSize(int persons) {
     const QString path = peopleFile(persons);
@@ -291,39 +320,60 @@ SizeResult measureSize(int persons) {
                     qFatal("the first page holds %d rows", list->topLevelItemCount());
                 result.ok =
                     bench::report(QStringLiteral("lookup_%1_%2").arg(QLatin1String(k.name)).arg(persons),
-                                  times.ours, times.raw, 1.5) &&
+                                  times, 1.5) &&
                     result.ok;
                 if (k.before.isEmpty())
                     result.keystrokeMs = times.ours;
             }
 
-            // A click on a column's header, on the list of every person by last name: the first page
-            // in that column's order, read from its index.
-            const struct {
-                const char* name;
-                int column;
-                const char* order;
-            } clicks[] = {{"first_name", 1, " Order By People.FirstName"},
-                          {"birth_date", 4, " Order By People.BirthDate || ''"}};
-            for (const auto& c : clicks) {
-                listAll->click();
-                list->header()->sectionClicked(c.column);
-                const BoundCondition statement = dialog.LastStatement();
-                if (list->topLevelItemCount() != forLookup::FirstPageRows ||
-                    !statement.sql.contains(QLatin1String(c.order)))
-                    qFatal("the header click did not read a first page in its order");
-                const bench::Comparison times = bench::alternate(
-                    Rounds,
-                    [&] {
-                        list->header()->sectionClicked(c.column);
-                        bench::settle();
-                    },
-                    [&] { plain.showPage(statement); }, [&] { listAll->click(); });
-                result.ok =
-                    bench::report(
-                        QStringLiteral("lookup_header_click_%1_%2").arg(QLatin1String(c.name)).arg(persons),
-                        times.ours, times.raw, 1.5) &&
-                    result.ok;
+            // A click on a column's header, in each of its directions, with the box empty (every
+            // person, by last name), with a search that finds many persons and with one that finds
+            // few: the first page in that order.
+            auto* header = list->header();
+            for (const Search& search : searches()) {
+                for (int column = 0; column < list->columnCount(); ++column) {
+                    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                        // The rows listed anew by the search, then, untimed, what makes the click
+                        // the one wanted: a click on another column keeps the direction, one on
+                        // the sort column turns it.
+                        const auto prepare = [&] {
+                            if (search.listAll) {
+                                listAll->click();
+                            } else {
+                                box->setText(QStringLiteral("x"));
+                                box->setText(search.typed);
+                            }
+                            const bool sorted = header->sortIndicatorSection() == column;
+                            if (sorted ? header->sortIndicatorOrder() == order : order == Qt::DescendingOrder)
+                                header->sectionClicked(column);
+                        };
+                        const auto click = [&] {
+                            header->sectionClicked(column);
+                            bench::settle();
+                        };
+                        prepare();
+                        click();
+                        if (header->sortIndicatorSection() != column ||
+                            header->sortIndicatorOrder() != order || list->topLevelItemCount() == 0)
+                            qFatal("the header click did not list its first page in its order");
+                        const BoundCondition statement = dialog.LastStatement();
+                        const bench::Comparison times = bench::alternate(
+                            ClickRounds, click, [&] { plain.showPage(statement); }, prepare);
+                        const QString name =
+                            QStringLiteral("lookup_header_click_%1_%2_%3_%4")
+                                .arg(QLatin1String(search.name), columnName(list->headerItem()->text(column)),
+                                     order == Qt::AscendingOrder ? QStringLiteral("up")
+                                                                 : QStringLiteral("down"))
+                                .arg(persons);
+                        result.ok = bench::report(name, times, 1.5) && result.ok;
+                        result.clicks.insert(QStringLiteral("%1_%2_%3")
+                                                 .arg(QLatin1String(search.name),
+                                                      columnName(list->headerItem()->text(column)),
+                                                      order == Qt::AscendingOrder ? QStringLiteral("up")
+                                                                                  : QStringLiteral("down")),
+                                             times.ours);
+                    }
+                }
             }
             dialog.reject();
         });
@@ -356,9 +406,7 @@ SizeResult measureSize(int persons) {
                 }
                 sqlite3_close(cold);
             });
-        result.ok =
-            bench::report(QStringLiteral("lookup_open_%1").arg(persons), times.ours, times.raw, 1.5) &&
-            result.ok;
+        result.ok = bench::report(QStringLiteral("lookup_open_%1").arg(persons), times, 1.5) && result.ok;
     }
     sqlite3_close(raw);
     return result;
@@ -369,18 +417,46 @@ SizeResult measureSize(int persons) {
 int main(int argc, char** argv) {
     const bench::WindowApplication app(argc, argv);
     bool ok = true;
-    double smallest = 0;
-    double largest = 0;
     const QList<int> sizes = bench::sizesToRun(argc, argv, {10000, 100000, 1000000});
+    SizeResult smallest;
+    SizeResult largest;
     for (int persons : sizes) {
         const SizeResult r = measureSize(persons);
         ok &= r.ok;
         if (persons == 10000)
-            smallest = r.keystrokeMs;
-        largest = r.keystrokeMs;
+            smallest = r;
+        largest = r;
     }
     // A page read, not a scan: a hundred times the persons costs at most three times the time.
-    if (sizes.contains(10000) && sizes.contains(1000000))
-        ok &= bench::report(QStringLiteral("lookup_keystroke_1000000_vs_10000"), largest, smallest, 3.0);
+    if (sizes.contains(10000) && sizes.contains(1000000)) {
+        ok &= bench::report(QStringLiteral("lookup_keystroke_1000000_vs_10000"), largest.keystrokeMs,
+                            smallest.keystrokeMs, 3.0);
+        // The same of every header click, each search's median and its worst order.
+        for (const Search& search : searches()) {
+            std::vector<double> growth;
+            QString worst;
+            double worstGrowth = 0;
+            for (auto it = largest.clicks.cbegin(); it != largest.clicks.cend(); ++it) {
+                if (!it.key().startsWith(QLatin1String(search.name)))
+                    continue;
+                const double g = it.value() / smallest.clicks.value(it.key());
+                growth.push_back(g);
+                if (g > worstGrowth) {
+                    worstGrowth = g;
+                    worst = it.key();
+                }
+            }
+            QTextStream(stdout) << QStringLiteral(
+                                       "bench lookup_header_click_%1_1000000_vs_10000: growth of its "
+                                       "%2 orders min/median/max %3/%4/%5\n")
+                                       .arg(QLatin1String(search.name))
+                                       .arg(growth.size())
+                                       .arg(*std::min_element(growth.begin(), growth.end()), 0, 'f', 2)
+                                       .arg(bench::median(growth), 0, 'f', 2)
+                                       .arg(worstGrowth, 0, 'f', 2);
+            ok &= bench::report(QStringLiteral("lookup_header_click_%1_1000000_vs_10000").arg(worst),
+                                largest.clicks.value(worst), smallest.clicks.value(worst), 3.0);
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
         sqlite3_finalize(stmt);
     };
     // Ours and raw take turns in each round.
-    const bench::Comparison read = bench::alternate(7, oursRead, rawReadRows);
-    ok &= bench::report(QStringLiteral("read 100000 rows"), read.ours, read.raw, 1.5);
+    // A number of rounds on the command line (one, to look at a profile), else 15.
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    const bench::Comparison read = bench::alternate(rounds, oursRead, rawReadRows);
+    ok &= bench::report(QStringLiteral("read 100000 rows"), read, 1.5);
 
     // Inserting: AddNew/field writes/Update against a raw prepared insert, both in one transaction.
     int batch = 0;
@@ -140,10 +142,10 @@ int main(int argc, char** argv) {
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     };
     // Each round inserts on both sides in turn, so that the disk's syncs fall on both alike.
-    const bench::Comparison insert = bench::alternate(9, oursInsert, rawInsert, clean, [&] {
+    const bench::Comparison insert = bench::alternate(std::min(rounds, 9), oursInsert, rawInsert, clean, [&] {
         sqlite3_exec(raw, "DELETE FROM Wide WHERE ID > 100000", nullptr, nullptr, nullptr);
     });
-    ok &= bench::report(QStringLiteral("insert 10000 rows"), insert.ours, insert.raw, 2.0);
+    ok &= bench::report(QStringLiteral("insert 10000 rows"), insert, 2.0);
     sqlite3_close(raw);
     return ok && checksum > 0 ? 0 : 1;
 }

@@ -54,7 +54,30 @@ Comparison alternate(int rounds, const std::function<void()>& ours, const std::f
             runOurs();
         }
     }
-    return {median(oursMs), median(rawMs)};
+    return {median(oursMs), median(rawMs), oursMs, rawMs};
+}
+
+bool report(const QString& name, const Comparison& times, double target) {
+    const bool met = report(name, times.ours, times.raw, target);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.oursRounds.size() && i < times.rawRounds.size(); ++i)
+        ratios.push_back(times.rawRounds[i] > 0 ? times.oursRounds[i] / times.rawRounds[i] : 0);
+    if (ratios.empty())
+        return met;
+    const auto [oursMin, oursMax] = std::minmax_element(times.oursRounds.begin(), times.oursRounds.end());
+    const auto [rawMin, rawMax] = std::minmax_element(times.rawRounds.begin(), times.rawRounds.end());
+    const auto [ratioMin, ratioMax] = std::minmax_element(ratios.begin(), ratios.end());
+    QTextStream(stdout) << QStringLiteral("      %1 rounds: ratio min/median/max %2/%3/%4; ours %5..%6 ms, "
+                                          "raw %7..%8 ms\n")
+                               .arg(ratios.size())
+                               .arg(*ratioMin, 0, 'f', 2)
+                               .arg(median(ratios), 0, 'f', 2)
+                               .arg(*ratioMax, 0, 'f', 2)
+                               .arg(*oursMin, 0, 'f', 2)
+                               .arg(*oursMax, 0, 'f', 2)
+                               .arg(*rawMin, 0, 'f', 2)
+                               .arg(*rawMax, 0, 'f', 2);
+    return met;
 }
 
 void rawExec(sqlite3* db, const char* sql) {

@@ -32,11 +32,17 @@ template <typename Values> double median(Values values) {
     return values[values.size() / 2];
 }
 
-// The medians of both sides of a comparison, in milliseconds.
+// The medians of both sides of a comparison, in milliseconds, and each round's times.
 struct Comparison {
     double ours = 0;
     double raw = 0;
+    std::vector<double> oursRounds;
+    std::vector<double> rawRounds;
 };
+
+// As report above, on the medians of a comparison, followed by the spread of its rounds: the
+// ratio of each round's two sides (min/median/max) and each side's fastest and slowest round.
+bool report(const QString& name, const Comparison& times, double target);
 
 // Runs `rounds` rounds; in each, ours and raw run once in turn, the one that goes first changing
 // from round to round, so that a busy moment of the machine or a disk sync falls on both sides

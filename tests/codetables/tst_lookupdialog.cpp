@@ -161,12 +161,7 @@ QLineEdit* searchBox(QWidget* d) {
 QStringList planOf(Connection& c, const BoundCondition& statement) {
     QVariantList params = statement.params;
     params << forLookup::FirstPageRows + 1;
-    platform::db::Statement plan(
-        c, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql + QStringLiteral(" Limit ?"), params);
-    QStringList steps;
-    while (plan.step())
-        steps << plan.value(3).toString();
-    return steps;
+    return testsupport::queryPlan(c, statement.sql + QStringLiteral(" Limit ?"), params);
 }
 
 } // namespace
@@ -914,7 +909,7 @@ void TestLookupDialog::everyOrderOfThePersonsIsReadFromAnIndex_data() {
 void TestLookupDialog::everyOrderOfThePersonsIsReadFromAnIndex() {
     QFETCH(bool, removedToo);
     QFETCH(QString, typed);
-    const QRegularExpression tableScan(QStringLiteral("^SCAN TABLE \\S+$"));
+    const QRegularExpression tableScan(QStringLiteral("^SCAN (TABLE )?\\S+$"));
     const int searched = 3; // Last Name
     forLookup dialog;
     QStringList results;

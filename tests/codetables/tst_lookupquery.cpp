@@ -7,6 +7,7 @@
 #include "platform/system/Error.h"
 #include "support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -42,6 +43,37 @@ void fillPersons(Connection& c) {
                                  "VALUES (?, 'Admin', ?, ?, ?, ?)"),
                   {id, QStringLiteral("P%1").arg(id % 13), last.isNull() ? QVariant() : QVariant(last), birth,
                    id % 7 == 0 ? 0 : 1});
+    }
+    c.commit();
+}
+
+// 600 persons: two in three have a last name that starts with "S", so that a search for it finds
+// many of them; five are named Quill, so that a search for "Qu" finds few. First names and birth
+// dates run across the last names, some missing and some shared; every seventh person is removed.
+void fillManyPersons(Connection& c) {
+    CreatePeople(c);
+    c.beginTransaction();
+    c.execute(
+        QStringLiteral("INSERT INTO People (ID, UserID, FirstName, LastName) VALUES (0, 'Admin', '', '')"));
+    const QStringList often{QStringLiteral("Smith"), QStringLiteral("sanders"), QStringLiteral("Stone")};
+    for (int id = 1; id <= 600; ++id) {
+        const QString last = id % 120 == 7 ? QStringLiteral("Quill")
+                             : id % 3 == 0 ? QStringLiteral("Brown%1").arg(id % 11)
+                                           : often.at(id % often.size());
+        const QVariant first =
+            id % 17 == 0 ? QVariant()
+                         : QVariant(QStringLiteral("%1name%2").arg(QChar(u'a' + id % 26)).arg(id % 9));
+        const QVariant birth =
+            id % 5 == 0
+                ? QVariant()
+                : QVariant(
+                      QStringLiteral("19%1-0%2-1%3 00:00:00").arg(30 + id % 50).arg(1 + id % 9).arg(id % 10));
+        c.execute(
+            QStringLiteral("INSERT INTO People (ID, UserID, FirstName, MiddleName, LastName, BirthDate, "
+                           "SS, Phone, Active) VALUES (?, 'Admin', ?, ?, ?, ?, ?, ?, ?)"),
+            {id, first, id % 4 == 0 ? QVariant() : QVariant(QString(QChar(u'A' + id % 7))), last, birth,
+             QString::number(100000000 + id * 7919 % 600), QString::number(5550000000LL + id % 37),
+             id % 7 == 0 ? 0 : 1});
     }
     c.commit();
 }
@@ -121,7 +153,7 @@ private slots:
         const LookupQuery::Page first = query.sortBy(column, order, 7);
         QCOMPARE(first.rows.size(), 7);
         QVERIFY(first.more);
-        QCOMPARE(allPages(query, first, 5), whole);
+        QCOMPARE(allPages(query, first, 20), whole);
         QCOMPARE(query.sortColumn(), column);
         QCOMPARE(query.sortOrder(), order);
         QVERIFY(query.lastStatement().sql.contains(descending ? QLatin1String(" Desc")
@@ -251,6 +283,102 @@ private slots:
         Connection closed;
         testsupport::expectError([&] { query.start(personType(), {}, closed); });
         QVERIFY(!query.isOpen());
+    }
+
+    // A page in another order than the column searched reads through the index that reads fewer
+    // rows: a search that finds many persons skips through the order's index until the page is
+    // full (nothing is sorted), one that finds few reads them through the search's index and sorts
+    // only them. Whatever the engine's own statistics say, and in either direction, small pages
+    // list what the plain statement lists, in its order.
+    void eachOrderReadsThroughTheCheaperIndex_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("searchType");
+        QTest::addColumn<bool>("removedToo");
+        QTest::addColumn<bool>("analyzed");
+        QTest::addColumn<int>("route");
+        const int order = int(LookupQuery::Route::OrderIndex);
+        const int search = int(LookupQuery::Route::SearchIndex);
+        QTest::newRow("a broad search") << "S" << int(StartsWith) << false << false << order;
+        QTest::newRow("a broad search, removed too") << "s" << int(StartsWith) << true << false << order;
+        QTest::newRow("a broad search, statistics") << "S" << int(StartsWith) << false << true << order;
+        QTest::newRow("an empty search") << "" << int(StartsWith) << false << false << order;
+        QTest::newRow("a narrow search") << "Qu" << int(StartsWith) << false << false << search;
+        QTest::newRow("a narrow search, removed too") << "qu" << int(StartsWith) << true << false << search;
+        QTest::newRow("a narrow search, statistics") << "Qu" << int(StartsWith) << false << true << search;
+        QTest::newRow("an equal name") << "quill" << int(IsEqualTo) << false << false << search;
+        QTest::newRow("a text contained") << "ill" << int(Contains) << false << false << order;
+    }
+    void eachOrderReadsThroughTheCheaperIndex() {
+        QFETCH(QString, typed);
+        QFETCH(int, searchType);
+        QFETCH(bool, removedToo);
+        QFETCH(bool, analyzed);
+        QFETCH(int, route);
+        testsupport::TempDatabase many;
+        Connection& c = many.connection();
+        fillManyPersons(c);
+        if (analyzed)
+            c.execute(QStringLiteral("ANALYZE"));
+        const QRegularExpression tableScan(QStringLiteral("^SCAN (TABLE )?\\S+$"));
+        const QRegularExpression searchIndexed(QStringLiteral("LastName[<>=]\\?"));
+        // The order of each column as the file compares it, for the plain statement.
+        const QStringList orderOf{QStringLiteral("ID || ''"),        QStringLiteral("FirstName"),
+                                  QStringLiteral("MiddleName"),      QStringLiteral("LastName"),
+                                  QStringLiteral("BirthDate || ''"), QStringLiteral("SS"),
+                                  QStringLiteral("Phone"),           QStringLiteral("Active")};
+        const QString pattern = searchType == StartsWith ? typed + QLatin1Char('%')
+                                : searchType == Contains ? QLatin1Char('%') + typed + QLatin1Char('%')
+                                                         : typed;
+        const QString found =
+            QStringLiteral("ID > 0 And %1 And LastName %2 ?")
+                .arg(removedToo ? QStringLiteral("1") : QStringLiteral("Active = 1"),
+                     searchType == IsEqualTo ? QStringLiteral("=") : QStringLiteral("Like"));
+        const QVariantList params{typed.isEmpty() ? QVariant(QStringLiteral("%")) : QVariant(pattern)};
+
+        LookupQuery query;
+        query.start(personType(), {}, c);
+        LookupQuery::Search s = searchFor(LastNameColumn, typed, searchType);
+        s.includeInactive = removedToo;
+        query.refresh(s, LastNameColumn, 7);
+        QCOMPARE(query.route(), LookupQuery::Route::Plain);
+        for (int column = 0; column < personType().columns.size(); ++column) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const bool down = order == Qt::DescendingOrder;
+                const LookupQuery::Page first = query.sortBy(column, order, 7);
+                const int expected = column == LastNameColumn ? int(LookupQuery::Route::Plain) : route;
+                QVariantList limited = query.lastStatement().params;
+                limited << 8;
+                const QStringList steps = testsupport::queryPlan(
+                    c, query.lastStatement().sql + QStringLiteral(" Limit ?"), limited);
+                const QString plan = QStringLiteral("column %1 %2: ").arg(column).arg(int(order)) +
+                                     steps.join(QLatin1String("; "));
+                QCOMPARE(int(query.route()), expected);
+                QVERIFY2(!steps.isEmpty(), qPrintable(plan));
+                if (searchType != Contains && !typed.isEmpty()) {
+                    for (const QString& step : steps)
+                        QVERIFY2(!tableScan.match(step).hasMatch(), qPrintable(plan));
+                }
+                if (expected == int(LookupQuery::Route::SearchIndex))
+                    QVERIFY2(steps.first().startsWith(QLatin1String("SEARCH")) &&
+                                 steps.first().contains(searchIndexed),
+                             qPrintable(plan));
+                else if (searchType != IsEqualTo) // only the rows of one value are sorted by their key
+                    QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+
+                // Page after page, the rows and the order of the plain statement.
+                const QString direction = down ? QStringLiteral(" Desc") : QString();
+                platform::db::Recordset plain(c,
+                                              QStringLiteral("SELECT ID FROM People WHERE ") + found +
+                                                  QStringLiteral(" ORDER BY ") + orderOf.at(column) +
+                                                  direction + QStringLiteral(", ID") + direction,
+                                              params);
+                QStringList whole;
+                for (; !plain.eof(); plain.moveNext())
+                    whole << plain.field(0).value().toString();
+                QVERIFY(!whole.isEmpty());
+                QCOMPARE(allPages(query, first, 20), whole);
+            }
+        }
     }
 };
 

@@ -16,6 +16,14 @@ platform::db::Connection& TempDatabase::connection() {
     return m_connection;
 }
 
+QStringList queryPlan(platform::db::Connection& connection, const QString& sql, const QVariantList& params) {
+    platform::db::Statement plan(connection, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.value(3).toString();
+    return steps;
+}
+
 QString markOfEndedProcess() {
     // Process IDs never reach this number; the computer's part is this computer's.
     return platform::files::processMark().section(QLatin1Char('-'), 0, 0) +

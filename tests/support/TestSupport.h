@@ -32,6 +32,10 @@ QString markOfEndedProcess();
 // (files::freshTemporaryName's shape), plus `suffix` ("-journal", or an archive's ".XXXXXX").
 QString leftoverName(const QString& path, const QString& suffix = {});
 
+// The steps of the engine's plan for `sql` with `params` (EXPLAIN QUERY PLAN), each as the engine
+// words it ("SEARCH People USING INDEX ...").
+QStringList queryPlan(platform::db::Connection& connection, const QString& sql, const QVariantList& params);
+
 // Runs `body`, which must raise a platform::Error; returns it (a test failure when none came).
 template <typename F> platform::Error expectError(F&& body) {
     try {

@@ -5,6 +5,7 @@
 #include "platform/system/Error.h"
 
 #include <algorithm>
+#include <cmath>
 
 using platform::Error;
 namespace adtype = platform::db::adtype;
@@ -35,7 +36,9 @@ void LookupQuery::start(const LookupType& type, const BoundCondition& where,
     LookupConnection.openSameAs(caller);
     m_schemaChecked = false;
     m_rows = {};
-    m_conditions.clear();
+    m_narrow.reset();
+    m_tableRows = -1;
+    m_route = Route::Plain;
     m_pageQuery = {};
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
@@ -50,12 +53,13 @@ void LookupQuery::finish() noexcept {
     }
 }
 
-BoundCondition LookupQuery::buildStatement(const Search& search, QStringList& conditions) const {
-    BoundCondition statement;
+LookupQuery::Rows LookupQuery::buildStatement(const Search& search) const {
+    Rows out;
+    BoundCondition& statement = out.rows;
     statement.sql = QStringLiteral(" From ") + m_type->from;
 
     // Every condition comes from the type or the program; only values are bound.
-    conditions.clear();
+    QStringList& conditions = out.conditions;
     const auto add = [&](const QString& sql, const QVariantList& params = {}) {
         conditions << sql;
         statement.params += params;
@@ -73,15 +77,31 @@ BoundCondition LookupQuery::buildStatement(const Search& search, QStringList& co
     } else {
         if (!m_where.sql.isEmpty())
             add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
+        const LookupField& searched = field(search.field);
         const BoundCondition criterion =
-            CreateJetSearchCondition(field(search.field), search.criteria, search.searchType);
+            CreateJetSearchCondition(searched, search.criteria, search.searchType);
+        out.criterion = int(conditions.size());
+        out.searchedColumn = search.field;
+        // The same condition on the column behind a unary plus, which keeps its comparison but
+        // lets no index find the rows.
+        LookupField hidden = searched;
+        hidden.FieldName = QLatin1Char('+') + searched.FieldName.trimmed();
+        out.criterionUnindexed = CreateJetSearchCondition(hidden, search.criteria, search.searchType).sql;
+        // A start of text or an equal value is a range of the column's index; a text contained
+        // anywhere, a date's pattern or a number's text is not, and nothing typed finds every row
+        // with a value (nearly all): neither is worth a count.
+        const int type = searched.DataType;
+        const bool nothingTyped = search.criteria.trimmed().isEmpty();
+        out.criterionIndexable =
+            search.searchType == IsEqualTo || (search.searchType == StartsWith && !nothingTyped &&
+                                               type != adtype::Date && type != adtype::Integer);
         add(criterion.sql, criterion.params);
         if (!fixedCondition.isEmpty())
             add(fixedCondition);
         if (activeOnly)
             add(activeField + QStringLiteral(" = 1"));
     }
-    return statement;
+    return out;
 }
 
 QString LookupQuery::sortExpression(int column) const {
@@ -96,6 +116,14 @@ QString LookupQuery::sortExpression(int column) const {
     return name; // text keeps the column's own comparison (letters without regard to case)
 }
 
+QString LookupQuery::orderedValue(int column, Route route) const {
+    const QString value = sortExpression(column);
+    if (route != Route::SearchIndex)
+        return value;
+    return value.contains(QLatin1Char(' ')) ? QStringLiteral("+(") + value + QLatin1Char(')')
+                                            : QLatin1Char('+') + value;
+}
+
 QString LookupQuery::selectList(int column) const {
     QStringList names;
     for (const LookupColumn& c : m_type->columns)
@@ -104,13 +132,50 @@ QString LookupQuery::selectList(int column) const {
     return CreateJETSelectFields(names) + QStringLiteral(", ") + sortExpression(column);
 }
 
-QString LookupQuery::orderBy(int column, Qt::SortOrder order) const {
+QString LookupQuery::orderBy(int column, Qt::SortOrder order, Route route) const {
     // The key breaks ties, so that pages follow each other without gaps or repeats.
     const QString direction = order == Qt::DescendingOrder ? QStringLiteral(" Desc") : QString();
-    QString sql = QStringLiteral(" Order By ") + sortExpression(column) + direction;
-    if (column != 0)
-        sql += QStringLiteral(", ") + field(0).FieldName.trimmed() + direction;
+    QString sql = QStringLiteral(" Order By ") + orderedValue(column, route) + direction;
+    if (column != 0) {
+        const QString key = field(0).FieldName.trimmed();
+        sql +=
+            QStringLiteral(", ") + (route == Route::SearchIndex ? QLatin1Char('+') + key : key) + direction;
+    }
     return sql;
+}
+
+LookupQuery::Route LookupQuery::routeFor(int column, int pageRows) {
+    if (m_rows.criterion < 0 || column == m_rows.searchedColumn)
+        return Route::Plain;
+    // No index finds what the search finds: the order's index is read until the page is full.
+    if (!m_rows.criterionIndexable)
+        return Route::OrderIndex;
+    return searchIsNarrow(pageRows) ? Route::SearchIndex : Route::OrderIndex;
+}
+
+bool LookupQuery::searchIsNarrow(int pageRows) {
+    if (m_narrow)
+        return *m_narrow;
+    // Of a table of n rows, a search that finds c of them costs about c rows read through its index
+    // and sorted, or about page * n / c rows of the order's index skipped through: the two meet
+    // where c is the square root of page * n. The count stops there, so it costs no more than the
+    // cheaper read.
+    if (m_tableRows < 0)
+        m_tableRows =
+            LookupConnection.scalar(QStringLiteral("Select max(_rowid_)") + m_rows.rows.sql).toLongLong();
+    const qint64 meet =
+        qint64(std::ceil(std::sqrt(double(pageRows + 1) * double(std::max<qint64>(m_tableRows, 1)))));
+    QVariantList params = m_rows.rows.params;
+    params << meet;
+    const qint64 found =
+        LookupConnection
+            .scalar(QStringLiteral("Select count(*) From (Select 1") + m_rows.rows.sql +
+                        QStringLiteral(" Where ") + m_rows.conditions.join(QStringLiteral(" And ")) +
+                        QStringLiteral(" Limit ?)"),
+                    params)
+            .toLongLong();
+    m_narrow = found < meet;
+    return *m_narrow;
 }
 
 void LookupQuery::checkAgainstSchema() {
@@ -139,18 +204,20 @@ void LookupQuery::checkAgainstSchema() {
     m_schemaChecked = true;
 }
 
-LookupQuery::ReadPage LookupQuery::readPage(const BoundCondition& rows, const QStringList& rowConditions,
-                                            int column, Qt::SortOrder order,
+LookupQuery::ReadPage LookupQuery::readPage(const Rows& rows, int column, Qt::SortOrder order, Route route,
                                             const std::optional<PageStart>& after, int count,
                                             BoundCondition* statement) {
-    BoundCondition query = rows;
+    BoundCondition query = rows.rows;
     query.sql.prepend(selectList(column));
-    QStringList conditions = rowConditions;
+    QStringList conditions = rows.conditions;
+    if (route == Route::OrderIndex && rows.criterion >= 0)
+        conditions[rows.criterion] = rows.criterionUnindexed;
     if (after) {
         // Rows after the last one shown, by the sort value and then the key. Empty values come
         // first in an ascending order and last in a descending one.
-        const QString value = sortExpression(column);
-        const QString key = field(0).FieldName.trimmed();
+        const QString value = orderedValue(column, route);
+        const QString key = route == Route::SearchIndex ? QLatin1Char('+') + field(0).FieldName.trimmed()
+                                                        : field(0).FieldName.trimmed();
         const bool up = order == Qt::AscendingOrder;
         const QString later = up ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
         const bool keyOnly = column == 0;
@@ -172,7 +239,7 @@ LookupQuery::ReadPage LookupQuery::readPage(const BoundCondition& rows, const QS
     }
     if (!conditions.isEmpty())
         query.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
-    query.sql += orderBy(column, order);
+    query.sql += orderBy(column, order, route);
     if (statement)
         *statement = query;
 
@@ -198,39 +265,49 @@ LookupQuery::ReadPage LookupQuery::readPage(const BoundCondition& rows, const QS
 }
 
 void LookupQuery::listFirstPage(const ReadPage& read, const BoundCondition& statement, int column,
-                                Qt::SortOrder order) {
+                                Qt::SortOrder order, Route route) {
     m_pageQuery = statement;
     m_sortColumn = column;
     m_sortOrder = order;
+    m_route = route;
     m_next = read.last;
 }
 
 LookupQuery::Page LookupQuery::refresh(const Search& search, int column, int count) {
     checkAgainstSchema();
-    QStringList conditions;
-    const BoundCondition rows = buildStatement(search, conditions);
-    BoundCondition statement;
-    const ReadPage read =
-        readPage(rows, conditions, column, Qt::AscendingOrder, std::nullopt, count, &statement);
-    m_rows = rows;
-    m_conditions = conditions;
-    listFirstPage(read, statement, column, Qt::AscendingOrder);
-    return read.page;
+    Rows rows = buildStatement(search);
+    // The rows listed change only once their first page is read.
+    std::swap(rows, m_rows);
+    std::optional<bool> narrow;
+    std::swap(narrow, m_narrow);
+    try {
+        const Route route = routeFor(column, count);
+        BoundCondition statement;
+        const ReadPage read =
+            readPage(m_rows, column, Qt::AscendingOrder, route, std::nullopt, count, &statement);
+        listFirstPage(read, statement, column, Qt::AscendingOrder, route);
+        return read.page;
+    } catch (...) {
+        std::swap(rows, m_rows);
+        std::swap(narrow, m_narrow);
+        throw;
+    }
 }
 
 LookupQuery::Page LookupQuery::sortBy(int column, Qt::SortOrder order, int count) {
     if (!listed())
         return {};
+    const Route route = routeFor(column, count);
     BoundCondition statement;
-    const ReadPage read = readPage(m_rows, m_conditions, column, order, std::nullopt, count, &statement);
-    listFirstPage(read, statement, column, order);
+    const ReadPage read = readPage(m_rows, column, order, route, std::nullopt, count, &statement);
+    listFirstPage(read, statement, column, order, route);
     return read.page;
 }
 
 LookupQuery::Page LookupQuery::more(int count) {
     if (!hasNextPage())
         return {};
-    const ReadPage read = readPage(m_rows, m_conditions, m_sortColumn, m_sortOrder, m_next, count);
+    const ReadPage read = readPage(m_rows, m_sortColumn, m_sortOrder, m_route, m_next, count);
     if (read.last)
         m_next = read.last;
     return read.page;

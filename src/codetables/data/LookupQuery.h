@@ -15,6 +15,13 @@
 // values of the last row read (the sort value, then the key), so rows added or removed between
 // pages neither move a later page nor repeat in it, and nothing stays open between pages. The
 // lookup dialog (codetables/forLookup.h) shows the pages; this class knows no window.
+//
+// A page in another column's order than the one searched is read one of two ways, whichever reads
+// fewer rows, so that its time hardly grows with the table: a search that finds many rows is read
+// in the order's index, the rows that fail the search skipped until the page is full; one that
+// finds few is read through the search's index and only the rows it finds are sorted. A count of
+// the rows found, which stops at the point where the two ways cost alike, tells them apart; the
+// statement then leaves the engine no other choice, whatever it knows or guesses of the data.
 class LookupQuery {
 public:
     // The rows to list.
@@ -64,6 +71,14 @@ public:
     // The statement of the last first page read, without the page's limit, and its values.
     const BoundCondition& lastStatement() const { return m_pageQuery; }
 
+    // How the first page listed was read (for the benchmarks and tests).
+    enum class Route {
+        Plain,       // no search, or in the order of the column searched: one index serves both
+        OrderIndex,  // in the order's index, the rows the search finds picked out on the way
+        SearchIndex, // through the search's index, the rows found sorted
+    };
+    Route route() const { return m_route; }
+
 private:
     // Where the next page starts: after the row with these values of the sort and of the key.
     struct PageStart {
@@ -75,36 +90,57 @@ private:
         std::optional<PageStart> last; // the values of its last row; none for an empty page
     };
 
+    // The rows of a search: their table and conditions (values in `rows.params`), and the search's
+    // own condition, when there is one, with its place among them and its form that no index serves.
+    struct Rows {
+        BoundCondition rows;
+        QStringList conditions;
+        int criterion = -1;      // the index of the search's condition in `conditions`, or -1
+        int searchedColumn = -1; // the column searched
+        QString criterionUnindexed;
+        bool criterionIndexable = false; // an index of the column can find the rows (a range)
+    };
+
     const LookupField& field(int column) const { return m_type->columns.at(column).field; }
     // The table and the conditions of the rows to list, without the select list and the order.
-    BoundCondition buildStatement(const Search& search, QStringList& conditions) const;
+    Rows buildStatement(const Search& search) const;
     // What the rows are ordered by for a column: text as it compares in the file, the number
     // column as its text (so "10" comes before "9", as the list shows it), dates by their day
     // and time.
     QString sortExpression(int column) const;
+    // The same value as the order and the page's start name it on `route`: through the search's
+    // index the order's own index must not serve, so the unary plus hides it from the engine.
+    QString orderedValue(int column, Route route) const;
     // The columns of the type, then the sort key of `column`.
     QString selectList(int column) const;
-    QString orderBy(int column, Qt::SortOrder order) const;
+    QString orderBy(int column, Qt::SortOrder order, Route route) const;
     void checkAgainstSchema();
-    // Reads `count` rows of `rows` (its conditions in `conditions`) in the order of `column` and
-    // `order`, starting after `after` (from the first row when it is empty).
-    ReadPage readPage(const BoundCondition& rows, const QStringList& conditions, int column,
-                      Qt::SortOrder order, const std::optional<PageStart>& after, int count,
-                      BoundCondition* statement = nullptr);
+    // How the rows listed are best read in the order of `column`.
+    Route routeFor(int column, int pageRows);
+    // Whether the search finds few rows: fewer than the point where reading them all through its
+    // index costs what skipping the rest in an order's index does, for pages of `pageRows`.
+    // Counted once a search.
+    bool searchIsNarrow(int pageRows);
+    // Reads `count` rows of `rows` in the order of `column` and `order` on `route`, starting after
+    // `after` (from the first row when it is empty).
+    ReadPage readPage(const Rows& rows, int column, Qt::SortOrder order, Route route,
+                      const std::optional<PageStart>& after, int count, BoundCondition* statement = nullptr);
     // Makes a first page the rows listed, in that order.
-    void listFirstPage(const ReadPage& read, const BoundCondition& statement, int column,
-                       Qt::SortOrder order);
+    void listFirstPage(const ReadPage& read, const BoundCondition& statement, int column, Qt::SortOrder order,
+                       Route route);
 
     // The running lookup type; nullptr until the first `start`. `m_where` narrows its rows.
     const LookupType* m_type = nullptr;
     BoundCondition m_where;
     platform::db::Connection LookupConnection;
-    BoundCondition m_rows;      // the rows listed: their table
-    QStringList m_conditions;   // ... and their conditions (values in m_rows.params)
-    BoundCondition m_pageQuery; // the statement of the first page listed
+    Rows m_rows;                  // the rows listed
+    std::optional<bool> m_narrow; // whether their search finds few rows, once counted
+    qint64 m_tableRows = -1;      // about how many rows the type's table holds, once asked
+    BoundCondition m_pageQuery;   // the statement of the first page listed
     bool m_schemaChecked = false;
     // The order of the rows listed, and where the next page starts.
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    Route m_route = Route::Plain;
     std::optional<PageStart> m_next;
 };

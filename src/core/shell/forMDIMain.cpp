@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -57,19 +58,41 @@ QString tagName(const QString& tag) {
     return name;
 }
 
-QStyle::StandardPixmap buttonIcon(const QString& tag) {
-    static const QHash<QString, QStyle::StandardPixmap> icons = {
-        {QStringLiteral("Access"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("ToDo"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Attachments"), QStyle::SP_DirOpenIcon},
-        {QStringLiteral("Print"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("Documents"), QStyle::SP_FileIcon},
-        {QStringLiteral("On-Line"), QStyle::SP_DriveNetIcon},
-        {QStringLiteral("Contacts"), QStyle::SP_DirHomeIcon},
-        {QStringLiteral("Database"), QStyle::SP_DriveHDIcon},
-        {QStringLiteral("Exit"), QStyle::SP_DialogCloseButton},
+// A toolbar button's picture: the style's own picture of its kind, as the toolkit ships it, read
+// straight from the toolkit's pictures (a lookup in the desktop's icon theme reads the theme's
+// whole index first, which would hold up the main window's first showing); the style's standard
+// icon where the toolkit has no such picture.
+struct ButtonPicture {
+    const char* picture; // of the toolkit's common style pictures, without its size
+    QStyle::StandardPixmap standard;
+};
+
+ButtonPicture buttonPicture(const QString& tag) {
+    static const QHash<QString, ButtonPicture> pictures = {
+        {QStringLiteral("Access"), {"filecontents", QStyle::SP_FileDialogContentsView}},
+        {QStringLiteral("ToDo"), {"viewdetailed", QStyle::SP_FileDialogDetailedView}},
+        {QStringLiteral("Attachments"), {"diropen", QStyle::SP_DirOpenIcon}},
+        {QStringLiteral("Print"), {"standardbutton-save", QStyle::SP_DialogSaveButton}},
+        {QStringLiteral("Documents"), {"file", QStyle::SP_FileIcon}},
+        {QStringLiteral("On-Line"), {"networkdrive", QStyle::SP_DriveNetIcon}},
+        {QStringLiteral("Contacts"), {"dirclosed", QStyle::SP_DirHomeIcon}},
+        {QStringLiteral("Database"), {"harddrive", QStyle::SP_DriveHDIcon}},
+        {QStringLiteral("Exit"), {"standardbutton-close", QStyle::SP_DialogCloseButton}},
     };
-    return icons.value(tag, QStyle::SP_FileIcon);
+    return pictures.value(tag, {"file", QStyle::SP_FileIcon});
+}
+
+QIcon buttonIcon(const QString& tag, const QStyle& style) {
+    const ButtonPicture picture = buttonPicture(tag);
+    QIcon icon;
+    for (int size : {16, 32}) {
+        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                 .arg(QLatin1String(picture.picture))
+                                 .arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon.isNull() ? style.standardIcon(picture.standard) : icon;
 }
 
 // Whether the window a tag opens is available: the program gave an opener for it.
@@ -229,13 +252,32 @@ void forMDIMain::setUpToolbar() {
     }
 }
 
+void forMDIMain::showBehind(QWidget& login) {
+    makeControls();
+    setUpToolbarIcons();
+    // What the new controls have asked for (their polish, their layout) is done before the window
+    // shows, and so is the repaint each control asks for as it shows: the window is painted once,
+    // finished, rather than painted and then laid out and painted again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Behind the log-in, which keeps the focus: neither window is painted again for a change of
+    // the active window.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    login.raise();
+    if (!login.isActiveWindow())
+        login.activateWindow();
+}
+
 void forMDIMain::setUpToolbarIcons() {
     if (m_toolbarIconsSet)
         return;
     m_toolbarIconsSet = true;
     for (const ToolbarButton& entry : ToolbarButtons()) {
         if (QToolButton* button = toolbarButton(entry.tag))
-            button->setIcon(style()->standardIcon(buttonIcon(entry.tag)));
+            button->setIcon(buttonIcon(entry.tag, *style()));
     }
 }
 
@@ -351,18 +393,12 @@ bool forMDIMain::MDIForm_Load() {
                                  mb::Information, m_session.AppTitle);
 
             {
-                // The log-in window shows first; the main window then shows behind it, its
-                // pictures once it is there: nothing of it holds the log-in up.
+                // The log-in window shows first; the main window then shows behind it, whole, in
+                // one change of the screen: nothing of it holds the log-in up.
                 forLogin login(m_session, this, m_openers.databaseUtilities);
                 // Not over the main window, which is not there yet: in the middle of the screen.
                 login.move(login.screen()->availableGeometry().center() - login.rect().center());
-                connect(&login, &forLogin::firstPainted, this, [this, &login] {
-                    makeControls();
-                    show();
-                    login.raise();
-                    login.activateWindow();
-                    setUpToolbarIcons();
-                });
+                connect(&login, &forLogin::firstPainted, this, [this, &login] { showBehind(login); });
                 login.exec();
             }
             makeControls(); // the log-in ended before it was painted

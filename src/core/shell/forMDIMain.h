@@ -102,8 +102,11 @@ private:
     // Makes the controls, once.
     void makeControls();
     void setUpToolbar();
-    // The toolbar's pictures, read from the desktop's icon theme: once, after the log-in window
-    // has shown, which does not wait for them.
+    // Shows the main window, finished (its pictures too), behind the log-in window once that is
+    // painted.
+    void showBehind(QWidget& login);
+    // The toolbar's pictures: once, after the log-in window has shown, which does not wait for
+    // them.
     void setUpToolbarIcons();
     void setUpMenus();
     void fillWindowMenu();

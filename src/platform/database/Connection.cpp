@@ -861,24 +861,38 @@ QString Statement::columnName(int i) const {
 }
 
 QVariant Statement::value(int i) const {
+    QVariant v;
+    readValue(i, v);
+    return v;
+}
+
+void Statement::readValue(int i, QVariant& into) const {
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL:
-        return QVariant();
+        if (into.isValid())
+            into = QVariant();
+        return;
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+        into.setValue(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+        return;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
+        into.setValue(sqlite3_column_double(m_stmt, i));
+        return;
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
-                                   sqlite3_column_bytes(m_stmt, i)));
+        into.setValue(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                                 sqlite3_column_bytes(m_stmt, i)));
+        return;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
         QString s = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
         if (m_isDate[i]) {
-            if (auto dt = conv::fromStorage(s))
-                return QVariant(*dt);
+            if (auto dt = conv::fromStorage(s)) {
+                into.setValue(std::move(*dt));
+                return;
+            }
         }
-        return QVariant(std::move(s));
+        into.setValue(std::move(s));
+        return;
     }
     }
 }

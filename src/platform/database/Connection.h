@@ -230,6 +230,9 @@ public:
     // A column of the current row: integers as qlonglong, reals as double, dates (by the column's
     // declared type) as QDateTime, texts as QString, null as a null QVariant.
     QVariant value(int i) const;
+    // The same value written into `into`: a value of the type `into` holds already takes its place
+    // there, as a recordset's row reads its next row.
+    void readValue(int i, QVariant& into) const;
     bool isDateColumn(int i) const { return m_isDate.value(i); }
     sqlite3_stmt* handle() const { return m_stmt; }
     Connection& connection() const { return *m_connection; }

@@ -37,6 +37,13 @@ int Field::definedSize() const {
 }
 
 QVariant Field::value() const {
+    // Read for every field of every row: the plain case first, without the checks' calls.
+    const Recordset& rs = *m_rs;
+    if (rs.m_editMode == EditMode::None && rs.m_open && rs.m_pos >= 0 && rs.m_pos < int(rs.m_rows.size())) {
+        const Recordset::Row& row = rs.m_rows[size_t(rs.m_pos)];
+        if (!row.deleted && !row.stale && m_index < row.values.size())
+            return row.values.at(m_index);
+    }
     if (m_rs->m_editMode != EditMode::None)
         return m_rs->m_edit.values.value(m_index);
     m_rs->requireRow();
@@ -256,12 +263,16 @@ void Recordset::fetchNextStreamed() {
     }
     if (m_rows.empty())
         m_rows.emplace_back();
-    Row& row = m_rows.front();
     if (m_rows.size() > 1)
         m_rows.resize(1);
-    row.values.resize(fieldCount());
-    for (int i = 0; i < fieldCount(); ++i)
-        row.values[i] = m_stmt->value(i);
+    Row& row = m_rows.front();
+    // The row's values take the next row's in place: a value of the same type as before keeps its
+    // storage.
+    const int n = fieldCount();
+    row.values.resize(n);
+    QVariant* values = row.values.data();
+    for (int i = 0; i < n; ++i)
+        m_stmt->readValue(i, values[i]);
     m_pos = 0;
 }
 
