@@ -244,7 +244,7 @@ void TestLookupDialog::personListAllShowsActivePersonsByLastName() {
         QCOMPARE(sql.sql,
                  QStringLiteral("Select People.ID, People.FirstName, People.MiddleName, People.LastName, "
                                 "People.BirthDate, People.SS, People.Phone, People.Active, "
-                                "People.LastName From People Where +People.ID > 0 And People.Active = 1 "
+                                "People.LastName From People Where +People.ID > 0 And +People.Active = 1 "
                                 "Order By People.LastName, People.ID"));
     });
     dialog.Lookup(true, results, LookupFile::People, m_db.connection());
@@ -493,7 +493,7 @@ void TestLookupDialog::userLookupUsesItsOwnConditions() {
                  QStringLiteral(
                      "Select User.UserID, User.FirstName, User.LastName, User.Active, User.LastName "
                      "From [User] "
-                     "Where User.LastName Like ? And User.Active = 1 Order By User.LastName, User.UserID"));
+                     "Where User.LastName Like ? And +User.Active = 1 Order By User.LastName, User.UserID"));
         QTest::keyClick(searchBox(d), Qt::Key_Return);
     });
     dialog.Lookup(true, results, LookupFile::User, m_db.connection());
@@ -857,7 +857,7 @@ void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("index");
-    const QString people = QStringLiteral("ix_PeopleActiveLastName");
+    const QString people = QStringLiteral("ix_PeopleByLastName");
     const QString contacts = QStringLiteral("ix_GeneralContactCompany");
     QTest::newRow("persons, list all") << LookupFile::People << QString() << people;
     QTest::newRow("persons, one letter") << LookupFile::People << QStringLiteral("S") << people;

@@ -364,6 +364,15 @@ private slots:
                              qPrintable(plan));
                 else if (searchType != IsEqualTo) // only the rows of one value are sorted by their key
                     QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+                // Either way one index holds what the search and the active flag compare, so the rows
+                // left out are skipped without reading the table: the order's own index, or the
+                // search's, which holds every column listed.
+                const QString index =
+                    expected == int(LookupQuery::Route::SearchIndex) || column == LastNameColumn
+                        ? QStringLiteral("COVERING INDEX ix_PeopleByLastName")
+                        : QStringLiteral("INDEX ix_PeopleBy") +
+                              personType().columns.at(column).field.FieldName.section(QLatin1Char('.'), 1);
+                QVERIFY2(steps.first().contains(index), qPrintable(plan));
 
                 // Page after page, the rows and the order of the plain statement.
                 const QString direction = down ? QStringLiteral(" Desc") : QString();

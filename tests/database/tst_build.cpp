@@ -161,7 +161,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
     QCOMPARE(con.transactionLevel(), 0);
 
     QCOMPARE(sortedTables(con), definedTables());
-    QCOMPARE(con.indexNames().size(), 65);
+    QCOMPARE(con.indexNames().size(), 58);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
     QCOMPARE(con.scalar("SELECT Version FROM DBVersion").toInt(), 1);
     QVERIFY(!con.scalar("SELECT DateEntered FROM DBVersion").isNull());
@@ -216,16 +216,14 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
     const QStringList before = schemaSnapshot(con);
     UpdateDB(con, records::SaveBlankPerson);
 
-    // Of the indexes added to older files, only the one whose column this People has: its ID.
+    // None of the indexes added to older files: each needs columns this People lacks.
     QStringList kept;
-    QStringList added;
     for (const QString& row : schemaSnapshot(con)) {
         const QString owner = row.section('|', 2, 2).toLower();
         if (owner == "people" || owner == "casenote" || owner == "preference")
-            (row.section('|', 1, 1) == "ix_PeopleID" ? added : kept) << row;
+            kept << row;
     }
     QCOMPARE(kept, before);
-    QCOMPARE(added.size(), 1);
     QCOMPARE(con.scalar("SELECT Name FROM People WHERE ID = 7").toString(), QStringLiteral("kept"));
 
     QCOMPARE(sortedTables(con).size(), 28);
@@ -240,8 +238,8 @@ void TestBuild::missingTablesAreCreatedAndOthersLeftAlone() {
         indexes += t.indexes.size();
     }
     QCOMPARE(indexes, 47);
-    // and MyPrefIndex and ix_PeopleID; People has no LastName column here, so that index is not added.
-    QCOMPARE(con.indexNames().size(), 49);
+    // and MyPrefIndex.
+    QCOMPARE(con.indexNames().size(), 48);
 }
 
 void TestBuild::injectedFailureWhileCreatingCaseNoteUndoesTheRun() {
@@ -461,9 +459,9 @@ void TestBuild::olderNarrowColumnsAreWidened() {
     QCOMPARE(schemaSnapshot(con), widened);
 }
 
-// A file made before the indexes that lists search and order by: the build adds them to its People,
-// GeneralContact and ToDoList tables, keeps their rows and changes nothing else; the next build
-// finds them there.
+// A file made before the indexes that lists search and order by, holding the person lookup's indexes
+// of before: the build drops those, adds the new ones to its People, GeneralContact and ToDoList
+// tables, keeps their rows and changes nothing else; the next build finds them there.
 void TestBuild::lookupIndexesAreAddedToOlderFiles() {
     testsupport::TempDatabase db;
     Connection& con = db.connection();
@@ -475,15 +473,23 @@ void TestBuild::lookupIndexesAreAddedToOlderFiles() {
         for (const schema::IndexDef& ix : t.indexes)
             if (ix.addedToExisting)
                 added << schema::storedIndexName(ix.name);
-    QCOMPARE(added.size(), 17);
+    QCOMPARE(added.size(), 10);
     for (const QString& name : std::as_const(added))
         con.execute("DROP INDEX " + name);
     QStringList others = schemaSnapshot(con);
+    const QStringList retired = schema::findTable("People")->retiredIndexes;
+    QCOMPARE(retired.size(), 15);
+    for (const QString& name : retired) {
+        QString column = name.mid(int(qstrlen("People")));
+        if (column.startsWith("Active") && column != "Active")
+            column = "Active, " + column.mid(6);
+        con.execute(QStringLiteral("CREATE INDEX %1 ON People (%2)").arg(schema::storedIndexName(name), column));
+    }
     UpdateDB(con, records::SaveBlankPerson);
 
     for (const char* table : {"People", "GeneralContact", "ToDoList"})
         QCOMPARE(con.indexNames(table), definedIndexes(*schema::findTable(table)));
-    QCOMPARE(con.indexNames().size(), 65);
+    QCOMPARE(con.indexNames().size(), 58);
     QStringList after = schemaSnapshot(con);
     const auto isAddedIndex = [&](const QString& row) { return added.contains(row.section('|', 1, 1)); };
     QCOMPARE(after.size(), others.size() + added.size());

@@ -67,11 +67,18 @@ LookupQuery::Rows LookupQuery::buildStatement(const Search& search) const {
     const QString& fixedCondition = m_type->fixedCondition;
     const QString& activeField = m_type->activeField;
     const bool activeOnly = !search.includeInactive && !activeField.isEmpty();
+    // The active rows are picked out within the index of the order (each holds the flag), behind a
+    // unary plus: an index that begins with the flag would otherwise find them and sort them all.
+    // Only the flag's own order reads them through it (readPage).
+    const auto addActive = [&] {
+        out.activeCondition = int(conditions.size());
+        add(QLatin1Char('+') + activeField + QStringLiteral(" = 1"));
+    };
     if (search.listAll) {
         if (!fixedCondition.isEmpty())
             add(fixedCondition);
         if (activeOnly)
-            add(activeField + QStringLiteral(" = 1"));
+            addActive();
         if (!m_where.sql.isEmpty())
             add(QLatin1Char('(') + m_where.sql + QLatin1Char(')'), m_where.params);
     } else {
@@ -99,7 +106,7 @@ LookupQuery::Rows LookupQuery::buildStatement(const Search& search) const {
         if (!fixedCondition.isEmpty())
             add(fixedCondition);
         if (activeOnly)
-            add(activeField + QStringLiteral(" = 1"));
+            addActive();
     }
     return out;
 }
@@ -212,6 +219,11 @@ LookupQuery::ReadPage LookupQuery::readPage(const Rows& rows, int column, Qt::So
     QStringList conditions = rows.conditions;
     if (route == Route::OrderIndex && rows.criterion >= 0)
         conditions[rows.criterion] = rows.criterionUnindexed;
+    // In the flag's own order its index finds the active rows, which come after the removed ones;
+    // through the search's index the rows found are sorted whatever their order.
+    if (rows.activeCondition >= 0 && route != Route::SearchIndex &&
+        field(column).FieldName == m_type->activeField)
+        conditions[rows.activeCondition] = m_type->activeField + QStringLiteral(" = 1");
     if (after) {
         // Rows after the last one shown, by the sort value and then the key. Empty values come
         // first in an ascending order and last in a descending one.

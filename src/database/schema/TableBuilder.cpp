@@ -156,9 +156,12 @@ bool buildTable(platform::db::Connection& connection, const TableDef& table, con
     if (exists) {
         // Columns added since come first, so that widening copies a table of the full shape.
         addMissingColumns(connection, table);
-        // Widening makes the table again with all its indexes; else the missing ones are added.
-        if (!widenTextColumns(connection, table))
+        // Widening makes the table again with all its indexes; else the retired ones go first (their
+        // pages serve the new ones) and the missing ones are added.
+        if (!widenTextColumns(connection, table)) {
+            dropRetiredIndexes(connection, table, knownIndexes);
             addMissingIndexes(connection, table, knownIndexes);
+        }
         return false;
     }
     // The table first, then its indexes, all or nothing: a table left without its indexes would
@@ -201,6 +204,26 @@ int addMissingColumns(platform::db::Connection& connection, const TableDef& tabl
     if (added > 0)
         connection.invalidateSchema();
     return added;
+}
+
+int dropRetiredIndexes(platform::db::Connection& connection, const TableDef& table,
+                       const QSet<QString>* knownIndexes) {
+    if (table.retiredIndexes.isEmpty())
+        return 0;
+    std::optional<QSet<QString>> read;
+    if (!knownIndexes) {
+        read = existingIndexes(connection);
+        knownIndexes = &*read;
+    }
+    int dropped = 0;
+    for (const QString& name : table.retiredIndexes) {
+        const QString stored = storedIndexName(name);
+        if (!knownIndexes->contains(stored.toLower()))
+            continue;
+        connection.execute(QStringLiteral("DROP INDEX %1").arg(platform::db::quoteIdentifier(stored)));
+        ++dropped;
+    }
+    return dropped;
 }
 
 int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,

@@ -23,8 +23,8 @@ QSet<QString> existingIndexes(platform::db::Connection& connection);
 
 // The table-building method: when the table is missing, creates it with its columns and then its
 // indexes; an existing table is left as it is, but for the columns added since (ColumnDef::addedLater),
-// the widening of its narrower text columns and the indexes marked to be added that it lacks
-// (IndexDef::addedToExisting).
+// the widening of its narrower text columns, the indexes it no longer uses (TableDef::retiredIndexes)
+// and the indexes marked to be added that it lacks (IndexDef::addedToExisting).
 // `known` and `knownIndexes` are the existing tables and indexes read once for a whole build; without them
 // the file is asked. Returns whether the table was created.
 bool buildTable(platform::db::Connection& connection, const TableDef& table,
@@ -38,6 +38,11 @@ int addMissingColumns(platform::db::Connection& connection, const TableDef& tabl
 // it has their columns. Returns how many it added.
 int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,
                       const QSet<QString>* knownIndexes = nullptr);
+
+// Drops from an existing table the indexes older files hold that the program no longer uses
+// (TableDef::retiredIndexes). Returns how many it dropped.
+int dropRetiredIndexes(platform::db::Connection& connection, const TableDef& table,
+                       const QSet<QString>* knownIndexes = nullptr);
 
 // Widens the text columns that older files hold narrower (ColumnDef::widenedFrom). SQLite cannot
 // change a column's size or its check, so the table is made again from its definition and its rows

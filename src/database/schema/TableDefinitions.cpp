@@ -101,41 +101,46 @@ IndexDef lookupIndex(const char* name, const char* column) {
     return addedToExisting(index(name, {QString::fromLatin1(column)}, No, No, No));
 }
 
-// The orders of a lookup's list: a pair of indexes for each column it sorts by. The lookup lists the
-// active rows (Active = 1) unless asked for the removed ones too: the index that begins with Active
-// finds those and reads them in the column's order, the plain one serves the list with every row.
-// Ties follow the key (the row's ID, which every index holds). The Active column's own order is
-// served by an index on it alone. A column that exists already as a plain index keeps it.
-QVector<IndexDef> lookupOrders(const char* table, std::initializer_list<const char*> columns,
-                               const QStringList& textKeys = {}, const QStringList& plainExisting = {}) {
-    const QString t = QString::fromLatin1(table);
+// The orders of a lookup's list, one index for each column it sorts by (named the table, "By" and
+// the column). After the column each holds the key (the row's ID, which breaks ties), the Active
+// flag and the columns the lookup searches: a page read in the column's order skips the rows that
+// the Active flag or a search leaves out within the index, and reads the table only for the rows it
+// shows. The index of a column searched holds every other column shown as well, so that the rows a
+// search finds are read and sorted from it alone. `textKeys` are the columns ordered as their text.
+QVector<IndexDef> lookupOrders(const char* table, const QStringList& shown, const QStringList& searched,
+                               const QStringList& textKeys) {
+    const QString key = QStringLiteral("ID");
+    const QString active = QStringLiteral("Active");
     QVector<IndexDef> indexes;
-    const auto add = [&](const QString& name, const QStringList& keyColumns) {
+    for (const QString& column : shown) {
         IndexDef ix;
-        ix.name = name;
-        ix.columns = keyColumns;
+        ix.name = QString::fromLatin1(table) + QStringLiteral("By") + column;
         ix.addedToExisting = true;
-        for (const QString& c : keyColumns)
-            if (textKeys.contains(c))
-                ix.textKeys << c;
+        ix.columns << column;
+        if (textKeys.contains(column))
+            ix.textKeys << column; // the leading column only: the key after it stays a number
+        // The key is in every index (it is the row's ID); named, it orders the rows of one value.
+        for (const QString& c : {key, active})
+            if (c != column)
+                ix.columns << c;
+        const QStringList held = searched.contains(column) ? shown : searched;
+        for (const QString& c : held)
+            if (!ix.columns.contains(c))
+                ix.columns << c;
         indexes << ix;
-    };
-    for (const char* c : columns) {
-        const QString column = QString::fromLatin1(c);
-        if (!plainExisting.contains(column))
-            add(t + column, {column});
-    }
-    add(t + QStringLiteral("Active"), {QStringLiteral("Active")});
-    for (const char* c : columns) {
-        const QString column = QString::fromLatin1(c);
-        add(t + QStringLiteral("Active") + column, {QStringLiteral("Active"), column});
     }
     return indexes;
 }
 
 TableDef table(const char* name, QVector<ColumnDef> columns, QVector<IndexDef> indexes = {}) {
     const QString n = QString::fromLatin1(name);
-    return {n, QStringLiteral("Create") + n, std::move(columns), std::move(indexes)};
+    return {n, QStringLiteral("Create") + n, std::move(columns), std::move(indexes), {}};
+}
+
+// A table whose older files hold indexes it no longer uses.
+TableDef retiring(TableDef table, const QStringList& retired) {
+    table.retiredIndexes = retired;
+    return table;
 }
 
 QVector<TableDef> makeTables() {
@@ -163,8 +168,9 @@ QVector<TableDef> makeTables() {
               {
                   index("User", {"UserID"}, PK, No, NoNulls),
               }),
-        // 3
-        table("People",
+        // 3. Older files hold the lookup's orders of before: an index of each column, and one of the
+        // Active flag and each column, neither holding what a search compares.
+        retiring(table("People",
               {
                   autoId(),
                   text("UserID", 30, Req),
@@ -198,10 +204,14 @@ QVector<TableDef> makeTables() {
               },
               QVector<IndexDef>{
                   index("People", {"ID"}, PK, No, NoNulls),
-                  lookupIndex("PeopleLastName", "LastName"),
               } + lookupOrders("People",
-                               {"ID", "FirstName", "MiddleName", "LastName", "BirthDate", "SS", "Phone"},
-                               {"ID", "BirthDate"}, {"LastName"})),
+                               {"ID", "FirstName", "MiddleName", "LastName", "BirthDate", "SS", "Phone",
+                                "Active"},
+                               {"LastName"}, {"ID", "BirthDate"})),
+                 {"PeopleLastName", "PeopleID", "PeopleFirstName", "PeopleMiddleName", "PeopleBirthDate",
+                  "PeopleSS", "PeoplePhone", "PeopleActive", "PeopleActiveID", "PeopleActiveFirstName",
+                  "PeopleActiveMiddleName", "PeopleActiveLastName", "PeopleActiveBirthDate", "PeopleActiveSS",
+                  "PeopleActivePhone"}),
         // 4
         table("CodeTable",
               {

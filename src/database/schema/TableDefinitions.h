@@ -51,6 +51,9 @@ struct TableDef {
     QString builderName; // "Create" + name
     QVector<ColumnDef> columns;
     QVector<IndexDef> indexes;
+    // Indexes that older files hold and the program no longer uses: the build drops them from an
+    // existing table (names as the tables name them).
+    QStringList retiredIndexes;
 
     const ColumnDef* column(const QString& columnName) const; // case-insensitive; nullptr if none
 };
