@@ -857,7 +857,7 @@ void TestLookupDialog::keystrokesReadThroughTheSearchColumnsIndex_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("index");
-    const QString people = QStringLiteral("ix_PeopleByLastName");
+    const QString people = QStringLiteral("ix_PeopleSearchLastName");
     const QString contacts = QStringLiteral("ix_GeneralContactCompany");
     QTest::newRow("persons, list all") << LookupFile::People << QString() << people;
     QTest::newRow("persons, one letter") << LookupFile::People << QStringLiteral("S") << people;

@@ -369,7 +369,7 @@ private slots:
                 // search's, which holds every column listed.
                 const QString index =
                     expected == int(LookupQuery::Route::SearchIndex) || column == LastNameColumn
-                        ? QStringLiteral("COVERING INDEX ix_PeopleByLastName")
+                        ? QStringLiteral("COVERING INDEX ix_PeopleSearchLastName")
                         : QStringLiteral("INDEX ix_PeopleBy") +
                               personType().columns.at(column).field.FieldName.section(QLatin1Char('.'), 1);
                 QVERIFY2(steps.first().contains(index), qPrintable(plan));

@@ -161,7 +161,7 @@ void TestBuild::freshBuildRunsEveryStepInOrder() {
     QCOMPARE(con.transactionLevel(), 0);
 
     QCOMPARE(sortedTables(con), definedTables());
-    QCOMPARE(con.indexNames().size(), 58);
+    QCOMPARE(con.indexNames().size(), 59);
     QCOMPARE(con.scalar("SELECT count(*) FROM DBVersion").toInt(), 1);
     QCOMPARE(con.scalar("SELECT Version FROM DBVersion").toInt(), 1);
     QVERIFY(!con.scalar("SELECT DateEntered FROM DBVersion").isNull());
@@ -473,7 +473,7 @@ void TestBuild::lookupIndexesAreAddedToOlderFiles() {
         for (const schema::IndexDef& ix : t.indexes)
             if (ix.addedToExisting)
                 added << schema::storedIndexName(ix.name);
-    QCOMPARE(added.size(), 10);
+    QCOMPARE(added.size(), 11);
     for (const QString& name : std::as_const(added))
         con.execute("DROP INDEX " + name);
     QStringList others = schemaSnapshot(con);
@@ -489,7 +489,7 @@ void TestBuild::lookupIndexesAreAddedToOlderFiles() {
 
     for (const char* table : {"People", "GeneralContact", "ToDoList"})
         QCOMPARE(con.indexNames(table), definedIndexes(*schema::findTable(table)));
-    QCOMPARE(con.indexNames().size(), 58);
+    QCOMPARE(con.indexNames().size(), 59);
     QStringList after = schemaSnapshot(con);
     const auto isAddedIndex = [&](const QString& row) { return added.contains(row.section('|', 1, 1)); };
     QCOMPARE(after.size(), others.size() + added.size());

@@ -183,7 +183,7 @@ void TestTables::definitionsFollowTheCreationOrder() {
         }
     }
     QCOMPARE(names, order);
-    QCOMPARE(indexes, 58);
+    QCOMPARE(indexes, 59);
     QVERIFY(!schema::findTable("Nothing"));
     // The one column wider than its original: it holds a password hash.
     QCOMPARE(schema::findTable("User")->column("Password")->size, 255);
@@ -245,7 +245,7 @@ void TestTables::builtColumnsMatchTheDefinitions() {
 }
 
 void TestTables::builtIndexesMatchTheDefinitions() {
-    QCOMPARE(m_con->indexNames().size(), 58);
+    QCOMPARE(m_con->indexNames().size(), 59);
     for (const TableDef& t : schema::tables()) {
         QStringList expected;
         for (const schema::IndexDef& ix : t.indexes) {

@@ -105,30 +105,31 @@ IndexDef lookupIndex(const char* name, const char* column) {
 // the column). After the column each holds the key (the row's ID, which breaks ties), the Active
 // flag and the columns the lookup searches: a page read in the column's order skips the rows that
 // the Active flag or a search leaves out within the index, and reads the table only for the rows it
-// shows. The index of a column searched holds every other column shown as well, so that the rows a
-// search finds are read and sorted from it alone. `textKeys` are the columns ordered as their text.
+// shows. Each column searched has a second index (the table, "Search" and the column) that holds
+// every column shown as well: the rows a search finds are read and sorted from it alone, while the
+// narrow one counts them. `textKeys` are the columns ordered as their text.
 QVector<IndexDef> lookupOrders(const char* table, const QStringList& shown, const QStringList& searched,
                                const QStringList& textKeys) {
     const QString key = QStringLiteral("ID");
     const QString active = QStringLiteral("Active");
     QVector<IndexDef> indexes;
-    for (const QString& column : shown) {
+    const auto add = [&](const QString& name, const QString& column, const QStringList& held) {
         IndexDef ix;
-        ix.name = QString::fromLatin1(table) + QStringLiteral("By") + column;
+        ix.name = QString::fromLatin1(table) + name + column;
         ix.addedToExisting = true;
         ix.columns << column;
         if (textKeys.contains(column))
             ix.textKeys << column; // the leading column only: the key after it stays a number
         // The key is in every index (it is the row's ID); named, it orders the rows of one value.
-        for (const QString& c : {key, active})
-            if (c != column)
-                ix.columns << c;
-        const QStringList held = searched.contains(column) ? shown : searched;
-        for (const QString& c : held)
+        for (const QString& c : QStringList{key, active} + held)
             if (!ix.columns.contains(c))
                 ix.columns << c;
         indexes << ix;
-    }
+    };
+    for (const QString& column : shown)
+        add(QStringLiteral("By"), column, searched);
+    for (const QString& column : searched)
+        add(QStringLiteral("Search"), column, shown);
     return indexes;
 }
 
