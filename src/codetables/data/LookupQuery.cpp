@@ -163,25 +163,26 @@ LookupQuery::Route LookupQuery::routeFor(int column, int pageRows) {
 bool LookupQuery::searchIsNarrow(int pageRows) {
     if (m_narrow)
         return *m_narrow;
-    // Of a table of n rows, a search that finds c of them costs about c rows read through its index
-    // and sorted, or about page * n / c rows of the order's index skipped through: the two meet
-    // where c is the square root of page * n. The count stops there, so it costs no more than the
-    // cheaper read.
+    // Of a table of n rows, a search that finds c of them costs about c entries of its index read
+    // and sorted, or about page * n / c entries of the order's index skipped, both within the
+    // index. Reading and sorting an entry costs about four times skipping one, so the two meet where
+    // c is the square root of page * n / 4. Whether the search finds that many is asked of the
+    // search column's narrow index, whose entries past the point are never read, so the question
+    // costs no more than the cheaper read.
     if (m_tableRows < 0)
         m_tableRows =
             LookupConnection.scalar(QStringLiteral("Select max(_rowid_)") + m_rows.rows.sql).toLongLong();
-    const qint64 meet =
-        qint64(std::ceil(std::sqrt(double(pageRows + 1) * double(std::max<qint64>(m_tableRows, 1)))));
+    const qint64 meet = qint64(
+        std::ceil(std::sqrt(double(pageRows + 1) * double(std::max<qint64>(m_tableRows, 1)) / 4.0)));
     QVariantList params = m_rows.rows.params;
-    params << meet;
-    const qint64 found =
+    params << meet - 1;
+    const bool many =
         LookupConnection
-            .scalar(QStringLiteral("Select count(*) From (Select 1") + m_rows.rows.sql +
-                        QStringLiteral(" Where ") + m_rows.conditions.join(QStringLiteral(" And ")) +
-                        QStringLiteral(" Limit ?)"),
+            .scalar(QStringLiteral("Select 1") + m_rows.rows.sql + QStringLiteral(" Where ") +
+                        m_rows.conditions.join(QStringLiteral(" And ")) + QStringLiteral(" Limit 1 Offset ?"),
                     params)
-            .toLongLong();
-    m_narrow = found < meet;
+            .isValid();
+    m_narrow = !many;
     return *m_narrow;
 }
 
