@@ -253,18 +253,28 @@ struct SizeResult {
 
 // The searches in place for the header clicks: none (every person listed, as the dialog opens), the
 // box emptied after a search (every person with a last name), a first letter that about one person
-// in nine has (the "S" names), and a whole last name that about one in a thousand has.
+// in nine has (the "S" names), and a whole last name that few persons have (narrowSearch).
 struct Search {
     const char* name;
     QString typed;
     bool listAll = false;
 };
-const std::vector<Search>& searches() {
-    static const std::vector<Search> all{{"empty_box", QString(), true},
-                                         {"emptied_box", QString()},
-                                         {"broad_search", QStringLiteral("S")},
-                                         {"narrow_search", QStringLiteral("Haley")}};
-    return all;
+std::vector<Search> searches(const QString& narrow = QStringLiteral("Haley")) {
+    return {{"empty_box", QString(), true},
+            {"emptied_box", QString()},
+            {"broad_search", QStringLiteral("S")},
+            {"narrow_search", narrow}};
+}
+
+// The narrow search of a file: the rarest last name that still fills the first page with active
+// persons and leaves more, so that every size shows a full page (a name of one person in a thousand
+// finds a handful at the smallest size) and the search stays narrow at the largest.
+QString narrowSearch(Connection& c) {
+    return c
+        .scalar(QStringLiteral("SELECT LastName FROM People WHERE Active = 1 AND ID > 0 GROUP BY LastName "
+                               "HAVING count(*) >= ? ORDER BY count(*), LastName LIMIT 1"),
+                {forLookup::FirstPageRows + 1})
+        .toString();
 }
 
 QString columnName(const QString& caption) {
@@ -282,6 +292,15 @@ SizeResult measureSize(int persons) {
     sqlite3* raw = bench::openRawReady(path, readyKey);
 
     SizeResult result;
+    const QString narrow = narrowSearch(connection);
+    QTextStream(stdout) << QStringLiteral("bench lookup_%1: the narrow search is \"%2\", %3 active persons\n")
+                               .arg(persons)
+                               .arg(narrow)
+                               .arg(connection
+                                        .scalar(QStringLiteral("SELECT count(*) FROM People WHERE Active = 1 "
+                                                               "AND ID > 0 AND LastName = ?"),
+                                                {narrow})
+                                        .toInt());
     {
         PlainLookup plain(raw);
         forLookup dialog;
@@ -330,7 +349,7 @@ SizeResult measureSize(int persons) {
             // person, by last name), with a search that finds many persons and with one that finds
             // few: the first page in that order.
             auto* header = list->header();
-            for (const Search& search : searches()) {
+            for (const Search& search : searches(narrow)) {
                 for (int column = 0; column < list->columnCount(); ++column) {
                     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
                         // The rows listed anew by the search, then, untimed, what makes the click
