@@ -483,7 +483,8 @@ void TestBuild::lookupIndexesAreAddedToOlderFiles() {
         QString column = name.mid(int(qstrlen("People")));
         if (column.startsWith("Active") && column != "Active")
             column = "Active, " + column.mid(6);
-        con.execute(QStringLiteral("CREATE INDEX %1 ON People (%2)").arg(schema::storedIndexName(name), column));
+        con.execute(
+            QStringLiteral("CREATE INDEX %1 ON People (%2)").arg(schema::storedIndexName(name), column));
     }
     UpdateDB(con, records::SaveBlankPerson);
 

@@ -172,8 +172,8 @@ bool LookupQuery::searchIsNarrow(int pageRows) {
     if (m_tableRows < 0)
         m_tableRows =
             LookupConnection.scalar(QStringLiteral("Select max(_rowid_)") + m_rows.rows.sql).toLongLong();
-    const qint64 meet = qint64(
-        std::ceil(std::sqrt(double(pageRows + 1) * double(std::max<qint64>(m_tableRows, 1)) / 4.0)));
+    const qint64 meet =
+        qint64(std::ceil(std::sqrt(double(pageRows + 1) * double(std::max<qint64>(m_tableRows, 1)) / 4.0)));
     QVariantList params = m_rows.rows.params;
     params << meet - 1;
     const bool many =
