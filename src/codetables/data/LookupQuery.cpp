@@ -21,6 +21,11 @@ QString cellText(const QVariant& value, int format) {
     return FormatLookupValue(NullToTrimmedString(value), format);
 }
 
+// The condition on the active rows of `activeField`; behind a unary plus, no index finds them.
+QString activeRows(const QString& activeField, bool indexed) {
+    return (indexed ? QString() : QStringLiteral("+")) + activeField + QStringLiteral(" = 1");
+}
+
 } // namespace
 
 LookupQuery::~LookupQuery() {
@@ -72,7 +77,7 @@ LookupQuery::Rows LookupQuery::buildStatement(const Search& search) const {
     // Only the flag's own order reads them through it (readPage).
     const auto addActive = [&] {
         out.activeCondition = int(conditions.size());
-        add(QLatin1Char('+') + activeField + QStringLiteral(" = 1"));
+        add(activeRows(activeField, false));
     };
     if (search.listAll) {
         if (!fixedCondition.isEmpty())
@@ -224,7 +229,7 @@ LookupQuery::ReadPage LookupQuery::readPage(const Rows& rows, int column, Qt::So
     // through the search's index the rows found are sorted whatever their order.
     if (rows.activeCondition >= 0 && route != Route::SearchIndex &&
         field(column).FieldName == m_type->activeField)
-        conditions[rows.activeCondition] = m_type->activeField + QStringLiteral(" = 1");
+        conditions[rows.activeCondition] = activeRows(m_type->activeField, true);
     if (after) {
         // Rows after the last one shown, by the sort value and then the key. Empty values come
         // first in an ascending order and last in a descending one.

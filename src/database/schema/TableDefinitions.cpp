@@ -133,15 +133,11 @@ QVector<IndexDef> lookupOrders(const char* table, const QStringList& shown, cons
     return indexes;
 }
 
-TableDef table(const char* name, QVector<ColumnDef> columns, QVector<IndexDef> indexes = {}) {
+// `retired`: indexes that older files hold and the table no longer uses.
+TableDef table(const char* name, QVector<ColumnDef> columns, QVector<IndexDef> indexes = {},
+               QStringList retired = {}) {
     const QString n = QString::fromLatin1(name);
-    return {n, QStringLiteral("Create") + n, std::move(columns), std::move(indexes), {}};
-}
-
-// A table whose older files hold indexes it no longer uses.
-TableDef retiring(TableDef table, const QStringList& retired) {
-    table.retiredIndexes = retired;
-    return table;
+    return {n, QStringLiteral("Create") + n, std::move(columns), std::move(indexes), std::move(retired)};
 }
 
 QVector<TableDef> makeTables() {
@@ -171,48 +167,48 @@ QVector<TableDef> makeTables() {
               }),
         // 3. Older files hold the lookup's orders of before: an index of each column, and one of the
         // Active flag and each column, neither holding what a search compares.
-        retiring(table("People",
-                       {
-                           autoId(),
-                           text("UserID", 30, Req),
-                           text("FirstName", 30, Opt),
-                           text("MiddleName", 30, Opt),
-                           text("LastName", 30, Opt),
-                           text("Address", 100, Opt),
-                           text("City", 30, Opt),
-                           text("State", 2, Opt),
-                           text("Zip", 9, Opt),
-                           text("Phone", 10, Opt),
-                           date("BirthDate", Opt),
-                           text("BirthPlace", 100, Opt),
-                           text("SpouseName", 100, Opt),
-                           text("SS", 9, Opt),
-                           integer("ServiceVeteran", Req, QStringLiteral("-1")),
-                           text("ServiceBranch", 100, Opt),
-                           date("ServiceDischargeDate", Opt),
-                           text("BloodType", 5, Opt),
-                           date("DateEntered", Req, Now),
-                           date("DateModified", Opt),
-                           integer("Active", Req, QStringLiteral("1")),
-                           text("Gender", 1, Opt),
-                           // Wide enough for any code of their lists (codes are up to 30 characters).
-                           widened(text("Ethnic", 30, Opt), 20),
-                           widened(text("Religion", 30, Opt), 20),
-                           text("Height", 10, Opt),
-                           text("Weight", 10, Opt),
-                           text("Cell", 10, Opt),
-                           date("DOD", Opt),
-                       },
-                       QVector<IndexDef>{
-                           index("People", {"ID"}, PK, No, NoNulls),
-                       } + lookupOrders("People",
-                                        {"ID", "FirstName", "MiddleName", "LastName", "BirthDate", "SS",
-                                         "Phone", "Active"},
-                                        {"LastName"}, {"ID", "BirthDate"})),
-                 {"PeopleLastName", "PeopleID", "PeopleFirstName", "PeopleMiddleName", "PeopleBirthDate",
-                  "PeopleSS", "PeoplePhone", "PeopleActive", "PeopleActiveID", "PeopleActiveFirstName",
-                  "PeopleActiveMiddleName", "PeopleActiveLastName", "PeopleActiveBirthDate", "PeopleActiveSS",
-                  "PeopleActivePhone"}),
+        table("People",
+              {
+                  autoId(),
+                  text("UserID", 30, Req),
+                  text("FirstName", 30, Opt),
+                  text("MiddleName", 30, Opt),
+                  text("LastName", 30, Opt),
+                  text("Address", 100, Opt),
+                  text("City", 30, Opt),
+                  text("State", 2, Opt),
+                  text("Zip", 9, Opt),
+                  text("Phone", 10, Opt),
+                  date("BirthDate", Opt),
+                  text("BirthPlace", 100, Opt),
+                  text("SpouseName", 100, Opt),
+                  text("SS", 9, Opt),
+                  integer("ServiceVeteran", Req, QStringLiteral("-1")),
+                  text("ServiceBranch", 100, Opt),
+                  date("ServiceDischargeDate", Opt),
+                  text("BloodType", 5, Opt),
+                  date("DateEntered", Req, Now),
+                  date("DateModified", Opt),
+                  integer("Active", Req, QStringLiteral("1")),
+                  text("Gender", 1, Opt),
+                  // Wide enough for any code of their lists (codes are up to 30 characters).
+                  widened(text("Ethnic", 30, Opt), 20),
+                  widened(text("Religion", 30, Opt), 20),
+                  text("Height", 10, Opt),
+                  text("Weight", 10, Opt),
+                  text("Cell", 10, Opt),
+                  date("DOD", Opt),
+              },
+              QVector<IndexDef>{
+                  index("People", {"ID"}, PK, No, NoNulls),
+              } + lookupOrders("People",
+                               {"ID", "FirstName", "MiddleName", "LastName", "BirthDate", "SS", "Phone",
+                                "Active"},
+                               {"LastName"}, {"ID", "BirthDate"}),
+              {"PeopleLastName", "PeopleID", "PeopleFirstName", "PeopleMiddleName", "PeopleBirthDate",
+               "PeopleSS", "PeoplePhone", "PeopleActive", "PeopleActiveID", "PeopleActiveFirstName",
+               "PeopleActiveMiddleName", "PeopleActiveLastName", "PeopleActiveBirthDate", "PeopleActiveSS",
+               "PeopleActivePhone"}),
         // 4
         table("CodeTable",
               {
