@@ -128,6 +128,11 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn) {
+            // The keys coming back after a question, a menu or another window are no new visit:
+            // the box keeps the caret and the selection the person left.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
             QPointer<QWidget> box = qobject_cast<QWidget*>(watched);
             if (box) {
                 SelectText(box);
