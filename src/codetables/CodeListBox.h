@@ -48,7 +48,6 @@ class CodeListBox : public QComboBox {
     Q_PROPERTY(bool upperCaseOnLeave READ upperCaseOnLeave WRITE setUpperCaseOnLeave)
 
 public:
-
     explicit CodeListBox(QWidget* parent = nullptr);
     explicit CodeListBox(const QString& systemType, QWidget* parent = nullptr);
 

@@ -155,8 +155,8 @@ void forContacts::buildControls() {
         box->setFixedWidth(platform::entryWidthFor(box, platform::entryChars(box->maxLength())));
     for (QLineEdit* box : {tbState, tbZip, tbPhoneExt, tbOtherExt})
         box->setFixedWidth(platform::entryWidthFor(box, box->maxLength(), Characters::Code));
-    combGeneralContactType->setFixedWidth(
-        platform::entryWidthFor(combGeneralContactType, platform::entryChars(combGeneralContactType->holds())));
+    combGeneralContactType->setFixedWidth(platform::entryWidthFor(
+        combGeneralContactType, platform::entryChars(combGeneralContactType->holds())));
 
     // The entries in two columns of label and box, the telephones in a row under them and the note
     // across the bottom; each label right before its box.

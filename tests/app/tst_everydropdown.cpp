@@ -79,7 +79,8 @@ void TestEveryDropDown::everyEditableDropDownHoldsItsColumn() {
     session().PrefWarningDays = 0;
     SharedConnection().execute(
         QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Ann', 'Ada', 'Moss')"));
-    session().CurrentPeopleID = SharedConnection().scalar(QStringLiteral("Select Max(ID) From People")).toInt();
+    session().CurrentPeopleID =
+        SharedConnection().scalar(QStringLiteral("Select Max(ID) From People")).toInt();
 
     forMDIMain main(session(), ProgramWindows());
     main.resize(1400, 1000);
@@ -112,15 +113,19 @@ void TestEveryDropDown::everyEditableDropDownHoldsItsColumn() {
                 continue;
             }
             const Column c = expected.value(combo->objectName());
-            const int size = std::min(schema::columnSize(QLatin1String(c.table), QLatin1String(c.column)), codeSize);
+            const int size =
+                std::min(schema::columnSize(QLatin1String(c.table), QLatin1String(c.column)), codeSize);
             if (combo->lineEdit()->maxLength() != size) {
-                faults << where + QStringLiteral(": holds %1, its column %2").arg(combo->lineEdit()->maxLength()).arg(size);
+                faults << where + QStringLiteral(": holds %1, its column %2")
+                                      .arg(combo->lineEdit()->maxLength())
+                                      .arg(size);
                 continue;
             }
             // Typed past its end, as a person types: the box keeps what it holds and says so.
             if (window.value() != &toDo)
-                main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.value()->parentWidget()));
-            platform::RevealControl(combo);
+                main.mdiArea()->setActiveSubWindow(
+                    qobject_cast<QMdiSubWindow*>(window.value()->parentWidget()));
+            RevealControl(combo);
             combo->window()->activateWindow();
             QTRY_VERIFY(combo->isVisible() && combo->window()->isActiveWindow());
             combo->setFocus();

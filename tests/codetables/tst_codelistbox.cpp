@@ -336,7 +336,8 @@ private slots:
         QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20));
         boxes.answers.enqueue(mb::IdYes);
         QVERIFY(w.box->checkEntry());
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("'GREAT-GRANDSTEPDAUGH' was not found.  Quick Add")});
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("'GREAT-GRANDSTEPDAUGH' was not found.  Quick Add")});
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic"))
                     .contains(QStringLiteral("Great-grandstepdaugh|Great-grandstepdaugh|N|1")));
         QCOMPARE(w.box->currentText(), QStringLiteral("GREAT-GRANDSTEPDAUGH"));

@@ -5,9 +5,9 @@
 #include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "database/schema/TableDefinitions.h"
-#include "core/shell/forMDIMain.h"
 #include "codetables/data/CodeTableService.h"
+#include "core/shell/forMDIMain.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
@@ -18,13 +18,13 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStyleHints>
 #include <QStyleOptionTitleBar>
 #include <QToolButton>
@@ -767,7 +767,10 @@ bool tipLeavesTheOthersFree(QWidget* window, QWidget* box) {
         if (w == box || w->isAncestorOf(box) || box->isAncestorOf(w))
             continue;
         if (place.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) {
-            qWarning() << "the tip covers" << w->objectName();
+            qWarning() << "the tip" << place << "covers" << w->objectName()
+                       << QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) << "at"
+                       << QRect(box->mapToGlobal(QPoint(0, 0)), box->size())
+                       << box->screen()->availableGeometry();
             return false;
         }
     }
@@ -862,14 +865,13 @@ void TestRecordInput::dropDownsHoldWhatTheRecordStores_data() {
         << "Relationship"
         << "ContactRelationship"
         << "Great-Grandstepdaughter";
-    QTest::newRow("special contact's type")
-        << int(records::TabSpecialContacts) << 0 << "combSpecialCategory"
-        << "tbSpecialName"
-        << "comlvSpecialAdd"
-        << "SpecialContact"
-        << "Category"
-        << "SpecialContact"
-        << "emergency veterinary hospital";
+    QTest::newRow("special contact's type") << int(records::TabSpecialContacts) << 0 << "combSpecialCategory"
+                                            << "tbSpecialName"
+                                            << "comlvSpecialAdd"
+                                            << "SpecialContact"
+                                            << "Category"
+                                            << "SpecialContact"
+                                            << "emergency veterinary hospital";
     QTest::newRow("family history's relationship")
         << int(records::TabPersonalInformation) << int(records::SubTabFamilyMedicalHistory)
         << "combFamilyMedicalFamilyRelation"
@@ -910,8 +912,9 @@ void TestRecordInput::dropDownsHoldWhatTheRecordStores() {
     realClick(w.c<QAbstractButton>(add));
     const QString held = typed.left(size).toUpper();
     QCOMPARE(env.shown(), QStringList{"'" + held + "' was not found.  Quick Add"});
-    QCOMPARE(value(QStringLiteral("Select %1 From %2 Where PeopleID = ?").arg(column, table), {id}).toString(),
-             held);
+    QCOMPARE(
+        value(QStringLiteral("Select %1 From %2 Where PeopleID = ?").arg(column, table), {id}).toString(),
+        held);
     QCOMPARE(value(QStringLiteral("Select Code From CodeTable Where SystemType = ? And Active = 1 And "
                                   "Upper(Code) = ?"),
                    {list, held})
@@ -995,8 +998,17 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
         contactsOpened = 0;
     }
     main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
-    auto* record = qobject_cast<forRecords*>(main.mdiArea()->activeSubWindow()->widget());
+    QMdiSubWindow* recordChild = main.mdiArea()->activeSubWindow();
+    auto* record = qobject_cast<forRecords*>(recordChild->widget());
     QVERIFY(record);
+    if (contacts) {
+        // Side by side, both in sight.
+        main.resize(recordChild->width() + 400, 900);
+        auto* contactsChild = qobject_cast<QMdiSubWindow*>(contacts->parentWidget());
+        QVERIFY(contactsChild);
+        contactsChild->setGeometry(recordChild->geometry().right() + 10, 0, 300, 200);
+        main.mdiArea()->setActiveSubWindow(recordChild);
+    }
     auto* religion = record->findChild<CodeListBox*>(QStringLiteral("combReligion"));
     QWidget* target = nullptr;
     if (where == QLatin1String("toolbar"))
@@ -1008,8 +1020,10 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
     else
         target = record->findChild<QLineEdit*>(QStringLiteral("tbCity"));
     QVERIFY(target && target->isVisible());
+    const QPoint aimed = target->mapTo(&main, target->rect().center());
+    QVERIFY(target->isAncestorOf(main.childAt(aimed)) || main.childAt(aimed) == target);
     const auto press = [&] {
-        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, target->mapTo(&main, target->rect().center()));
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, aimed);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     };
     religion->setFocus();
@@ -1045,8 +1059,9 @@ void TestRecordInput::anUntouchedRemovedCodeIsNotAskedAbout() {
     LoggedIn env;
     const int id = addPerson();
     db().execute(QStringLiteral("Update People Set Religion = 'METHODIST' Where ID = ?"), {id});
-    db().execute(QStringLiteral("Update CodeTable Set Active = 0 Where SystemType = 'Religion' And "
-                                "Code = 'METHODIST'"));
+    // Added once and removed in Code Tables since.
+    db().execute(QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System, Active) "
+                                "Values ('Religion', 'Methodist', 'Methodist', 'N', 0)"));
     const QString active = QStringLiteral("Select Active From CodeTable Where SystemType = 'Religion' And "
                                           "Code = 'METHODIST'");
     QCOMPARE(number(active), 0);
@@ -1060,8 +1075,9 @@ void TestRecordInput::anUntouchedRemovedCodeIsNotAskedAbout() {
         realClick(w.combo(QStringLiteral("combReligion")));
         realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
         QVERIFY(env.quiet());
-        QCOMPARE(value(QStringLiteral("Select City || '/' || Religion From People Where ID = ?"), {id}).toString(),
-                 QStringLiteral("Bend/METHODIST"));
+        QCOMPARE(
+            value(QStringLiteral("Select City || '/' || Religion From People Where ID = ?"), {id}).toString(),
+            QStringLiteral("Bend/METHODIST"));
         QCOMPARE(number(active), 0);
     }
     const int other = addPerson(QStringLiteral("Bo"), QStringLiteral("Lind"));

@@ -608,7 +608,7 @@ void TestCareSections::familyMedicalNoteAndLivedTo() {
     QCOMPARE(env.shown(), QStringList{QStringLiteral("'100000' does not fit Lived To: it holds at most 3 "
                                                      "characters.")});
     QCOMPARE(livedTo->text(), QStringLiteral("1e5"));
-    QVERIFY(livedTo->hasFocus());
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(livedTo));
     QVERIFY(value(QStringLiteral("Select LivedTo From FamilyMedical Where Name = 'Al'")).isNull());
     livedTo->setText(QStringLiteral("8 5"));
     w.click(QStringLiteral("comlvFamilyMedicalAdd"));

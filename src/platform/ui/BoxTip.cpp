@@ -22,7 +22,8 @@ constexpr int Gap = 2;
 
 // The control the person sees as the box: a drop-down's own line is part of the drop-down.
 QWidget* outerBox(QWidget* box) {
-    if (auto* combo = qobject_cast<QComboBox*>(box->parentWidget()); combo && static_cast<QWidget*>(combo->lineEdit()) == box)
+    if (auto* combo = qobject_cast<QComboBox*>(box->parentWidget());
+        combo && static_cast<QWidget*>(combo->lineEdit()) == box)
         return combo;
     return box;
 }
@@ -40,14 +41,16 @@ bool takesInput(const QWidget* widget) {
 QList<QRect> controlsAround(QWidget* box) {
     QList<QWidget*> found;
     for (QWidget* w : box->window()->findChildren<QWidget*>()) {
-        if (w->isWindow() || !w->isVisible() || w->isAncestorOf(box) || box->isAncestorOf(w) || !takesInput(w))
+        if (w->isWindow() || !w->isVisible() || w->isAncestorOf(box) || box->isAncestorOf(w) ||
+            !takesInput(w))
             continue;
         found.append(w);
     }
     QList<QRect> rects{globalRect(box)};
     for (QWidget* w : std::as_const(found)) {
-        const bool holder = std::any_of(found.cbegin(), found.cend(),
-                                        [w](const QWidget* other) { return w->isAncestorOf(other); });
+        const bool holder = std::any_of(found.cbegin(), found.cend(), [w](const QWidget* other) {
+            return other != w && w->isAncestorOf(other);
+        });
         if (!holder)
             rects.append(globalRect(w));
     }
@@ -64,35 +67,48 @@ qint64 covered(const QRect& tip, const QList<QRect>& controls) {
     return area;
 }
 
-// Where the tip stands: the first of the places around the box that covers no control, else the
-// one that covers the least. Every place is kept on the screen.
-QPoint placeFor(QWidget* box, const QSize& size) {
-    const QRect r = globalRect(box);
-    const QPoint places[] = {
-        {r.left(), r.bottom() + 1 + Gap},             // below
-        {r.left(), r.top() - size.height() - Gap},    // above
-        {r.right() + 1 + Gap, r.top()},               // at the right
-        {r.right() + 1 - size.width(), r.bottom() + 1 + Gap}, // below, to the box's right end
+// The places around the box for a tip of `size`: below, above, at its right, below and above
+// to its right end, at its left.
+QList<QPoint> placesAround(const QRect& r, const QSize& size) {
+    return {
+        {r.left(), r.bottom() + 1 + Gap},
+        {r.left(), r.top() - size.height() - Gap},
+        {r.right() + 1 + Gap, r.top()},
+        {r.right() + 1 - size.width(), r.bottom() + 1 + Gap},
         {r.right() + 1 - size.width(), r.top() - size.height() - Gap},
-        {r.left() - size.width() - Gap, r.top()}, // at the left
+        {r.left() - size.width() - Gap, r.top()},
     };
+}
+
+// Where the tip stands and how large it is: the first of the places around the box that covers no
+// control, in one line or wrapped narrower to fit a gap between the controls; else the one that
+// covers the least. Every place is kept on the screen.
+QRect placeFor(QWidget* box, QLabel* tip) {
+    const QRect r = globalRect(box);
     const QScreen* screen = box->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     const QList<QRect> controls = controlsAround(box);
-    QPoint best = places[0];
+    const QSize natural = tip->sizeHint();
+    QRect best;
     qint64 bestCovered = -1;
-    for (QPoint p : places) {
-        if (room.isValid()) {
-            p.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-            p.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    for (const int width : {natural.width(), natural.width() * 3 / 5, natural.width() * 2 / 5}) {
+        const QSize size(width, width == natural.width() ? natural.height() : tip->heightForWidth(width));
+        for (QPoint p : placesAround(r, size)) {
+            if (room.isValid()) {
+                p.setX(
+                    std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+                p.setY(
+                    std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+            }
+            const QRect place(p, size);
+            const qint64 area = covered(place, controls);
+            if (bestCovered < 0 || area < bestCovered) {
+                best = place;
+                bestCovered = area;
+            }
+            if (area == 0)
+                return best;
         }
-        const qint64 area = covered(QRect(p, size), controls);
-        if (bestCovered < 0 || area < bestCovered) {
-            best = p;
-            bestCovered = area;
-        }
-        if (area == 0)
-            break;
     }
     return best;
 }
@@ -148,8 +164,8 @@ void ShowBoxTip(QWidget* box, const QString& text) {
         return;
     auto* tip = new TipLabel(box);
     tip->setText(text);
-    tip->adjustSize();
-    tip->move(placeFor(outerBox(box), tip->size()));
+    tip->setWordWrap(true);
+    tip->setGeometry(placeFor(outerBox(box), tip));
     tip->show();
     s_tip = tip;
 }

@@ -1,5 +1,6 @@
 #include "CareSections.h"
 
+#include "core/services/Session.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
@@ -7,7 +8,6 @@
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/LeaveCheck.h"
-#include "core/services/Session.h"
 #include "records/RecordWindowHost.h"
 #include "records/data/UnfinishedEntries.h"
 #include "records/sections/SectionController.h"
@@ -409,10 +409,10 @@ SectionDescription familyMedicalSection() {
             if (asNumber())
                 return true;
             asked = true;
-            platform::MsgBox(S("'") + LivedToNumber(livedTo->text()) +
-                                 S("' does not fit Lived To: it holds at most %1 characters.")
-                                     .arg(livedTo->maxLength()),
-                             platform::mb::Information, section.host().session().AppTitle);
+            platform::MsgBox(
+                S("'") + LivedToNumber(livedTo->text()) +
+                    S("' does not fit Lived To: it holds at most %1 characters.").arg(livedTo->maxLength()),
+                platform::mb::Information, section.host().session().AppTitle);
             return false;
         });
     };
