@@ -12,13 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <numeric>
 
 using namespace platform::printengine;
+using testsupport::pdfPages;
 using testsupport::TempDatabase;
 using testsupport::TestKey;
 
@@ -40,16 +40,6 @@ QString rowText(const QString& row, int lines) {
     for (int i = 1; i <= lines; ++i)
         out << lineName(row, i);
     return out.join(u'\n');
-}
-
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 // Where a line of a row printed: its page and where on it.

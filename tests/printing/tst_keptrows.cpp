@@ -5,12 +5,12 @@
 //
 // KV_REPORT_PDF_DIR=<folder> keeps the PDF files there, to look at them.
 #include "RealReports.h"
+#include "TestSupport.h"
 #include "platform/printengine/ReportEngine.h"
 #include "printing/ReportDriver.h"
 
 #include <QDir>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -46,17 +46,6 @@ QString instruction(int i) {
 }
 
 const QString LongNote = words(QStringLiteral("Nw"), 2400);
-
-// The PDF's pages as pdftotext lays them out.
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 // `count` lines, each naming its row and its number ("Al1-007"), one to a line.
 QString numberedLines(const QString& stem, int count) {
@@ -419,7 +408,7 @@ private:
             QFile::rename(path, kept);
             path = kept;
         }
-        return pdfPages(path);
+        return testsupport::pdfPages(path);
     }
 
     testsupport::ProgramFolder m_folder;
