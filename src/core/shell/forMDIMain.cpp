@@ -26,6 +26,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/OpeningKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -179,6 +180,7 @@ void forMDIMain::makeControls() {
     // The workspace takes Ctrl+Tab for itself, for every key of the program; the guards come first
     // again, so that a child window's tab pages keep those keys.
     platform::installInputGuards();
+    platform::installOpeningKeys();
     const QPixmap logo(QStringLiteral(":/icons/KestrovaHome.png"));
     ui->picLogo->setPixmap(logo);
     setWindowIcon(QIcon(logo));
@@ -557,7 +559,9 @@ QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
 }
 
 bool forMDIMain::LookupPerson() {
-    const std::optional<int> chosen = LookupPersonID(m_session.connection(), this);
+    // It starts on the current person (the record open in front, else the previous case), so that
+    // Enter opens that person's window and no other.
+    const std::optional<int> chosen = LookupPersonID(m_session.connection(), this, m_session.CurrentPeopleID);
     if (!chosen)
         return false;
     m_session.CurrentPeopleID = *chosen;
