@@ -395,11 +395,16 @@ struct Program {
         }
     }
 
-    // The main window, shown large enough for every child window at its size.
-    bool showMain() {
+    // The main window, shown large enough for every child window at its size, or at the size it
+    // opens with (its first size).
+    enum Size { Large, FirstSize };
+    bool showMain(Size size = Large) {
         main = std::make_unique<forMDIMain>(session(), ProgramWindows());
-        main->resize(1400, 1000);
+        if (size == Large)
+            main->resize(1400, 1000);
+        main->move(0, 0);
         main->show();
+        QApplication::setActiveWindow(main.get());
         return QTest::qWaitForWindowExposed(main.get());
     }
     std::unique_ptr<forMDIMain> main;
@@ -789,6 +794,8 @@ void TestReadableWindows::longValuesShowFromTheirStart() {
                  {QStringLiteral("5 ") + fifty.left(48), QStringLiteral("6 ") + hundred.left(98)});
     program.exec(QStringLiteral("Update GeneralContact Set Address = ?, Address2 = ?"),
                  {QStringLiteral("7 ") + hundred.left(98), QStringLiteral("8 ") + hundred.left(98)});
+    program.exec(QStringLiteral("Update CaseMedication Set Medication = ?"),
+                 {QStringLiteral("9 ") + fifty.left(48)});
     QVERIFY(program.showMain());
     forMDIMain& main = *program.main;
 
@@ -806,6 +813,37 @@ void TestReadableWindows::longValuesShowFromTheirStart() {
     record->findChild<QPushButton*>(QStringLiteral("comlvInsuranceModify"))->click();
     QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbInsuranceAddress"))->text(),
              QStringLiteral("6 ") + hundred.left(98));
+    found = shownFromTheirEnd(record);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
+    record->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
+
+    // A medication taken up for change (Enter on its row): its name has the keys, all of it
+    // chosen, and shows its beginning.
+    record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(records::TabMedications);
+    auto* medications = record->findChild<platform::ListView*>(QStringLiteral("lvMedication"));
+    medications->setFocus();
+    medications->setCurrentItem(medications->row(0));
+    QTest::keyClick(medications, Qt::Key_Return);
+    auto* medication = record->findChild<QLineEdit*>(QStringLiteral("tbMedicationName"));
+    QTRY_VERIFY(medication->hasFocus());
+    QCOMPARE(medication->selectedText(), QStringLiteral("9 ") + fifty.left(48));
+    QCOMPARE(medication->cursorPosition(), 0);
+    record->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
+
+    // An address typed longer than its box shows its beginning again once the person has moved on
+    // to Save, as a saved value does.
+    record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(0);
+    auto* address = record->findChild<QLineEdit*>(QStringLiteral("tbAddress"));
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("10 ") + hundred.left(60));
+    QVERIFY(address->cursorPosition() > 0);
+    QTest::mouseClick(record->findChild<QPushButton*>(QStringLiteral("comSave")), Qt::LeftButton);
+    QTRY_COMPARE(address->cursorPosition(), 0);
+    QCOMPARE(program.folder.db()
+                 .scalar(QStringLiteral("Select Address From People Where ID = ?"), {program.person})
+                 .toString(),
+             QStringLiteral("10 ") + hundred.left(60));
     found = shownFromTheirEnd(record);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
 

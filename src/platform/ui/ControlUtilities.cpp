@@ -213,8 +213,10 @@ QWidget* ControlContainer(const QWidget* control, QWidget* window) {
 void SelectText(QWidget* control) {
     passingOn(QStringLiteral("SelectText"), [&] {
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            const int length = edit->maxLength() > 0 ? edit->maxLength() : int(edit->text().size());
-            edit->setSelection(0, length);
+            // Selected from the end back to the start: the caret stands before the first
+            // character, so a text longer than the box shows its beginning, not its end.
+            const int length = int(edit->displayText().size());
+            edit->setSelection(length, -length);
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             if (combo->lineEdit())
                 SelectText(combo->lineEdit());

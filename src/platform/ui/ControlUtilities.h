@@ -48,7 +48,8 @@ QList<QWidget*> WindowControls(QWidget* window);
 QWidget* ControlContainer(const QWidget* control, QWidget* window);
 
 // Selects the whole entry of a text box, masked box, editable combo box or rich text box; a rich
-// text box holding more than 5 characters keeps its caret where the user put it.
+// text box holding more than 5 characters keeps its caret where the user put it. A one-line box
+// keeps its caret at the start, so that it shows the beginning of its text.
 void SelectText(QWidget* control);
 // Has `box` call SelectText each time it gets the focus (by key or by mouse).
 void SelectTextOnFocus(QWidget* box);
