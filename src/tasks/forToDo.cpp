@@ -46,6 +46,10 @@ forToDo::forToDo(Session& session, QWidget* parent)
     // A type is stored in a column narrower than a code.
     ui->combType->lineEdit()->setMaxLength(
         schema::columnSize(QStringLiteral("ToDoList"), QStringLiteral("Type")));
+    // The type box shows all its column holds.
+    ui->combType->setFixedWidth(platform::entryWidthFor(
+        ui->combType,
+        platform::entryChars(schema::columnSize(QStringLiteral("ToDoList"), QStringLiteral("Type")))));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));

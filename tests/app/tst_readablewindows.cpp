@@ -653,6 +653,10 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         tabs->setCurrentIndex(tab);
         if (tab != records::TabMedicalHistoryCheckList) {
             check.inspect(record, QStringLiteral("record, ") + tabs->tabText(tab));
+            // A medication's name as wide as its generic name: both columns hold 50 characters.
+            if (tab == records::TabMedications)
+                checkWidths(check, record, QStringLiteral("medications"),
+                            {{"tbMedicationName", common}, {"tbMedicationGeneric", common}});
             continue;
         }
         // Every category of the check-list, its questions down three columns.
@@ -700,6 +704,8 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("to-do list"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Attachments"), QStringLiteral("Previous"));
     check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("attachments"));
+    checkWidths(check, main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("attachments"),
+                {{"combCategory", 20}});
     main.tlbMain_ButtonClick(QStringLiteral("Documents"));
     QWidget* documents = main.mdiArea()->activeSubWindow()->widget();
     auto* titles = documents->findChild<QListWidget*>(QStringLiteral("lisDocumentCategory"));
@@ -738,6 +744,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         editor.Form_Load();
         editor.show();
         check.inspect(&editor, QStringLiteral("to-do editor"));
+        checkWidths(check, &editor, QStringLiteral("to-do editor"), {{"combType", 20}});
     }
     AlertWatch alerts;
     alerts.check(session());
@@ -749,6 +756,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         forMaintainCodeTable maintenance(session(), list, session().AppTitle, db());
         maintenance.show();
         check.inspect(&maintenance, QStringLiteral("code maintenance, ") + list);
+        checkWidths(check, &maintenance, QStringLiteral("code maintenance"), {{"txtCodeValue", 30}});
     }
     whenModal<forLookup>([&](forLookup* lookup) {
         check.inspect(lookup, QStringLiteral("person lookup"));
