@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 using platform::CrLf;
 using platform::Error;
 namespace mb = platform::mb;
@@ -878,6 +880,33 @@ bool forMDIMain::printReport(int dest, const QString& reportFile, int peopleID, 
         return false;
     m_openers.printReport(m_session, dest, reportFile, peopleID, extraSelection, reportTitle, notesOption);
     return true;
+}
+
+void forMDIMain::placeInside(QWidget* window) {
+    if (!window || !ui->mdiMain->isVisible())
+        return;
+    QWidget* area = ui->mdiMain->viewport();
+    const QRect room(area->mapToGlobal(QPoint(0, 0)), area->size());
+    // The window system draws a title bar and a border around a window of its own; they stay
+    // inside the room too (the frame is known only once the window is shown).
+    QMargins frame(window->frameGeometry().left() - window->geometry().left(),
+                   window->geometry().top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - window->geometry().right(),
+                   window->frameGeometry().bottom() - window->geometry().bottom());
+    if (frame.isNull() && !window->isVisible()) {
+        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+        frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                         border, border);
+    }
+    const QRect inside = room.marginsRemoved(frame);
+    const QSize size = window->size().boundedTo(inside.size()).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(inside.center());
+    // A window larger than the room keeps its top left in it: its title bar stays reachable.
+    place.moveTopLeft(QPoint(std::max(place.left(), inside.left()), std::max(place.top(), inside.top())));
+    window->move(place.topLeft());
 }
 
 void forMDIMain::showToDoList(int peopleID, const QDateTime& date) {

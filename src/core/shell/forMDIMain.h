@@ -90,6 +90,7 @@ public:
     bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
                      const QString& reportTitle, const QString& notesOption) override;
     void showToDoList(int peopleID, const QDateTime& date) override;
+    void placeInside(QWidget* window) override;
 
 signals:
     // The window has closed and the shut-down has run: the program ends.
