@@ -66,6 +66,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -599,6 +600,8 @@ private slots:
     void everyWindowShowsItsValuesWhole();
     void longValuesShowFromTheirStart();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
+    void everyWindowFitsTheWorkspaceAtItsFirstSize();
+    void escapeClosesEveryWindowWithACloseOrCancel();
     void theProgramHandsTheMainWindowEveryWindow();
     void theOpenersKeepOneWindowOfEachKind();
     void childWindowsOpenWithTheKeysInAnEntry();
@@ -942,6 +945,174 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     QCOMPARE(both.size(), 2);
     QCOMPARE(both.at(0)->pos(), QPoint(0, 0));
     QVERIFY(both.at(1)->pos().x() > 0 && both.at(1)->pos().y() > 0);
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+// The workspace windows, as the toolbar opens them: the button's tag, the item of its menu ("" for
+// the button itself) and the command that closes the window.
+struct WorkspaceWindow {
+    QString tag;
+    QString menu;
+    QString closeCommand;
+};
+const QVector<WorkspaceWindow>& workspaceWindows() {
+    static const QVector<WorkspaceWindow> windows = {
+        {QStringLiteral("Access"), QStringLiteral("Previous"), QStringLiteral("comExit")},
+        {QStringLiteral("ToDo"), QStringLiteral("Previous"), QStringLiteral("comExit")},
+        {QStringLiteral("Attachments"), QStringLiteral("Previous"), QStringLiteral("butClose")},
+        {QStringLiteral("Documents"), QString(), QStringLiteral("comExit")},
+        {QStringLiteral("Contacts"), QString(), QStringLiteral("butClose")},
+        {QStringLiteral("Print"), QStringLiteral("Previous"), QStringLiteral("comClose")},
+    };
+    return windows;
+}
+
+QMdiSubWindow* openWorkspaceWindow(forMDIMain& main, const WorkspaceWindow& window) {
+    if (window.menu.isEmpty())
+        main.tlbMain_ButtonClick(window.tag);
+    else
+        main.tlbMain_ButtonMenuClick(window.tag, window.menu);
+    return main.mdiArea()->activeSubWindow();
+}
+
+// The dialogs of the program, each made as its command makes it.
+struct DialogWindow {
+    QString name;
+    std::function<QDialog*()> make;
+    QString cancelQuestion = {}; // what its Cancel asks before it closes, "" for nothing
+};
+QVector<DialogWindow> dialogWindows(const Program& program, QWidget* parent) {
+    const int toDo = program.toDo;
+    const int person = program.person;
+    return {
+        {QStringLiteral("code tables"), [parent] { return new forSetup(session(), parent); }},
+        {QStringLiteral("code maintenance"),
+         [parent] {
+             return new forMaintainCodeTable(session(), QStringLiteral("SpecialtyType"), session().AppTitle,
+                                             db(), parent);
+         }},
+        {QStringLiteral("preferences"), [parent] { return new forPreferences(session(), parent); },
+         QStringLiteral("Discard any changes?")},
+        {QStringLiteral("users"), [parent] { return new forSetupUser(session(), parent); }},
+        {QStringLiteral("about"), [parent] { return new forAbout(session(), parent); }},
+        {QStringLiteral("to-do editor"),
+         [parent, toDo, person] {
+             auto* editor = new forToDo(session(), parent);
+             editor->fToDoID = toDo;
+             editor->fPeopleID = person;
+             editor->Form_Load();
+             return editor;
+         },
+         QStringLiteral("Cancel All Changes?")},
+        {QStringLiteral("notes printing"), [parent] { return new forPrintCaseNotes(session(), parent); }},
+        {QStringLiteral("error log printing"), [parent] { return new forPrintErrorLog(session(), parent); }},
+        {QStringLiteral("general contacts printing"),
+         [parent] { return new forPrintGeneralContacts(session(), parent); }},
+        {QStringLiteral("backup reminder"), [parent] { return new forBackupWarning(session(), parent); }},
+    };
+}
+
+QString toText(const QRect& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// At the size the main window opens with, every window lies whole inside the workspace: a child
+// window with its frame and every command, with no scroll bar of the workspace; a dialog and the
+// alert window over it. (Also at 1.25 times the normal size: see CMakeLists.txt.)
+void TestReadableWindows::everyWindowFitsTheWorkspaceAtItsFirstSize() {
+    Program program;
+    QVERIFY(program.showMain(Program::FirstSize));
+    forMDIMain& main = *program.main;
+    QCOMPARE(main.size(), QSize(1000, 700));
+    QMdiArea* area = main.mdiArea();
+    QWidget* workspace = area->viewport();
+    const QRect room = workspace->rect();
+    QStringList faults;
+    for (const WorkspaceWindow& child : workspaceWindows()) {
+        QMdiSubWindow* frame = openWorkspaceWindow(main, child);
+        QVERIFY2(frame, qPrintable(child.tag));
+        QCoreApplication::processEvents();
+        QWidget* window = frame->widget();
+        const QString name = window->windowTitle();
+        if (!room.contains(frame->geometry()))
+            faults << name + QStringLiteral(": its frame ") + toText(frame->geometry()) +
+                          QStringLiteral(" is not inside the workspace ") + toText(room);
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            faults << name + QStringLiteral(": the workspace shows a scroll bar");
+        const QSize needed = window->minimumSizeHint();
+        if (window->width() < needed.width() || window->height() < needed.height())
+            faults << name + QStringLiteral(": it is smaller than its content");
+        for (QAbstractButton* command : window->findChildren<QAbstractButton*>()) {
+            if (!command->isVisible())
+                continue;
+            const QRect place(command->mapTo(workspace, QPoint(0, 0)), command->size());
+            if (!room.contains(place))
+                faults << name + QLatin1Char(' ') + command->objectName() + QStringLiteral(" lies outside");
+        }
+        window->setProperty(UnloadByCodeProperty, true);
+        frame->close();
+        QTRY_VERIFY2(area->subWindowList().isEmpty(), qPrintable(child.tag));
+    }
+    for (const DialogWindow& dialog : dialogWindows(program, &main)) {
+        std::unique_ptr<QDialog> window(dialog.make());
+        window->show();
+        QCoreApplication::processEvents();
+        if (window->frameGeometry().width() > room.width() ||
+            window->frameGeometry().height() > room.height())
+            faults << dialog.name + QStringLiteral(": ") + toText(window->frameGeometry()) +
+                          QStringLiteral(" is larger than the workspace ") + toText(room);
+    }
+    AlertWatch alerts;
+    alerts.check(session(), &main);
+    QVERIFY(alerts.window());
+    const QRect globalRoom(workspace->mapToGlobal(QPoint(0, 0)), room.size());
+    if (!globalRoom.contains(alerts.window()->frameGeometry()))
+        faults << QStringLiteral("alert window ") + toText(alerts.window()->frameGeometry()) +
+                      QStringLiteral(" is not inside the workspace ") + toText(globalRoom);
+    alerts.unloadWindow();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+// Escape closes every window that has a Close or a Cancel, as that command does: each workspace
+// window, each dialog and the alert window.
+void TestReadableWindows::escapeClosesEveryWindowWithACloseOrCancel() {
+    Program program;
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    const auto escape = [](QWidget* window) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_Escape);
+    };
+    for (const WorkspaceWindow& child : workspaceWindows()) {
+        QMdiSubWindow* frame = openWorkspaceWindow(main, child);
+        QVERIFY2(frame, qPrintable(child.tag));
+        QVERIFY2(frame->widget()->findChild<QPushButton*>(child.closeCommand), qPrintable(child.tag));
+        escape(frame->widget());
+        QTRY_VERIFY2(main.mdiArea()->subWindowList().isEmpty(), qPrintable(child.tag));
+    }
+    for (const DialogWindow& dialog : dialogWindows(program, &main)) {
+        std::unique_ptr<QDialog> window(dialog.make());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY2(QTest::qWaitForWindowActive(window.get()), qPrintable(dialog.name));
+        program.folder.boxes.shown.clear();
+        if (!dialog.cancelQuestion.isEmpty())
+            program.folder.boxes.answers.enqueue(platform::mb::IdYes);
+        escape(window.get());
+        QTRY_VERIFY2(!window->isVisible(), qPrintable(dialog.name));
+        QCOMPARE(program.folder.boxes.texts().join(QLatin1Char('|')), dialog.cancelQuestion);
+    }
+    AlertWatch alerts;
+    alerts.check(session(), &main);
+    QVERIFY(alerts.window());
+    QApplication::setActiveWindow(alerts.window());
+    QVERIFY(QTest::qWaitForWindowActive(alerts.window()));
+    escape(alerts.window());
+    QTRY_VERIFY(!alerts.window());
     QVERIFY2(program.folder.boxes.shown.isEmpty(),
              qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
 }

@@ -505,12 +505,15 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
         const QSize size = child->size();
         window = ui->mdiMain->addSubWindow(child);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // The frame holds the window at the size it gave itself (its measures in twips).
+        // The frame holds the window at the size it gave itself (its measures in twips), within the
+        // workspace where the window can be made smaller (a window of one size keeps it).
         if (sized) {
             QMargins frame = window->contentsMargins();
             if (window->layout())
                 frame += window->layout()->contentsMargins();
-            window->resize(size.grownBy(frame));
+            window->resize(size.grownBy(frame)
+                               .boundedTo(ui->mdiMain->viewport()->size())
+                               .expandedTo(window->minimumSizeHint()));
         }
         window->move(placeForNewChild(window));
     }
@@ -546,6 +549,7 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
 QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
     const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     const QMetaObject* kind = window->widget()->metaObject();
+    const QSize room = ui->mdiMain->viewport()->size();
     QPoint place(0, 0);
     for (bool taken = true; taken;) {
         taken = false;
@@ -557,6 +561,9 @@ QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
             }
         }
     }
+    // A step that would push the window out of the workspace is not taken: it opens at the top left.
+    if (place.x() + window->width() > room.width() || place.y() + window->height() > room.height())
+        return QPoint(0, 0);
     return place;
 }
 

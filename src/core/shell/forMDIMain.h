@@ -77,7 +77,9 @@ public:
     short CountMDIChildren() const;
     // Adds a child window to the workspace (once) and shows and activates it. A new one opens at
     // the size it gave itself, at the top left of the workspace, one step lower and to the right of
-    // a window of its kind already there (a second record window on one person).
+    // a window of its kind already there (a second record window on one person). It stays whole
+    // inside the workspace: made smaller where it can be, and at the top left where a step would
+    // push it out. Escape closes it as its close box does.
     QMdiSubWindow* ShowChild(QWidget* child);
 
     QToolButton* toolbarButton(const QString& tag) const;
