@@ -127,8 +127,7 @@ void forAttachments::buildControls() {
     combCategory->setObjectName(QStringLiteral("combCategory"));
     combCategory->setToolTip(QStringLiteral("Select a category or Enter a new one"));
     // A category is stored in a column narrower than a code.
-    combCategory->lineEdit()->setMaxLength(
-        schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Category")));
+    combCategory->setColumn(QStringLiteral("Attachment"), QStringLiteral("Category"));
     tbName = new QLineEdit(fraAttachments);
     tbName->setObjectName(QStringLiteral("tbName"));
     tbName->setMaxLength(schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Name")));
@@ -153,10 +152,9 @@ void forAttachments::buildControls() {
         caption->setBuddy(buddy);
         frame->addWidget(caption, row, column, Qt::AlignRight);
     };
-    // The category box shows all its column holds.
-    combCategory->setFixedWidth(platform::entryWidthFor(
-        combCategory,
-        platform::entryChars(schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Category")))));
+    // The category box shows all it holds.
+    combCategory->setFixedWidth(
+        platform::entryWidthFor(combCategory, platform::entryChars(combCategory->holds())));
     label("Category:", combCategory, 1, 0);
     frame->addWidget(combCategory, 1, 1);
     label("Name:", tbName, 1, 2);
@@ -520,7 +518,7 @@ void forAttachments::EditlvAttachments() {
         const auto cell = [&](const char* caption) {
             return selected->text(lvAttachments->columnIndex(QLatin1String(caption)));
         };
-        combCategory->setCurrentText(cell("Category"));
+        combCategory->showHeld(cell("Category"));
         tbName->setText(cell("Name"));
         tbNote->setPlainText(cell("Note"));
         tbFileLocation->setText(cell("File Location"));
