@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/OpeningKeys.h"
 #include "platform/ui/ReadableBoxes.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
     platform::installWidgetDialogs();
     platform::installInputGuards();
     platform::installReadableBoxes();
+    platform::installOpeningKeys();
 
     // The run's log-in state, preferences and shared connection; it outlives every window.
     Session session;

@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+#include <utility>
+
 using platform::CrLf;
 using platform::Error;
 namespace adtype = platform::db::adtype;
@@ -297,8 +300,19 @@ void forLookup::RefreshlstLookup() {
     // The list sorts on the column searched, ascending.
     const int column = searchFieldIndex();
     LookupQuery::Page page;
+    // Only the first filling looks for the row to start on; a search afterwards starts at the top.
+    const QString startKey = std::exchange(m_startKey, QString());
     try {
         page = m_query.refresh(currentSearch(), column, FirstPageRows);
+        const auto holdsStart = [&] {
+            return std::any_of(page.rows.cbegin(), page.rows.cend(),
+                               [&](const QStringList& cells) { return cells.value(0) == startKey; });
+        };
+        while (!startKey.isEmpty() && page.more && !holdsStart()) {
+            const LookupQuery::Page next = m_query.more(FirstPageRows);
+            page.rows += next.rows;
+            page.more = next.more;
+        }
     } catch (const Error& e) {
         // The list keeps its rows.
         wait.release();
@@ -306,7 +320,7 @@ void forLookup::RefreshlstLookup() {
                          platform::mb::OkOnly);
         return;
     }
-    showFirstPage(page, column, Qt::AscendingOrder, QString());
+    showFirstPage(page, column, Qt::AscendingOrder, startKey);
 }
 
 void forLookup::LoadlstLookup(int count) {
@@ -357,8 +371,10 @@ void forLookup::showEvent(QShowEvent* event) {
     ui->txtSearchCriteria->setFocus();
 }
 
-std::optional<int> LookupPersonID(Connection& connection, QWidget* parent) {
+std::optional<int> LookupPersonID(Connection& connection, QWidget* parent, int startOn) {
     forLookup dialog(parent);
+    if (startOn > 0)
+        dialog.setStartKey(QString::number(startOn));
     QStringList results;
     dialog.Lookup(true, results, LookupFile::People, connection);
     if (results.size() < 2)

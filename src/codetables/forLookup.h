@@ -38,6 +38,11 @@ public:
     void Lookup(bool Alphabetic, QStringList& results, int WhichTable, Connection& ADOCon,
                 const BoundCondition& WhereClause = {}, const QString& SearchText = {});
 
+    // The row the next `Lookup` starts on, current and selected: the row of this key when the list
+    // holds it (pages are read until it comes, so that a row far down is there too), otherwise the
+    // first row. Only the list's first filling looks for it; "" for none.
+    void setStartKey(const QString& key) { m_startKey = key; }
+
     // The statement of the last refresh or header click, as it read its first page (without the
     // page's limit), and its values.
     const BoundCondition& LastStatement() const { return m_query.lastStatement(); }
@@ -81,6 +86,7 @@ private:
     bool ListAllMode = true;
     QStringList LookupResult;
     QString m_criteria; // the search text of the last Find, as searched
+    QString m_startKey; // the row the first filling starts on
     // The rows listed, their order and the pages still to read.
     LookupQuery m_query;
 };
@@ -92,6 +98,7 @@ private:
 void ReportLookupLoadFailure(const platform::Error& e);
 
 // The lookups the main window opens. Each runs on `connection` (the shared connection), returns
-// the chosen key or nothing when the user cancels, and passes on what `Lookup` raises.
-std::optional<int> LookupPersonID(Connection& connection, QWidget* parent = nullptr);
+// the chosen key or nothing when the user cancels, and passes on what `Lookup` raises. The person
+// lookup starts on `startOn` (a person's ID) when it is a saved person.
+std::optional<int> LookupPersonID(Connection& connection, QWidget* parent = nullptr, int startOn = 0);
 std::optional<QString> LookupUserID(Connection& connection, QWidget* parent = nullptr);

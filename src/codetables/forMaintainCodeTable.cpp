@@ -5,6 +5,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/Error.h"
@@ -28,6 +29,10 @@ forMaintainCodeTable::forMaintainCodeTable(Session& session, const QString& syst
       ui(std::make_unique<Ui::forMaintainCodeTable>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The code box shows a whole code.
+    ui->txtCodeValue->setFixedWidth(platform::entryWidthFor(
+        ui->txtCodeValue,
+        platform::entryChars(schema::columnSize(QStringLiteral("CodeTable"), QStringLiteral("Code")))));
     setFixedSize(platform::twipsToPixels(this, 6720, 4440).expandedTo(minimumSizeHint()));
     SelectTextOnFocus(ui->txtCodeValue);
     SelectTextOnFocus(ui->txtDescription);

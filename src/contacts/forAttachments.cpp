@@ -18,6 +18,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -151,6 +152,9 @@ void forAttachments::buildControls() {
         caption->setBuddy(buddy);
         frame->addWidget(caption, row, column, Qt::AlignRight);
     };
+    // The category box shows all it holds.
+    combCategory->setFixedWidth(
+        platform::entryWidthFor(combCategory, platform::entryChars(combCategory->holds())));
     label("Category:", combCategory, 1, 0);
     frame->addWidget(combCategory, 1, 1);
     label("Name:", tbName, 1, 2);

@@ -123,7 +123,7 @@ void forContacts::buildControls() {
     lvGeneralContacts = new platform::ListView(fraContacts);
     lvGeneralContacts->setObjectName(QStringLiteral("lvGeneralContacts"));
     lvGeneralContacts->setToolTip(QStringLiteral("Double click to edit contact"));
-    frame->addWidget(lvGeneralContacts, 0, 0, 1, 5);
+    frame->addWidget(lvGeneralContacts, 0, 0, 1, 4);
 
     tbCompany = lineEdit(fraContacts, "tbCompany", "Company");
     tbFirst = lineEdit(fraContacts, "tbFirst", "FirstName");
@@ -159,7 +159,9 @@ void forContacts::buildControls() {
         combGeneralContactType, platform::entryChars(combGeneralContactType->holds())));
 
     // The entries in two columns of label and box, the telephones in a row under them and the note
-    // across the bottom; each label right before its box.
+    // across the bottom; each label right before its box. The list's commands stand stacked at the
+    // right of the shorter boxes (city, state, zip), so that the window is no wider than its two
+    // columns of entries and fits the workspace.
     const auto caption = [&](const char* label, QWidget* box) {
         auto* text = new QLabel(QLatin1String(label), fraContacts);
         text->setBuddy(box);
@@ -190,10 +192,10 @@ void forContacts::buildControls() {
         phones->addWidget(box);
     }
     phones->addStretch(1);
-    frame->addLayout(phones, 6, 0, 1, 5);
+    frame->addLayout(phones, 6, 0, 1, 4);
     frame->addWidget(caption("Note:", tbNote), 7, 0, Qt::AlignRight | Qt::AlignTop);
-    frame->addWidget(tbNote, 7, 1, 1, 4);
-    frame->setColumnStretch(4, 1);
+    frame->addWidget(tbNote, 7, 1, 1, 3);
+    frame->setColumnStretch(3, 1);
 
     const char* captions[3] = {"&Add", "&Remove", "&Modify"};
     auto* buttons = new QVBoxLayout;
@@ -205,8 +207,7 @@ void forContacts::buildControls() {
         connect(butlvGeneralContacts[i], &QPushButton::clicked, this,
                 [this, i] { butlvGeneralContacts_Click(i); });
     }
-    buttons->addStretch();
-    frame->addLayout(buttons, 1, 4, 5, 1, Qt::AlignRight);
+    frame->addLayout(buttons, 3, 3, 3, 1, Qt::AlignRight | Qt::AlignTop);
     frame->setRowStretch(0, 1);
 
     auto* bottom = new QHBoxLayout;

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,10 @@ forAlerts::forAlerts(Session& session, Workspace* workspace, std::shared_ptr<QSe
             [this] { HandleErrors(QStringLiteral("butClear_Click"), [this] { butClear_Click(); }); });
     connect(ui->butGoTo, &QPushButton::clicked, this,
             [this] { HandleErrors(QStringLiteral("butGoTo_Click"), [this] { butGoTo_Click(); }); });
+
+    // Escape closes the window as its close box does (the alerts come again at the next poll).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     Timer1.setInterval(AlertPollInterval);
     connect(&Timer1, &QTimer::timeout, this,
@@ -363,9 +368,14 @@ void AlertWatch::check(Session& session, Workspace* workspace) {
     const tasks::AlertClaim claim = tasks::ClaimDueAlerts(connection, session.CurrentUserID, ThisScreenID(),
                                                           platform::systemServices().now());
     if (!claim.rows.isEmpty()) {
-        if (!m_window)
+        const bool opening = !m_window;
+        if (opening)
             m_window = new forAlerts(session, workspace, m_soundsTold);
         m_window->AddAlerts(claim.rows);
+        // A new alert window opens inside the main window, where the person works, clear of its
+        // menu and toolbar; one open already stays where the person has it.
+        if (opening && workspace)
+            workspace->placeInside(m_window);
         m_window->show();
         m_window->raise();
     }

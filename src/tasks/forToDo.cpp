@@ -44,6 +44,9 @@ forToDo::forToDo(Session& session, QWidget* parent)
     ui->combType->setSession(m_session);
     // A type is stored in a column narrower than a code.
     ui->combType->setColumn(QStringLiteral("ToDoList"), QStringLiteral("Type"));
+    // The type box shows all it holds.
+    ui->combType->setFixedWidth(
+        platform::entryWidthFor(ui->combType, platform::entryChars(ui->combType->holds())));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));

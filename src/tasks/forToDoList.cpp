@@ -265,7 +265,7 @@ void forToDoList::mvToDo_DateClick() {
 
 void forToDoList::comNewToDo() {
     MaintainToDo(fPeopleID, 0);
-    LoadBoldDays();
+    toDosChanged();
 }
 
 void forToDoList::comModifyToDo() {
@@ -278,7 +278,7 @@ void forToDoList::comModifyToDo() {
     const int peopleID = ToLong(ui->lvToDo->cellText(index, QStringLiteral("PeopleID")));
     const int id = ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID")));
     MaintainToDo(peopleID, id);
-    LoadBoldDays();
+    toDosChanged();
 }
 
 void forToDoList::MaintainToDo(int peopleID, int toDoID) {
@@ -304,19 +304,32 @@ void forToDoList::comRemoveToDo_Click() {
     tasks::DeleteToDo(m_session.connection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
                       platform::systemServices().now());
     delete item;
-    LoadBoldDays();
+    toDosChanged();
 }
 
 void forToDoList::mvToDo_OLEDragDrop(int toDoID, const QDate& day) {
     tasks::UpdateToDoDate(m_session.connection(), toDoID, day);
     // This window shows the move at once, whichever list the row came from.
     LoadlvToDo();
-    LoadBoldDays();
+    toDosChanged();
 }
 
 void forToDoList::lvToDo_OLECompleteDrag() {
     LoadlvToDo();
+    toDosChanged();
+}
+
+void forToDoList::toDosChanged() {
     LoadBoldDays();
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* other = qobject_cast<forToDoList*>(widget);
+        if (!other || other == this || !other->m_loaded)
+            continue;
+        HandleErrors(QStringLiteral("LoadlvToDo"), [other] {
+            other->LoadlvToDo();
+            other->LoadBoldDays();
+        });
+    }
 }
 
 QMimeData* forToDoList::makeDragData(int toDoID) {

@@ -67,6 +67,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The to-dos changed through this window (saved, removed, moved): its bold days follow, and
+    // every other to-do list open shows the change too, its rows and its bold days.
+    void toDosChanged();
     void startDrag();
     void closeWindow();
     void printReport(int dest, const QString& procedure);

@@ -66,6 +66,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -395,11 +396,16 @@ struct Program {
         }
     }
 
-    // The main window, shown large enough for every child window at its size.
-    bool showMain() {
+    // The main window, shown large enough for every child window at its size, or at the size it
+    // opens with (its first size).
+    enum Size { Large, FirstSize };
+    bool showMain(Size size = Large) {
         main = std::make_unique<forMDIMain>(session(), ProgramWindows());
-        main->resize(1400, 1000);
+        if (size == Large)
+            main->resize(1400, 1000);
+        main->move(0, 0);
         main->show();
+        QApplication::setActiveWindow(main.get());
         return QTest::qWaitForWindowExposed(main.get());
     }
     std::unique_ptr<forMDIMain> main;
@@ -594,6 +600,8 @@ private slots:
     void everyWindowShowsItsValuesWhole();
     void longValuesShowFromTheirStart();
     void childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame();
+    void everyWindowFitsTheWorkspaceAtItsFirstSize();
+    void escapeClosesEveryWindowWithACloseOrCancel();
     void theProgramHandsTheMainWindowEveryWindow();
     void theOpenersKeepOneWindowOfEachKind();
     void childWindowsOpenWithTheKeysInAnEntry();
@@ -648,6 +656,10 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         tabs->setCurrentIndex(tab);
         if (tab != records::TabMedicalHistoryCheckList) {
             check.inspect(record, QStringLiteral("record, ") + tabs->tabText(tab));
+            // A medication's name as wide as its generic name: both columns hold 50 characters.
+            if (tab == records::TabMedications)
+                checkWidths(check, record, QStringLiteral("medications"),
+                            {{"tbMedicationName", common}, {"tbMedicationGeneric", common}});
             continue;
         }
         // Every category of the check-list, its questions down three columns.
@@ -695,6 +707,8 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
     check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("to-do list"));
     main.tlbMain_ButtonMenuClick(QStringLiteral("Attachments"), QStringLiteral("Previous"));
     check.inspect(main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("attachments"));
+    checkWidths(check, main.mdiArea()->activeSubWindow()->widget(), QStringLiteral("attachments"),
+                {{"combCategory", 20}});
     main.tlbMain_ButtonClick(QStringLiteral("Documents"));
     QWidget* documents = main.mdiArea()->activeSubWindow()->widget();
     auto* titles = documents->findChild<QListWidget*>(QStringLiteral("lisDocumentCategory"));
@@ -733,6 +747,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         editor.Form_Load();
         editor.show();
         check.inspect(&editor, QStringLiteral("to-do editor"));
+        checkWidths(check, &editor, QStringLiteral("to-do editor"), {{"combType", 20}});
     }
     AlertWatch alerts;
     alerts.check(session());
@@ -744,6 +759,7 @@ void TestReadableWindows::everyWindowShowsItsValuesWhole() {
         forMaintainCodeTable maintenance(session(), list, session().AppTitle, db());
         maintenance.show();
         check.inspect(&maintenance, QStringLiteral("code maintenance, ") + list);
+        checkWidths(check, &maintenance, QStringLiteral("code maintenance"), {{"txtCodeValue", 30}});
     }
     whenModal<forLookup>([&](forLookup* lookup) {
         check.inspect(lookup, QStringLiteral("person lookup"));
@@ -789,6 +805,8 @@ void TestReadableWindows::longValuesShowFromTheirStart() {
                  {QStringLiteral("5 ") + fifty.left(48), QStringLiteral("6 ") + hundred.left(98)});
     program.exec(QStringLiteral("Update GeneralContact Set Address = ?, Address2 = ?"),
                  {QStringLiteral("7 ") + hundred.left(98), QStringLiteral("8 ") + hundred.left(98)});
+    program.exec(QStringLiteral("Update CaseMedication Set Medication = ?"),
+                 {QStringLiteral("9 ") + fifty.left(48)});
     QVERIFY(program.showMain());
     forMDIMain& main = *program.main;
 
@@ -806,6 +824,37 @@ void TestReadableWindows::longValuesShowFromTheirStart() {
     record->findChild<QPushButton*>(QStringLiteral("comlvInsuranceModify"))->click();
     QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbInsuranceAddress"))->text(),
              QStringLiteral("6 ") + hundred.left(98));
+    found = shownFromTheirEnd(record);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
+    record->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
+
+    // A medication taken up for change (Enter on its row): its name has the keys, all of it
+    // chosen, and shows its beginning.
+    record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(records::TabMedications);
+    auto* medications = record->findChild<platform::ListView*>(QStringLiteral("lvMedication"));
+    medications->setFocus();
+    medications->setCurrentItem(medications->row(0));
+    QTest::keyClick(medications, Qt::Key_Return);
+    auto* medication = record->findChild<QLineEdit*>(QStringLiteral("tbMedicationName"));
+    QTRY_VERIFY(medication->hasFocus());
+    QCOMPARE(medication->selectedText(), QStringLiteral("9 ") + fifty.left(48));
+    QCOMPARE(medication->cursorPosition(), 0);
+    record->findChild<QPushButton*>(QStringLiteral("comClearFields"))->click();
+
+    // An address typed longer than its box shows its beginning again once the person has moved on
+    // to Save, as a saved value does.
+    record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(0);
+    auto* address = record->findChild<QLineEdit*>(QStringLiteral("tbAddress"));
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("10 ") + hundred.left(60));
+    QVERIFY(address->cursorPosition() > 0);
+    QTest::mouseClick(record->findChild<QPushButton*>(QStringLiteral("comSave")), Qt::LeftButton);
+    QTRY_COMPARE(address->cursorPosition(), 0);
+    QCOMPARE(program.folder.db()
+                 .scalar(QStringLiteral("Select Address From People Where ID = ?"), {program.person})
+                 .toString(),
+             QStringLiteral("10 ") + hundred.left(60));
     found = shownFromTheirEnd(record);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('|'))));
 
@@ -896,6 +945,174 @@ void TestReadableWindows::childWindowsOpenAtTheTopLeftAndCloseWithTheirFrame() {
     QCOMPARE(both.size(), 2);
     QCOMPARE(both.at(0)->pos(), QPoint(0, 0));
     QVERIFY(both.at(1)->pos().x() > 0 && both.at(1)->pos().y() > 0);
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+// The workspace windows, as the toolbar opens them: the button's tag, the item of its menu ("" for
+// the button itself) and the command that closes the window.
+struct WorkspaceWindow {
+    QString tag;
+    QString menu;
+    QString closeCommand;
+};
+const QVector<WorkspaceWindow>& workspaceWindows() {
+    static const QVector<WorkspaceWindow> windows = {
+        {QStringLiteral("Access"), QStringLiteral("Previous"), QStringLiteral("comExit")},
+        {QStringLiteral("ToDo"), QStringLiteral("Previous"), QStringLiteral("comExit")},
+        {QStringLiteral("Attachments"), QStringLiteral("Previous"), QStringLiteral("butClose")},
+        {QStringLiteral("Documents"), QString(), QStringLiteral("comExit")},
+        {QStringLiteral("Contacts"), QString(), QStringLiteral("butClose")},
+        {QStringLiteral("Print"), QStringLiteral("Previous"), QStringLiteral("comClose")},
+    };
+    return windows;
+}
+
+QMdiSubWindow* openWorkspaceWindow(forMDIMain& main, const WorkspaceWindow& window) {
+    if (window.menu.isEmpty())
+        main.tlbMain_ButtonClick(window.tag);
+    else
+        main.tlbMain_ButtonMenuClick(window.tag, window.menu);
+    return main.mdiArea()->activeSubWindow();
+}
+
+// The dialogs of the program, each made as its command makes it.
+struct DialogWindow {
+    QString name;
+    std::function<QDialog*()> make;
+    QString cancelQuestion = {}; // what its Cancel asks before it closes, "" for nothing
+};
+QVector<DialogWindow> dialogWindows(const Program& program, QWidget* parent) {
+    const int toDo = program.toDo;
+    const int person = program.person;
+    return {
+        {QStringLiteral("code tables"), [parent] { return new forSetup(session(), parent); }},
+        {QStringLiteral("code maintenance"),
+         [parent] {
+             return new forMaintainCodeTable(session(), QStringLiteral("SpecialtyType"), session().AppTitle,
+                                             db(), parent);
+         }},
+        {QStringLiteral("preferences"), [parent] { return new forPreferences(session(), parent); },
+         QStringLiteral("Discard any changes?")},
+        {QStringLiteral("users"), [parent] { return new forSetupUser(session(), parent); }},
+        {QStringLiteral("about"), [parent] { return new forAbout(session(), parent); }},
+        {QStringLiteral("to-do editor"),
+         [parent, toDo, person] {
+             auto* editor = new forToDo(session(), parent);
+             editor->fToDoID = toDo;
+             editor->fPeopleID = person;
+             editor->Form_Load();
+             return editor;
+         },
+         QStringLiteral("Cancel All Changes?")},
+        {QStringLiteral("notes printing"), [parent] { return new forPrintCaseNotes(session(), parent); }},
+        {QStringLiteral("error log printing"), [parent] { return new forPrintErrorLog(session(), parent); }},
+        {QStringLiteral("general contacts printing"),
+         [parent] { return new forPrintGeneralContacts(session(), parent); }},
+        {QStringLiteral("backup reminder"), [parent] { return new forBackupWarning(session(), parent); }},
+    };
+}
+
+QString toText(const QRect& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// At the size the main window opens with, every window lies whole inside the workspace: a child
+// window with its frame and every command, with no scroll bar of the workspace; a dialog and the
+// alert window over it. (Also at 1.25 times the normal size: see CMakeLists.txt.)
+void TestReadableWindows::everyWindowFitsTheWorkspaceAtItsFirstSize() {
+    Program program;
+    QVERIFY(program.showMain(Program::FirstSize));
+    forMDIMain& main = *program.main;
+    QCOMPARE(main.size(), QSize(1000, 700));
+    QMdiArea* area = main.mdiArea();
+    QWidget* workspace = area->viewport();
+    const QRect room = workspace->rect();
+    QStringList faults;
+    for (const WorkspaceWindow& child : workspaceWindows()) {
+        QMdiSubWindow* frame = openWorkspaceWindow(main, child);
+        QVERIFY2(frame, qPrintable(child.tag));
+        QCoreApplication::processEvents();
+        QWidget* window = frame->widget();
+        const QString name = window->windowTitle();
+        if (!room.contains(frame->geometry()))
+            faults << name + QStringLiteral(": its frame ") + toText(frame->geometry()) +
+                          QStringLiteral(" is not inside the workspace ") + toText(room);
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            faults << name + QStringLiteral(": the workspace shows a scroll bar");
+        const QSize needed = window->minimumSizeHint();
+        if (window->width() < needed.width() || window->height() < needed.height())
+            faults << name + QStringLiteral(": it is smaller than its content");
+        for (QAbstractButton* command : window->findChildren<QAbstractButton*>()) {
+            if (!command->isVisible())
+                continue;
+            const QRect place(command->mapTo(workspace, QPoint(0, 0)), command->size());
+            if (!room.contains(place))
+                faults << name + QLatin1Char(' ') + command->objectName() + QStringLiteral(" lies outside");
+        }
+        window->setProperty(UnloadByCodeProperty, true);
+        frame->close();
+        QTRY_VERIFY2(area->subWindowList().isEmpty(), qPrintable(child.tag));
+    }
+    for (const DialogWindow& dialog : dialogWindows(program, &main)) {
+        std::unique_ptr<QDialog> window(dialog.make());
+        window->show();
+        QCoreApplication::processEvents();
+        if (window->frameGeometry().width() > room.width() ||
+            window->frameGeometry().height() > room.height())
+            faults << dialog.name + QStringLiteral(": ") + toText(window->frameGeometry()) +
+                          QStringLiteral(" is larger than the workspace ") + toText(room);
+    }
+    AlertWatch alerts;
+    alerts.check(session(), &main);
+    QVERIFY(alerts.window());
+    const QRect globalRoom(workspace->mapToGlobal(QPoint(0, 0)), room.size());
+    if (!globalRoom.contains(alerts.window()->frameGeometry()))
+        faults << QStringLiteral("alert window ") + toText(alerts.window()->frameGeometry()) +
+                      QStringLiteral(" is not inside the workspace ") + toText(globalRoom);
+    alerts.unloadWindow();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(program.folder.boxes.shown.isEmpty(),
+             qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
+}
+
+// Escape closes every window that has a Close or a Cancel, as that command does: each workspace
+// window, each dialog and the alert window.
+void TestReadableWindows::escapeClosesEveryWindowWithACloseOrCancel() {
+    Program program;
+    QVERIFY(program.showMain());
+    forMDIMain& main = *program.main;
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    const auto escape = [](QWidget* window) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_Escape);
+    };
+    for (const WorkspaceWindow& child : workspaceWindows()) {
+        QMdiSubWindow* frame = openWorkspaceWindow(main, child);
+        QVERIFY2(frame, qPrintable(child.tag));
+        QVERIFY2(frame->widget()->findChild<QPushButton*>(child.closeCommand), qPrintable(child.tag));
+        escape(frame->widget());
+        QTRY_VERIFY2(main.mdiArea()->subWindowList().isEmpty(), qPrintable(child.tag));
+    }
+    for (const DialogWindow& dialog : dialogWindows(program, &main)) {
+        std::unique_ptr<QDialog> window(dialog.make());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY2(QTest::qWaitForWindowActive(window.get()), qPrintable(dialog.name));
+        program.folder.boxes.shown.clear();
+        if (!dialog.cancelQuestion.isEmpty())
+            program.folder.boxes.answers.enqueue(platform::mb::IdYes);
+        escape(window.get());
+        QTRY_VERIFY2(!window->isVisible(), qPrintable(dialog.name));
+        QCOMPARE(program.folder.boxes.texts().join(QLatin1Char('|')), dialog.cancelQuestion);
+    }
+    AlertWatch alerts;
+    alerts.check(session(), &main);
+    QVERIFY(alerts.window());
+    QApplication::setActiveWindow(alerts.window());
+    QVERIFY(QTest::qWaitForWindowActive(alerts.window()));
+    escape(alerts.window());
+    QTRY_VERIFY(!alerts.window());
     QVERIFY2(program.folder.boxes.shown.isEmpty(),
              qPrintable(program.folder.boxes.texts().join(QLatin1Char('|'))));
 }

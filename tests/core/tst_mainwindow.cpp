@@ -4,6 +4,8 @@
 #include "WindowFixture.h"
 
 #include "codetables/forLookup.h"
+#include "codetables/forMaintainCodeTable.h"
+#include "codetables/forSetup.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/RegistryPreferences.h"
 #include "core/shell/LoginRoutines.h"
@@ -12,8 +14,10 @@
 #include "core/shell/forAbout.h"
 #include "core/shell/forLogin.h"
 #include "core/shell/forMDIMain.h"
+#include "core/shell/forPreferences.h"
 #include "core/shell/forSetupUser.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -196,6 +200,9 @@ private slots:
     void windowMenuListsAndArranges();
     void usersMenu();
     void selectUserToEditOpensTheChosenAccount();
+    void theLookupForARecordsPersonStartsOnThatPerson_data();
+    void theLookupForARecordsPersonStartsOnThatPerson();
+    void dialogsOfTheMenusOpenReadyForTheKeys();
     void aboutBoxFromTheHelpMenu();
 };
 
@@ -1016,6 +1023,114 @@ void TestMainWindow::selectUserToEditOpensTheChosenAccount() {
     action(&main, QStringLiteral("mnuSetupUserSelect"))->trigger();
     QCOMPARE(chosen, QStringLiteral("Bob||First")); // "Current" starts empty: no password is handed over
     QVERIFY(program.boxes.shown.isEmpty());
+}
+
+void TestMainWindow::theLookupForARecordsPersonStartsOnThatPerson_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("attachments") << QStringLiteral("Attachments") << QStringLiteral("attachments %1");
+    QTest::newRow("print forms") << QStringLiteral("Print") << QStringLiteral("printChooser %1");
+    QTest::newRow("to-do list") << QStringLiteral("ToDo") << QStringLiteral("toDoList %1");
+    QTest::newRow("select record") << QStringLiteral("Access") << QStringLiteral("records %1");
+}
+
+// With a person's record in front (the current person), the lookup a toolbar button opens starts on
+// that person, current and chosen, also far past the first page of the list; Enter opens that
+// person's window.
+void TestMainWindow::theLookupForARecordsPersonStartsOnThatPerson() {
+    QFETCH(QString, tag);
+    QFETCH(QString, opened);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    {
+        platform::db::Connection& db = program.db();
+        db.beginTransaction();
+        for (int i = 1; i <= forLookup::FirstPageRows + 30; ++i)
+            db.execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName, Active) "
+                                      "Values ('Ann', 'Pat', ?, 1)"),
+                       {QStringLiteral("Person%1").arg(i, 3, 10, QLatin1Char('0'))});
+        db.commit();
+    }
+    const int person =
+        program.db().scalar(QStringLiteral("Select ID From People Where LastName = 'Person120'")).toInt();
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    RecordedOpeners openers;
+    forMDIMain main(session(), openers.table);
+    main.show();
+    session().CurrentPeopleID = person;
+    QString current;
+    bool chosen = false;
+    whenModal<forLookup>([&](forLookup* lookup) {
+        auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
+        if (QTreeWidgetItem* item = list->currentItem()) {
+            current = item->text(0);
+            chosen = item->isSelected();
+        }
+        QWidget* keys = QApplication::focusWidget();
+        QTest::keyClick(keys ? keys : lookup->focusWidget(), Qt::Key_Return);
+    });
+    QTest::mouseClick(main.toolbarButton(tag), Qt::LeftButton);
+    QCOMPARE(current, QString::number(person));
+    QVERIFY(chosen);
+    QCOMPARE(openers.calls.value(0).section(QLatin1Char(' '), 0, 1), opened.arg(person));
+    QCOMPARE(session().CurrentPeopleID, person);
+    QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+    main.UnloadFromCode();
+}
+
+// Opened from its menu, a dialog takes the keys where they act at once: Code Tables on its first
+// list, whose first row is current and chosen, so that Alt+M maintains it; Preferences on its first
+// check box, which Space sets.
+void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    session().CurrentUserID = QStringLiteral("Ann");
+    RecordedOpeners openers;
+    openers.table.codeTables = ShowCodeTables;
+    forMDIMain main(session(), openers.table);
+    main.show();
+
+    QString current;
+    bool chosen = false;
+    QString maintained;
+    whenModal<forSetup>([&](forSetup* chooser) {
+        QApplication::setActiveWindow(chooser);
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        auto* list = control<QTreeWidget>(chooser, QStringLiteral("lvCodeTables"));
+        QCOMPARE(QApplication::focusWidget(), list);
+        if (QTreeWidgetItem* item = list->currentItem()) {
+            current = item->text(1);
+            chosen = item->isSelected();
+        }
+        whenModal<forMaintainCodeTable>([&](forMaintainCodeTable* maintenance) {
+            maintained = maintenance->windowTitle();
+            maintenance->reject();
+        });
+        // The access key presses the button, which acts as it comes up.
+        QTest::keyClick(chooser, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(!maintained.isEmpty());
+        chooser->reject();
+    });
+    action(&main, QStringLiteral("mnuSetupCodeTables"))->trigger();
+    QCOMPARE(current, QStringLiteral("Allergy"));
+    QVERIFY(chosen);
+    QVERIFY2(maintained.endsWith(QStringLiteral(" - Allergy")), qPrintable(maintained));
+
+    bool ticked = false;
+    whenModal<forPreferences>([&](forPreferences* preferences) {
+        QApplication::setActiveWindow(preferences);
+        QVERIFY(QTest::qWaitForWindowActive(preferences));
+        auto* first = control<QCheckBox>(preferences, QStringLiteral("cbEnableShading"));
+        const bool before = first->isChecked();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ticked = first->isChecked() != before;
+        preferences->done(QDialog::Rejected);
+    });
+    action(&main, QStringLiteral("mnuSetupPreferences"))->trigger();
+    QVERIFY(ticked);
+    QVERIFY2(program.boxes.shown.isEmpty(), qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+    main.UnloadFromCode();
 }
 
 void TestMainWindow::aboutBoxFromTheHelpMenu() {

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
@@ -503,6 +504,57 @@ private slots:
         QVERIFY(w->refresh(error));
         QCOMPARE(w->pageCount(), 1);
         w->close();
+        QTRY_VERIFY(engine.previewWindows().isEmpty());
+    }
+
+    // Previews asked for at one place open one after another, each lower and to the right of the
+    // one before, on the screen; a place a closed preview left is taken again.
+    void previewsOpenOneAfterAnother() {
+        EngineTest t;
+        ReportEngine engine;
+        const QString path = t.write("Listing.rpt", fixture("Listing.rpt"));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto preview = [&] {
+            const int job = t.open(engine, path);
+            QVERIFY(engine.outputToWindow(job, path, 20, 20, screen.width() - 35, screen.height() - 35, 0,
+                                          nullptr));
+            QVERIFY(engine.startPrintJob(job, true));
+            QVERIFY(engine.closePrintJob(job));
+        };
+        for (int i = 0; i < 12; ++i)
+            preview();
+        const QList<PreviewWindow*> windows = engine.previewWindows();
+        QCOMPARE(windows.size(), 12);
+        QCOMPARE(windows.first()->geometry().topLeft(), QPoint(20, 20));
+        for (int i = 0; i < windows.size(); ++i) {
+            QVERIFY2(screen.contains(windows.at(i)->geometry()), qPrintable(QString::number(i)));
+            if (i > 0)
+                QVERIFY2(windows.at(i)->x() > windows.at(i - 1)->x() &&
+                             windows.at(i)->y() > windows.at(i - 1)->y(),
+                         qPrintable(QString::number(i)));
+        }
+        windows.first()->close();
+        QTRY_COMPARE(engine.previewWindows().size(), 11);
+        preview();
+        QCOMPARE(engine.previewWindows().last()->geometry().topLeft(), QPoint(20, 20));
+        for (PreviewWindow* w : engine.previewWindows())
+            w->close();
+        QTRY_VERIFY(engine.previewWindows().isEmpty());
+
+        // Escape closes a preview that has a Close and no Cancel, as Close does.
+        const int job = t.open(engine, path);
+        WindowOptions o;
+        engine.getWindowOptions(job, o);
+        o.cancelButton = 0;
+        QVERIFY(engine.setWindowOptions(job, o));
+        QVERIFY(engine.outputToWindow(job, path, 20, 20, 400, 300, 0, nullptr));
+        QVERIFY(engine.startPrintJob(job, true));
+        QVERIFY(engine.closePrintJob(job));
+        PreviewWindow* w = engine.previewWindows().value(0);
+        QVERIFY(w && !w->findChild<QObject*>(QStringLiteral("actionCancel")));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
         QTRY_VERIFY(engine.previewWindows().isEmpty());
     }
 

@@ -34,6 +34,8 @@ struct RecordingWorkspace : Workspace {
     void showToDoList(int peopleID, const QDateTime& date) override {
         calls << QStringLiteral("to-do list %1 ").arg(peopleID) + date.toString(Qt::ISODate);
     }
+    // Windows stay where they are.
+    void placeInside(QWidget*) override {}
 
 private:
     bool record(const QString& call) {

@@ -6,11 +6,14 @@
 #include "core/shell/WindowOpeners.h"
 #include "core/shell/forMDIMain.h"
 #include "platform/sound/SoundService.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
 #include "tasks/forAlerts.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -121,6 +124,7 @@ private slots:
     void pollAndWindowWorkInTheSessionTheyAreHanded();
     void closingReleasesThisScreensHolds();
     void soundFileThatCannotPlayIsToldOnce();
+    void theWindowAndItsMessageOpenInsideTheMainWindow();
     void noSoundWhenAudioIsOff();
     void pollingLoadsOnceAndStops();
     void releasedAndUnloadedAsTheMainWindowAsks();
@@ -540,6 +544,49 @@ void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
     QTest::qWait(20);
     QCOMPARE(s.sound.played.size(), 3);
     QCOMPARE(s.t.pf.boxes.shown.size(), 1);
+}
+
+// The alert window opens inside the main window at its first size, over the workspace and clear of
+// the menu and the toolbar; the message about its sound shows over it, not at the screen's edge; and
+// Escape closes it, which frees its holds.
+void AlertWindowTest::theWindowAndItsMessageOpenInsideTheMainWindow() {
+    Screen s;
+    forMDIMain main(session(), WindowOpeners{});
+    main.move(0, 0);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(main.size(), QSize(1000, 700));
+    s.workspace = &main;
+    session().PrefAudioFile = s.t.pf.path(QStringLiteral("missing.wav"));
+    s.sound.failReason = QStringLiteral("The file does not exist.");
+    platform::WidgetDialogs onScreen;
+    platform::setDialogs(&onScreen);
+    QRect message;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
+        message = box->frameGeometry();
+        box->accept();
+    });
+    const int alert = s.due(1, QTime(9, 0));
+    s.poll();
+    QTRY_VERIFY(message.isValid());
+    platform::setDialogs(&s.t.pf.boxes);
+
+    QWidget* window = s.window();
+    QWidget* workspace = main.mdiArea()->viewport();
+    const QRect room(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+    QVERIFY2(room.contains(window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                    .arg(window->frameGeometry().x())
+                                                                    .arg(window->frameGeometry().y())
+                                                                    .arg(window->width())
+                                                                    .arg(window->height())));
+    QVERIFY(window->frameGeometry().contains(message.center()));
+
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+    Screen::settle();
+    QVERIFY(!s.window());
+    QVERIFY(s.heldBy(alert).isNull());
 }
 
 void AlertWindowTest::noSoundWhenAudioIsOff() {

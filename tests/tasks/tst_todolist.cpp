@@ -277,6 +277,31 @@ private slots:
         QVERIFY(l.calendar()->isBold(jan(23)));
     }
 
+    // A to-do completed in the editor leaves the list and its day loses its bold at once, in this
+    // list and in another list open on the same person.
+    void aCompletedToDoLeavesItsDayPlainInEveryList() {
+        Tasks t;
+        t.add({1, jan(15), QTime(8, 0), "C"});
+        t.add({1, jan(16), QTime(9, 0), "D"});
+        ListWindow a(1, jan(15));
+        ListWindow b(1, jan(15));
+        QTRY_VERIFY(a.calendar()->isBold(jan(15)) && b.calendar()->isBold(jan(15)));
+        testsupport::whenModal<forToDo>([](forToDo* editor) {
+            control<platform::DatePicker>(editor, "dtpDateCompleted")
+                ->setValue(QDateTime(jan(15), QTime(0, 0)));
+            control<QPushButton>(editor, "comExit")->click();
+        });
+        a.selectRow(0);
+        a.c<QPushButton>("comModifyToDo")->click();
+        QCOMPARE(t.value("Select Count(*) From ToDoList Where DateClosed Is Not Null").toInt(), 1);
+        for (ListWindow* l : {&a, &b}) {
+            QCOMPARE(l->list()->rowCount(), 0);
+            QVERIFY(!l->calendar()->isBold(jan(15)));
+            QVERIFY(l->calendar()->isBold(jan(16)));
+        }
+        QVERIFY2(t.pf.boxes.shown.isEmpty(), qPrintable(t.pf.boxes.texts().join(QLatin1Char('|'))));
+    }
+
     // A list made in a session of its own reads through that session's connection and hands the
     // session to its editor, which captions, lists the types and saves through it as that
     // session's user; their boxes carry its title. The session in use takes no part.

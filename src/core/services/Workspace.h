@@ -34,6 +34,11 @@ public:
     // The to-do list of the person on `date`, as the main window's "Access ToDos For Most Recent
     // Record" opens it for the current person (a person below 1 is told that there is none).
     virtual void showToDoList(int peopleID, const QDateTime& date) = 0;
+
+    // Places a window that stands apart from the workspace's own (the alert window, kept above the
+    // others) inside the main window, over the workspace: clear of the menu and the toolbar, in
+    // the middle, and made smaller where it is larger than the workspace.
+    virtual void placeInside(QWidget* window) = 0;
 };
 
 // Set (true) on a child window while the main window closes it as it shuts down, so that the child

@@ -26,6 +26,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/OpeningKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +40,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 using platform::CrLf;
 using platform::Error;
@@ -179,6 +182,7 @@ void forMDIMain::makeControls() {
     // The workspace takes Ctrl+Tab for itself, for every key of the program; the guards come first
     // again, so that a child window's tab pages keep those keys.
     platform::installInputGuards();
+    platform::installOpeningKeys();
     const QPixmap logo(QStringLiteral(":/icons/KestrovaHome.png"));
     ui->picLogo->setPixmap(logo);
     setWindowIcon(QIcon(logo));
@@ -501,12 +505,15 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
         const QSize size = child->size();
         window = ui->mdiMain->addSubWindow(child);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // The frame holds the window at the size it gave itself (its measures in twips).
+        // The frame holds the window at the size it gave itself (its measures in twips), within the
+        // workspace where the window can be made smaller (a window of one size keeps it).
         if (sized) {
             QMargins frame = window->contentsMargins();
             if (window->layout())
                 frame += window->layout()->contentsMargins();
-            window->resize(size.grownBy(frame));
+            window->resize(size.grownBy(frame)
+                               .boundedTo(ui->mdiMain->viewport()->size())
+                               .expandedTo(window->minimumSizeHint()));
         }
         window->move(placeForNewChild(window));
     }
@@ -542,6 +549,7 @@ QMdiSubWindow* forMDIMain::ShowChild(QWidget* child) {
 QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
     const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     const QMetaObject* kind = window->widget()->metaObject();
+    const QSize room = ui->mdiMain->viewport()->size();
     QPoint place(0, 0);
     for (bool taken = true; taken;) {
         taken = false;
@@ -553,11 +561,16 @@ QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
             }
         }
     }
+    // A step that would push the window out of the workspace is not taken: it opens at the top left.
+    if (place.x() + window->width() > room.width() || place.y() + window->height() > room.height())
+        return QPoint(0, 0);
     return place;
 }
 
 bool forMDIMain::LookupPerson() {
-    const std::optional<int> chosen = LookupPersonID(m_session.connection(), this);
+    // It starts on the current person (the record open in front, else the previous case), so that
+    // Enter opens that person's window and no other.
+    const std::optional<int> chosen = LookupPersonID(m_session.connection(), this, m_session.CurrentPeopleID);
     if (!chosen)
         return false;
     m_session.CurrentPeopleID = *chosen;
@@ -874,6 +887,33 @@ bool forMDIMain::printReport(int dest, const QString& reportFile, int peopleID, 
         return false;
     m_openers.printReport(m_session, dest, reportFile, peopleID, extraSelection, reportTitle, notesOption);
     return true;
+}
+
+void forMDIMain::placeInside(QWidget* window) {
+    if (!window || !ui->mdiMain->isVisible())
+        return;
+    QWidget* area = ui->mdiMain->viewport();
+    const QRect room(area->mapToGlobal(QPoint(0, 0)), area->size());
+    // The window system draws a title bar and a border around a window of its own; they stay
+    // inside the room too (the frame is known only once the window is shown).
+    QMargins frame(window->frameGeometry().left() - window->geometry().left(),
+                   window->geometry().top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - window->geometry().right(),
+                   window->frameGeometry().bottom() - window->geometry().bottom());
+    if (frame.isNull() && !window->isVisible()) {
+        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+        frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                         border, border);
+    }
+    const QRect inside = room.marginsRemoved(frame);
+    const QSize size = window->size().boundedTo(inside.size()).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(inside.center());
+    // A window larger than the room keeps its top left in it: its title bar stays reachable.
+    place.moveTopLeft(QPoint(std::max(place.left(), inside.left()), std::max(place.top(), inside.top())));
+    window->move(place.topLeft());
 }
 
 void forMDIMain::showToDoList(int peopleID, const QDateTime& date) {

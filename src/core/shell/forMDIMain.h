@@ -77,7 +77,9 @@ public:
     short CountMDIChildren() const;
     // Adds a child window to the workspace (once) and shows and activates it. A new one opens at
     // the size it gave itself, at the top left of the workspace, one step lower and to the right of
-    // a window of its kind already there (a second record window on one person).
+    // a window of its kind already there (a second record window on one person). It stays whole
+    // inside the workspace: made smaller where it can be, and at the top left where a step would
+    // push it out. Escape closes it as its close box does.
     QMdiSubWindow* ShowChild(QWidget* child);
 
     QToolButton* toolbarButton(const QString& tag) const;
@@ -90,6 +92,7 @@ public:
     bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
                      const QString& reportTitle, const QString& notesOption) override;
     void showToDoList(int peopleID, const QDateTime& date) override;
+    void placeInside(QWidget* window) override;
 
 signals:
     // The window has closed and the shut-down has run: the program ends.

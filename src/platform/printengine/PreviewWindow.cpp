@@ -89,12 +89,14 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
                 find(m_search->text());
         });
     }
-    if (options.cancelButton) {
+    if (options.cancelButton)
         add(true, QStringLiteral("actionCancel"), tr("Cancel"), [this] { close(); });
+    add(options.closeButton, QStringLiteral("actionClose"), tr("Close"), [this] { close(); });
+    // Escape closes a window that has a Cancel or a Close, as the command does.
+    if (options.cancelButton || options.closeButton) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         connect(escape, &QShortcut::activated, this, &QWidget::close);
     }
-    add(options.closeButton, QStringLiteral("actionClose"), tr("Close"), [this] { close(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

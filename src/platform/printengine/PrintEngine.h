@@ -75,7 +75,7 @@ struct WindowOptions {
     int groupTree = 0; // not offered by this engine: setting 1 fails
     int drillDown = 0; // not offered by this engine: setting 1 fails
     int navigation = 1;
-    int cancelButton = 1; // Escape and a Cancel button close the window
+    int cancelButton = 1; // a Cancel button closes the window (Escape too, as with Close)
     int printButton = 1;
     int exportButton = 1;
     int zoom = 1;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QStyle>
 #include <QTextStream>
 
 namespace platform::printengine {
@@ -44,6 +46,29 @@ QString num(qint64 n) {
 QString secret(const QString& s) {
     return s.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("***");
 }
+// Where a new preview goes: at the place asked, or, while a preview opened before stands there,
+// one title bar lower and to the right of it, so that each preview open shows its title and none
+// hides another whole. On the screen (`room`) it is made smaller rather than pushed off it; where
+// too little would be left, it starts again at the place asked.
+QRect previewPlace(const QRect& asked, const QList<QRect>& open, int step, const QRect& room) {
+    QRect place = asked;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const QRect& other : open) {
+            if (other.topLeft() == place.topLeft()) {
+                place.translate(step, step);
+                taken = true;
+            }
+        }
+    }
+    if (room.isEmpty())
+        return place;
+    const QRect fitted = place & room;
+    if (place != asked && (fitted.width() < asked.width() / 3 || fitted.height() < asked.height() / 3))
+        return asked & room;
+    return fitted.isEmpty() ? place : fitted;
+}
+
 QString options(const WindowOptions& o) {
     return QStringLiteral("{groupTree=%1 drillDown=%2 navigation=%3 cancel=%4 print=%5 export=%6 zoom=%7 "
                           "close=%8 progress=%9 search=%10 printSetup=%11 refresh=%12}")
@@ -333,7 +358,14 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
     window->setWindowTitle(j->caption);
     // With a parent the preview blocks that window alone; without one it blocks nothing.
     window->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
-    window->setGeometry(j->geometry);
+    QList<QRect> open;
+    for (const auto& preview : std::as_const(m_previews))
+        if (preview && preview->isVisible())
+            open << preview->geometry();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    window->setGeometry(previewPlace(j->geometry, open,
+                                     window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                                     screen ? screen->availableGeometry() : QRect()));
     window->show();
     // The preview takes the keyboard: Escape closes it, not the window behind it.
     window->raise();

@@ -237,8 +237,10 @@ QWidget* ControlContainer(const QWidget* control, QWidget* window) {
 void SelectText(QWidget* control) {
     passingOn(QStringLiteral("SelectText"), [&] {
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            const int length = edit->maxLength() > 0 ? edit->maxLength() : int(edit->text().size());
-            edit->setSelection(0, length);
+            // Selected from the end back to the start: the caret stands before the first
+            // character, so a text longer than the box shows its beginning, not its end.
+            const int length = int(edit->displayText().size());
+            edit->setSelection(length, -length);
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             if (combo->lineEdit())
                 SelectText(combo->lineEdit());
@@ -491,14 +493,25 @@ bool isEmptyList(const QWidget* w) {
     return view && view->model() && view->model()->rowCount(view->rootIndex()) == 0;
 }
 
+// A check box or an option the person sets, inside `window` and usable there.
+bool isSetting(const QWidget* w, const QWidget* window) {
+    return w && (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) &&
+           window->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+           w->isVisibleTo(window);
+}
+
 } // namespace
 
 QWidget* FirstEntry(QWidget* window) {
     if (!window)
         return nullptr;
-    // A list without rows takes no typing: the first box after it does, when there is one.
+    // A list without rows takes no typing: the first box after it does, when there is one. A page
+    // of settings alone starts on its first check box, which Space sets.
     QWidget* emptyList = nullptr;
+    QWidget* setting = nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!setting && isSetting(w, window))
+            setting = w;
         if (!isEntry(w, window))
             continue;
         if (!isEmptyList(w))
@@ -506,7 +519,7 @@ QWidget* FirstEntry(QWidget* window) {
         if (!emptyList)
             emptyList = w;
     }
-    return emptyList;
+    return emptyList ? emptyList : setting;
 }
 
 void FocusFirstEntry(QWidget* window) {
@@ -520,15 +533,18 @@ void FocusFirstEntry(QWidget* window) {
     // The window's own choice is only remembered until its window is active: it is given now.
     if (!entry->hasFocus())
         entry->setFocus(Qt::OtherFocusReason);
-    // A list shows where its keys act: its first row, when none is current. Where choosing rows is
-    // what the list is for (several may be chosen), the row is only marked, not chosen.
-    auto* view = qobject_cast<QAbstractItemView*>(entry);
+    if (auto* view = qobject_cast<QAbstractItemView*>(entry))
+        ChooseFirstRow(view);
+}
+
+void ChooseFirstRow(QAbstractItemView* view) {
     QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
-    if (!selection || view->currentIndex().isValid())
+    if (!selection || !view->model() || view->currentIndex().isValid())
         return;
     const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
     if (!first.isValid())
         return;
+    // Where choosing rows is what the list is for (several may be chosen), the row is only marked.
     if (view->selectionMode() == QAbstractItemView::MultiSelection ||
         view->selectionMode() == QAbstractItemView::NoSelection)
         selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);

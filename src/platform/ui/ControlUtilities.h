@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QAbstractItemView;
 class QCheckBox;
 class QLineEdit;
 class QTreeWidget;
@@ -47,7 +48,8 @@ QList<QWidget*> WindowControls(QWidget* window);
 QWidget* ControlContainer(const QWidget* control, QWidget* window);
 
 // Selects the whole entry of a text box, masked box, editable combo box or rich text box; a rich
-// text box holding more than 5 characters keeps its caret where the user put it.
+// text box holding more than 5 characters keeps its caret where the user put it. A one-line box
+// keeps its caret at the start, so that it shows the beginning of its text.
 void SelectText(QWidget* control);
 // Has `box` call SelectText each time it gets the focus (by key or by mouse); the keys coming back
 // to it after a question or another window keep what the person had selected.
@@ -106,12 +108,17 @@ void FocusControl(QWidget* window, QWidget* control);
 // Brings forward every tab page (or stacked page) that holds the control, outermost first.
 void RevealControl(QWidget* control);
 // The window's first entry field or list in its tab order (buttons and tab strips are passed over,
-// and a list without rows when an entry follows it); nullptr when there is none.
+// and a list without rows when an entry follows it); in a window of settings alone, its first
+// check box or option; nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
 // Puts the focus on the window's first entry field or list, unless the focus is on one of the
 // window's entries already (the window chose it). A list in focus without a current row gets its
-// first row (chosen, unless several rows may be chosen: then only marked).
+// first row (ChooseFirstRow).
 void FocusFirstEntry(QWidget* window);
+// A list with rows and none current makes its first row current and chosen, so that the row it
+// shows as current is the one its commands act on; where several rows may be chosen, the row is
+// only marked.
+void ChooseFirstRow(QAbstractItemView* view);
 // Closes a window as its close box does: in the main window's workspace its frame closes, so the
 // window leaves the workspace and the Window menu; elsewhere the window itself. The window may
 // refuse (an unfinished entry): false then.

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -45,7 +46,23 @@ void watch(QLineEdit* box) {
         else
             showFromStart(box);
     });
+    // The program puts a text in again as it stands (a save shows what it stored): the text does
+    // not change, but the caret goes behind its end.
+    QObject::connect(box, &QLineEdit::cursorPositionChanged, box, [box](int, int now) {
+        if (now != 0)
+            showFromStart(box);
+    });
     showFromStart(box); // a text set before the box was first shown
+}
+
+// A box the person has left for another control shows its text from the start again. Left for a
+// message or a menu, which give the keys back to it, it keeps its caret and selection as they are.
+void leaving(QObject* watched) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (auto* combo = qobject_cast<QComboBox*>(watched))
+        box = combo->lineEdit(); // the box gets its focus through the drop-down's own events
+    if (box && box->property(WatchedProperty).toBool())
+        showFromStart(box);
 }
 
 class Watcher : public QObject {
@@ -55,9 +72,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Every box is polished once, before it is first shown.
-        if (event->type() == QEvent::Polish)
+        if (event->type() == QEvent::Polish) {
             if (auto* box = qobject_cast<QLineEdit*>(watched))
                 watch(box);
+        } else if (event->type() == QEvent::FocusOut) {
+            leaving(watched);
+        }
         return false;
     }
 };

@@ -8,8 +8,11 @@ namespace platform {
 // - A one-line box shows a text the program puts into it (a loaded value, a row taken up for
 //   modifying, a choice from a list) from its first character, as a person reads it. Qt leaves
 //   the caret behind the last character, which scrolls a text longer than the box so that only its
-//   end shows ("aximilian-Christopher"). What is typed, and a box that has the focus, keep Qt's
-//   caret.
+//   end shows ("aximilian-Christopher"), also when the program puts the same text in again (a
+//   save shows what it stored). What is typed, and a box that has the focus, keep Qt's caret. A box
+//   the person leaves for another control (Tab, a click) shows its text from the start again, as a
+//   saved value reads; one left for a message or a menu, which give the keys back to it, keeps its
+//   caret and selection meanwhile.
 // - The frame of a list or a note box is drawn whole at any screen scale. The style draws it as a
 //   line of one pixel on the box's edge; at a scale such as 1.25 the edge falls between two screen
 //   pixels, and the line was cut away with the half outside the box, so that a note or a list lost

@@ -82,23 +82,25 @@ SectionDescription medicationsSection() {
         {S("Pharmacy"), 3000, S("Pharmacy")},
     };
     s.headerRule = HeaderRule::DateCompanions;
-    // In the page's order: name and generic name; physician; pharmacy; dosage with both dates
-    // beside it; schedule with the note reaching down beside it; refills.
+    // In the page's order: name, and generic name under it, each as wide as the 50 characters its
+    // column holds; physician; pharmacy; dosage with both dates beside it; schedule with the note
+    // reaching down beside it; refills.
     s.fields = {
-        required(selectingAll(entry(S("tbMedicationName"), S("Medication:"), S("Medication"),
-                                    S("Medication Name"), 0, 0)),
-                 S("Please enter the Medication")),
-        across(entry(S("tbMedicationGeneric"), S("Generic:"), S("Generic"), S("Generic Name"), 0, 1), 2),
-        across(entry(S("tbMedicationPhysician"), S("Physician:"), S("Physician"), S("Physician"), 1, 0), 3),
-        across(entry(S("tbMedicationPharmacy"), S("Pharmacy:"), S("Pharmacy"), S("Pharmacy"), 2, 0), 3),
-        selectingAll(entry(S("tbMedicationDosage"), S("Dosage:"), S("Dosage"), S("Dosage"), 3, 0)),
-        entry(S("dtpMedicationStarted"), S("Started:"), S("DateStarted"), S("Date Started"), 3, 1,
+        across(required(selectingAll(entry(S("tbMedicationName"), S("Medication:"), S("Medication"),
+                                           S("Medication Name"), 0, 0)),
+                        S("Please enter the Medication")),
+               3),
+        across(entry(S("tbMedicationGeneric"), S("Generic:"), S("Generic"), S("Generic Name"), 1, 0), 3),
+        across(entry(S("tbMedicationPhysician"), S("Physician:"), S("Physician"), S("Physician"), 2, 0), 3),
+        across(entry(S("tbMedicationPharmacy"), S("Pharmacy:"), S("Pharmacy"), S("Pharmacy"), 3, 0), 3),
+        selectingAll(entry(S("tbMedicationDosage"), S("Dosage:"), S("Dosage"), S("Dosage"), 4, 0)),
+        entry(S("dtpMedicationStarted"), S("Started:"), S("DateStarted"), S("Date Started"), 4, 1,
               FieldKind::OptionalDate),
-        entry(S("dtpMedicationEnded"), S("Ended:"), S("DateEnded"), S("Date Ended"), 3, 2,
+        entry(S("dtpMedicationEnded"), S("Ended:"), S("DateEnded"), S("Date Ended"), 4, 2,
               FieldKind::OptionalDate),
-        selectingAll(entry(S("tbMedicationSchedule"), S("Schedule:"), S("Schedule"), S("Schedule"), 4, 0)),
-        note(S("tbMedicationNote"), 4, 1, 2, 2),
-        selectingAll(entry(S("tbMedicationRefills"), S("Refills:"), S("Refills"), S("Refills"), 5, 0)),
+        selectingAll(entry(S("tbMedicationSchedule"), S("Schedule:"), S("Schedule"), S("Schedule"), 5, 0)),
+        note(S("tbMedicationNote"), 5, 1, 2, 2),
+        selectingAll(entry(S("tbMedicationRefills"), S("Refills:"), S("Refills"), S("Refills"), 6, 0)),
     };
     s.firstField = S("tbMedicationName");
     s.commands = CommandPlacement::StackedRight;

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace platform {
+
+// Where the keys are as a window opens and as a list takes them, kept in one place for the whole
+// program (installOpeningKeys, once, after the application object exists):
+//
+// - A dialog of the program opens with the keys in its first entry (FirstEntry in
+//   ControlUtilities.h): a box or a list, or on a page of settings alone its first check box, so
+//   that typing, the arrows or Space act at once; never on a tab strip or a command. A dialog that
+//   puts the focus into one of its entries itself keeps that choice. The toolkit's own dialogs
+//   (messages, file and print dialogs) keep theirs.
+// - A list that gets the keys, by the keyboard or from the program, while it has rows and none is
+//   current makes its first row current and chosen: the row it shows as current is the one its
+//   commands act on. Where choosing several rows is what the list is for, the row is only marked.
+//   A click chooses its own row.
+void installOpeningKeys();
+
+} // namespace platform
