@@ -558,7 +558,11 @@ void TestMaintenanceWindows::zipToDesktop() {
     QDir(p.desktop).removeRecursively();
     p.boxes.shown.clear();
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butZipToDesktop")); });
-    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted")});
+    QCOMPARE(
+        p.boxes.texts(),
+        QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted\r\n\r\nNo desktop folder "
+                                   "was found at \"") +
+                    p.desktop + QStringLiteral("\".")});
 }
 
 // After a message box the focus is back on a button that starts an operation; Enter closes the
@@ -578,7 +582,7 @@ void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
     QTest::keyClick(fix, Qt::Key_Space);
     QCOMPARE(p.boxes.texts(),
              QStringList{QStringLiteral(
-                 "WARNING: This will overwrite your existing Database!Do you want to continue?")});
+                 "WARNING: This will overwrite your existing Database!\r\nDo you want to continue?")});
     zip->setFocus();
     QTest::keyClick(zip, Qt::Key_Return);
     QVERIFY(!w.isVisible());
@@ -596,7 +600,7 @@ void TestMaintenanceWindows::databaseFix() {
     answer(p.boxes, {mb::IdYes});
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadDBFix")); });
     QCOMPARE(p.boxes.texts(),
-             (QStringList{"WARNING: This will overwrite your existing Database!Do you want to continue?",
+             (QStringList{"WARNING: This will overwrite your existing Database!\r\nDo you want to continue?",
                           "The Databse does not appear have a Fix available"}));
     // Overwriting the database is never what Enter chooses: No is the default button.
     QCOMPARE(p.boxes.shown[0].style, mb::YesNo | mb::Information | mb::DefaultButton2);
