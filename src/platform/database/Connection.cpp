@@ -489,6 +489,12 @@ void Connection::close() {
     m_schema.clear();
 }
 
+void Connection::releaseMemory() {
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+    ::malloc_trim(0);
+}
+
 bool Connection::fileReplaced() const {
     if (!m_db)
         return false;
