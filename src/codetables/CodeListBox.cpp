@@ -5,11 +5,26 @@
 
 #include "core/services/ErrorHandler.h"
 #include "core/services/Session.h"
+#include "database/schema/TableDefinitions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "platform/ui/TypingPlace.h"
+
+#include <QLineEdit>
 
 namespace mb = platform::mb;
+
+namespace {
+
+constexpr const char* WatchedProperty = "kvCodeListBoxLine";
+
+// What a code holds: the most any code-list box takes.
+int codeLength() {
+    return schema::columnSize(QStringLiteral("CodeTable"), QStringLiteral("Code"));
+}
+
+} // namespace
 
 CodeListBox::CodeListBox(QWidget* parent) : QComboBox(parent) {
     setUp();
@@ -26,12 +41,56 @@ void CodeListBox::setUp() {
     setInsertPolicy(QComboBox::NoInsert);
     if (completer())
         setCompleter(nullptr);
+    QLineEdit* line = lineEdit();
+    line->setMaxLength(holds());
+    if (line->property(WatchedProperty).toBool())
+        return;
+    line->setProperty(WatchedProperty, true);
+    // A text the program puts in (a row cleared, another value shown) ends the value held; what the
+    // person types is compared with it when the box is left.
+    connect(line, &QLineEdit::textEdited, this, [this] { m_typing = true; });
+    connect(line, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_typing) {
+            m_typing = false;
+            return;
+        }
+        if (!m_programStep && text.trimmed().compare(m_held, Qt::CaseInsensitive) != 0)
+            m_held.clear();
+    });
 }
 
 void CodeListBox::showEvent(QShowEvent* event) {
     // A form may have changed the box after construction (setEditable, setLineEdit).
     setUp();
     QComboBox::showEvent(event);
+}
+
+void CodeListBox::setColumn(const QString& table, const QString& column) {
+    m_columnSize = schema::columnSize(table, column);
+    lineEdit()->setMaxLength(holds());
+}
+
+int CodeListBox::holds() const {
+    const int code = codeLength();
+    return m_columnSize > 0 && m_columnSize < code ? m_columnSize : code;
+}
+
+void CodeListBox::showHeld(const QString& text) {
+    m_held = text.trimmed();
+    setCurrentText(text);
+}
+
+void CodeListBox::keepingPlace(const std::function<void()>& change) {
+    const platform::TypingPlace place = platform::TypingPlace::of(this);
+    const bool before = m_programStep;
+    m_programStep = true;
+    struct Reset {
+        bool& flag;
+        bool value;
+        ~Reset() { flag = value; }
+    } reset{m_programStep, before};
+    change();
+    place.restore();
 }
 
 Session& CodeListBox::workingSession() const {
@@ -49,7 +108,7 @@ QString CodeListBox::checkName() const {
 }
 
 void CodeListBox::reload(const QString& text) {
-    LoadcombBox(connection(), this, m_systemType, false, text);
+    keepingPlace([&] { LoadcombBox(connection(), this, m_systemType, false, text); });
 }
 
 bool CodeListBox::checkEntry() {
@@ -67,14 +126,15 @@ bool CodeListBox::runCheck(bool& asked) {
     QString text = currentText().trimmed();
     if (text.isEmpty())
         return true;
+    // What the record holds, left as it stands, is not asked about: only what the person changed.
+    if (!m_held.isEmpty() && text.compare(m_held, Qt::CaseInsensitive) == 0)
+        return true;
     if (m_systemType.isEmpty())
         throw platform::Error(platform::ProgramError, QStringLiteral("The code-list box has no code list."));
-    if (m_cut)
-        text = text.left(CodeCutLength);
     if (m_upperCase)
         text = text.toUpper();
     if (text != currentText())
-        setEditText(text);
+        keepingPlace([&] { setEditText(text); });
 
     const Session& working = workingSession();
     platform::db::Connection& db = connection();
@@ -97,8 +157,17 @@ bool CodeListBox::runCheck(bool& asked) {
         return false;
     }
 
+    // A code taken off the list comes back only when the person says so, whatever the preference.
+    bool removed = false;
+    HandleErrors(QStringLiteral("IsValidCode"), CodeListErrorTitle,
+                 [&] { removed = CodeTables().IsRemovedCode(db, m_systemType, text); });
     int answer = mb::IdYes;
-    if (working.PrefConfirmQuickAdd == 1) {
+    if (removed) {
+        asked = true;
+        answer = platform::dialogs().messageBox(QStringLiteral("'") + text + QStringLiteral("' ") +
+                                                    RemovedCodeQuestion,
+                                                mb::YesNo | mb::Question, working.AppTitle);
+    } else if (working.PrefConfirmQuickAdd == 1) {
         asked = true;
         answer = platform::dialogs().messageBox(QStringLiteral("'") + text +
                                                     QStringLiteral("' was not found.  Quick Add"),
@@ -124,7 +193,7 @@ bool CodeListBox::runCheck(bool& asked) {
             }
         });
     }
-    LoadcombBox(db, this, m_systemType, false, text);
+    reload(text);
     if (added)
         emit codeAdded(newCode);
     return true;

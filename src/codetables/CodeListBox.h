@@ -16,31 +16,38 @@ class Connection;
 //
 // Use:
 // - In a .ui file, place a QComboBox and promote it to CodeListBox (header
-//   "codetables/CodeListBox.h"); give it the dynamic properties "systemType" (the list, for
-//   instance "Ethnic") and, where the column takes only 30 characters, "cutToCodeSize" = true. Or
-//   construct one in code and call setSystemType().
+//   "codetables/CodeListBox.h"); give it the dynamic property "systemType" (the list, for instance
+//   "Ethnic"). Or construct one in code and call setSystemType().
+// - Name the column it edits (setColumn): the box then holds at most what that column holds, and
+//   never more than a code holds, so that what the record stores, what the box shows and what the
+//   list gets are the same text. Typing beyond is refused with the tip every full box gives.
 // - Hand it the window's session (setSession) before it is filled or checked.
-// - Fill it with reload(text): the live codes of the list, showing `text`.
-// - Leaving it (a click on another control of the same window, Tab, an access key; see
-//   platform/ui/LeaveCheck.h) runs the check:
-//   a blank text is accepted; the text is upper-cased (and cut to 30 characters when asked); a live
-//   code of the list is accepted; an unknown one is added to the list after the question
-//   "'X' was not found.  Quick Add" (asked when "Confirm Quick Add" is on): Yes adds it, refills
-//   the box and keeps the typed text; No keeps the focus in the box and the leave does not happen.
+// - Fill it with reload(text): the live codes of the list, showing `text`. A value the record holds,
+//   loaded from it, is shown with showHeld().
+// - Leaving it (any press in the program outside the box, Tab, an access key; see
+//   platform/ui/LeaveCheck.h) runs the check, and so does every save that stores it:
+//   a blank text is accepted, and so is the value the record holds while it stands (a code removed
+//   from the list since is not asked about again); the text is upper-cased; a live code of the list
+//   is accepted; an unknown one is added to the list after the question
+//   "'X' was not found.  Quick Add" (asked when "Confirm Quick Add" is on); a code removed from the
+//   list is named as such and made live again only when the person answers Yes. Yes refills the box
+//   and keeps the typed text; No keeps the focus in the box and the leave does not happen. The caret
+//   and the selection stay where the person left them.
 // - A command that acts without taking the focus (a menu item, a toolbar button, a button pressed
 //   by its access key) first calls CodeListBox::checkFocused() and stops when it returns false.
 //
-// The box never completes a typed text and never inserts typed texts among its items.
+// The box never completes a typed text and never inserts typed texts among its items; it offers
+// only the codes it can hold whole.
+// The question asked about a typed code that was removed from its list, after "'" + code + "' ".
+inline const QString RemovedCodeQuestion =
+    QStringLiteral("was removed from the list.  Put it back in the list?");
+
 class CodeListBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(QString systemType READ systemType WRITE setSystemType)
     Q_PROPERTY(bool upperCaseOnLeave READ upperCaseOnLeave WRITE setUpperCaseOnLeave)
-    Q_PROPERTY(bool cutToCodeSize READ cutToCodeSize WRITE setCutToCodeSize)
 
 public:
-    // The length of the cut that cutToCodeSize asks for.
-    static constexpr int CodeCutLength = 30;
-
     explicit CodeListBox(QWidget* parent = nullptr);
     explicit CodeListBox(const QString& systemType, QWidget* parent = nullptr);
 
@@ -50,9 +57,14 @@ public:
     // Upper-case the text when the box is left (on by default).
     bool upperCaseOnLeave() const { return m_upperCase; }
     void setUpperCaseOnLeave(bool on) { m_upperCase = on; }
-    // Cut the text to its first 30 characters when the box is left (off by default).
-    bool cutToCodeSize() const { return m_cut; }
-    void setCutToCodeSize(bool on) { m_cut = on; }
+    // The table column the box edits: it holds at most what the column holds, and no more than a
+    // code (CodeTable.Code) holds; without a column, what a code holds.
+    void setColumn(const QString& table, const QString& column);
+    // The characters the box holds.
+    int holds() const;
+    // Shows a value the record holds (loaded from it): the check does not ask about it while the box
+    // shows it, even when its code has left the list since.
+    void showHeld(const QString& text);
     // The session the box works in: the title of its boxes, the "Confirm Quick Add" preference and
     // the connection (unless setConnection names another). The window that sets the box up hands
     // it its own session.
@@ -99,9 +111,16 @@ private:
     bool runCheckTrapped(bool& asked);
     Session& workingSession() const;
 
+    // Changes the box's text as the program's own step (an upper-casing, a refill): the value held
+    // stays, and the person's caret and selection with it.
+    void keepingPlace(const std::function<void()>& change);
+
     QString m_systemType;
     bool m_upperCase = true;
-    bool m_cut = false;
+    int m_columnSize = 0;
+    QString m_held;
+    bool m_programStep = false;
+    bool m_typing = false;
     Session* m_session = nullptr;
     platform::db::Connection* m_connection = nullptr;
     CodeAdder m_adder;

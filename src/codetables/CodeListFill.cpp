@@ -4,6 +4,7 @@
 #include "core/services/ErrorHandler.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -33,9 +34,14 @@ QStringList readReported(platform::db::Connection& connection, const QString& sy
 
 void LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control, const QString& SystemType,
                  bool UseDescription, const QString& SelectValue) {
+    QStringList codes = readReported(ADOCon, SystemType, UseDescription, QStringLiteral("LoadcombBox"));
+    // A box that holds fewer characters than a code offers only the codes it holds whole: one
+    // chosen would be stored cut, and no longer be the list's.
+    if (const QLineEdit* line = Control->isEditable() ? Control->lineEdit() : nullptr)
+        codes.removeIf([size = line->maxLength()](const QString& code) { return code.size() > size; });
     Control->clear();
     // One insertion rather than one per code.
-    Control->addItems(readReported(ADOCon, SystemType, UseDescription, QStringLiteral("LoadcombBox")));
+    Control->addItems(codes);
     try {
         showValue(Control, SelectValue);
     } catch (const Error&) {

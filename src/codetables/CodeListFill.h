@@ -14,7 +14,8 @@ inline const QString CodeListErrorTitle;
 
 // Puts a code list (ReadCodeList) into a box: fills `Control` with the live codes of the list (their
 // Description when `UseDescription`, else their Code), in the order the database gives them; then
-// shows `SelectValue` when it is not "". They report their own failures under their names, titled
+// shows `SelectValue` when it is not "". An editable box is offered only the codes it holds whole.
+// They report their own failures under their names, titled
 // CodeListErrorTitle (keeping what was filled), and return normally.
 void LoadcombBox(platform::db::Connection& ADOCon, QComboBox* Control, const QString& SystemType,
                  bool UseDescription, const QString& SelectValue);

@@ -126,8 +126,7 @@ void forAttachments::buildControls() {
     combCategory->setObjectName(QStringLiteral("combCategory"));
     combCategory->setToolTip(QStringLiteral("Select a category or Enter a new one"));
     // A category is stored in a column narrower than a code.
-    combCategory->lineEdit()->setMaxLength(
-        schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Category")));
+    combCategory->setColumn(QStringLiteral("Attachment"), QStringLiteral("Category"));
     tbName = new QLineEdit(fraAttachments);
     tbName->setObjectName(QStringLiteral("tbName"));
     tbName->setMaxLength(schema::columnSize(QStringLiteral("Attachment"), QStringLiteral("Name")));
@@ -515,7 +514,7 @@ void forAttachments::EditlvAttachments() {
         const auto cell = [&](const char* caption) {
             return selected->text(lvAttachments->columnIndex(QLatin1String(caption)));
         };
-        combCategory->setCurrentText(cell("Category"));
+        combCategory->showHeld(cell("Category"));
         tbName->setText(cell("Name"));
         tbNote->setPlainText(cell("Note"));
         tbFileLocation->setText(cell("File Location"));

@@ -130,7 +130,7 @@ void forContacts::buildControls() {
     tbLast = lineEdit(fraContacts, "tbLast", "LastName");
     combGeneralContactType = new CodeListBox(QStringLiteral("GeneralContactType"), fraContacts);
     combGeneralContactType->setObjectName(QStringLiteral("combGeneralContactType"));
-    combGeneralContactType->setCutToCodeSize(true);
+    combGeneralContactType->setColumn(QStringLiteral("GeneralContact"), QStringLiteral("GeneralContactType"));
     rtbEmailAddress = lineEdit(fraContacts, "rtbEmailAddress", "Email");
     tbAddress = lineEdit(fraContacts, "tbAddress", "Address");
     tbAddress2 = lineEdit(fraContacts, "tbAddress2", "Address2");
@@ -155,8 +155,8 @@ void forContacts::buildControls() {
         box->setFixedWidth(platform::entryWidthFor(box, platform::entryChars(box->maxLength())));
     for (QLineEdit* box : {tbState, tbZip, tbPhoneExt, tbOtherExt})
         box->setFixedWidth(platform::entryWidthFor(box, box->maxLength(), Characters::Code));
-    combGeneralContactType->setFixedWidth(
-        platform::entryWidthFor(combGeneralContactType, platform::entryChars(CodeListBox::CodeCutLength)));
+    combGeneralContactType->setFixedWidth(platform::entryWidthFor(
+        combGeneralContactType, platform::entryChars(combGeneralContactType->holds())));
 
     // The entries in two columns of label and box, the telephones in a row under them and the note
     // across the bottom; each label right before its box.
@@ -441,7 +441,7 @@ void forContacts::lvGeneralContactsEdit() {
         return selected->text(GetLVColIndex(lvGeneralContacts, QLatin1String(caption)));
     };
     tbCompany->setText(cell("Company"));
-    combGeneralContactType->setCurrentText(cell("Type"));
+    combGeneralContactType->showHeld(cell("Type"));
     tbFirst->setText(cell("First Name"));
     tbLast->setText(cell("Last Name"));
     rtbEmailAddress->setText(cell("Email"));

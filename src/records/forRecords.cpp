@@ -166,9 +166,8 @@ void forRecords::setUpEntryBoxes() {
     for (QLineEdit* box : {static_cast<QLineEdit*>(ui->mebZip), static_cast<QLineEdit*>(ui->mebPhone),
                            static_cast<QLineEdit*>(ui->mebCell), static_cast<QLineEdit*>(ui->mebSS)})
         SelectTextOnFocus(box);
-    // A typed code is cut to 30 characters by the check; the column holds as many.
-    ui->combEthnic->lineEdit()->setMaxLength(peopleColumnSize(QStringLiteral("Ethnic")));
-    ui->combReligion->lineEdit()->setMaxLength(peopleColumnSize(QStringLiteral("Religion")));
+    ui->combEthnic->setColumn(QStringLiteral("People"), QStringLiteral("Ethnic"));
+    ui->combReligion->setColumn(QStringLiteral("People"), QStringLiteral("Religion"));
     ui->combEthnic->setSession(m_session);
     ui->combReligion->setSession(m_session);
     connect(ui->tbState, &QLineEdit::textEdited, this, [this] { UpperCaseText(ui->tbState); });
@@ -344,8 +343,8 @@ void forRecords::putPersonalInfo(const records::PersonalInfo& p) {
         ui->dtpDischargeDate->setValue(dateValue(p.DischargeDate));
     selectItem(ui->combBloodType, p.BloodType);
     selectItem(ui->combGender, p.Gender.trimmed());
-    ui->combEthnic->setCurrentText(p.Ethnic);
-    ui->combReligion->setCurrentText(p.Religion);
+    ui->combEthnic->showHeld(p.Ethnic);
+    ui->combReligion->showHeld(p.Religion);
     ui->tbHeight->setText(p.Height);
     ui->tbWeight->setText(p.Weight);
 }

@@ -5,7 +5,6 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Session.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
@@ -44,8 +43,7 @@ forToDo::forToDo(Session& session, QWidget* parent)
     // The type list, its Quick Add question and what it adds go through the window's session too.
     ui->combType->setSession(m_session);
     // A type is stored in a column narrower than a code.
-    ui->combType->lineEdit()->setMaxLength(
-        schema::columnSize(QStringLiteral("ToDoList"), QStringLiteral("Type")));
+    ui->combType->setColumn(QStringLiteral("ToDoList"), QStringLiteral("Type"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(platform::twipsToPixels(this, 7950, 3750).expandedTo(minimumSizeHint()));
     ui->dtpDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
@@ -146,7 +144,7 @@ void forToDo::LoadToDo() {
     if (!stored)
         return;
     m_asRead = stored->values;
-    ui->combType->setCurrentText(stored->type);
+    ui->combType->showHeld(stored->type);
     ui->dtpDate->setDateTime(QDateTime(stored->date, QTime(0, 0)));
     ui->mebStartTime->setText(tasks::FormatStartTime(stored->start));
     ui->tbDuration->setText(NullToString(stored->duration));

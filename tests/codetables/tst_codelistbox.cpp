@@ -7,7 +7,9 @@
 #include "codetables/data/CodeTableService.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
+#include "platform/ui/BoxTip.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/InputGuards.h"
 #include "platform/ui/LeaveCheck.h"
 #include "ui_PromotedCodeListBox.h"
 
@@ -93,6 +95,7 @@ class TestCodeListBox : public QObject {
     Connection& db() { return m_db->connection(); }
 
 private slots:
+    void initTestCase() { platform::installInputGuards(); }
     void init() {
         m_db = std::make_unique<testsupport::TempDatabase>();
         codetablefixture::fill(db());
@@ -279,42 +282,71 @@ private slots:
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic")).contains(QStringLiteral("X-ray Tech|X-ray Tech|N|1")));
     }
 
-    // A removed code typed again comes back unchanged, without a copy.
-    void removedCodeIsRevived() {
+    // A code removed from its list: the one the record holds is not asked about while the box shows
+    // it; typed, it is named as removed and comes back only on Yes (unchanged, without a copy),
+    // whatever "Confirm Quick Add" says.
+    void removedCode() {
         platform::ScopedScriptedDialogs boxes;
-        boxes.answers.enqueue(mb::IdYes);
+        session().PrefConfirmQuickAdd = 0;
+        const QString removed = QStringLiteral("'OLD CODE' ") + RemovedCodeQuestion;
+        {
+            Window held(db());
+            held.box->showHeld(QStringLiteral("OLD CODE"));
+            QVERIFY(held.box->checkEntry());
+            codetablefixture::realClick(held.save);
+            QCOMPARE(held.saves, 1);
+            QVERIFY(boxes.shown.isEmpty());
+            // Once the box was cleared (a row done with), the same text is asked about as any other.
+            held.box->setEditText(QString());
+            held.box->setEditText(QStringLiteral("old code"));
+            boxes.answers.enqueue(mb::IdNo);
+            QVERIFY(!held.box->checkEntry());
+            QCOMPARE(boxes.texts(), QStringList{removed});
+            boxes.shown.clear();
+        }
         Window w(db());
         w.type(QStringLiteral("old code"));
+        boxes.answers.enqueue(mb::IdNo);
+        codetablefixture::realClick(w.save);
+        QCOMPARE(boxes.texts(), QStringList{removed});
+        QCOMPARE(w.saves, 0);
+        QVERIFY(w.box->hasFocus());
+        QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).filter(QStringLiteral("Old")),
+                 QStringList{QStringLiteral("Old Code|Old description|Y|0")});
+        boxes.answers.enqueue(mb::IdYes);
         QVERIFY(w.box->checkEntry());
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("'OLD CODE' was not found.  Quick Add")});
+        QCOMPARE(boxes.texts(), QStringList(2, removed));
         QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).filter(QStringLiteral("Old")),
                  QStringList{QStringLiteral("Old Code|Old description|Y|1")});
         QCOMPARE(w.box->currentText(), QStringLiteral("OLD CODE"));
     }
 
-    // The 30-character cut where asked; elsewhere a code too long for its column is refused with a
-    // notice and nothing is stored.
-    void longCodes() {
+    // A box holds no more than a code, and no more than its column: what is typed beyond stays out
+    // with the tip of every full box, and the list gets what the box shows. A code of the list
+    // longer than the box holds is not offered: chosen, it would be stored cut.
+    void holdsWhatItsColumnHolds() {
         platform::ScopedScriptedDialogs boxes;
         Window w(db());
-        const QString typed = QStringLiteral("abcdefghij klmnopqrst uvwxyzabcd efgh"); // 37 characters
-        w.box->setEditText(typed);
-        QVERIFY(!w.box->checkEntry());
-        QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY(boxes.last().text.contains(QStringLiteral("at most 30 characters")));
-        QCOMPARE(boxes.last().style, int(mb::Information));
-        QCOMPARE(rowsOf(db(), QStringLiteral("Ethnic")).size(), 4);
-        QVERIFY(w.box->hasFocus());
-
-        w.box->setCutToCodeSize(true);
+        QCOMPARE(w.box->holds(), 30);
+        w.box->setColumn(QStringLiteral("FamilyContact"), QStringLiteral("Relationship"));
+        QCOMPARE(w.box->holds(), 20);
+        QCOMPARE(w.box->lineEdit()->maxLength(), 20);
+        w.type(QStringLiteral("great-grandstepdaughter")); // 23 characters
+        QCOMPARE(w.box->currentText(), QStringLiteral("great-grandstepdaugh"));
+        QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20));
         boxes.answers.enqueue(mb::IdYes);
         QVERIFY(w.box->checkEntry());
-        QCOMPARE(w.box->currentText(), typed.left(30).toUpper());
-        QCOMPARE(boxes.last().text, QStringLiteral("'") + typed.left(30).toUpper() +
-                                        QStringLiteral("' was not found.  Quick Add"));
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("'GREAT-GRANDSTEPDAUGH' was not found.  Quick Add")});
         QVERIFY(rowsOf(db(), QStringLiteral("Ethnic"))
-                    .contains(QStringLiteral("Abcdefghij Klmnopqrst Uvwxyzab|"
-                                             "Abcdefghij Klmnopqrst Uvwxyzab|N|1")));
+                    .contains(QStringLiteral("Great-grandstepdaugh|Great-grandstepdaugh|N|1")));
+        QCOMPARE(w.box->currentText(), QStringLiteral("GREAT-GRANDSTEPDAUGH"));
+
+        db().execute(QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System) "
+                                    "Values ('Ethnic', 'Twenty-One Characters', 'Long', 'N')"));
+        w.box->reload();
+        QCOMPARE(w.box->findText(QStringLiteral("Twenty-One Characters")), -1);
+        QVERIFY(w.box->findText(QStringLiteral("Great-grandstepdaugh")) >= 0);
     }
 
     // The explicit check for commands that take no focus; the question itself moves the focus and
@@ -346,14 +378,14 @@ private slots:
         QVERIFY(CodeListBox::checkFocused());
     }
 
-    // A box promoted from a QComboBox in a form file takes its list and its cut from the form.
+    // A box promoted from a QComboBox in a form file takes its list from the form, and holds a code.
     void promotedFromForm() {
         platform::ScopedScriptedDialogs boxes;
         QWidget form;
         Ui::PromotedCodeListBox ui;
         ui.setupUi(&form);
         QCOMPARE(ui.combReligion->systemType(), QStringLiteral("Religion"));
-        QVERIFY(ui.combReligion->cutToCodeSize());
+        QCOMPARE(ui.combReligion->holds(), 30);
         QVERIFY(ui.combReligion->upperCaseOnLeave());
         ui.combReligion->setConnection(&db());
         ui.combReligion->reload(QString());

@@ -4,6 +4,7 @@
 
 #include "platform/system/DialogService.h"
 #include "platform/system/HiddenCharacters.h"
+#include "platform/ui/BoxTip.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -207,7 +207,7 @@ private slots:
             QTest::keyClicks(box, QStringLiteral("ab"));
             QKeyEvent override(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u202e"));
             QApplication::sendEvent(box, &override);
-            QCOMPARE(QToolTip::text(), platform::HiddenCharactersLeftOut);
+            QCOMPARE(platform::ShownBoxTipText(), platform::HiddenCharactersLeftOut);
             QTest::keyClicks(box, QStringLiteral("c"));
         }
         QTest::keyClick(note, Qt::Key_Return);

@@ -5,11 +5,12 @@
 //
 // KV_REPORT_PDF_DIR=<folder> keeps the PDF files there, to look at them.
 #include "RealReports.h"
+#include "TestSupport.h"
 #include "platform/printengine/ReportEngine.h"
 #include "printing/ReportDriver.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -46,15 +47,45 @@ QString instruction(int i) {
 
 const QString LongNote = words(QStringLiteral("Nw"), 2400);
 
-// The PDF's pages as pdftotext lays them out.
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+// `count` lines, each naming its row and its number ("Al1-007"), one to a line.
+QString numberedLines(const QString& stem, int count) {
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << stem + u'-' + QString::number(i).rightJustified(3, u'0');
+    return out.join(QStringLiteral("\r\n"));
+}
+
+// The pages that hold the numbered lines of `stem`, with how many each holds; a failure (the lines
+// not all there once, in order) in `why`.
+QMap<int, int> pagesOfLines(const QStringList& pages, const QString& stem, int count, QString& why) {
+    const QRegularExpression line(QRegularExpression::escape(stem) + QStringLiteral("-(\\d{3})\\b"));
+    QMap<int, int> held;
+    int next = 1;
+    for (int p = 0; p < pages.size(); ++p) {
+        auto it = line.globalMatch(pages[p]);
+        while (it.hasNext()) {
+            const int n = it.next().captured(1).toInt();
+            if (n != next && why.isEmpty())
+                why = QStringLiteral("page %1 holds %2-%3 where %4 was due")
+                          .arg(p + 1)
+                          .arg(stem)
+                          .arg(n)
+                          .arg(next);
+            next = n + 1;
+            ++held[p];
+        }
+    }
+    if (next != count + 1 && why.isEmpty())
+        why = QStringLiteral("%1 ends at line %2 of %3").arg(stem).arg(next - 1).arg(count);
+    return held;
+}
+
+// "55 on page 1, 1 on page 2".
+QString spread(const QMap<int, int>& held) {
+    QStringList out;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        out << QStringLiteral("%1 on page %2").arg(it.value()).arg(it.key() + 1);
+    return out.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -238,6 +269,120 @@ private slots:
         QCOMPARE(rows, categories.size());
     }
 
+    // A face sheet whose first allergy has a 56-line note and the second a 30-line one: each fits a
+    // page, so each prints whole on one, the first under the list's heading.
+    void aFaceSheetAllergyThatFitsAPageIsWholeOnOne() {
+        auto& db = m_folder.db();
+        db.execute(QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName) "
+                                  "Values (14, 'Pat', 'Ada', 'Allergic')"));
+        for (int i = 1; i <= 2; ++i)
+            db.execute(
+                QStringLiteral("Insert Into CaseAllergy (PeopleID, AllergyCode, AllergyType, Note, [Order]) "
+                               "Values (14, ?, 'DRUG', ?, ?)"),
+                {QStringLiteral("CODE%1").arg(i),
+                 numberedLines(QStringLiteral("Al%1").arg(i), i == 1 ? 56 : 30), i});
+        db.close();
+        const QStringList pages =
+            print(QStringLiteral("lisFaceSheet.rpt"), 14, QString(), QStringLiteral("Record Face Sheet"));
+        QVERIFY(pages.size() >= 2);
+        for (const auto& [stem, lines] : {std::pair{"Al1", 56}, std::pair{"Al2", 30}}) {
+            QString why;
+            const QMap<int, int> held = pagesOfLines(pages, QLatin1String(stem), lines, why);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QVERIFY2(
+                held.size() == 1,
+                qPrintable(
+                    QStringLiteral("the allergy %1 is split: %2").arg(QLatin1String(stem), spread(held))));
+        }
+        QString why;
+        const QString& page = pages[pagesOfLines(pages, QStringLiteral("Al1"), 56, why).firstKey()];
+        const qsizetype heading = page.indexOf(QStringLiteral("Allergies"));
+        QVERIFY(heading >= 0 && heading < page.indexOf(QStringLiteral("Al1-001")));
+        QVERIFY(!page.contains(QStringLiteral("(continued)")));
+    }
+
+    // Wherever the foot of a page falls in a to-do list, a to-do that fits a page prints whole on
+    // one (14 and 30 lines, each the first of its date), and one taller than a page starts where
+    // more than its first line fits.
+    void aToDoThatFitsAPageIsNeverSplit() {
+        const auto toDo = [&](const char* date, int minute, const QString& text) {
+            m_folder.db().execute(
+                QStringLiteral("Insert Into ToDoList (UserID, PeopleID, ToDoDate, ToDoStart, Duration, Type, "
+                               "Description, Active) Values ('Loop', 12, ?, ?, 30, 'CALL', ?, 1)"),
+                {QString::fromLatin1(date),
+                 QStringLiteral("1899-12-30 09:%1:00").arg(minute, 2, 10, QChar(u'0')), text});
+        };
+        const QString selection = QStringLiteral("{ToDoList.Active} = 1 And {ToDoList.UserID} = 'Loop'");
+        const struct {
+            const char* stem;
+            int lines;
+            bool fits;
+        } rows[] = {{"Ta", 14, true}, {"Tb", 70, false}, {"Tc", 30, true}, {"Td", 70, false}};
+        for (int fillers = 0; fillers <= 52; ++fillers) {
+            m_folder.db().execute(QStringLiteral("Delete From ToDoList Where UserID = 'Loop'"));
+            for (int i = 0; i < fillers; ++i)
+                toDo("2011-05-01 00:00:00", i, QStringLiteral("Filler"));
+            toDo("2011-05-02 00:00:00", 0, numberedLines(QStringLiteral("Ta"), 14));
+            toDo("2011-05-02 00:00:00", 1, numberedLines(QStringLiteral("Tb"), 70));
+            toDo("2011-05-03 00:00:00", 0, numberedLines(QStringLiteral("Tc"), 30));
+            toDo("2011-05-03 00:00:00", 1, numberedLines(QStringLiteral("Td"), 70));
+            m_folder.db().close();
+            const QStringList pages = print(QStringLiteral("ToDo.rpt"), 12, selection, QString());
+            QVERIFY(!pages.isEmpty());
+            for (const auto& row : rows) {
+                QString why;
+                const QMap<int, int> held = pagesOfLines(pages, QLatin1String(row.stem), row.lines, why);
+                const QString where =
+                    QStringLiteral("after %1 one-line to-dos, %2: ").arg(fillers).arg(row.stem);
+                QVERIFY2(why.isEmpty(), qPrintable(where + why));
+                if (row.fits)
+                    QVERIFY2(held.size() == 1, qPrintable(where + QStringLiteral("split ") + spread(held)));
+                else
+                    QVERIFY2(held.first() >= 2,
+                             qPrintable(
+                                 where +
+                                 QStringLiteral("its first line alone on page %1").arg(held.firstKey() + 1)));
+            }
+        }
+    }
+
+    // Wherever the foot of a page falls, a drug whose note is taller than a page never leaves its
+    // name alone there: the page it starts on holds the start of its note too.
+    void aDrugsNameNeverStandsAloneAtAPageFoot() {
+        auto& db = m_folder.db();
+        db.execute(QStringLiteral("Insert Into People (ID, UserID, FirstName, LastName) "
+                                  "Values (15, 'Pat', 'Max', 'Many')"));
+        db.close();
+        const auto drug = [&](const QString& name, const QString& note) {
+            m_folder.db().execute(QStringLiteral("Insert Into CaseMedication (PeopleID, Medication, Note) "
+                                                 "Values (15, ?, ?)"),
+                                  {name, note});
+        };
+        for (int before = 60; before <= 74; ++before) {
+            m_folder.db().execute(QStringLiteral("Delete From CaseMedication Where PeopleID = 15"));
+            drug(QStringLiteral("Drug001"), numberedLines(QStringLiteral("Fl"), before));
+            drug(QStringLiteral("Drug002"), numberedLines(QStringLiteral("Lx"), 120));
+            drug(QStringLiteral("Drug003"), QStringLiteral("Short"));
+            m_folder.db().close();
+            const QStringList pages = print(QStringLiteral("lisMedications.rpt"), 15, QString(),
+                                            QStringLiteral("Medications Listing - All"));
+            QString why;
+            const QMap<int, int> held = pagesOfLines(pages, QStringLiteral("Lx"), 120, why);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            const int named = int(
+                std::find_if(pages.begin(), pages.end(),
+                             [](const QString& page) { return page.contains(QStringLiteral("Drug002")); }) -
+                pages.begin());
+            QVERIFY2(
+                held.firstKey() == named,
+                qPrintable(QStringLiteral("after a drug of %1 lines: Drug002 alone at the foot of page %2")
+                               .arg(before)
+                               .arg(named + 1)));
+            const QMap<int, int> first = pagesOfLines(pages, QStringLiteral("Fl"), before, why);
+            QVERIFY2(why.isEmpty() && first.size() == 1, qPrintable(why + spread(first)));
+        }
+    }
+
 private:
     // Prints a report through the driver and gives the PDF's pages.
     QStringList print(const QString& file, long peopleID, const QString& selection, const QString& title) {
@@ -263,7 +408,7 @@ private:
             QFile::rename(path, kept);
             path = kept;
         }
-        return pdfPages(path);
+        return testsupport::pdfPages(path);
     }
 
     testsupport::ProgramFolder m_folder;

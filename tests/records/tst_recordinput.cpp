@@ -5,21 +5,29 @@
 #include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
+#include "codetables/data/CodeTableService.h"
 #include "core/shell/forMDIMain.h"
+#include "database/schema/TableDefinitions.h"
+#include "platform/ui/BoxTip.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/TabRows.h"
 #include "records/RecordWindows.h"
+#include "support/PointerClick.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStyleHints>
 #include <QStyleOptionTitleBar>
-#include <QToolTip>
+#include <QToolButton>
 
 using namespace sectiontest;
 using records::TabPhysicians;
@@ -152,6 +160,13 @@ private slots:
     void quickAddYesLetsTheClickOnATabAndTheCloseBoxAct();
     void keysThroughTheTabsAndSubTabs();
     void boxesTakeWhatTheirColumnsHold();
+    void theFullBoxTipTakesNoClick();
+    void dropDownsHoldWhatTheRecordStores_data();
+    void dropDownsHoldWhatTheRecordStores();
+    void questionsGiveTheKeysBackAsTheyWere();
+    void theQuickAddQuestionComesWheneverTheBoxIsLeft_data();
+    void theQuickAddQuestionComesWheneverTheBoxIsLeft();
+    void anUntouchedRemovedCodeIsNotAskedAbout();
 };
 
 void TestRecordInput::typedDates_data() {
@@ -489,7 +504,7 @@ void TestRecordInput::hiddenCharactersStayOutOfPersonFields() {
         }
         QTest::keyClicks(box, QStringLiteral("cd"));
         QCOMPARE(box->text(), QStringLiteral("Abcd"));
-        QCOMPARE(QToolTip::text(), platform::HiddenCharactersLeftOut);
+        QCOMPARE(platform::ShownBoxTipText(), platform::HiddenCharactersLeftOut);
         // An edit the keys never saw (a drop, the context menu's paste) is mended all the same.
         box->setText(QStringLiteral("Ab\u2067cd"));
         emit box->textEdited(box->text());
@@ -705,22 +720,21 @@ void TestRecordInput::boxesTakeWhatTheirColumnsHold() {
     schedule->setFocus();
     typeKeys(QStringLiteral("as needed, max 4x/day"));
     QCOMPARE(schedule->text(), QStringLiteral("as needed, max 4x/da"));
-    QCOMPARE(QToolTip::text(), platform::BoxHoldsAtMost.arg(20));
-    QToolTip::hideText();
+    QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20));
+    platform::HideBoxTip();
 
     QGuiApplication::clipboard()->setText(QStringLiteral("one tablet every morning with food"));
     pressKey(Qt::Key_A, Qt::ControlModifier);
     pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(schedule->text(), QStringLiteral("one tablet every mor"));
-    QCOMPARE(QToolTip::text(), platform::BoxHoldsAtMost.arg(20) + platform::BoxHoldsAtMostPasted);
-    QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20) + platform::BoxHoldsAtMostPasted);
+    platform::HideBoxTip();
     // A paste that fits says nothing.
     pressKey(Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(QStringLiteral("twice a day"));
     pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(schedule->text(), QStringLiteral("twice a day"));
-    QVERIFY(!QToolTip::isVisible());
+    QVERIFY(!platform::ShownBoxTip());
     typeKeys(QStringLiteral(" at 8 and 20"));
     QCOMPARE(schedule->text(), QStringLiteral("twice a day at 8 and"));
 
@@ -728,6 +742,363 @@ void TestRecordInput::boxesTakeWhatTheirColumnsHold() {
     QCOMPARE(value(QStringLiteral("Select Schedule From CaseMedication Where PeopleID = ?"), {id}).toString(),
              QStringLiteral("twice a day at 8 and"));
     QVERIFY(env.quiet());
+}
+
+namespace {
+
+// The controls of a window a person clicks or types into, that a tip must leave free.
+QList<QWidget*> inputControls(QWidget* window) {
+    QList<QWidget*> found;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                               qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w)))
+            found << w;
+    }
+    return found;
+}
+
+// Whether the tip on screen lets clicks through and covers none of the window's controls but `box`.
+bool tipLeavesTheOthersFree(QWidget* window, QWidget* box) {
+    QWidget* tip = platform::ShownBoxTip();
+    if (!tip || !(tip->windowHandle()->flags() & Qt::WindowTransparentForInput))
+        return false;
+    const QRect place(tip->pos(), tip->size());
+    for (QWidget* w : inputControls(window)) {
+        if (w == box || w->isAncestorOf(box) || box->isAncestorOf(w))
+            continue;
+        if (place.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) {
+            qWarning() << "the tip" << place << "covers" << w->objectName()
+                       << QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) << "at"
+                       << QRect(box->mapToGlobal(QPoint(0, 0)), box->size())
+                       << box->screen()->availableGeometry();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The real message boxes on screen for a while, answered as a person would; the scripted ones come
+// back afterwards.
+struct RealBoxes {
+    platform::ScriptedDialogs& scripted;
+    QStringList shown;
+    explicit RealBoxes(platform::ScriptedDialogs& boxes) : scripted(boxes) {
+        platform::setDialogs(nullptr);
+        platform::installWidgetDialogs();
+    }
+    ~RealBoxes() { platform::setDialogs(&scripted); }
+    // The next box is answered by a click on its button.
+    void answer(QMessageBox::StandardButton button) {
+        testsupport::whenModal<QMessageBox>([this, button](QMessageBox* box) {
+            shown << box->text();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        });
+    }
+};
+
+} // namespace
+
+// The tip at a full box takes nothing from the person. Medications as a person fills it: 22
+// characters in Schedule, a click into Refills where the pointer makes it (the tip lets it through
+// and covers no other box), "2", Add: Refills holds "2" and Schedule its first 20 characters. The
+// same after the tip of a paste cut where the box ends.
+void TestRecordInput::theFullBoxTipTakesNoClick() {
+    LoggedIn env(Sections::named({QStringLiteral("Medication")}));
+    const int id = addPerson();
+    RecordWindow w(id, records::TabMedications);
+    activate(w.w);
+    QLineEdit* schedule = w.box(QStringLiteral("tbMedicationSchedule"));
+    QLineEdit* refills = w.box(QStringLiteral("tbMedicationRefills"));
+    const auto stored = [id](const char* column) {
+        return value(QStringLiteral("Select %1 From CaseMedication Where PeopleID = ? Order By ID Desc")
+                         .arg(QLatin1String(column)),
+                     {id})
+            .toString();
+    };
+    w.type(QStringLiteral("tbMedicationName"), QStringLiteral("Ibuprofen"));
+    schedule->setFocus();
+    typeKeys(QStringLiteral("as needed, max 4x/day!")); // 22 characters
+    QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20));
+    QVERIFY(tipLeavesTheOthersFree(w.w, schedule));
+    QVERIFY(testsupport::clickOnScreen(refills));
+    QTRY_VERIFY(refills->hasFocus());
+    typeKeys(QStringLiteral("2"));
+    realClick(w.c<QAbstractButton>(QStringLiteral("comlvMedicationAdd")));
+    QCOMPARE(stored("Refills"), QStringLiteral("2"));
+    QCOMPARE(stored("Schedule"), QStringLiteral("as needed, max 4x/da"));
+
+    w.type(QStringLiteral("tbMedicationName"), QStringLiteral("Aspirin"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("one tablet every morning with food"));
+    schedule->setFocus();
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20) + platform::BoxHoldsAtMostPasted);
+    QVERIFY(tipLeavesTheOthersFree(w.w, schedule));
+    // Even a click on the tip itself goes through to the window under it.
+    QWidget* tip = platform::ShownBoxTip();
+    QCOMPARE(testsupport::windowUnderPointer(tip->mapToGlobal(tip->rect().center())), w.w->windowHandle());
+    QVERIFY(testsupport::clickOnScreen(refills));
+    QTRY_VERIFY(refills->hasFocus());
+    QVERIFY(!platform::ShownBoxTip()); // the word about Schedule went with the focus
+    typeKeys(QStringLiteral("3"));
+    realClick(w.c<QAbstractButton>(QStringLiteral("comlvMedicationAdd")));
+    QCOMPARE(stored("Refills"), QStringLiteral("3"));
+    QCOMPARE(stored("Schedule"), QStringLiteral("one tablet every mor"));
+    QVERIFY(env.quiet());
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestRecordInput::dropDownsHoldWhatTheRecordStores_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("subTab");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("add");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("family contact's relationship")
+        << int(records::TabFamilyContacts) << 0 << "combFamilyRelationship"
+        << "tbFamilyName"
+        << "comlvFamilyAdd"
+        << "FamilyContact"
+        << "Relationship"
+        << "ContactRelationship"
+        << "Great-Grandstepdaughter";
+    QTest::newRow("special contact's type") << int(records::TabSpecialContacts) << 0 << "combSpecialCategory"
+                                            << "tbSpecialName"
+                                            << "comlvSpecialAdd"
+                                            << "SpecialContact"
+                                            << "Category"
+                                            << "SpecialContact"
+                                            << "emergency veterinary hospital";
+    QTest::newRow("family history's relationship")
+        << int(records::TabPersonalInformation) << int(records::SubTabFamilyMedicalHistory)
+        << "combFamilyMedicalFamilyRelation"
+        << "tbFamilyMedicalName"
+        << "comlvFamilyMedicalAdd"
+        << "FamilyMedical"
+        << "FamilyRelation"
+        << "FamilyRelation"
+        << "step-grandmother-in-law";
+}
+
+// A drop-down typed past its column holds what the column holds and says so; Add with Yes to the
+// question: the row and the code list hold the same text, nothing is cut silently.
+void TestRecordInput::dropDownsHoldWhatTheRecordStores() {
+    QFETCH(int, tab);
+    QFETCH(int, subTab);
+    QFETCH(QString, box);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, add);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    LoggedIn env(Sections::every());
+    const int id = addPerson();
+    RecordWindow w(id, tab, subTab);
+    activate(w.w);
+    auto* combo = w.c<CodeListBox>(box);
+    const int size = schema::columnSize(table, column);
+    QVERIFY(size < typed.size());
+    QCOMPARE(combo->holds(), size);
+    combo->setFocus();
+    typeKeys(typed);
+    QCOMPARE(combo->currentText(), typed.left(size));
+    QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(size));
+    w.type(nameBox, QStringLiteral("Eve"));
+    env.boxes().answers.enqueue(mb::IdYes);
+    realClick(w.c<QAbstractButton>(add));
+    const QString held = typed.left(size).toUpper();
+    QCOMPARE(env.shown(), QStringList{"'" + held + "' was not found.  Quick Add"});
+    QCOMPARE(
+        value(QStringLiteral("Select %1 From %2 Where PeopleID = ?").arg(column, table), {id}).toString(),
+        held);
+    QCOMPARE(value(QStringLiteral("Select Code From CodeTable Where SystemType = ? And Active = 1 And "
+                                  "Upper(Code) = ?"),
+                   {list, held})
+                 .toString(),
+             ToProperCase(held));
+}
+
+// After a question or a message, the keys are back in the box the person was in with the caret
+// and the selection as they were: what is typed next lands there. The quick-add question answered
+// No (a part of the text selected), and the save question's Cancel (the caret inside a name).
+void TestRecordInput::questionsGiveTheKeysBackAsTheyWere() {
+    LoggedIn env;
+    {
+        WorkspaceRecord w;
+        QVERIFY(w.record);
+        RealBoxes boxes(env.boxes());
+        auto* religion = w.record->findChild<CodeListBox*>(QStringLiteral("combReligion"));
+        religion->setFocus();
+        typeKeys(QStringLiteral("sports medicine"));
+        religion->lineEdit()->setSelection(7, 8); // "medicine"
+        boxes.answer(QMessageBox::No);
+        pressKey(Qt::Key_Tab);
+        QTRY_COMPARE(boxes.shown, QStringList{QStringLiteral("'SPORTS MEDICINE' was not found.  Quick Add")});
+        QTRY_VERIFY(religion->hasFocus());
+        typeKeys(QStringLiteral("x"));
+        QCOMPARE(religion->currentText(), QStringLiteral("SPORTS x"));
+
+        // The caret inside a name; the window's close box asks, Cancel keeps it open.
+        religion->setEditText(QString());
+        QLineEdit* city = w.record->findChild<QLineEdit*>(QStringLiteral("tbCity"));
+        city->setFocus();
+        typeKeys(QStringLiteral("Portland"));
+        city->setCursorPosition(4);
+        boxes.answer(QMessageBox::Cancel);
+        QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {}, closeBoxOf(w.child, &w.main));
+        QTRY_COMPARE(boxes.shown.size(), 2);
+        QCOMPARE(boxes.shown.last(), QStringLiteral("Save Any Pending Changes?"));
+        QTRY_VERIFY(city->hasFocus());
+        typeKeys(QStringLiteral("x"));
+        QCOMPARE(city->text(), QStringLiteral("Portxland"));
+        QCOMPARE(city->cursorPosition(), 5);
+        session().SkipPendingSaves = true;
+        w.main.UnloadFromCode();
+        session().SkipPendingSaves = false;
+    }
+}
+
+void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("a toolbar button") << "toolbar";
+    QTest::newRow("the window's background") << "background";
+    QTest::newRow("another window") << "other window";
+    QTest::newRow("a box of the same window") << "box";
+}
+
+// One rule for the question: whatever the person presses outside the box (another box, a toolbar
+// button, the window's background, another window), it comes; No keeps the keys in the box and
+// the press does nothing, Yes lets the press act once.
+void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
+    QFETCH(QString, where);
+    LoggedIn env;
+    int contactsOpened = 0;
+    WindowOpeners openers;
+    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
+    };
+    QPointer<QWidget> contacts;
+    openers.contacts = [&](Session&, Workspace&) {
+        ++contactsOpened;
+        contacts = new QLineEdit;
+        contacts->setObjectName(QStringLiteral("tbContactsBox"));
+        return contacts.data();
+    };
+    forMDIMain main(session(), openers);
+    main.resize(1200, 900);
+    main.show();
+    activate(&main);
+    if (where == QLatin1String("other window")) {
+        main.tlbMain_ButtonClick(QStringLiteral("Contacts"));
+        QVERIFY(contacts);
+        contactsOpened = 0;
+    }
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+    QMdiSubWindow* recordChild = main.mdiArea()->activeSubWindow();
+    auto* record = qobject_cast<forRecords*>(recordChild->widget());
+    QVERIFY(record);
+    if (contacts) {
+        // Side by side, both in sight.
+        main.resize(recordChild->width() + 400, 900);
+        auto* contactsChild = qobject_cast<QMdiSubWindow*>(contacts->parentWidget());
+        QVERIFY(contactsChild);
+        contactsChild->setGeometry(recordChild->geometry().right() + 10, 0, 300, 200);
+        main.mdiArea()->setActiveSubWindow(recordChild);
+    }
+    auto* religion = record->findChild<CodeListBox*>(QStringLiteral("combReligion"));
+    QWidget* target = nullptr;
+    if (where == QLatin1String("toolbar"))
+        target = main.findChild<QToolButton*>(QStringLiteral("tlbMain_Contacts"));
+    else if (where == QLatin1String("background"))
+        target = record->findChild<QLabel*>(QStringLiteral("labReligion"));
+    else if (where == QLatin1String("other window"))
+        target = contacts;
+    else
+        target = record->findChild<QLineEdit*>(QStringLiteral("tbCity"));
+    QVERIFY(target && target->isVisible());
+    const QPoint aimed = target->mapTo(&main, target->rect().center());
+    QVERIFY(target->isAncestorOf(main.childAt(aimed)) || main.childAt(aimed) == target);
+    const auto press = [&] {
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, aimed);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    };
+    religion->setFocus();
+    typeKeys(QStringLiteral("druid"));
+    env.boxes().answers.enqueue(mb::IdNo);
+    press();
+    QCOMPARE(env.shown(), QStringList{QStringLiteral("'DRUID' was not found.  Quick Add")});
+    QVERIFY(religion->hasFocus());
+    QCOMPARE(contactsOpened, 0);
+    env.boxes().answers.enqueue(mb::IdYes);
+    press();
+    QCOMPARE(env.shown(), QStringList{QStringLiteral("'DRUID' was not found.  Quick Add")});
+    if (where == QLatin1String("toolbar"))
+        QTRY_COMPARE(contactsOpened, 1);
+    else if (where != QLatin1String("background"))
+        QTRY_VERIFY(target->hasFocus());
+    QCOMPARE(number(QStringLiteral("Select Count(*) From CodeTable Where SystemType = 'Religion' And "
+                                   "Code = 'Druid' And Active = 1")),
+             1);
+    // Left again, the code is known: nothing more is asked.
+    religion->setFocus();
+    press();
+    QVERIFY(env.quiet());
+    session().SkipPendingSaves = true;
+    main.UnloadFromCode();
+    session().SkipPendingSaves = false;
+}
+
+// A code removed from its list that a person still holds: saving an unrelated change asks nothing
+// and leaves the code removed; typed on another record, it is named as removed, and only Yes makes
+// it live again.
+void TestRecordInput::anUntouchedRemovedCodeIsNotAskedAbout() {
+    LoggedIn env;
+    const int id = addPerson();
+    db().execute(QStringLiteral("Update People Set Religion = 'METHODIST' Where ID = ?"), {id});
+    // Added once and removed in Code Tables since.
+    db().execute(QStringLiteral("Insert Into CodeTable (SystemType, Code, Description, System, Active) "
+                                "Values ('Religion', 'Methodist', 'Methodist', 'N', 0)"));
+    const QString active = QStringLiteral("Select Active From CodeTable Where SystemType = 'Religion' And "
+                                          "Code = 'METHODIST'");
+    QCOMPARE(number(active), 0);
+    {
+        RecordWindow w(id, records::TabPersonalInformation, records::SubTabDemographic);
+        activate(w.w);
+        QCOMPARE(w.combo(QStringLiteral("combReligion"))->currentText(), QStringLiteral("METHODIST"));
+        w.box(QStringLiteral("tbCity"))->setFocus();
+        typeKeys(QStringLiteral("Bend"));
+        // Through the box and out of it again, unchanged.
+        realClick(w.combo(QStringLiteral("combReligion")));
+        realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
+        QVERIFY(env.quiet());
+        QCOMPARE(
+            value(QStringLiteral("Select City || '/' || Religion From People Where ID = ?"), {id}).toString(),
+            QStringLiteral("Bend/METHODIST"));
+        QCOMPARE(number(active), 0);
+    }
+    const int other = addPerson(QStringLiteral("Bo"), QStringLiteral("Lind"));
+    RecordWindow w(other, records::TabPersonalInformation, records::SubTabDemographic);
+    activate(w.w);
+    auto* religion = w.c<CodeListBox>(QStringLiteral("combReligion"));
+    religion->setFocus();
+    typeKeys(QStringLiteral("methodist"));
+    const QStringList named{QStringLiteral("'METHODIST' ") + RemovedCodeQuestion};
+    env.boxes().answers.enqueue(mb::IdNo);
+    realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
+    QCOMPARE(env.shown(), named);
+    QVERIFY(religion->hasFocus());
+    QCOMPARE(number(active), 0);
+    QVERIFY(value(QStringLiteral("Select Religion From People Where ID = ?"), {other}).isNull());
+    env.boxes().answers.enqueue(mb::IdYes);
+    realClick(w.c<QAbstractButton>(QStringLiteral("comSave")));
+    QCOMPARE(env.shown(), named);
+    QCOMPARE(number(active), 1);
+    QTRY_COMPARE(value(QStringLiteral("Select Religion From People Where ID = ?"), {other}).toString(),
+                 QStringLiteral("METHODIST"));
 }
 
 QTEST_MAIN(TestRecordInput)

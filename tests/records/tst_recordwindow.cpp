@@ -781,7 +781,9 @@ void TestRecordWindow::codeListBoxCheck() {
     QVERIFY(ethnic && religion);
     QCOMPARE(ethnic->systemType(), QStringLiteral("Ethnic"));
     QCOMPARE(religion->systemType(), QStringLiteral("Religion"));
-    QVERIFY(ethnic->cutToCodeSize() && religion->cutToCodeSize());
+    // Each holds what its column holds: a code's 30 characters.
+    QCOMPARE(ethnic->holds(), 30);
+    QCOMPARE(religion->holds(), 30);
     // Filled with the live codes of the list, nothing shown.
     QVERIFY(ethnic->findText(QStringLiteral("WHITE")) >= 0);
     QVERIFY(religion->findText(QStringLiteral("HINDU")) >= 0);
@@ -809,8 +811,8 @@ void TestRecordWindow::codeListBoxCheck() {
              1);
     QCOMPARE(ethnic->currentText(), QStringLiteral("HISPANIC"));
 
-    // Without "Confirm Quick Add" a new code is added without asking, cut to 30 characters, and the
-    // widened column keeps the whole code.
+    // Without "Confirm Quick Add" a new code is added without asking; the box holds the 30
+    // characters of a code, and the widened column keeps them all.
     session().PrefConfirmQuickAdd = 0;
     env.boxes().shown.clear();
     religion->setEditText(QStringLiteral("a religion with a very long name indeed"));

@@ -108,7 +108,6 @@ sec::SectionDescription itemDescription() {
     item.kind = sec::FieldKind::CodeList;
     item.codeList = QStringLiteral("AssistiveItem");
     item.route = sec::CodeRoute::CheckListCode;
-    item.cutToCodeSize = true;
     item.required = QStringLiteral("Please enter the Item");
     sec::EntryField note;
     note.control = QStringLiteral("tbItemNote");

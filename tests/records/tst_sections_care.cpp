@@ -273,8 +273,8 @@ void TestCareSections::optionalDatesAndTheirSort() {
     QCOMPARE(w.column(desc.listName(), captions.at(1)).contains(QStringLiteral("03/01/2020")), true);
 }
 
-// The specialty box: cut to 30 and upper-cased when left, a built-in code passes without a question,
-// a new one is asked for, and a typed code longer than the code column is refused.
+// The specialty box: holds a code's 30 characters and is upper-cased when left, a built-in code
+// passes without a question, a new one is asked for; the relationship box holds its column's 20.
 void TestCareSections::physicianSpecialtyBox() {
     LoggedIn env({"Physician", "Family"});
     const int person = addPerson();
@@ -310,15 +310,13 @@ void TestCareSections::physicianSpecialtyBox() {
     QCOMPARE(value(QStringLiteral("Select SpecialtyType From CasePhysician")).toString(), cut);
     QCOMPARE(w.list(QStringLiteral("lvPhysician"))->cellText(0, QStringLiteral("Specialty")), cut);
 
-    // The relationship box has no cut: a code longer than the code column is refused, not added cut.
+    // The relationship box holds no more than its column: nothing longer is ever there to be cut.
     w->findChild<QTabWidget*>(QStringLiteral("sstRecords"))->setCurrentIndex(records::TabFamilyContacts);
     auto* relationship = w.c<CodeListBox>(QStringLiteral("combFamilyRelationship"));
-    const QString long35 = QStringLiteral("GREAT GRAND NEPHEW BY SECOND MARRIA");
-    relationship->setEditText(long35);
-    QVERIFY(!relationship->checkEntry());
-    QCOMPARE(env.shown(), QStringList({"'" + long35 +
-                                       "' is too long for a code: a code may have at most 30 characters."}));
-    QCOMPARE(number(QStringLiteral("Select Count(*) From CodeTable Where Code = ?"), {long35}), 0);
+    QCOMPARE(specialty->holds(), 30);
+    QCOMPARE(relationship->holds(), 20);
+    relationship->setEditText(QStringLiteral("GREAT GRAND NEPHEW BY SECOND MARRIA"));
+    QCOMPARE(relationship->currentText(), QStringLiteral("GREAT GRAND NEPHEW B"));
 }
 
 // Family contacts: phones and zip stored as digits, shown through their patterns, put back by Modify;
@@ -403,15 +401,16 @@ void TestCareSections::familyContactsMaskedAndOrdered() {
 }
 
 // The relationship box: upper-cased when left, a new relationship quick-added and offered from then
-// on, stored cut to the column's 20 characters.
+// on; it holds the column's 20 characters, and the row and the list get the same text.
 void TestCareSections::familyContactsRelationship() {
     LoggedIn env({"Family"});
     const int person = addPerson();
     Window w(person, records::TabFamilyContacts);
     auto* relationship = w.c<CodeListBox>(QStringLiteral("combFamilyRelationship"));
     session().PrefConfirmQuickAdd = 1;
-    const QString typed = QStringLiteral("second cousin once removed"); // 26 characters
-    relationship->setEditText(typed);
+    const QString typed = QStringLiteral("second cousin once removed").left(20); // what the box holds
+    relationship->setEditText(QStringLiteral("second cousin once removed"));
+    QCOMPARE(relationship->currentText(), typed);
     env.boxes().answers.enqueue(mb::IdYes);
     QVERIFY(relationship->checkEntry());
     QCOMPARE(env.shown(), QStringList({"'" + typed.toUpper() + "' was not found.  Quick Add"}));
@@ -421,8 +420,7 @@ void TestCareSections::familyContactsRelationship() {
     w.type(QStringLiteral("tbFamilyName"), QStringLiteral("Eve"));
     w.click(QStringLiteral("comlvFamilyAdd"));
     QCOMPARE(env.shown(), QStringList());
-    QCOMPARE(value(QStringLiteral("Select Relationship From FamilyContact")).toString(),
-             typed.toUpper().left(20));
+    QCOMPARE(value(QStringLiteral("Select Relationship From FamilyContact")).toString(), typed.toUpper());
     // The set-up of a new window offers the added relationship too.
     Window again(person, records::TabFamilyContacts);
     QVERIFY(again.c<CodeListBox>(QStringLiteral("combFamilyRelationship"))
@@ -570,7 +568,7 @@ void TestCareSections::familyMedicalLoadsWithThePerson() {
 }
 
 // The note: stored with one blank behind it, never null, and saving the same note again stores the
-// same text. "Lived To" becomes a number when left, and is stored cut to three characters.
+// same text. "Lived To" becomes a number when left, and holds what its column holds.
 void TestCareSections::familyMedicalNoteAndLivedTo() {
     LoggedIn env({"FamilyMedical"});
     const int person = addPerson();
@@ -598,19 +596,27 @@ void TestCareSections::familyMedicalNoteAndLivedTo() {
         QCOMPARE(value(stored, {QStringLiteral("Bo")}).toString(), QStringLiteral(" abc "));
     }
 
-    // Lived To: the box takes any length, is made a number when left, and keeps three characters.
-    QCOMPARE(livedTo->maxLength(), 32767);
+    // Lived To holds its column's three characters and is made a number when left; a number that
+    // would not fit is refused with a notice rather than stored cut to another one.
+    QCOMPARE(livedTo->maxLength(), 3);
     w.select(QStringLiteral("lvFamilyMedical"), 0);
     w.click(QStringLiteral("comlvFamilyMedicalModify"));
-    livedTo->setText(QStringLiteral("100.50 years"));
-    emit livedTo->editingFinished();
-    QCOMPARE(livedTo->text(), QStringLiteral("100.5"));
+    livedTo->setText(QStringLiteral("1234"));
+    QCOMPARE(livedTo->text(), QStringLiteral("123"));
+    livedTo->setText(QStringLiteral("1e5"));
+    w.click(QStringLiteral("comlvFamilyMedicalAdd"));
+    QCOMPARE(env.shown(), QStringList{QStringLiteral("'100000' does not fit Lived To: it holds at most 3 "
+                                                     "characters.")});
+    QCOMPARE(livedTo->text(), QStringLiteral("1e5"));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(livedTo));
+    QVERIFY(value(QStringLiteral("Select LivedTo From FamilyMedical Where Name = 'Al'")).isNull());
+    livedTo->setText(QStringLiteral("8 5"));
     w.click(QStringLiteral("comlvFamilyMedicalAdd"));
     QCOMPARE(env.shown(), QStringList());
     QCOMPARE(value(QStringLiteral("Select LivedTo From FamilyMedical Where Name = 'Al'")).toString(),
-             QStringLiteral("100"));
+             QStringLiteral("85"));
     QCOMPARE(w.list(QStringLiteral("lvFamilyMedical"))->cellText(0, QStringLiteral("Lived To")),
-             QStringLiteral("100"));
+             QStringLiteral("85"));
 }
 
 QTEST_MAIN(TestCareSections)

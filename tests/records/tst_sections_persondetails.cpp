@@ -561,12 +561,14 @@ void TestPersonDetailSections::specialContactCategoryBox() {
              QStringLiteral("Dog Walker"));
     QVERIFY(box->findText(QStringLiteral("Dog Walker"), Qt::MatchFixedString) >= 0);
 
-    // Without confirmation: added at once. Longer than the column: stored cut to 20.
+    // Without confirmation: added at once. The box holds its column's 20 characters, and the row
+    // and the list get those.
     session().PrefConfirmQuickAdd = 0;
     box->setEditText(QStringLiteral("emergency veterinary hospital"));
     QVERIFY(box->checkEntry());
     QVERIFY(env.quiet());
-    QCOMPARE(box->currentText(), QStringLiteral("EMERGENCY VETERINARY HOSPITAL"));
+    QCOMPARE(box->currentText(), QStringLiteral("EMERGENCY VETERINARY"));
+    QCOMPARE(number(added, {QStringLiteral("Emergency Veterinary")}), 1);
     w.box(QStringLiteral("tbSpecialName"))->setText(QStringLiteral("All Paws"));
     w.click(QStringLiteral("comlvSpecialAdd"));
     QVERIFY(env.quiet());

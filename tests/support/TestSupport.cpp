@@ -3,6 +3,7 @@
 #include "platform/system/FileOperations.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 namespace testsupport {
 
@@ -34,6 +35,16 @@ QString leftoverName(const QString& path, const QString& suffix) {
     const QFileInfo file(path);
     return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QLatin1Char('.') +
                                        markOfEndedProcess() + QStringLiteral(".0a1b2c.tmp") + suffix);
+}
+
+QStringList pdfPages(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 } // namespace testsupport

@@ -36,6 +36,9 @@ QString leftoverName(const QString& path, const QString& suffix = {});
 // words it ("SEARCH People USING INDEX ...").
 QStringList queryPlan(platform::db::Connection& connection, const QString& sql, const QVariantList& params);
 
+// The pages of a PDF file as pdftotext lays them out, without the empty page after the last.
+QStringList pdfPages(const QString& path);
+
 // Runs `body`, which must raise a platform::Error; returns it (a test failure when none came).
 template <typename F> platform::Error expectError(F&& body) {
     try {

@@ -98,6 +98,14 @@ bool CodeTableService::IsValidCode(platform::db::Connection& ADOCon, const QStri
     return statement.step();
 }
 
+bool CodeTableService::IsRemovedCode(platform::db::Connection& ADOCon, const QString& SystemType,
+                                     const QString& Code) {
+    platform::db::Statement statement(
+        ADOCon, QStringLiteral("Select ID From CodeTable Where Code = ? And SystemType = ? And Active <> 1"),
+        {Code.trimmed(), SystemType});
+    return statement.step();
+}
+
 bool CodeTableService::QuickAddCode(platform::db::Connection& ADOCon, const QString& SystemType,
                                     QString& Code, QString& Description) {
     Code = ToProperCase(Code.trimmed());

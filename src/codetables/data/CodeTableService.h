@@ -26,6 +26,9 @@ public:
     // that is not there.
     bool IsValidCode(platform::db::Connection& ADOCon, const QString& SystemType, QString& Code);
 
+    // True when the list holds the code as a removed one (not live). Failures leave as raised.
+    bool IsRemovedCode(platform::db::Connection& ADOCon, const QString& SystemType, const QString& Code);
+
     // Adds the code to the list, or makes a removed one live again unchanged. `Code` and
     // `Description` become their trimmed text in proper case, the forms stored for a new code, even
     // when the add fails. A blank code adds nothing and gives false. A text longer than its column

@@ -460,6 +460,7 @@ struct Repeat {
     const void* owner; // the layout that printed it
     int level;         // -1 the report header, else the group
     std::function<Band()> make;
+    double height; // as last printed: the room it takes on each new page
 };
 
 struct Band {
@@ -492,7 +493,8 @@ double itemBottom(const PageItem& item) {
 // Puts bands on pages: a band that does not fit the rest of a page starts the next one, one taller
 // than a page is split between lines of its text (a record's further parts under its first line
 // marked "(continued)"), headings and rows kept with what follows them go with it, and each new
-// page starts with the page header and the headings that repeat.
+// page starts with the page header and the headings that repeat. A band that fits a page is never
+// split, and one taller than a page starts where it is only when more than its first line fits.
 class Placer {
 public:
     Placer(PageModel& model, const ReportDefinition& def) : m_model(model), m_def(def) {}
@@ -507,9 +509,13 @@ public:
         m_inHeader = true;
         if (onPageStart)
             onPageStart();
+        m_headerBottom = m_y;
         const auto repeats = m_repeats;
-        for (const auto& r : repeats)
-            putWhole(r->make());
+        for (const auto& r : repeats) {
+            const Band band = r->make();
+            r->height = band.height;
+            putWhole(band);
+        }
         m_inHeader = false;
         m_bodyTop = m_y;
     }
@@ -527,34 +533,10 @@ public:
             m_pending.append(std::move(band));
             return;
         }
-        if (m_pending.isEmpty()) {
-            put(std::move(band), true);
-            return;
-        }
         QVector<Band> chain;
         chain.swap(m_pending);
         chain.append(std::move(band));
-        double all = 0;
-        for (const Band& b : chain)
-            all += b.height;
-        // The bands waiting for this one go on its page: here, or together on the next page.
-        if (m_y + all <= bodyBottom() + Eps || (!freshPage() && all <= freshRoom() + Eps)) {
-            if (m_y + all > bodyBottom() + Eps)
-                newPage();
-            for (Band& b : chain)
-                put(std::move(b), false);
-            return;
-        }
-        // Too tall for one page together: headings still take at least the first line of the row
-        // after them, and the rows go on as rows do.
-        int first = 0;
-        double headings = 0;
-        while (first + 1 < chain.size() && !chain[first].row)
-            headings += chain[first++].height;
-        if (!freshPage() && first > 0 && m_y + headings + leadHeight(chain[first]) > bodyBottom() + Eps)
-            newPage();
-        for (int i = 0; i < chain.size(); ++i)
-            put(std::move(chain[i]), first == 0 || i > first);
+        putChain(std::move(chain));
     }
     void pageBreak() {
         flush();
@@ -573,8 +555,14 @@ public:
 
 private:
     double bodyBottom() const { return m_def.pageSize.height() - m_def.marginBottom - footerHeight; }
-    // The room on a new page, as far as it can be known before one starts.
-    double freshRoom() const { return bodyBottom() - m_bodyTop; }
+    // The room on a new page, as far as it can be known before one starts: below this page's
+    // header and the headings that will repeat.
+    double freshRoom() const {
+        double repeats = 0;
+        for (const auto& r : m_repeats)
+            repeats += r->height;
+        return bodyBottom() - m_headerBottom - repeats;
+    }
     bool freshPage() const { return m_y <= m_bodyTop + Eps; }
 
     void endPage() {
@@ -591,8 +579,48 @@ private:
     void flush() {
         QVector<Band> pending;
         pending.swap(m_pending);
-        for (Band& b : pending)
-            put(std::move(b), true);
+        if (!pending.isEmpty())
+            putChain(std::move(pending));
+    }
+
+    // Bands each kept with the next, the last one not: together on this page or the next where
+    // they fit one. Where they do not, each heading goes with the row after it, and each row with
+    // the rows after it as far as they fit a page together.
+    void putChain(QVector<Band> chain) {
+        for (qsizetype from = 0; from < chain.size();) {
+            double all = 0;
+            for (qsizetype i = from; i < chain.size(); ++i)
+                all += chain[i].height;
+            if (m_y + all <= bodyBottom() + Eps || (!freshPage() && all <= freshRoom() + Eps)) {
+                if (m_y + all > bodyBottom() + Eps)
+                    newPage();
+                for (qsizetype i = from; i < chain.size(); ++i)
+                    put(std::move(chain[i]));
+                return;
+            }
+            qsizetype row = from;
+            while (row + 1 < chain.size() && !chain[row].row)
+                ++row;
+            putUnder(chain.mid(from, row - from), std::move(chain[row]));
+            from = row + 1;
+        }
+    }
+
+    // Puts `band` below the `headings` that go with it: here where all fit, else on the next page
+    // where they fit one; too tall for a page, they start here only when more of the band than
+    // its first line fits below the headings, so that no page ends with a heading or a row's first
+    // line alone.
+    void putUnder(const QVector<Band>& headings, Band band) {
+        double above = 0;
+        for (const Band& h : headings)
+            above += h.height;
+        const double room = bodyBottom() - m_y - above;
+        if (!freshPage() && band.height > room + Eps &&
+            (above + band.height <= freshRoom() + Eps || !startsUsefully(band, room)))
+            newPage();
+        for (const Band& h : headings)
+            putWhole(h);
+        put(std::move(band));
     }
 
     void putWhole(const Band& band) {
@@ -602,22 +630,20 @@ private:
             page.items.append(std::move(item));
         }
         m_y += band.height;
-        if (band.repeat && !m_inHeader && !m_repeats.contains(band.repeat))
+        if (band.repeat && !m_inHeader && !m_repeats.contains(band.repeat)) {
+            band.repeat->height = band.height;
             m_repeats.append(band.repeat);
+        }
     }
 
-    // `mayMove`: a band that fits a page of its own starts the next page rather than being split.
-    void put(Band band, bool mayMove) {
+    // Puts `band` from here on, split over pages where it does not fit the rest of this one.
+    void put(Band band) {
         std::optional<Band> heading; // a row's first line, above each of its further parts
         for (;;) {
             const double room = bodyBottom() - m_y;
             if (band.height <= room + Eps) {
                 putWhole(band);
                 return;
-            }
-            if (!freshPage() && mayMove && band.height <= freshRoom() + Eps) {
-                newPage();
-                continue;
             }
             const bool firstCut = band.row && !heading;
             if (firstCut)
@@ -640,18 +666,33 @@ private:
         }
     }
 
-    // The least of a band that must share a page with the headings before it.
-    static double leadHeight(const Band& band) {
-        double lead = band.height;
+    // The text that a band's first line starts with: the one that starts highest.
+    static const PageItem* topText(const Band& band) {
+        const PageItem* top = nullptr;
+        for (const PageItem& item : band.items)
+            if (item.kind == PageItem::Text && !item.lines.isEmpty() &&
+                (!top || itemTop(item) < itemTop(*top) - Eps))
+                top = &item;
+        return top;
+    }
+
+    // Whether more of `band` than its first line fits in `room`: a line of a text that starts
+    // below the first line, or a second line of one that starts on it. Its first line alone is
+    // what the next page would repeat above the rest anyway.
+    static bool startsUsefully(const Band& band, double room) {
+        const PageItem* top = topText(band);
+        if (!top)
+            return room > Eps;
+        const double lineEnd = itemTop(*top) + top->lineHeight;
         for (const PageItem& item : band.items) {
-            if (item.kind == PageItem::Shade)
+            if (item.kind != PageItem::Text || item.lineHeight <= 0)
                 continue;
-            const double first = item.kind == PageItem::Text && !item.lines.isEmpty()
-                                     ? itemTop(item) + item.lineHeight
-                                     : itemBottom(item);
-            lead = std::min(lead, first);
+            const double y = itemTop(item);
+            const int line = y < lineEnd - Eps ? 1 : 0;
+            if (line < item.lines.size() && y + (line + 1) * item.lineHeight <= room + Eps)
+                return true;
         }
-        return lead;
+        return false;
     }
 
     // The first line of a row that is cut at `room`, to print above the rest of it on the next
@@ -660,11 +701,7 @@ private:
     static Band continuedHeading(const Band& band, double room) {
         static const QString Continued = QStringLiteral("(continued)");
         Band heading;
-        const PageItem* top = nullptr;
-        for (const PageItem& item : band.items)
-            if (item.kind == PageItem::Text && !item.lines.isEmpty() &&
-                (!top || itemTop(item) < itemTop(*top) - Eps))
-                top = &item;
+        const PageItem* top = topText(band);
         if (!top)
             return heading;
         const double y0 = itemTop(*top);
@@ -840,7 +877,8 @@ private:
     PageModel& m_model;
     const ReportDefinition& m_def;
     double m_y = 0;
-    double m_bodyTop = 0;
+    double m_headerBottom = 0; // below the page header
+    double m_bodyTop = 0;      // below the page header and the headings repeated under it
     bool m_inHeader = false;
     QVector<Band> m_pending;                    // headings waiting for what follows them
     QVector<std::shared_ptr<Repeat>> m_repeats; // in the order they began
@@ -1240,7 +1278,7 @@ private:
         if (s.repeatOnNewPage && repeatLevel != NoRepeat)
             band.repeat = std::make_shared<Repeat>(
                 Repeat{this, repeatLevel,
-                       [this, &s] { return suppressed(s) ? Band() : buildBand(s, nullptr, false); }});
+                       [this, &s] { return suppressed(s) ? Band() : buildBand(s, nullptr, false); }, 0});
         m_placer.place(std::move(band));
         for (const ReportObject* o : subreports)
             placeSubreport(*o);

@@ -6,6 +6,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
+#include "platform/ui/TypingPlace.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -39,6 +40,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <cmath>
+#include <utility>
 
 using platform::Error;
 using platform::passingOn;
@@ -127,20 +129,42 @@ class SelectOnFocus : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
-            QPointer<QWidget> box = qobject_cast<QWidget*>(watched);
-            if (box) {
-                SelectText(box);
-                if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-                    return false;
-                QTimer::singleShot(0, box, [box] {
-                    if (box && box->hasFocus())
-                        SelectText(box);
-                });
-            }
+        auto* box = qobject_cast<QWidget*>(watched);
+        if (!box)
+            return false;
+        if (event->type() == QEvent::FocusOut) {
+            // The focus went to a frame that holds the box (a workspace window's title bar was
+            // pressed): when it comes back, the person is where they were.
+            QWidget* now = QApplication::focusWidget();
+            m_toHolder = now && now->isAncestorOf(box);
+            if (m_toHolder)
+                m_place = platform::TypingPlace::of(box);
+            return false;
         }
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        // The keys coming back after a question, a menu, another window or the window's own frame are
+        // no new visit: the box keeps the caret and the selection the person left.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (std::exchange(m_toHolder, false)) {
+            m_place.restore();
+            return false;
+        }
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        SelectText(box);
+        if (reason != Qt::MouseFocusReason)
+            return false;
+        QTimer::singleShot(0, box, [box = QPointer<QWidget>(box)] {
+            if (box && box->hasFocus())
+                SelectText(box);
+        });
         return false;
     }
+
+private:
+    bool m_toHolder = false;
+    platform::TypingPlace m_place;
 };
 
 } // namespace

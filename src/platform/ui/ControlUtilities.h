@@ -49,7 +49,8 @@ QWidget* ControlContainer(const QWidget* control, QWidget* window);
 // Selects the whole entry of a text box, masked box, editable combo box or rich text box; a rich
 // text box holding more than 5 characters keeps its caret where the user put it.
 void SelectText(QWidget* control);
-// Has `box` call SelectText each time it gets the focus (by key or by mouse).
+// Has `box` call SelectText each time it gets the focus (by key or by mouse); the keys coming back
+// to it after a question or another window keep what the person had selected.
 void SelectTextOnFocus(QWidget* box);
 // Upper-cases the box's text and puts the caret at its end.
 void UpperCaseText(QLineEdit* box);

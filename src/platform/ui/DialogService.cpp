@@ -1,6 +1,8 @@
 #include "DialogService.h"
 
 #include "InputGuards.h"
+#include "TypingPlace.h"
+
 #include "platform/system/FileOperations.h"
 
 #include <QAbstractButton>
@@ -162,10 +164,11 @@ bool usable(const QWidget* widget) {
 // the window is made active again (also where no window manager hands the activation back: its
 // access keys and default button work only while it is active), and the focus returns to the box
 // they were in. When the box came from a command's button, the focus goes back to the box or list
-// they were in before it, where typing goes on.
+// they were in before it, where typing goes on, with the caret and the selection as they were.
 struct MessageReturn {
     QPointer<QWidget> window;
     QPointer<QWidget> focused;
+    TypingPlace place;
 
     MessageReturn() {
         QWidget* about = aboutWindow();
@@ -174,6 +177,7 @@ struct MessageReturn {
         if (qobject_cast<QAbstractButton*>(focused.data()) && usable(s_lastEntry) &&
             s_lastEntry->window() == window)
             focused = s_lastEntry;
+        place = TypingPlace::of(focused);
     }
 
     void restore() const {
@@ -185,6 +189,7 @@ struct MessageReturn {
         // Set also while the window is not active yet: it then gets the focus when it is.
         if (usable(focused) && focused->window() == window && QApplication::focusWidget() != focused)
             focused->setFocus(Qt::ActiveWindowFocusReason);
+        place.restore();
         // Where nothing hands the keys back once the box has gone, they are taken back then.
         QTimer::singleShot(ReturnCheckMs, window, [window = window] {
             if (window && window->isVisible() && !QApplication::activeWindow() &&

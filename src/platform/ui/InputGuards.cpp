@@ -1,5 +1,6 @@
 #include "InputGuards.h"
 
+#include "BoxTip.h"
 #include "ControlUtilities.h"
 #include "LeaveCheck.h"
 
@@ -23,7 +24,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QToolTip>
 #include <optional>
 
 namespace platform {
@@ -92,8 +92,7 @@ TextBox textBoxOfViewport(QObject* object) {
 }
 
 void tellLeftOut(QWidget* box) {
-    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), HiddenCharactersLeftOut, box, QRect(),
-                       5000);
+    ShowBoxTip(box, HiddenCharactersLeftOut);
 }
 
 // The clipboard's text for a paste, or nothing when it holds none.
@@ -119,7 +118,7 @@ void tellFull(QLineEdit* line, bool pasted) {
     QString tip = BoxHoldsAtMost.arg(line->maxLength());
     if (pasted)
         tip += BoxHoldsAtMostPasted;
-    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), tip, line, QRect(), 5000);
+    ShowBoxTip(line, tip);
 }
 
 bool paste(const TextBox& box, QClipboard::Mode mode) {

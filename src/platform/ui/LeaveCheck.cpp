@@ -1,18 +1,14 @@
 #include "LeaveCheck.h"
 
 #include "ControlUtilities.h"
-#include "TabRows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -21,15 +17,6 @@ namespace platform {
 namespace {
 
 bool s_checking = false;
-
-// The window a control belongs to as the user sees it: its workspace child, else its top-level window.
-QWidget* formOf(QWidget* widget) {
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<QMdiSubWindow*>(w) || w->isWindow())
-            return w;
-    }
-    return nullptr;
-}
 
 // The control that a mouse press on `target` gives the focus to, found as Qt finds it; nullptr when
 // the press moves no focus.
@@ -43,8 +30,14 @@ QWidget* clickFocusTarget(QWidget* target) {
     return nullptr;
 }
 
+// Whether `widget` is part of `control`: one of its children, or of its own pop-ups (a drop-down's
+// list, a date's calendar, a context menu), which are windows of their own.
 bool within(const QWidget* control, const QWidget* widget) {
-    return widget && (widget == control || control->isAncestorOf(widget));
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == control)
+            return true;
+    }
+    return false;
 }
 
 class Filter : public QObject {
@@ -86,15 +79,20 @@ public:
         }
     }
 
-    // Whether leaving `control` for `next` (by a press or an access key) runs the check.
+    // Whether a press on `next`, or its access key, leaves `control`: anything of the program outside
+    // the control does (another control, a toolbar, a title bar or a window's background, another
+    // window), except what is exempt.
     bool leaves(QWidget* control, QWidget* next) const {
-        return next && !within(control, next) && formOf(next) == formOf(control) && !isExempt(next);
+        return next && !within(control, next) && !isExempt(next);
     }
 
-    // Runs the check of `control` for a leave; on refusal the focus goes back into it.
+    // Runs the check of `control` for a leave; on refusal the focus goes back into it, in its window
+    // made active again (a press on another window may have asked the window system for that one).
     bool allowsLeave(QWidget* control, bool& asked) {
         if (runCheck(control, asked))
             return true;
+        if (QWidget* window = control->window(); window != QApplication::activeWindow())
+            window->activateWindow();
         control->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -151,21 +149,6 @@ private:
         return !allowsLeave(control, asked);
     }
 
-    // The tab strip under a press, when the press turns a page (lands on a tab that is not shown):
-    // a tab control's own bar or the rows that stand in for it.
-    static QWidget* pageTurn(QWidget* target, QWidget* top, const QPointF& position) {
-        if (auto* bar = qobject_cast<QTabBar*>(target)) {
-            const int index = bar->tabAt(bar->mapFrom(top, position.toPoint()));
-            return index >= 0 && index != bar->currentIndex() && bar->isTabEnabled(index) ? bar : nullptr;
-        }
-        if (auto* rows = qobject_cast<TabRows*>(target); rows && rows->tabWidget()) {
-            const int index = rows->tabAt(rows->mapFrom(top, position.toPoint()));
-            QTabWidget* tabs = rows->tabWidget();
-            return index >= 0 && index != tabs->currentIndex() && tabs->isTabEnabled(index) ? rows : nullptr;
-        }
-        return nullptr;
-    }
-
     bool mousePress(QWindow* window, QMouseEvent* event) {
         QWidget* control = LeaveCheck::focusedControl();
         if (!control || !control->isEnabled())
@@ -179,10 +162,9 @@ private:
             return false;
         const QPointF position = event->position();
         QWidget* target = top->childAt(position.toPoint());
-        QWidget* next = clickFocusTarget(target ? target : top);
-        QWidget* bar = pageTurn(target, top, position);
-        QWidget* leaving = next ? next : bar;
-        if (!leaves(control, leaving))
+        // Whatever the press is on, the box is left for it: the same rule for a control, a title
+        // bar, a toolbar button, a window's background or another window.
+        if (!leaves(control, target ? target : top))
             return false;
         bool asked = false;
         if (!allowsLeave(control, asked)) {
@@ -215,6 +197,9 @@ private:
                             Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
         if (!aimed || !aimed->isVisible() || !aimed->isEnabled())
             return;
+        // A click on another window makes it the active one, as the window system would.
+        if (QWidget* window = aimed->window(); window != QApplication::activeWindow())
+            window->activateWindow();
         // Qt gives the focus only for a press that came from the window system.
         if (QWidget* next = clickFocusTarget(aimed))
             next->setFocus(Qt::MouseFocusReason);

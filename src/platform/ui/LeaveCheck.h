@@ -9,10 +9,12 @@ namespace platform {
 // A check that runs when the focus is about to leave a control, and can keep it there.
 //
 // Qt tells a control only after it has lost the focus. The check therefore runs on what is about
-// to move the focus: a mouse press on another control of the same window (a workspace child counts
-// as a window of its own, its title bar included), caught where it reaches the window before Qt
-// moves the focus; a press on a tab strip (a tab control's bar or TabRows), which turns the page
-// away from the control; Tab and Backtab; and an access key. (Ctrl+Tab and Ctrl+Page Up/Down turn
+// to move the focus, by one rule: the control is left for anything else in the program. That is a
+// mouse press anywhere in the program's windows outside the control and its own pop-ups (another
+// control, a tab, a toolbar button, a title bar, a window's background, another window), caught
+// where it reaches the window before Qt moves the focus; Tab and Backtab; and an access key. A
+// window that closes, and every command that stores what the controls hold, run the checks too
+// (checkAll below). (Ctrl+Tab and Ctrl+Page Up/Down turn
 // pages through the input guards, which ask mayLeaveFor().) When the check refuses, that event is
 // swallowed: the focus stays and the other control never acts. When the check asked a question and
 // the answer let the focus go, the click that led to it is made again where it was aimed, once,
@@ -50,7 +52,7 @@ public:
     // control's page is brought forward and the focus put into it, and the result is false.
     static bool checkAll(QWidget* scope);
     // Whether the focus may go from the watched control that holds it to `next`: runs its check
-    // unless `next` lies inside it or in another window, or is exempt. For code that acts on a key
+    // unless `next` lies inside it or is exempt. For code that acts on a key
     // of its own. False when refused (the focus is back in the control).
     static bool mayLeaveFor(QWidget* next);
     // The watched control that holds the focus, or nullptr.

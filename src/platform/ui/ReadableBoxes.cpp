@@ -18,8 +18,17 @@ namespace {
 constexpr const char* WatchedProperty = "kvTextFromStart";
 constexpr const char* EditedProperty = "kvTextEdited";
 
+// Whether the person is in the box: it has the focus, or will have it again when its window is
+// active (a question over the window has the keys for now).
+bool personIsIn(QLineEdit* box) {
+    QWidget* target = box;
+    while (target->focusProxy())
+        target = target->focusProxy();
+    return box->hasFocus() || target->window()->focusWidget() == target;
+}
+
 void showFromStart(QLineEdit* box) {
-    if (!box->hasFocus() && box->cursorPosition() != 0)
+    if (!personIsIn(box) && box->cursorPosition() != 0)
         box->setCursorPosition(0);
 }
 

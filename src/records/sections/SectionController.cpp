@@ -88,7 +88,7 @@ QWidget* makeEntry(const SectionDescription& desc, const EntryField& f, QWidget*
     }
     case FieldKind::CodeList: {
         auto* box = new CodeListBox(f.codeList, page);
-        box->setCutToCodeSize(f.cutToCodeSize);
+        box->setColumn(desc.table, f.column);
         if (f.route == CodeRoute::CheckListCode) {
             // A check-list code: every person gets a "No" answer for it.
             box->setCodeAdder(
@@ -652,7 +652,12 @@ void SectionController::edit() {
         m_controls.hidden->setText(selected->text(0));
         for (const EntryField& f : m_desc.fields) {
             const int column = lv->columnIndex(f.caption);
-            putCell(f, column < 0 ? QString() : selected->text(column));
+            const QString cell = column < 0 ? QString() : selected->text(column);
+            // A code the row holds is asked about only once the person changes it.
+            if (auto* box = qobject_cast<CodeListBox*>(control(f.control)))
+                box->showHeld(cell);
+            else
+                putCell(f, cell);
         }
         setModifyMode(true);
         if (m_desc.hooks.afterModify)

@@ -78,10 +78,10 @@ struct EntryField {
     // always take their own width.
     int chars = 0;
     platform::Characters characters = platform::Characters::Text;
-    // Code-list boxes: the CodeTable list, how a new code is added, and the 30-character cut.
+    // Code-list boxes: the CodeTable list and how a new code is added. The box holds what its
+    // column holds, and no more than a code.
     QString codeList;
     CodeRoute route = CodeRoute::QuickAdd;
-    bool cutToCodeSize = false;
     int dropDownWidth = 0; // pixels; 0 leaves it
     QString mask;          // masked boxes
     QString tip;           // the control's tool tip ("" for none)

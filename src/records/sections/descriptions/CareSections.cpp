@@ -1,10 +1,14 @@
 #include "CareSections.h"
 
+#include "core/services/Session.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/LeaveCheck.h"
+#include "records/RecordWindowHost.h"
 #include "records/data/UnfinishedEntries.h"
 #include "records/sections/SectionController.h"
 
@@ -176,7 +180,6 @@ SectionDescription physiciansSection() {
     name.maxLength = 50; // the column holds 100, the box takes 50
     EntryField specialty = codeList(S("combPhysicianSpecialty"), S("Speciality:"), S("SpecialtyType"),
                                     S("Specialty"), S("SpecialtyType"), 3, 0);
-    specialty.cutToCodeSize = true;
     specialty.dropDownWidth = 150;
     s.fields = {
         practice,
@@ -343,7 +346,7 @@ SectionDescription familyMedicalSection() {
     otherText.beside = S("cbFamilyMedicalOther");
     otherText.chars = 30; // all its column holds
     EntryField livedTo = box(S("tbFamilyMedicalLivedTo"), S("Lived To:"), S("LivedTo"), S("Lived To"), 5, 1);
-    livedTo.maxLength = -1; // typed freely; made a number when left, stored cut to the column
+    // Made a number when left; the number must fit the column as the box does.
     livedTo.chars = 4;
     livedTo.characters = platform::Characters::Code;
     // The note is stored as typed with one blank behind it, never null.
@@ -391,10 +394,26 @@ SectionDescription familyMedicalSection() {
             otherText->setVisible(on);
         });
         auto* livedTo = qobject_cast<QLineEdit*>(section.control(S("tbFamilyMedicalLivedTo")));
-        QObject::connect(livedTo, &QLineEdit::editingFinished, livedTo, [livedTo] {
+        // The number that the text reads as replaces it; one longer than the box holds ("1e5") is
+        // refused with a notice rather than stored cut to another number.
+        const auto asNumber = [livedTo] {
             const QString number = LivedToNumber(livedTo->text());
+            if (number.size() > livedTo->maxLength())
+                return false;
             if (number != livedTo->text())
                 livedTo->setText(number);
+            return true;
+        };
+        QObject::connect(livedTo, &QLineEdit::editingFinished, livedTo, asNumber);
+        platform::LeaveCheck::watch(livedTo, [livedTo, asNumber, &section](bool& asked) {
+            if (asNumber())
+                return true;
+            asked = true;
+            platform::MsgBox(
+                S("'") + LivedToNumber(livedTo->text()) +
+                    S("' does not fit Lived To: it holds at most %1 characters.").arg(livedTo->maxLength()),
+                platform::mb::Information, section.host().session().AppTitle);
+            return false;
         });
     };
     s.hooks.check = [](const SectionDescription&, const QVector<FieldValue>& values, QString* failed) {

@@ -44,7 +44,6 @@ EntryField codeBox(S control, S label, S column, S caption, S list, CodeRoute ro
     EntryField f = field(control, label, column, caption, FieldKind::CodeList, row, col);
     f.codeList = list;
     f.route = route;
-    f.cutToCodeSize = true;
     return f;
 }
 
@@ -332,7 +331,6 @@ SectionDescription caseNoteSection() {
     s.headerRule = HeaderRule::NewColumnAscending;
     EntryField category = codeBox(S("combCaseNoteCategory"), S("Note Category:"), S("Category"),
                                   S("Category"), S("CaseNoteCategory"), CodeRoute::QuickAdd, 0, 0);
-    category.cutToCodeSize = false;
     category.dropDownWidth = 160;
     category.required = S("Please enter the Note Category");
     EntryField date = field(S("dtpCaseNoteDate"), S("Note Date: "), S("NoteDate"), S("Note Date"),
