@@ -157,11 +157,28 @@ void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& r
         set(QStringLiteral("enableshading"), QStringLiteral("false"));
 }
 
-void PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
-                 const QString& extraSelection, const QString& reportTitle, const QString& notesOption) {
+QString NoPrinterMessage() {
+    return QStringLiteral("No printer is set up on this computer, so nothing was printed.") + CrLf + CrLf +
+           QStringLiteral(
+               "To keep a report, or to print it elsewhere, choose View: the preview's \"Export to "
+               "PDF...\" saves it as a PDF file.");
+}
+
+PrintOutcome PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
+                         const QString& extraSelection, const QString& reportTitle,
+                         const QString& notesOption) {
     PrintEngine& engine = ReportPrintEngine();
     PrintJob job(engine);
-    HandleErrors(QStringLiteral("PrintReport"), session.AppTitle, [&] {
+    bool noPrinter = false;
+    // No printer is no fault of the program's: said in words, once, and not logged.
+    const auto printerMissing = [&] {
+        if (dest != 0 || engine.errorCode(job.handle) != platform::printengine::errc::NoPrinter)
+            return false;
+        noPrinter = true;
+        platform::MsgBox(NoPrinterMessage(), mb::Information, session.AppTitle);
+        return true;
+    };
+    const bool done = HandleErrors(QStringLiteral("PrintReport"), session.AppTitle, [&] {
         platform::passingOn(platform::errorIn(QStringLiteral("PrintReport")), [&] {
             if (!engine.openEngine())
                 throw Error(ProgramError, QStringLiteral("The Print Engine is not available."));
@@ -209,6 +226,8 @@ void PrintReport(const Session& session, short dest, const QString& reportFile, 
                 output = engine.outputToWindow(job.handle, reportPath, 20, 20, size.width(), size.height(), 0,
                                                nullptr);
             }
+            if (!output && printerMissing())
+                return;
             if (!output)
                 throw Error(ProgramError, QStringLiteral("The Print Engine Output Function Falied - ") +
                                               QString::number(engine.errorCode(job.handle)) +
@@ -233,10 +252,16 @@ void PrintReport(const Session& session, short dest, const QString& reportFile, 
             }
 
             // The engine's words say which report, formula, table or file failed and why.
-            if (!engine.startPrintJob(job.handle, true))
+            const bool started = engine.startPrintJob(job.handle, true);
+            if (!started && printerMissing())
+                return;
+            if (!started)
                 throw Error(ProgramError, QStringLiteral("The Print Engine Failed - ") +
                                               QString::number(engine.errorCode(job.handle)) +
                                               EngineFault(engine, job.handle));
         });
     });
+    if (noPrinter)
+        return PrintOutcome::NoPrinter;
+    return done ? PrintOutcome::Done : PrintOutcome::Failed;
 }

@@ -11,7 +11,8 @@
 // GeneralContact01.rpt the formula "ReportFilter") and decides whether the face sheet shows the
 // notes; `notesOption` is "" from every caller. The session printing gives the user who prepared it,
 // the footer (its AppTitle), the database and the shading preference. PrintReport reports its own
-// failures and returns normally.
+// failures and returns normally, saying how it ended: a caller printing several reports stops at
+// the first that finds no printer, so that one message stands for them all.
 //
 // Callers that put a value (a code, a type, a date text) into a selection quote it with
 // FormulaStringLiteral (ReportEngineRoutines.h), so a quote in the value cannot change the selection.
@@ -26,8 +27,20 @@ struct SessionState;
 // Report files the driver selects on by person.
 inline const QString GeneralContactReport = QStringLiteral("GeneralContact01.rpt");
 
-void PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
-                 const QString& extraSelection, const QString& reportTitle, const QString& notesOption);
+// How a PrintReport ended. Whatever it is, the user has been told what needs telling.
+enum class PrintOutcome {
+    Done,
+    NoPrinter, // printing was asked for and no printer is set up: said in NoPrinterMessage, not logged
+    Failed,    // reported as an error
+};
+
+PrintOutcome PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
+                         const QString& extraSelection, const QString& reportTitle,
+                         const QString& notesOption);
+
+// What the user is told when there is no printer to print on: nothing was printed, and the preview
+// (View) saves a report as a PDF file.
+QString NoPrinterMessage();
 
 // Sets the record selection: "{People.ID} = " + peopleID for the person reports, nothing for the
 // reports that get their whole selection from the caller, then extraSelection. A name starting

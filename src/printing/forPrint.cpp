@@ -155,12 +155,15 @@ void forPrint::printSelected(const QString& procedure, QListWidget* list, short 
                 const QString text = item->text();
                 const QString reportFile = reports.at(i).baseName + QStringLiteral(".rpt");
                 // PrintReport reports its own failures; a failed item counts as done like a printed one.
-                if (listings)
-                    PrintReport(m_session, dest, reportFile, m_peopleID, ListingExtraSelection(text), text,
-                                QString());
-                else
-                    PrintReport(m_session, dest, reportFile, m_peopleID, FormExtraSelection(text), QString(),
-                                QString());
+                // Without a printer the rest would fail alike: the one message stands for them all,
+                // and they stay selected for View.
+                const PrintOutcome outcome =
+                    listings ? PrintReport(m_session, dest, reportFile, m_peopleID,
+                                           ListingExtraSelection(text), text, QString())
+                             : PrintReport(m_session, dest, reportFile, m_peopleID, FormExtraSelection(text),
+                                           QString(), QString());
+                if (outcome == PrintOutcome::NoPrinter)
+                    return;
                 printed = true;
                 item->setSelected(false);
             }

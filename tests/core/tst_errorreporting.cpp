@@ -12,6 +12,7 @@
 #include "platform/system/SystemServices.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -199,33 +200,42 @@ private slots:
         QCOMPARE(platform::passingOn(QStringLiteral("Save"), [] { return 7; }), 7);
     }
 
-    void aLogThatCannotBeWrittenShowsItsOwnBoxFirst() {
+    // A log row the database refuses goes to the log file beside the user's settings instead; the
+    // log is never the subject of a box of its own: the error's one box shows, as always.
+    void aLogThatCannotBeWrittenGoesToTheFileWithoutABox() {
         connect();
         CreateErrorLog(SharedConnection());
         CountingDialogs dialogs;
         // The table refuses every row.
         SharedConnection().execute(QStringLiteral("Create Trigger refuse Before Insert On ErrorLog "
                                                   "Begin Select Raise(Abort, 'log refused'); End"));
-        ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable not set"),
+        m_system.fixedNow = QDateTime(QDate(2026, 1, 15), QTime(9, 30));
+        ReportError(QStringLiteral("butDelete_Click"), 91, QStringLiteral("Object variable\r\nnot set"),
                     session().AppTitle, true, 16);
-        QCOMPARE(dialogs.shown.size(), 2);
-        const QStringList lines = dialogs.shown[0].text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.mid(0, 5),
-                 (QStringList{
-                     QStringLiteral("There was an error writing to the error log."),
-                     QStringLiteral("Please record the last line of this message, as well as the message"),
-                     QStringLiteral("which will appear after pressing 'OK'. This information maybe required"),
-                     QStringLiteral("by KVP Support to resolve the situation."),
-                     QString(),
-                 }));
-        QCOMPARE(lines.size(), 6);
-        QVERIFY(lines[5].startsWith(QStringLiteral("ERROR: %1 - ").arg(platform::dberr::Generic)));
-        QVERIFY(lines[5].contains(QStringLiteral("log refused")));
-        QCOMPARE(dialogs.shown[0].style, 16);
-        QCOMPARE(dialogs.shown[0].caption, std::optional<QString>(session().AppTitle));
-        QCOMPARE(dialogs.shown[1].text,
-                 QStringLiteral("Unexpected Error 91 In butDelete_Click\r\n\r\nObject variable not set"));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].text,
+                 QStringLiteral("Unexpected Error 91 In butDelete_Click\r\n\r\nObject variable\r\nnot set"));
         QCOMPARE(SharedConnection().scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 0);
+        QCOMPARE(ErrorLogFallbackPath(), m_db->filePath(QStringLiteral("ErrorLog.txt")));
+        QFile file(ErrorLogFallbackPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QStringList columns = lines.first().split(QLatin1Char('\t'));
+        QCOMPARE(columns.size(), 7);
+        QCOMPARE(columns[0], QStringLiteral("2026-01-15 09:30:00"));
+        QCOMPARE(columns[1], QStringLiteral("Smith"));
+        QCOMPARE(columns[4], QStringLiteral("butDelete_Click"));
+        QCOMPARE(columns[5], QStringLiteral("91"));
+        QCOMPARE(columns[6], QStringLiteral("Object variable | not set"));
+        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        // The next one is added below it.
+        ReportError(QStringLiteral("comSave_Click"), 13, QStringLiteral("Type mismatch"), session().AppTitle,
+                    true, 16);
+        QCOMPARE(dialogs.shown.size(), 2);
+        file.seek(0);
+        QCOMPARE(QString::fromUtf8(file.readAll()).count(QLatin1Char('\n')), 2);
     }
 
     void anErrorInATransactionIsLoggedAfterTheRollback() {

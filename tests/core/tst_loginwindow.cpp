@@ -9,12 +9,18 @@
 #include "core/shell/WindowOpeners.h"
 #include "core/shell/forLogin.h"
 #include "core/shell/forSetupUser.h"
+#include "database/schema/TableBuilder.h"
+#include "database/schema/TableDefinitions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+
+#include <optional>
 
 using namespace testsupport;
 using platform::CrLf;
@@ -83,6 +89,7 @@ private slots:
     void rememberUserIDOffLeavesTheNameAlone();
     void exitLeavesNobodyLoggedIn();
     void helpOpensTheHowToFolderThenTheSetUpGuide();
+    void aLongIndexBuildIsSaidInWordsBeforeItStarts();
     void aLogInChecksThePasswordOnceOffTheWindowThread_data();
     void aLogInChecksThePasswordOnceOffTheWindowThread();
 };
@@ -382,6 +389,90 @@ void TestLoginWindow::typingTheStoredPasswordLogsIn() {
     QCOMPARE(session().CurrentPeopleID, 5);
     QCOMPARE(loginRows(program, QStringLiteral("Ann")), 1);
     QVERIFY(program.boxes.shown.isEmpty());
+}
+
+// The first log-in after an update that adds the person indexes to a large file: before the build
+// starts on them, the window says in words what is happening and that it takes a while, and has
+// painted those words; once it is done the words go. A log-in without such work says nothing.
+void TestLoginWindow::aLongIndexBuildIsSaidInWordsBeforeItStarts() {
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+    // A file of the former version: many persons, without the indexes added since.
+    constexpr int Persons = int(LongBuildRows) + 1000;
+    {
+        platform::db::Connection& c = program.db();
+        for (const schema::IndexDef& ix : schema::findTable(QStringLiteral("People"))->indexes) {
+            if (ix.addedToExisting)
+                c.execute(QStringLiteral("DROP INDEX ") +
+                          platform::db::quoteIdentifier(schema::storedIndexName(ix.name)));
+        }
+        c.beginTransaction();
+        platform::db::Statement insert(
+            c, QStringLiteral("INSERT INTO People (UserID, FirstName, LastName) VALUES ('Ann', 'F', ?)"));
+        for (int i = 1; i <= Persons; ++i) {
+            insert.bind({QStringLiteral("L%1").arg(i)});
+            insert.step();
+            insert.reset();
+        }
+        c.commit();
+        c.close();
+    }
+
+    struct Seen {
+        bool visible = false;
+        QString words;
+        int paintsBefore = 0;
+    };
+    std::optional<Seen> atIndexes;
+    int paints = 0;
+    LoginWindow login;
+    auto* work = control<QLabel>(&login.window, QStringLiteral("lblWork"));
+    QVERIFY(!work->isVisible());
+    struct PaintCount : QObject {
+        int* count;
+        explicit PaintCount(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    work->installEventFilter(&counter);
+    SetBuildStepHook([&](const QString& step) {
+        if (step == QLatin1String("CreatePeople") && !atIndexes)
+            atIndexes = Seen{work->isVisible(), work->text(), paints};
+    });
+    const auto unhook = qScopeGuard([] { SetBuildStepHook({}); });
+    login.typeName(QStringLiteral("Ann"));
+    login.typePassword(QStringLiteral("Pass1"));
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 30000);
+
+    QVERIFY(atIndexes);
+    QVERIFY(atIndexes->visible);
+    QCOMPARE(atIndexes->words, LongBuildWords(Persons));
+    QVERIFY2(atIndexes->paintsBefore > 0, "the words were not painted before the work");
+    QVERIFY(atIndexes->words.contains(
+        QStringLiteral("indexes of its %1 records").arg(QLocale(QLocale::English).toString(Persons))));
+    QVERIFY(atIndexes->words.contains(QStringLiteral("may take a while")));
+    QVERIFY(!work->isVisible());
+    QCOMPARE(schema::rowsToIndexAnew(SharedConnection()), 0);
+    QVERIFY(program.boxes.shown.isEmpty());
+
+    // The next log-in finds the indexes there: nothing to say.
+    resetLoggedInState();
+    atIndexes.reset();
+    LoginWindow again;
+    auto* quiet = control<QLabel>(&again.window, QStringLiteral("lblWork"));
+    SetBuildStepHook([&](const QString& step) {
+        if (step == QLatin1String("CreatePeople") && !atIndexes)
+            atIndexes = Seen{quiet->isVisible(), quiet->text(), 0};
+    });
+    again.typeName(QStringLiteral("Ann"));
+    again.typePassword(QStringLiteral("Pass1"));
+    QTRY_COMPARE_WITH_TIMEOUT(again.window.result(), int(QDialog::Accepted), 10000);
+    QVERIFY(atIndexes);
+    QVERIFY(!atIndexes->visible);
 }
 
 void TestLoginWindow::typingAPasswordOfAnotherCaseDoesNot() {

@@ -182,7 +182,7 @@ void TestMaintenance::anotherProgramWritingStopsEveryOperation() {
 
     const Error e = expectError([&] { runOperation(operation, place); });
     // In use, never damaged: and nothing anywhere was changed.
-    QCOMPARE(e.number(), fileerr::PermissionDenied);
+    QCOMPARE(e.number(), dberr::FileInUse);
     QVERIFY2(e.description().contains(QStringLiteral("in use")), qPrintable(e.description()));
     QVERIFY(!e.description().contains(QStringLiteral("damaged")));
     QCOMPARE(bytesOf(place.database), before);

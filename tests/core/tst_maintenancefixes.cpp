@@ -31,6 +31,8 @@ private slots:
     void aStopComesTooLateOnceTheFilesTakeTheirPlaces();
     void aMiscFixMustLeaveAMarginOfFreeSpace_data();
     void aMiscFixMustLeaveAMarginOfFreeSpace();
+    void aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite_data();
+    void aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite();
 };
 
 namespace {
@@ -294,6 +296,57 @@ void TestMaintenanceFixes::aMiscFixMustLeaveAMarginOfFreeSpace() {
     }
     // The space asked about is where the files go.
     QCOMPARE(asked, QStringList{QDir(place.program).absolutePath()});
+}
+
+void TestMaintenanceFixes::aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite_data() {
+    constexpr qint64 MB = qint64(1) << 20;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("refusal"); // "" when it installs
+    QTest::newRow("a report at its limit") << "ToDo.rpt" << 4 * MB << "";
+    QTest::newRow("a report a byte over") << "ToDo.rpt" << 4 * MB + 1
+                                          << "\"Reports/ToDo.rpt\" unpacks to 5 MB, and a report file may be "
+                                             "at most 4 MB.";
+    QTest::newRow("a sound over") << "Chime.wav" << 16 * MB + 1
+                                  << "\"Reports/Chime.wav\" unpacks to 17 MB, and a sound file may be at "
+                                     "most 16 MB.";
+    QTest::newRow("a document over") << "Guide.pdf" << 64 * MB + 1
+                                     << "\"Reports/Guide.pdf\" unpacks to 65 MB, and a document file may be "
+                                        "at most 64 MB.";
+    QTest::newRow("a document well within") << "Guide.pdf" << 10 * MB << "";
+}
+
+// The sizes the archive's directory tells are checked before anything is extracted: a small
+// archive that unpacks to a huge report is refused whole, nothing written, the old files kept.
+void TestMaintenanceFixes::aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite() {
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(QString, refusal);
+    Place place(templateDatabase());
+    writeBytes(QDir(place.program).filePath(QStringLiteral("ToDo.rpt")), "old report");
+    const QStringList before = filesIn(place.program);
+    const QString archive = QDir(place.desktop).filePath(MiscFixArchiveName);
+    // The same byte over and over: the archive stays small, whatever it unpacks to.
+    writeZip(archive, {{QStringLiteral("Reports/Consent.rtf"), "a document"},
+                       {QStringLiteral("Reports/") + name, QByteArray(size, 'x')}});
+    QVERIFY(QFileInfo(archive).size() < size / 100);
+    QStringList steps;
+    const auto progress = [&](const QString& step, qint64, qint64) { steps.append(step); };
+
+    if (refusal.isEmpty()) {
+        QCOMPARE(LoadMiscFix(archive, place.program, progress).size(), 2);
+        QCOMPARE(QFileInfo(QDir(place.program).filePath(name)).size(), size);
+        return;
+    }
+    const Error e = expectError([&] { LoadMiscFix(archive, place.program, progress); });
+    QCOMPARE(e.number(), ValidationError);
+    QCOMPARE(e.description(),
+             QStringLiteral("Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n") + refusal +
+                 QStringLiteral("\r\n\r\nNothing was installed."));
+    QCOMPARE(steps, QStringList()); // no extraction began
+    QCOMPARE(filesIn(place.program), before);
+    QCOMPARE(bytesOf(QDir(place.program).filePath(QStringLiteral("ToDo.rpt"))), QByteArray("old report"));
+    QCOMPARE(MiscFixLargestFile(name), size - 1);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenanceFixes)

@@ -14,6 +14,7 @@
 #include "database/Database.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/DatabaseFile.h"
+#include "platform/system/FileOperations.h"
 #include "records/data/RecordSave.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,8 @@ int runKilledChild(const QString& operation, const Root& root, const QString& st
             ZipDatabaseFile(root.archive(), root.database(), TestKey, killer);
         } else if (operation == QLatin1String("fix")) {
             LoadDatabaseFix(root.fix(), root.database(), TestKey, killer);
+        } else if (operation == QLatin1String("misc fix")) {
+            LoadMiscFix(root.desktop() + QStringLiteral("/KVPFix.zip"), root.program(), killer);
         } else if (operation == QLatin1String("first copy")) {
             InstallEmptyDatabase(root.shipped(), root.database(), killer);
         } else if (operation == QLatin1String("first build")) {
@@ -162,6 +165,8 @@ private slots:
     void cleanup();
     void aRunKilledHalfWayLeavesNothingAfterTheNextStart_data();
     void aRunKilledHalfWayLeavesNothingAfterTheNextStart();
+    void aMiscFixKilledHalfWayLeavesNothingAtOnce_data();
+    void aMiscFixKilledHalfWayLeavesNothingAtOnce();
     void anotherProcessWritingAllThroughLosesNothing_data();
     void anotherProcessWritingAllThroughLosesNothing();
 };
@@ -290,6 +295,42 @@ void TestMaintenanceKills::aRunKilledHalfWayLeavesNothingAfterTheNextStart() {
     // A kept backup stays whole.
     if (QFile::exists(root.backupFile()))
         QCOMPARE(bytesOf(root.backupFile()), largeBackup());
+}
+
+void TestMaintenanceKills::aMiscFixKilledHalfWayLeavesNothingAtOnce_data() {
+    QTest::addColumn<int>("nth"); // killed at this report of the extraction (one per megabyte written)
+    QTest::newRow("in the middle of the first file") << 2;
+    QTest::newRow("in the middle of the third file, two extracted") << 8;
+}
+
+// A program fix killed while it extracts (no clean-up of any kind) leaves no file behind in the
+// program folder, not even until the next start: the files being written have no name yet.
+void TestMaintenanceKills::aMiscFixKilledHalfWayLeavesNothingAtOnce() {
+    QFETCH(int, nth);
+    QTemporaryDir dir;
+    const Root root{dir.path()};
+    for (const QString& folder : {root.program(), root.desktop()})
+        QVERIFY(QDir().mkpath(folder));
+    if (!files::PendingFile(files::freshTemporaryName(root.program(), QStringLiteral(".probe"))).nameless())
+        QSKIP("this file system has no files without a name: a killed run leaves its temporary file for "
+              "the next start to clear");
+    writeBytes(root.program() + QStringLiteral("/ToDo.rpt"), "old report");
+    QVector<testsupport::ZipFixtureEntry> entries;
+    for (int i = 1; i <= 3; ++i)
+        entries.append({QStringLiteral("Docs/Guide%1.pdf").arg(i), QByteArray(3 << 20, char('a' + i))});
+    entries.append({QStringLiteral("Reports/ToDo.rpt"), "new report"});
+    testsupport::writeZip(root.desktop() + QStringLiteral("/KVPFix.zip"), entries);
+    const QStringList before = everyFile(root);
+
+    QProcess* child = startChild(this, {QStringLiteral("--killed-run"), QStringLiteral("misc fix"), root.path,
+                                        QStringLiteral("Extracting"), QString::number(nth)});
+    QVERIFY(child->waitForFinished(120000));
+    QVERIFY2(child->exitStatus() == QProcess::CrashExit,
+             qPrintable(QStringLiteral("the run was not killed (%1): %2")
+                            .arg(child->exitCode())
+                            .arg(QString::fromLocal8Bit(child->readAllStandardError()))));
+    QCOMPARE(everyFile(root), before);
+    QCOMPARE(bytesOf(root.program() + QStringLiteral("/ToDo.rpt")), QByteArray("old report"));
 }
 
 void TestMaintenanceKills::anotherProcessWritingAllThroughLosesNothing_data() {

@@ -1,3 +1,4 @@
+#include "PrivateMounts.h"
 #include "WindowFixture.h"
 #include "ZipFixtures.h"
 #include "core/maintenance/DatabaseMaintenance.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -101,6 +103,9 @@ private slots:
     void restoreAsksTwiceAndNeedsABackup();
     void restoreBringsBackTheBackupOrRefusesIt();
     void operationsStopWhileAnotherProgramIsWriting();
+    void aBackupFolderThatCannotBeWrittenIsSaidSo_data();
+    void aBackupFolderThatCannotBeWrittenIsSaidSo();
+    void zipToADesktopThatCannotBeWritten();
     void zipToDesktop();
     void enterClosesTheUtilitiesAndStartsNothing();
     void databaseFix();
@@ -434,6 +439,112 @@ void TestMaintenanceWindows::operationsStopWhileAnotherProgramIsWriting() {
              1);
 }
 
+void TestMaintenanceWindows::aBackupFolderThatCannotBeWrittenIsSaidSo_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>(
+        "cause"); // the words of the cause ("" for either of the two of a system folder)
+    QTest::newRow("a folder mounted read-only") << "read-only"
+                                                << "it is read-only";
+    QTest::newRow("a folder of the system's") << "system"
+                                              << "";
+    QTest::newRow("a full disk") << "full"
+                                 << "the disk that holds it is full";
+    QTest::newRow("a disk that fills during the copy") << "fills"
+                                                       << "the disk that holds it is full";
+}
+
+// A backup into a folder that cannot be written says that the folder cannot be written and why,
+// naming it; never that the file is in use by others. Nothing is written there, the previous backup
+// stays, and the database does not record a backup.
+void TestMaintenanceWindows::aBackupFolderThatCannotBeWrittenIsSaidSo() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    Program p;
+    QTemporaryDir plain;
+    std::unique_ptr<SmallFileSystem> disk;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString folder;
+    const QByteArray previous = bytesOf(p.databasePath());
+    const auto keepPrevious = [&] {
+        QFile old(QDir(folder).filePath(QStringLiteral("KVHomeA-backup.mdb")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(previous);
+    };
+    if (kind == QLatin1String("read-only")) {
+        folder = plain.path();
+        keepPrevious();
+        readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        if (!readOnly->failure().isEmpty())
+            QSKIP(qPrintable(readOnly->failure()));
+    } else if (kind == QLatin1String("system")) {
+        folder = SystemFolderRefusingFiles();
+        if (folder.isEmpty())
+            QSKIP("this system has no folder of the kernel's that refuses files");
+    } else {
+        // Room for the check of the folder, not for the copy of the database.
+        disk = std::make_unique<SmallFileSystem>(
+            kind == QLatin1String("full") ? qint64(4) << 20 : QFileInfo(p.databasePath()).size() / 2);
+        if (!disk->failure().isEmpty())
+            QSKIP(qPrintable(disk->failure()));
+        folder = disk->path();
+        if (kind == QLatin1String("full")) {
+            keepPrevious();
+            disk->fill();
+        } else {
+            // The room was there when the backup looked; another program took it meanwhile.
+            files::setFreeSpaceSource([](const QString&) { return qint64(1) << 40; });
+        }
+    }
+    const auto freeSpace = qScopeGuard([] { files::setFreeSpaceSource(nullptr); });
+    WritePreference(p.db(), PreferenceApplication, QString(), QStringLiteral("Path"), folder,
+                    QStringLiteral("Ann"));
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QByteArray backupBefore = bytesOf(QDir(folder).filePath(QStringLiteral("KVHomeA-backup.mdb")));
+
+    withUtilities([&](forDatabaseUtilities& w) {
+        whenModal<forBackup>([&](forBackup* b) {
+            click(b, QStringLiteral("butBackup"));
+            b->reject();
+        });
+        click(&w, QStringLiteral("butBackup"));
+    });
+    QCOMPARE(p.boxes.shown.size(), 1);
+    const QString text = p.boxes.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Backup Aborted - the backup cannot be written:\r\nThe folder ") +
+                             QDir::toNativeSeparators(QDir(folder).absolutePath()) +
+                             QStringLiteral(" cannot be written: ")),
+             qPrintable(text));
+    if (cause.isEmpty())
+        QVERIFY2(text.contains(QStringLiteral("it is read-only")) ||
+                     text.contains(QStringLiteral("you are not allowed to write there")),
+                 qPrintable(text));
+    else
+        QVERIFY2(text.contains(cause), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("the previous backup was kept")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("In Use"), Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("logged out")), qPrintable(text));
+    QCOMPARE(p.boxes.last().style, mb::Information);
+    // Nothing written: the folder as it was, the previous backup whole, no backup day recorded.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
+    QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("KVHomeA-backup.mdb"))), backupBefore);
+    QCOMPARE(p.preference(QStringLiteral("Previous Date")), QStringLiteral("N/A"));
+}
+
+// The desktop archive into a desktop that cannot be written: said in words, nothing written.
+void TestMaintenanceWindows::zipToADesktopThatCannotBeWritten() {
+    Program p;
+    ReadOnlyFolder readOnly(p.desktop);
+    if (!readOnly.failure().isEmpty())
+        QSKIP(qPrintable(readOnly.failure()));
+    withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butZipToDesktop")); });
+    QCOMPARE(p.boxes.texts(),
+             QStringList{QStringLiteral("Zip Aborted - the zip file KVHOMEA-OUT.ZIP cannot be written:\r\n"
+                                        "The folder ") +
+                         QDir::toNativeSeparators(p.desktop) +
+                         QStringLiteral(" cannot be written: it is read-only.\r\n\r\nNothing was written.")});
+    QCOMPARE(QDir(p.desktop).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
 void TestMaintenanceWindows::zipToDesktop() {
     Program p;
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butZipToDesktop")); });
@@ -447,7 +558,11 @@ void TestMaintenanceWindows::zipToDesktop() {
     QDir(p.desktop).removeRecursively();
     p.boxes.shown.clear();
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butZipToDesktop")); });
-    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted")});
+    QCOMPARE(
+        p.boxes.texts(),
+        QStringList{QStringLiteral("Unable to determine Desktop Path - Zip Aborted\r\n\r\nNo desktop folder "
+                                   "was found at \"") +
+                    p.desktop + QStringLiteral("\".")});
 }
 
 // After a message box the focus is back on a button that starts an operation; Enter closes the
@@ -467,7 +582,7 @@ void TestMaintenanceWindows::enterClosesTheUtilitiesAndStartsNothing() {
     QTest::keyClick(fix, Qt::Key_Space);
     QCOMPARE(p.boxes.texts(),
              QStringList{QStringLiteral(
-                 "WARNING: This will overwrite your existing Database!Do you want to continue?")});
+                 "WARNING: This will overwrite your existing Database!\r\nDo you want to continue?")});
     zip->setFocus();
     QTest::keyClick(zip, Qt::Key_Return);
     QVERIFY(!w.isVisible());
@@ -485,7 +600,7 @@ void TestMaintenanceWindows::databaseFix() {
     answer(p.boxes, {mb::IdYes});
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadDBFix")); });
     QCOMPARE(p.boxes.texts(),
-             (QStringList{"WARNING: This will overwrite your existing Database!Do you want to continue?",
+             (QStringList{"WARNING: This will overwrite your existing Database!\r\nDo you want to continue?",
                           "The Databse does not appear have a Fix available"}));
     // Overwriting the database is never what Enter chooses: No is the default button.
     QCOMPARE(p.boxes.shown[0].style, mb::YesNo | mb::Information | mb::DefaultButton2);
@@ -875,5 +990,5 @@ void TestMaintenanceWindows::theWindowsWorkInTheSessionTheyAreHanded() {
     QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
 }
 
-QTEST_MAIN(TestMaintenanceWindows)
+KV_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestMaintenanceWindows)
 #include "tst_maintenancewindows.moc"

@@ -9,6 +9,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::Error;
@@ -132,8 +134,9 @@ private slots:
             {"Enable Shading", "1"},
             {"Enable Alerts", "1"},
             {"Audio Alert", "1"},
-            {"Audio File", folder + "AudioAlert.wav"},
-            {"Path", folder + "Backup/"},
+            // Files of the program folder are stored as such: they follow it.
+            {"Audio File", "%ProgramFolder%/AudioAlert.wav"},
+            {"Path", "%ProgramFolder%/Backup/"},
             {"Previous Date", "N/A"},
             {"Warning Days", "2"},
         };
@@ -155,6 +158,86 @@ private slots:
         // A second read finds every row and writes none.
         ReadPreferences(db(), session());
         QCOMPARE(rowCount(db()), 10);
+    }
+
+    // A database restored into another program folder, or a program folder moved: the sound and the
+    // backup folder of the program folder are this folder's; a file elsewhere stays where it is.
+    void fileSettingsFollowTheProgramFolder() {
+        QTemporaryDir first;
+        QTemporaryDir second;
+        SetProgramFolderOverride(first.path() + QLatin1Char('/'));
+        const auto restore = qScopeGuard([] { SetProgramFolderOverride(QString()); });
+        ReadPreferences(db(), session());
+        QCOMPARE(session().PrefAudioFile, first.path() + QStringLiteral("/AudioAlert.wav"));
+        // A sound chosen in a folder of the program folder, a backup folder elsewhere.
+        session().PrefAudioFile = first.path() + QStringLiteral("/Sounds/Bell.wav");
+        session().PrefBackupPath = QStringLiteral("/srv/backups/");
+        WritePreferences(db(), session(), QStringLiteral("Smith"));
+        QCOMPARE(rowOf(db(), QStringLiteral("Audio File")).value,
+                 QStringLiteral("%ProgramFolder%/Sounds/Bell.wav"));
+        QCOMPARE(rowOf(db(), QStringLiteral("Path")).value, QStringLiteral("/srv/backups/"));
+
+        SetProgramFolderOverride(second.path() + QLatin1Char('/'));
+        Session restored;
+        ReadPreferences(db(), restored);
+        QCOMPARE(restored.PrefAudioFile, second.path() + QStringLiteral("/Sounds/Bell.wav"));
+        QCOMPARE(restored.PrefBackupPath, QStringLiteral("/srv/backups/"));
+        // Read without writing (a restore's first look at the file) gives the same.
+        Session looked;
+        ReadPreferencesWithoutWriting(db(), looked);
+        QCOMPARE(looked.PrefAudioFile, restored.PrefAudioFile);
+        // The defaults, too.
+        WritePreference(db(), PreferenceApplication, QString(), QStringLiteral("Path"),
+                        QStringLiteral("%ProgramFolder%/Backup/"), QStringLiteral("Smith"));
+        ReadPreferences(db(), restored);
+        QCOMPARE(restored.PrefBackupPath, second.path() + QStringLiteral("/Backup/"));
+    }
+
+    // Rows a former version stored with the whole path of the program folder it ran from: when the
+    // shipped sound is no longer in that folder, the folder is a former program folder, and both
+    // settings under it are this one's. A backup folder alone never moves (a drive not plugged in).
+    void settingsOfAFormerProgramFolderAreThisOnes_data() {
+        QTest::addColumn<QString>("audio"); // "<here>" stands for this program folder
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("audioRead");
+        QTest::addColumn<QString>("pathRead");
+        QTest::newRow("the former folder is gone") << "/gone/KestrovaHome/AudioAlert.wav"
+                                                   << "/gone/KestrovaHome/Backup/"
+                                                   << "<here>AudioAlert.wav"
+                                                   << "<here>Backup/";
+        QTest::newRow("a backup folder elsewhere stays") << "/gone/KestrovaHome/AudioAlert.wav"
+                                                         << "/media/usb/Backup/"
+                                                         << "<here>AudioAlert.wav"
+                                                         << "/media/usb/Backup/";
+        QTest::newRow("a backup folder alone tells nothing") << "<here>AudioAlert.wav"
+                                                             << "/media/unplugged/KestrovaHome/Backup/"
+                                                             << "<here>AudioAlert.wav"
+                                                             << "/media/unplugged/KestrovaHome/Backup/";
+        QTest::newRow("a sound of another name stays") << "/gone/KestrovaHome/Bell.wav"
+                                                       << "/gone/KestrovaHome/Backup/"
+                                                       << "/gone/KestrovaHome/Bell.wav"
+                                                       << "/gone/KestrovaHome/Backup/";
+    }
+    void settingsOfAFormerProgramFolderAreThisOnes() {
+        QFETCH(QString, audio);
+        QFETCH(QString, path);
+        QFETCH(QString, audioRead);
+        QFETCH(QString, pathRead);
+        QTemporaryDir here;
+        SetProgramFolderOverride(here.path() + QLatin1Char('/'));
+        const auto restore = qScopeGuard([] { SetProgramFolderOverride(QString()); });
+        const auto inHere = [&](QString text) {
+            return text.replace(QStringLiteral("<here>"), here.path() + QLatin1Char('/'));
+        };
+        QFile shipped(inHere(QStringLiteral("<here>AudioAlert.wav")));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        WritePreference(db(), PreferenceApplication, QString(), QStringLiteral("Audio File"), inHere(audio),
+                        QString());
+        WritePreference(db(), PreferenceApplication, QString(), QStringLiteral("Path"), inHere(path),
+                        QString());
+        ReadPreferences(db(), session());
+        QCOMPARE(session().PrefAudioFile, inHere(audioRead));
+        QCOMPARE(session().PrefBackupPath, inHere(pathRead));
     }
 
     void aNewRowStoresNoModifier() {

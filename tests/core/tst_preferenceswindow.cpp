@@ -2,6 +2,7 @@
 // dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
 // Enter and Escape.
 
+#include "core/services/FileUtilities.h"
 #include "core/services/Globals.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegAPI.h"
@@ -12,6 +13,7 @@
 #include "platform/system/RegistryFile.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -440,6 +442,62 @@ private slots:
         QCOMPARE(ReadRegistryBackupFolder(), folder.path());
     }
 
+    void aBackupLocationThatCannotBeWrittenIsRefusedWhenChosen_data() {
+        QTest::addColumn<bool>("mounted"); // a folder mounted read-only, else one of the system's
+        QTest::newRow("a folder mounted read-only") << true;
+        QTest::newRow("a folder of the system's") << false;
+    }
+    // Chosen with the browse button or typed: a folder that backups cannot be written to is refused
+    // there and then, with the reason; the location and the stored value stay as they were.
+    void aBackupLocationThatCannotBeWrittenIsRefusedWhenChosen() {
+        QFETCH(bool, mounted);
+        QTemporaryDir plain;
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        QString folder;
+        if (mounted) {
+            folder = plain.path();
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>(folder);
+            if (!readOnly->failure().isEmpty())
+                QSKIP(qPrintable(readOnly->failure()));
+        } else {
+            folder = testsupport::SystemFolderRefusingFiles();
+            if (folder.isEmpty())
+                QSKIP("this system has no folder of the kernel's that refuses files");
+        }
+        const QString shown = SetTrailingBackslash(folder, true);
+        const QString refusal = QStringLiteral("The Backup Location \"") + shown +
+                                QStringLiteral("\" cannot be used: the folder ") + QDir::cleanPath(folder) +
+                                QStringLiteral(" cannot be written: ");
+        const QString before = stored(QStringLiteral("Path"));
+        platform::ScopedScriptedDialogs dialogs;
+        auto w = openWindow();
+        control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        auto* location = control<QLineEdit>(w.get(), "tbBackupLocation");
+        const QString shownBefore = location->text();
+        dialogs.files.enqueue(folder);
+        QTest::mouseClick(control<QPushButton>(w.get(), "butBrowseBackup"), Qt::LeftButton);
+        // The folder dialog, then the one box.
+        QVERIFY2(dialogs.shown.size() == 2, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        const QString text = dialogs.last().text;
+        QCOMPARE(dialogs.last().style, 64);
+        QVERIFY2(text.startsWith(refusal), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(".\r\nPlease choose a folder that backups can be written to.")),
+                 qPrintable(text));
+        if (mounted)
+            QVERIFY2(text.contains(QStringLiteral("it is read-only")), qPrintable(text));
+        QCOMPARE(location->text(), shownBefore);
+
+        // Typed: refused at Save, nothing kept.
+        dialogs.shown.clear();
+        location->setFocus();
+        location->selectAll();
+        QTest::keyClicks(location, shown);
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(dialogs.texts(), QStringList{text});
+        QVERIFY(w->isVisible());
+        QCOMPARE(stored(QStringLiteral("Path")), before);
+    }
+
     void aStoredBackupLocationThatIsMissingDoesNotBlockSaving() {
         // A drive that is not plugged in must not keep the other settings from being saved.
         platform::ScopedScriptedDialogs dialogs;
@@ -500,5 +558,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreferencesWindow)
+KV_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestPreferencesWindow)
 #include "tst_preferenceswindow.moc"

@@ -64,39 +64,50 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("oneLine");
         QTest::addColumn<QString>("manyLines");
+        QTest::addColumn<QString>("fileName");
         QTest::newRow("plain") << "Smith, Ann"
+                               << "Smith, Ann"
                                << "Smith, Ann"
                                << "Smith, Ann";
         QTest::newRow("direction override") << "abc\u202edef"
                                             << "abcdef"
+                                            << "abcdef"
                                             << "abcdef";
         QTest::newRow("isolates and marks") << "a\u2066b\u2069c\u200fd"
                                             << "abcd"
+                                            << "abcd"
                                             << "abcd";
         QTest::newRow("zero width") << "a\u200bb\ufeffc"
+                                    << "abc"
                                     << "abc"
                                     << "abc";
         QTest::newRow("control") << "a\x07"
                                     "b\x1b"
                                     "c"
                                  << "abc"
+                                 << "abc"
                                  << "abc";
+        // A file's name keeps its tab as typed (a name may hold one), never a blank in its place.
         QTest::newRow("lines and tabs") << "a\tb\r\nc\rd\ne"
                                         << "a b c d e"
-                                        << "a\tb\nc\nd\ne";
+                                        << "a\tb\nc\nd\ne"
+                                        << "a\tb c d e";
         QTest::newRow("separators") << "a\u2028b\u2029c"
+                                    << "abc"
                                     << "abc"
                                     << "abc";
         QTest::newRow("a pair kept, a half dropped")
             << QString::fromUtf16(u"\U0001F600x\xD800") << QString::fromUtf16(u"\U0001F600x")
-            << QString::fromUtf16(u"\U0001F600x");
+            << QString::fromUtf16(u"\U0001F600x") << QString::fromUtf16(u"\U0001F600x");
     }
     void hiddenCharacterRule() {
         QFETCH(QString, text);
         QFETCH(QString, oneLine);
         QFETCH(QString, manyLines);
+        QFETCH(QString, fileName);
         QCOMPARE(platform::WithoutHiddenCharacters(text, TextLines::One), oneLine);
         QCOMPARE(platform::WithoutHiddenCharacters(text, TextLines::Many), manyLines);
+        QCOMPARE(platform::WithoutHiddenCharacters(text, TextLines::Name), fileName);
         QCOMPARE(platform::HasHiddenCharacters(text), text != QStringLiteral("Smith, Ann"));
     }
 
@@ -114,6 +125,7 @@ private slots:
                 << k << Clip::Picture << (k == QLatin1String("masked") ? "12" : "old");
         }
         QTest::newRow("line, text") << "line" << Clip::Text << "new one line two";
+        QTest::newRow("file name, text") << "name" << Clip::Text << "new one line\ttwo";
         QTest::newRow("combo, text") << "combo" << Clip::Text << "new one line two";
         QTest::newRow("plain, text") << "plain" << Clip::Text << "new one\nline\ttwo";
         QTest::newRow("rich, text") << "rich" << Clip::Text << "new one\nline\ttwo";
@@ -128,6 +140,9 @@ private slots:
         QWidget* box = nullptr;
         if (kind == QLatin1String("line")) {
             box = new QLineEdit(QStringLiteral("old"));
+        } else if (kind == QLatin1String("name")) {
+            box = new QLineEdit(QStringLiteral("old"));
+            box->setProperty(platform::FileNameBoxProperty, true);
         } else if (kind == QLatin1String("password")) {
             auto* line = new QLineEdit(QStringLiteral("old"));
             line->setEchoMode(QLineEdit::Password);

@@ -4,6 +4,7 @@
 #include "platform/printengine/PageModel.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/InputGuards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +97,12 @@ private slots:
         QTest::newRow("no extension") << "Face \"Sheet\""
                                       << "Face \"Sheet\".pdf"
                                       << "";
+        QTest::newRow("a dot and nothing after it") << "x."
+                                                    << "x.pdf"
+                                                    << "";
+        QTest::newRow("an extension of its own") << "Notes.v2"
+                                                 << "Notes.v2"
+                                                 << "";
         QTest::newRow("only a quote") << "\""
                                       << "\".pdf"
                                       << "";
@@ -116,6 +123,7 @@ private slots:
 
         QString refusal;
         bool typedIn = false;
+        bool keepsTabs = false;
         whileModal([&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 refusal = box->text();
@@ -131,6 +139,8 @@ private slots:
             }
             dialog->setDirectory(chosen.path());
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // A tab typed or pasted there stays a tab (the input guards read this).
+            keepsTabs = name->property(platform::FileNameBoxProperty).toBool();
             name->setFocus();
             name->setText(typed);
             typedIn = true;
@@ -139,6 +149,7 @@ private slots:
         });
         window.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
         QVERIFY(typedIn);
+        QVERIFY(keepsTabs);
 
         if (written.isEmpty()) {
             QVERIFY2(refusal.contains(reason), qPrintable(refusal));

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -304,6 +305,59 @@ private slots:
         QVERIFY(p.boxes.last().text.contains(QStringLiteral(" In PrintReport")));
         QVERIFY(p.boxes.last().text.contains(QStringLiteral("Appears To Be Missing Or Corrupt.")));
         QCOMPARE(selectedRows(list), QList<int>{});
+    }
+
+    // Without a printer, Print on a whole selection says so once, in words that point to View and
+    // its Export to PDF; nothing is logged, the selection stays for View, and View works.
+    void withoutAPrinterTheSelectionIsToldOnceAndKeptForView() {
+        Printing p;
+        forPrint* w = p.chooser.open(session(), BlankPeopleID);
+        auto* list = child<QListWidget>(w, "lisListings");
+        click(w, "butlisListingsSelect_0");
+        QVERIFY(selectedRows(list).size() >= 4);
+        // The engine's own refusal when the system has no printer.
+        p.engine.failOn(QStringLiteral("startPrintJob"), platform::printengine::errc::NoPrinter, 1,
+                        QStringLiteral("There is no default printer to print on."));
+        click(w, "comPrint_0");
+        QCOMPARE(p.boxes.texts(), QStringList{NoPrinterMessage()});
+        QCOMPARE(p.boxes.last().style, mb::Information);
+        QVERIFY(NoPrinterMessage().contains(QStringLiteral("Export to PDF")));
+        QCOMPARE(p.printed().size(), 1); // the first found no printer; the rest were not tried
+        QCOMPARE(selectedRows(list).size(), list->count());
+        QCOMPARE(SharedConnection().scalar(QStringLiteral("SELECT count(*) FROM ErrorLog")).toInt(), 0);
+
+        p.boxes.shown.clear();
+        p.engine.clearCalls();
+        click(w, "comPrint_1");
+        QCOMPARE(p.boxes.texts(), QStringList());
+        QCOMPARE(p.printed().size(), list->count());
+        for (const QString& job : p.printed())
+            QCOMPARE(job.section(QLatin1Char('|'), 1, 1), QStringLiteral("window"));
+    }
+
+    // The same with the real engine on a system without a printer: the report is laid out, finds
+    // no printer, and the one message says so.
+    void theRealEngineFindsNoPrinter() {
+        Printing p;
+        testsupport::copyReportFiles(p);
+        // No print server: the system offers no printer.
+        qputenv("CUPS_SERVER", p.path(QStringLiteral("no-print-server")).toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("CUPS_SERVER"); });
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this system still has a default printer; the test would print on it");
+        qunsetenv("KV_PRINTENGINE_PDF_DIR");
+        platform::printengine::ReportEngine engine;
+        engine.setFunctionLibraryFolder(QStringLiteral(KV_PROGRAM_DIR "/ReportFunctions/"));
+        SetReportPrintEngine(&engine);
+        forPrint* w = p.chooser.open(session(), BlankPeopleID);
+        auto* list = child<QListWidget>(w, "lisListings");
+        click(w, "butlisListingsSelect_0");
+        click(w, "comPrint_0");
+        QCOMPARE(p.boxes.texts(), QStringList{NoPrinterMessage()});
+        QCOMPARE(selectedRows(list).size(), list->count());
+        QCOMPARE(SharedConnection().scalar(QStringLiteral("SELECT count(*) FROM ErrorLog")).toInt(), 0);
+        delete p.chooser.ifOpen(); // closes the engine while it is still in place
+        SetReportPrintEngine(&p.engine);
     }
 
     // One chooser serves every request while it is open: the record window's request moves it to

@@ -109,9 +109,9 @@ Error folderInPlace(const QString& databasePath) {
 }
 
 // The database is busy: another program is writing to it, or maintenance runs on another computer.
-// Never a reason to call it damaged.
+// Never a reason to call it damaged, nor a file that may not be written.
 Error databaseInUse(const Error& e) {
-    return Error(fileerr::PermissionDenied, e.description());
+    return Error(dberr::FileInUse, e.description());
 }
 
 // Holds the database against writers for the whole operation, through the engine's locking. With
@@ -239,12 +239,72 @@ void replaceKeepingCurrent(const QString& databasePath, TemporaryFile& incoming,
     incoming.replace(databasePath);
 }
 
+// A sentence of the words files:: gives: a capital first, a full stop last.
+QString asSentence(QString words) {
+    if (!words.isEmpty())
+        words[0] = words.at(0).toUpper();
+    return words + QLatin1Char('.');
+}
+
 void requireFolder(const QString& folder, const QString& heading, const QString& outcome) {
     if (!QFileInfo(folder).isDir())
         throw refusal(
             heading,
             QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)),
             outcome);
+    // Written to find out: the permission bits do not tell of a read-only disk, a full one, or of
+    // a user they do not stop.
+    const QString why = files::whyFolderUnusable(folder);
+    if (!why.isEmpty())
+        throw refusal(heading, asSentence(why), outcome);
+}
+
+// Whether an error is a write the system refused: the file or folder may not be written, the disk
+// is full, or another program holds the file.
+bool isRefusedWrite(long number) {
+    switch (number) {
+    case fileerr::PermissionDenied:
+    case fileerr::DiskFull:
+    case fileerr::FileInUse:
+    case dberr::DiskFull:
+    case dberr::ReadOnly:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why a write in `folder` was refused, in words: what the folder itself says when written to now,
+// else the cause the error names.
+QString whyNotWritten(const QString& folder, const Error& e) {
+    const QString why = files::whyFolderUnusable(folder);
+    if (!why.isEmpty())
+        return asSentence(why);
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (e.number()) {
+    case fileerr::DiskFull:
+    case dberr::DiskFull:
+        return QStringLiteral("The folder %1 cannot be written: the disk that holds it is full.").arg(shown);
+    case fileerr::FileInUse:
+        return QStringLiteral("A file in the folder %1 is in use by another program.").arg(shown);
+    default:
+        return QStringLiteral("The folder %1 cannot be written: you are not allowed to write there.")
+            .arg(shown);
+    }
+}
+
+// Runs steps that write in `folder`; a write the system refuses there (read-only, no permission,
+// disk full) is refused in words naming the folder and the cause, never told as a file in use.
+// What the steps wrote is removed by their own temporary files.
+template <typename F>
+auto refusingUnwritable(const QString& folder, const QString& heading, const QString& outcome, F&& body) {
+    try {
+        return body();
+    } catch (const Error& e) {
+        if (!isRefusedWrite(e.number()))
+            throw;
+        throw refusal(heading, whyNotWritten(folder, e), outcome);
+    }
 }
 
 // Entries of a fix archive, every one of them safe to extract; otherwise the whole archive is
@@ -358,8 +418,10 @@ QString BackupDatabaseFile(const QString& databasePath, const QString& backupPat
     const QString outcome =
         QStringLiteral("The database file itself may be damaged. The previous backup was kept.");
     const QString cannotWrite = QStringLiteral("Backup Aborted - the backup cannot be written:");
-    requireFolder(folderOf(backupPath), cannotWrite,
-                  QStringLiteral("Please choose another backup location in Preferences."));
+    const QString keptOutcome =
+        QStringLiteral("Nothing was written, and the previous backup was kept. Please choose another backup "
+                       "location in Preferences, or mend this one, then try again.");
+    requireFolder(folderOf(backupPath), cannotWrite, keptOutcome);
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
     // The copy, and the copy of the backup it replaces, which stays as the previous generation.
     requireSpace(
@@ -368,24 +430,27 @@ QString BackupDatabaseFile(const QString& databasePath, const QString& backupPat
                        "another backup location in Preferences."));
     const QString day = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
     TemporaryFile copy(backupPath);
-    lock->copyTo(copy.path(), stepProgress(progress, CopyingStep));
-    announce(progress, CheckingStep);
-    verifyOrRefuse(copy.path(), fileName(databasePath), key, heading, outcome);
-    {
-        // The backup knows its own day: a database restored from it does not ask for a backup anew.
-        db::Connection c;
-        c.open(copy.path(), key);
-        recordBackupDay(c, day);
-    }
-    // The backup being replaced stays as the previous generation, a file of its own, until the
-    // next backup: a backup of a database that went wrong never takes the last good one with it.
-    if (QFileInfo(backupPath).isFile()) {
-        const QString previousPath = PreviousBackupPath(backupPath);
-        TemporaryFile previous(previousPath);
-        files::copyFile(backupPath, previous.path());
-        previous.replace(previousPath);
-    }
-    copy.replace(backupPath);
+    refusingUnwritable(folderOf(backupPath), cannotWrite, keptOutcome, [&] {
+        lock->copyTo(copy.path(), stepProgress(progress, CopyingStep));
+        announce(progress, CheckingStep);
+        verifyOrRefuse(copy.path(), fileName(databasePath), key, heading, outcome);
+        {
+            // The backup knows its own day: a database restored from it does not ask for a backup
+            // anew.
+            db::Connection c;
+            c.open(copy.path(), key);
+            recordBackupDay(c, day);
+        }
+        // The backup being replaced stays as the previous generation, a file of its own, until the
+        // next backup: a backup of a database that went wrong never takes the last good one with it.
+        if (QFileInfo(backupPath).isFile()) {
+            const QString previousPath = PreviousBackupPath(backupPath);
+            TemporaryFile previous(previousPath);
+            files::copyFile(backupPath, previous.path());
+            previous.replace(previousPath);
+        }
+        copy.replace(backupPath);
+    });
     // Only a backup that is in place gets its day in the database, still under the lock.
     recordBackupDay(lock->connection(), day);
     lock->commit();
@@ -478,13 +543,16 @@ void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath,
                                                .arg(fileName(backupPath), shownPath(folderOf(backupPath))));
     const QString folder = folderOf(databasePath);
     const QString safetyPath = SafetyCopyName(databasePath);
+    const QString cannotWrite = QStringLiteral("Restore Aborted - the database cannot be written:");
 
     if (!database.exists()) {
         // Nothing to keep: the backup takes the empty place.
         requireSpace(folder, sizeOf(backupPath), heading, outcome);
         TemporaryFile incoming(databasePath);
-        copyCheckedBeside(backupPath, incoming, key, progress, heading, outcome);
-        placeWhereNoneIs(incoming, databasePath);
+        refusingUnwritable(folder, cannotWrite, outcome, [&] {
+            copyCheckedBeside(backupPath, incoming, key, progress, heading, outcome);
+            placeWhereNoneIs(incoming, databasePath);
+        });
         return;
     }
 
@@ -492,8 +560,10 @@ void RestoreDatabaseFile(const QString& databasePath, const QString& backupPath,
     // The safety copy, the backup's copy, and the journal of the replacement.
     requireSpace(folder, 2 * sizeOf(databasePath) + sizeOf(backupPath), heading, outcome);
     TemporaryFile incoming(databasePath);
-    copyCheckedBeside(backupPath, incoming, key, progress, heading, outcome);
-    replaceKeepingCurrent(databasePath, incoming, safetyPath, lock.get(), true, key, progress);
+    refusingUnwritable(folder, cannotWrite, outcome, [&] {
+        copyCheckedBeside(backupPath, incoming, key, progress, heading, outcome);
+        replaceKeepingCurrent(databasePath, incoming, safetyPath, lock.get(), true, key, progress);
+    });
 }
 
 void CompactDatabaseFile(const QString& databasePath, const QString& key,
@@ -509,58 +579,66 @@ void CompactDatabaseFile(const QString& databasePath, const QString& key,
                                       "the damaged file."));
     };
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
+    const QString cannotCompact =
+        QStringLiteral("Compression Aborted - the database cannot be compacted now:");
     // The kept copy, the compacted copy, and the journal of the replacement.
-    requireSpace(folderOf(databasePath), 3 * lock->size(),
-                 QStringLiteral("Compression Aborted - the database cannot be compacted now:"),
+    requireSpace(folderOf(databasePath), 3 * lock->size(), cannotCompact,
                  QStringLiteral("Your database was not changed. Please free some space on that disk and try "
                                 "again."));
-    TemporaryFile compacted(databasePath);
-    QMap<QString, qint64> rows;
-    try {
-        rows = db::tableRowCounts(lock->connection());
-        db::exportDatabase(databasePath, key, compacted.path(), stepProgress(progress, CompactingStep));
-    } catch (const Error& e) {
-        if (e.number() == dberr::FileInUse)
-            throw databaseInUse(e);
-        // A damaged page stops the rewrite: say so in words, not in the engine's.
-        if (e.number() != dberr::Unrecognized && !failsItsCheck(lock->connection()))
-            throw;
-        throw damaged();
-    }
-    announce(progress, CheckingStep);
-    verifyOrRefuse(compacted.path(), fileName(databasePath), key, heading, outcome, &rows);
+    refusingUnwritable(folderOf(databasePath), cannotCompact, outcome, [&] {
+        TemporaryFile compacted(databasePath);
+        QMap<QString, qint64> rows;
+        try {
+            rows = db::tableRowCounts(lock->connection());
+            db::exportDatabase(databasePath, key, compacted.path(), stepProgress(progress, CompactingStep));
+        } catch (const Error& e) {
+            if (e.number() == dberr::FileInUse)
+                throw databaseInUse(e);
+            // A damaged page stops the rewrite: say so in words, not in the engine's. A full disk or
+            // a folder that may not be written is no damage.
+            if (isRefusedWrite(e.number()) ||
+                (e.number() != dberr::Unrecognized && !failsItsCheck(lock->connection())))
+                throw;
+            throw damaged();
+        }
+        announce(progress, CheckingStep);
+        verifyOrRefuse(compacted.path(), fileName(databasePath), key, heading, outcome, &rows);
 
-    // The file as it was stays beside the new one as the compaction copy, replacing an older one;
-    // the compacted content goes into the database itself.
-    const QString copyPath =
-        QDir(folderOf(databasePath)).filePath(CompactionCopyName(fileName(databasePath)));
-    replaceKeepingCurrent(databasePath, compacted, copyPath, lock.get(), false, key, progress);
+        // The file as it was stays beside the new one as the compaction copy, replacing an older one;
+        // the compacted content goes into the database itself.
+        const QString copyPath =
+            QDir(folderOf(databasePath)).filePath(CompactionCopyName(fileName(databasePath)));
+        replaceKeepingCurrent(databasePath, compacted, copyPath, lock.get(), false, key, progress);
+    });
 }
 
 void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, const QString& key,
                      const MaintenanceProgress& progress) {
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
     const qint64 size = lock->size();
-    requireSpace(
-        folderOf(archivePath), size,
-        QStringLiteral("Zip Aborted - the zip file %1 cannot be written:").arg(fileName(archivePath)),
-        QStringLiteral("Nothing was written. Please free some space on that disk and try again."));
-    TemporaryFile archive(archivePath);
-    // Read through the lock: opening the file a second time and closing it would drop the lock.
-    platform::zip::writeSingleEntry(
-        archive.path(), fileName(databasePath), size,
-        [&](qint64 offset, char* data, qint64 length) { lock->read(offset, data, length); },
-        stepProgress(progress, ZippingStep));
-    // The archive must hold the whole file under its own name before it replaces an older one.
-    const QVector<platform::zip::Entry> list = platform::zip::entries(archive.path());
-    if (list.size() != 1 || list.first().name != fileName(databasePath) || list.first().size != size)
-        throw Error(fileerr::PathFileAccess,
-                    QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
-    // It holds the health records: the owner's alone, whatever wrote it.
-    if (!QFile::setPermissions(archive.path(), QFile::ReadOwner | QFile::WriteOwner))
-        throw Error(fileerr::PathFileAccess,
-                    QStringLiteral("The zip file %1 could not be made private.").arg(fileName(archivePath)));
-    archive.replace(archivePath);
+    const QString cannotWrite =
+        QStringLiteral("Zip Aborted - the zip file %1 cannot be written:").arg(fileName(archivePath));
+    requireSpace(folderOf(archivePath), size, cannotWrite,
+                 QStringLiteral("Nothing was written. Please free some space on that disk and try again."));
+    refusingUnwritable(folderOf(archivePath), cannotWrite, QStringLiteral("Nothing was written."), [&] {
+        TemporaryFile archive(archivePath);
+        // Read through the lock: opening the file a second time and closing it would drop the lock.
+        platform::zip::writeSingleEntry(
+            archive.path(), fileName(databasePath), size,
+            [&](qint64 offset, char* data, qint64 length) { lock->read(offset, data, length); },
+            stepProgress(progress, ZippingStep));
+        // The archive must hold the whole file under its own name before it replaces an older one.
+        const QVector<platform::zip::Entry> list = platform::zip::entries(archive.path());
+        if (list.size() != 1 || list.first().name != fileName(databasePath) || list.first().size != size)
+            throw Error(fileerr::PathFileAccess,
+                        QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
+        // It holds the health records: the owner's alone, whatever wrote it.
+        if (!QFile::setPermissions(archive.path(), QFile::ReadOwner | QFile::WriteOwner))
+            throw Error(
+                fileerr::PathFileAccess,
+                QStringLiteral("The zip file %1 could not be made private.").arg(fileName(archivePath)));
+        archive.replace(archivePath);
+    });
 }
 
 void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, const QString& key,
@@ -592,19 +670,22 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
     requireSpace(folderOf(databasePath), found->size + 2 * sizeOf(databasePath), heading, outcome);
 
     TemporaryFile incoming(databasePath);
-    refusingUnreadable(heading, outcome, [&] {
-        platform::zip::extractEntry(archivePath, *found, incoming.path(),
-                                    stepProgress(progress, ExtractingStep));
-    });
-    announce(progress, CheckingStep);
-    verifyOrRefuse(incoming.path(), wanted, key, heading, outcome);
+    refusingUnwritable(folderOf(databasePath),
+                       QStringLiteral("Load Aborted - the database cannot be written:"), outcome, [&] {
+                           refusingUnreadable(heading, outcome, [&] {
+                               platform::zip::extractEntry(archivePath, *found, incoming.path(),
+                                                           stepProgress(progress, ExtractingStep));
+                           });
+                           announce(progress, CheckingStep);
+                           verifyOrRefuse(incoming.path(), wanted, key, heading, outcome);
 
-    if (!database.exists()) {
-        placeWhereNoneIs(incoming, databasePath);
-        return;
-    }
-    replaceKeepingCurrent(databasePath, incoming, SafetyCopyName(databasePath), lock.get(), true, key,
-                          progress);
+                           if (!database.exists()) {
+                               placeWhereNoneIs(incoming, databasePath);
+                               return;
+                           }
+                           replaceKeepingCurrent(databasePath, incoming, SafetyCopyName(databasePath),
+                                                 lock.get(), true, key, progress);
+                       });
 }
 
 void InstallEmptyDatabase(const QString& shippedPath, const QString& databasePath,
@@ -672,15 +753,59 @@ void MaintenanceStop::beginChanges() {
         check();
 }
 
-bool IsMiscFixFileAllowed(const QString& fileName) {
-    // Documents, reports and sounds: files the program opens or plays, never ones it runs.
-    static const QSet<QString> allowed = {
-        QStringLiteral("rtf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("pdf"),
-        QStringLiteral("txt"), QStringLiteral("rpt"), QStringLiteral("wav"),  QStringLiteral("snd"),
-        QStringLiteral("au"),  QStringLiteral("aif"), QStringLiteral("aifc"), QStringLiteral("aiff"),
-        QStringLiteral("wma"), QStringLiteral("mp3")};
+namespace {
+
+constexpr qint64 MB = qint64(1) << 20;
+
+// The kinds of file a program fix may install, and the largest file of each it takes: documents,
+// reports and sounds, files the program opens or plays (never ones it runs). The limits stand well
+// above any such file the program ships or a person would add, and far below a disk's worth.
+struct MiscFixKind {
+    QString words;
+    QStringList extensions;
+    qint64 largest;
+};
+
+const QVector<MiscFixKind>& miscFixKinds() {
+    static const QVector<MiscFixKind> kinds = {
+        {QStringLiteral("document"),
+         {QStringLiteral("rtf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("pdf"),
+          QStringLiteral("txt")},
+         64 * MB},
+        {QStringLiteral("report"), {QStringLiteral("rpt")}, 4 * MB},
+        {QStringLiteral("sound"),
+         {QStringLiteral("wav"), QStringLiteral("snd"), QStringLiteral("au"), QStringLiteral("aif"),
+          QStringLiteral("aifc"), QStringLiteral("aiff"), QStringLiteral("wma"), QStringLiteral("mp3")},
+         16 * MB},
+    };
+    return kinds;
+}
+
+const MiscFixKind* miscFixKindOf(const QString& fileName) {
     const QFileInfo info(fileName);
-    return !info.completeBaseName().isEmpty() && allowed.contains(info.suffix().toLower());
+    if (info.completeBaseName().isEmpty())
+        return nullptr;
+    const QString suffix = info.suffix().toLower();
+    for (const MiscFixKind& kind : miscFixKinds()) {
+        if (kind.extensions.contains(suffix))
+            return &kind;
+    }
+    return nullptr;
+}
+
+// How many extracted files wait open and nameless for their turn to be installed: well below the
+// files a process may have open. Past it, a finished file waits under its temporary name.
+constexpr int NamelessFilesHeld = 256;
+
+} // namespace
+
+bool IsMiscFixFileAllowed(const QString& fileName) {
+    return miscFixKindOf(fileName) != nullptr;
+}
+
+qint64 MiscFixLargestFile(const QString& fileName) {
+    const MiscFixKind* kind = miscFixKindOf(fileName);
+    return kind ? kind->largest : 0;
 }
 
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
@@ -705,10 +830,19 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         const QString name = platform::zip::baseName(entry);
         if (name.isEmpty())
             continue; // a folder entry
-        if (!IsMiscFixFileAllowed(name))
+        const MiscFixKind* kind = miscFixKindOf(name);
+        if (!kind)
             throw refusal(heading,
                           QStringLiteral("\"%1\" is not a document, report or sound file.").arg(entry.name),
                           outcome);
+        // Told by the archive's directory, before anything is written; the extraction never writes
+        // more than the size told.
+        if (entry.size > kind->largest)
+            throw refusal(
+                heading,
+                QStringLiteral("\"%1\" unpacks to %2, and a %3 file may be at most %4.")
+                    .arg(entry.name, sizeInWords(entry.size), kind->words, sizeInWords(kind->largest)),
+                outcome);
         if (names.contains(name.toLower()))
             throw refusal(heading, QStringLiteral("It holds more than one file named %1.").arg(name),
                           outcome);
@@ -722,49 +856,58 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         if (stop)
             stop->check();
     };
-    // Everything is extracted into temporary files first; only then do the files take their
-    // places. A stop or a failure until then leaves the folder as it was. The files are documents,
-    // reports and sounds the program reads, its owner's alone as every file the program writes
-    // (the folder holds the database, so only its owner runs the program from it). They are not
-    // flushed one by one (a flush costs more than writing a small file): a file that replaces
-    // another has its content written before the rename by the file system, and the archive stays
-    // on the desktop to be loaded again.
+    // Everything is extracted first; only then do the files take their places. A stop or a failure
+    // until then leaves the folder as it was. Each file is written without a name (where the file
+    // system offers that), so that even a run that is killed leaves nothing behind; the finished
+    // ones wait open and nameless, the first NamelessFilesHeld of them, the rest under their
+    // temporary names, which the next start clears after a kill. The files are documents, reports
+    // and sounds the program reads, its owner's alone as every file the program writes (the folder
+    // holds the database, so only its owner runs the program from it). They are not flushed one by
+    // one (a flush costs more than writing a small file): a file that replaces another has its
+    // content written before the rename by the file system, and the archive stays on the desktop to
+    // be loaded again.
     constexpr unsigned OwnerOnly = 0600;
     const QDir folder(programFolder);
+    const QString cannotInstall = QStringLiteral("Load Aborted - the Misc Fix cannot be installed:");
     files::TemporaryNames temporaryNames;
-    std::vector<std::unique_ptr<TemporaryFile>> extracted;
+    std::vector<std::unique_ptr<files::PendingFile>> extracted;
     extracted.reserve(size_t(wanted.size()));
-    qint64 done = 0;
-    for (const platform::zip::Entry& entry : std::as_const(wanted)) {
-        checkStop();
-        auto file =
-            std::make_unique<TemporaryFile>(folder.filePath(platform::zip::baseName(entry)), temporaryNames);
-        refusingUnreadable(heading, outcome, [&] {
-            reader->extract(
-                entry, file->path(),
-                [&](qint64 part, qint64) {
-                    checkStop();
-                    if (progress)
-                        progress(ExtractingStep, done + part, total);
-                },
-                files::Flush::Lazily, OwnerOnly);
-        });
-        done += entry.size;
-        extracted.push_back(std::move(file));
-    }
-    reader.reset();
-    checkStop();
-    announce(progress, InstallingStep);
-    if (stop)
-        stop->beginChanges();
-
     QStringList installed;
     installed.reserve(wanted.size());
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const QString name = platform::zip::baseName(wanted[i]);
-        extracted[size_t(i)]->replaceUnflushed(folder.filePath(name));
-        installed.append(name);
-    }
+    refusingUnwritable(programFolder, cannotInstall, outcome, [&] {
+        qint64 done = 0;
+        for (const platform::zip::Entry& entry : std::as_const(wanted)) {
+            checkStop();
+            const QString target = folder.filePath(platform::zip::baseName(entry));
+            auto file = std::make_unique<files::PendingFile>(
+                temporaryNames.next(programFolder, QLatin1Char('.') + fileName(target)), OwnerOnly);
+            refusingUnreadable(heading, outcome, [&] {
+                reader->extract(
+                    entry, *file,
+                    [&](qint64 part, qint64) {
+                        checkStop();
+                        if (progress)
+                            progress(ExtractingStep, done + part, total);
+                    },
+                    files::Flush::Lazily);
+            });
+            if (extracted.size() >= size_t(NamelessFilesHeld))
+                file->nameIt();
+            done += entry.size;
+            extracted.push_back(std::move(file));
+        }
+        reader.reset();
+        checkStop();
+        announce(progress, InstallingStep);
+        if (stop)
+            stop->beginChanges();
+
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            const QString name = platform::zip::baseName(wanted[i]);
+            extracted[size_t(i)]->replaceUnflushed(folder.filePath(name));
+            installed.append(name);
+        }
+    });
     return installed;
 }
 

@@ -22,10 +22,12 @@ struct PreferenceValues;
 //
 // Errors the windows turn into their own messages:
 //   53 (file not found)     the file to copy from is missing;
-//   70 (permission denied)  another program has the database open or is writing to it (busy: never
+//   3050 (file in use)      another program has the database open or is writing to it (busy: never
 //                           a sign of damage);
-//   ValidationError (9998)  a copy, backup or fix file was refused; the description is the whole
-//                           message for the user and says that the database was not changed.
+//   ValidationError (9998)  a copy, backup or fix file was refused, or a folder could not be written
+//                           (read-only, no permission, disk full); the description is the whole
+//                           message for the user, says why in words and that the database was not
+//                           changed.
 //   MaintenanceCancelled    the user stopped the operation before it changed anything; nothing
 //                           is left behind and nothing needs saying.
 // Anything else is unexpected and goes to ReportError.
@@ -155,12 +157,17 @@ void LoadDatabaseFix(const QString& archivePath, const QString& databasePath, co
 
 // True for the kinds of file a program fix may install: documents, reports and sounds.
 bool IsMiscFixFileAllowed(const QString& fileName);
+// The largest file of that kind a program fix installs (0 for a kind it does not install).
+qint64 MiscFixLargestFile(const QString& fileName);
 // Installs the files of a program fix into `programFolder`, without their stored folders,
-// replacing files of the same name. Refused whole (nothing installed) when an entry is unsafe (as
-// above), is no document, report or sound, two entries share a name, or the files would leave less
-// than a margin of free disk space. Every file is extracted into a temporary file first; only when
-// all are there do they take their places. A stop asked through `stop` before that removes the
-// temporary files and raises MaintenanceCancelled. Returns the names installed.
+// replacing files of the same name. Refused whole (nothing installed, nothing written) when an
+// entry is unsafe (as above), is no document, report or sound, is larger than its kind allows
+// (MiscFixLargestFile), two entries share a name, or the files would leave less than a margin of
+// free disk space. Every file is extracted into a file without a name first (where the file system
+// offers them; else a temporary file); only when all are there do they take their places. A stop
+// asked through `stop` before that, or a failure, leaves nothing behind and raises
+// (MaintenanceCancelled for the stop); a folder that cannot be written is refused in words.
+// Returns the names installed.
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
                         const MaintenanceProgress& progress = {}, MaintenanceStop* stop = nullptr);
 

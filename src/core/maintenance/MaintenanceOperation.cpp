@@ -1,6 +1,7 @@
 #include "MaintenanceOperation.h"
 
 #include "ProgressRunner.h"
+#include "core/services/ErrorHandler.h"
 #include "core/services/Session.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -16,14 +17,15 @@ const QString MaintenanceInUseMessage =
 
 namespace {
 
-// The messages of the errors the operations name: a refused copy or fix (its own text) and a
-// file in use. Anything else goes on to the handler's report.
+// The messages of the errors the operations name: a refused copy or fix (its own text, which says
+// why in words: a folder that may not be written, a full disk, ...) and a database in use by
+// another program. Anything else goes on to the handler's report.
 void showOperationError(const Session& session, const Error& e, const QString& inUseText, int inUseStyle) {
     if (e.number() == MaintenanceCancelled)
         return; // the user's own choice; nothing was changed
     if (e.number() == platform::ValidationError)
         platform::MsgBox(e.description(), mb::Information, session.AppTitle);
-    else if (e.number() == platform::fileerr::PermissionDenied)
+    else if (IsDatabaseBusy(e.number()))
         platform::MsgBox(inUseText, inUseStyle, session.AppTitle);
     else
         throw e;

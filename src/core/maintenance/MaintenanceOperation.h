@@ -15,8 +15,8 @@ class Session;
 extern const QString MaintenanceInUseMessage;
 
 // Runs an operation under the progress window; false when it failed with an error the user has
-// been shown (captioned with the session's AppTitle): a refused copy or fix (its own text) or a file
-// in use (`inUseText`). Any other error goes on to the handler's report.
+// been shown (captioned with the session's AppTitle): a refused copy or fix (its own text) or a
+// database in use by another program (`inUseText`). Any other error goes on to the handler's report.
 bool RunMaintenanceOperation(const Session& session, QWidget* parent, const QString& title,
                              const std::function<void(const MaintenanceProgress& progress)>& operation,
                              const QString& inUseText = MaintenanceInUseMessage,

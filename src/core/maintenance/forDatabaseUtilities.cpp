@@ -33,8 +33,9 @@ namespace {
 QString desktopFixArchive(const QString& appTitle, const QString& archiveName, const QString& missingText) {
     const QString desktop = GetDesktopFolder();
     if (desktop.isEmpty()) {
-        platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted"), mb::Information,
-                         appTitle);
+        platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Load Aborted") + CrLf + CrLf +
+                             DesktopNotFoundWords(),
+                         mb::Information, appTitle);
         return {};
     }
     const QString archive = QDir(desktop).filePath(archiveName);
@@ -237,7 +238,8 @@ void forDatabaseUtilities::butZipToDesktop_Click() {
     HandleErrors(QStringLiteral("butZipToDesktop_Click"), [&] {
         const QString desktop = GetDesktopFolder();
         if (desktop.isEmpty()) {
-            platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Zip Aborted"),
+            platform::MsgBox(QStringLiteral("Unable to determine Desktop Path - Zip Aborted") + CrLf + CrLf +
+                                 DesktopNotFoundWords(),
                              mb::Information, m_session.AppTitle);
             return;
         }
@@ -255,7 +257,7 @@ void forDatabaseUtilities::butLoadDBFix_Click() {
     HandleErrors(QStringLiteral("butLoadDBFix_Click"), [&] {
         const int answer =
             // Enter answers No: overwriting the database is never the default.
-            platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") +
+            platform::MsgBox(QStringLiteral("WARNING: This will overwrite your existing Database!") + CrLf +
                                  QStringLiteral("Do you want to continue?"),
                              mb::YesNo | mb::Information | mb::DefaultButton2, m_session.AppTitle);
         if (answer == mb::IdNo)

@@ -6,8 +6,15 @@
 #include "MachineSettings.h"
 #include "NumberConversions.h"
 
+#include "RegAPI.h"
+
 #include "database/schema/TableBuilder.h"
 #include "platform/system/DialogService.h"
+#include "platform/system/SystemServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using platform::CrLf;
 using platform::Error;
@@ -28,22 +35,47 @@ QString withoutKeys(QString text) {
     return text;
 }
 
-void showLogFailure(long number, const QString& description) {
-    const QString text =
-        QStringLiteral("There was an error writing to the error log.") + CrLf +
-        QStringLiteral("Please record the last line of this message, as well as the message") + CrLf +
-        QStringLiteral("which will appear after pressing 'OK'. This information maybe required") + CrLf +
-        QStringLiteral("by KVP Support to resolve the situation.") + CrLf + CrLf + QStringLiteral("ERROR: ") +
-        QString::number(number) + QStringLiteral(" - ") + withoutKeys(description);
-    platform::MsgBox(text, mb::Critical, session().AppTitle);
+// One line of the fallback log: the row's columns separated by tabs, line breaks of the
+// description written as " | " so that an entry stays one line.
+QString fallbackLine(const QString& procedure, long number, const QString& description) {
+    QString text = description;
+    text.replace(CrLf, QStringLiteral(" | ")).replace(QLatin1Char('\n'), QStringLiteral(" | "));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const QStringList columns = {
+        platform::systemServices().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        session().CurrentUserID,
+        GetComputerNameText(),
+        ProgramVersion(),
+        procedure,
+        QString::number(number),
+        text,
+    };
+    return columns.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
+void writeFallbackLog(const QString& procedure, long number, const QString& description) {
+    const QString path = ErrorLogFallbackPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    // Nothing is left to tell when this fails too: the error's own box still shows.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(fallbackLine(procedure, number, description).toUtf8());
 }
 
 } // namespace
 
-void WriteErrorLog(const QString& procedure, long number, const QString& description) {
+QString ErrorLogFallbackPath() {
+    return QFileInfo(CRegAPI::StoreFile(HKEY_CURRENT_USER))
+        .absoluteDir()
+        .filePath(QStringLiteral("ErrorLog.txt"));
+}
+
+bool WriteErrorLog(const QString& procedure, long number, const QString& description) {
     Connection& connection = SharedConnection();
     if (!connection.isOpen())
-        return;
+        return false;
     try {
         if (!DoesTableExist(QStringLiteral("ErrorLog"), connection))
             CreateErrorLog(connection);
@@ -64,10 +96,10 @@ void WriteErrorLog(const QString& procedure, long number, const QString& descrip
         log[QStringLiteral("ErrorNumber")] = QVariant::fromValue<qlonglong>(number);
         log[QStringLiteral("ErrorDescription")] = description;
         log.update();
-    } catch (const Error& e) {
-        showLogFailure(e.number(), e.description());
-    } catch (const std::exception& e) {
-        showLogFailure(platform::ProgramError, QString::fromLocal8Bit(e.what()));
+        return true;
+    } catch (...) {
+        writeFallbackLog(procedure, number, description);
+        return false;
     }
 }
 
@@ -89,9 +121,49 @@ QString DatabaseBusyMessage() {
                           "moment.");
 }
 
+bool IsDatabaseUnwritable(long number) {
+    return number == platform::dberr::DiskFull || number == platform::dberr::ReadOnly;
+}
+
+QString DatabaseUnwritableMessage(long number) {
+    const Connection& connection = SharedConnection();
+    const QFileInfo file(connection.isOpen() ? connection.path() : QString());
+    const QString folder =
+        QStringLiteral("\"") + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("\"");
+    const bool full = number == platform::dberr::DiskFull;
+    QString what;
+    if (file.fileName().isEmpty())
+        what = full
+                   ? QStringLiteral("The database cannot be written: the disk that holds it is full.")
+                   : QStringLiteral("The database cannot be written: its file or folder is read-only, or you "
+                                    "are not allowed to write there.");
+    else
+        what =
+            full
+                ? QStringLiteral("The database cannot be written: the disk that holds its folder %1 is full.")
+                      .arg(folder)
+                : QStringLiteral("The database cannot be written: its file %1 or its folder %2 is "
+                                 "read-only, or you are not allowed to write there.")
+                      .arg(file.fileName(), folder);
+    const QString remedy = full ? QStringLiteral("Please free some space on that disk, then try again.")
+                                : QStringLiteral("Please ask the person who looks after this computer to let "
+                                                 "you write there, then try again.");
+    return what + CrLf + CrLf + QStringLiteral("Nothing was changed, and what you entered is still here. ") +
+           remedy;
+}
+
 void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
                  bool flag, int buttons) {
     Q_UNUSED(flag);
+    if (IsDatabaseUnwritable(number)) {
+        WriteErrorLog(procedure, number, withoutKeys(description));
+        try {
+            platform::dialogs().messageBox(DatabaseUnwritableMessage(number), mb::Information, title);
+        } catch (...) {
+            // As below: nothing is left to tell the user with.
+        }
+        return;
+    }
     if (IsDatabaseBusy(number)) {
         try {
             platform::dialogs().messageBox(DatabaseBusyMessage(), mb::Information, title);

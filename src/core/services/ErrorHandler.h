@@ -27,11 +27,21 @@ bool IsDatabaseBusy(long number);
 // use, nothing changed, the entry still there, try again.
 QString DatabaseBusyMessage();
 
+// Whether an error is the database refusing to be written: the disk that holds it is full, or its
+// file or folder may not be written (read-only, or no permission). No fault of the program's: the
+// work may be done again once the disk or the folder is mended.
+bool IsDatabaseUnwritable(long number);
+
+// What the user is told then: the database cannot be written and why (naming the file or folder of
+// the shared connection when it is open), nothing changed, the entry still there, what to do.
+QString DatabaseUnwritableMessage(long number);
+
 // Logs the error and shows "Unexpected Error " + number + " In " + procedure + two line breaks +
 // description with the given buttons value and title ("" shows an empty title). `flag` is carried
 // along by the callers and not read. A busy database (IsDatabaseBusy) is no unexpected error: it
 // shows DatabaseBusyMessage as information with the title, and writes no log row (the log would
-// be refused as well).
+// be refused as well). Nor is a database that cannot be written (IsDatabaseUnwritable): it shows
+// DatabaseUnwritableMessage as information, logged where the log can be written.
 void ReportError(const QString& procedure, long number, const QString& description, const QString& title,
                  bool flag, int buttons);
 // The same for an error object.
@@ -55,8 +65,15 @@ bool HandleErrors(const QString& procedure, const std::function<void()>& body,
                   const std::function<void()>& beforeReport);
 
 // Appends the ErrorLog row for an error (creating the table when it is missing). Only while the
-// shared connection is open; a failure shows its own critical box and returns.
-void WriteErrorLog(const QString& procedure, long number, const QString& description);
+// shared connection is open. When the database refuses the row (its disk is full, it may not be
+// written), the entry goes into the text file ErrorLogFallbackPath() instead, and when that fails
+// too it is lost: the log is never the subject of a box of its own, the error's own box says what
+// happened. Returns whether the row reached the database.
+bool WriteErrorLog(const QString& procedure, long number, const QString& description);
+
+// The text file that takes the error log's entries the database refused: "ErrorLog.txt" beside the
+// user's settings, one line per entry, its owner's alone.
+QString ErrorLogFallbackPath();
 
 // The record window as ProcessWipError needs it: the window implements this.
 class WipErrorWindow {

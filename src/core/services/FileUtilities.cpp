@@ -70,8 +70,20 @@ bool IsWindowsNT() {
 }
 
 QString GetDesktopFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString desktop = DesktopFolderLookedFor();
     return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QString();
+}
+
+QString DesktopFolderLookedFor() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString DesktopNotFoundWords() {
+    const QString place = DesktopFolderLookedFor();
+    if (place.isEmpty())
+        return QStringLiteral("This account has no desktop folder set.");
+    return QStringLiteral("No desktop folder was found at \"") + QDir::toNativeSeparators(place) +
+           QStringLiteral("\".");
 }
 
 void CreateEmptyZip(const QString& archivePath) {

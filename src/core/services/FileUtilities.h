@@ -21,6 +21,10 @@ QString GetComputerNameText();
 bool IsWindowsNT();
 // The current user's desktop folder (from the XDG user directories), or "" when it does not exist.
 QString GetDesktopFolder();
+// Where the desktop folder is looked for (whether or not it exists), for the message that says it
+// was not found: "No desktop folder was found at "/home/ann/Desktop"."
+QString DesktopFolderLookedFor();
+QString DesktopNotFoundWords();
 
 // Writes an empty zip archive (its 22-byte end record) at the path, replacing any file there.
 void CreateEmptyZip(const QString& archivePath);

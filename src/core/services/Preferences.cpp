@@ -6,6 +6,7 @@
 
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
+#include "platform/system/FileOperations.h"
 #include "platform/system/SystemServices.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ using platform::passingOn;
 using platform::db::LockType;
 
 namespace {
+
+const QString AudioFileSetting = QStringLiteral("Audio File");
 
 const QString SelectPreference =
     QStringLiteral("Select * From Preference Where Application = ? And SettingName = ? And UserID = ?");
@@ -44,6 +47,19 @@ Setting text(const QString& name, QString PreferenceValues::*value, std::functio
             [value](const PreferenceValues& values) { return values.*value; }, written};
 }
 
+// A path setting that names a file or folder of the program folder: stored with ProgramFolderMark in
+// place of the folder, so that it follows the program folder (a restore into another one, a folder
+// moved). `resolve` makes the value in memory from the path the mark stood for.
+Setting path(const QString& name, QString PreferenceValues::*value, const QString& inProgramFolder,
+             std::function<QString(const QString&)> resolve = {}) {
+    return {name, [inProgramFolder] { return QVariant(ProgramFolderMark + inProgramFolder); },
+            [value, resolve](PreferenceValues& values, const QVariant& v) {
+                const QString path = PathFromStored(conv::toText(v));
+                values.*value = resolve ? resolve(path) : path;
+            },
+            [value](const PreferenceValues& values) { return StoredPathOf(values.*value); }, true};
+}
+
 // The settings in the order they are read and written.
 const QVector<Setting>& settings() {
     static const QVector<Setting> list = {
@@ -53,13 +69,10 @@ const QVector<Setting>& settings() {
         flag(QStringLiteral("Enable Shading"), &PreferenceValues::PrefEnableShading),
         flag(QStringLiteral("Enable Alerts"), &PreferenceValues::PrefEnableAlerts),
         flag(QStringLiteral("Audio Alert"), &PreferenceValues::PrefAudioAlert),
-        text(QStringLiteral("Audio File"), &PreferenceValues::PrefAudioFile,
-             [] { return QVariant(WorkOutInstallFolder() + QStringLiteral("AudioAlert.wav")); }),
-        {QStringLiteral("Path"), [] { return QVariant(DefaultBackupFolder()); },
-         [](PreferenceValues& values, const QVariant& v) {
-             values.PrefBackupPath = BackupFolderFor(conv::toText(v));
-         },
-         [](const PreferenceValues& values) { return values.PrefBackupPath; }, true},
+        path(QStringLiteral("Audio File"), &PreferenceValues::PrefAudioFile,
+             QStringLiteral("AudioAlert.wav")),
+        path(QStringLiteral("Path"), &PreferenceValues::PrefBackupPath, QStringLiteral("Backup/"),
+             BackupFolderFor),
         text(
             QStringLiteral("Previous Date"), &PreferenceValues::PrefPreviousDate,
             [] { return QVariant(QStringLiteral("N/A")); }, false),
@@ -70,7 +83,45 @@ const QVector<Setting>& settings() {
     return list;
 }
 
+// The program folder a file setting stored before settings followed the program folder still
+// names, when it is not this one: the shipped sound's folder, when "Audio File" names the shipped
+// sound in a folder that no longer holds it. A backup folder alone never tells: a folder named
+// Backup on a drive that is not plugged in would be taken for an old program folder, and the backups
+// would go elsewhere without a word.
+QString formerProgramFolder(const QString& storedAudioFile) {
+    const QString shipped = QStringLiteral("AudioAlert.wav");
+    const QString file = storedAudioFile.trimmed();
+    if (!QDir::isAbsolutePath(file) || QFileInfo(file).fileName() != shipped || QFileInfo::exists(file))
+        return {};
+    const QString folder = file.left(file.size() - shipped.size());
+    return folder == WorkOutInstallFolder() ? QString() : folder;
+}
+
+// Settings stored with a former program folder's path (see formerProgramFolder) take this one's.
+void followFormerProgramFolder(PreferenceValues& values, const QString& storedAudioFile) {
+    const QString former = formerProgramFolder(storedAudioFile);
+    if (former.isEmpty())
+        return;
+    for (QString* value : {&values.PrefAudioFile, &values.PrefBackupPath}) {
+        if (value->startsWith(former))
+            *value = WorkOutInstallFolder() + value->mid(former.size());
+    }
+}
+
 } // namespace
+
+QString PathFromStored(const QString& stored) {
+    if (stored.startsWith(ProgramFolderMark))
+        return WorkOutInstallFolder() + stored.mid(ProgramFolderMark.size());
+    return stored;
+}
+
+QString StoredPathOf(const QString& path) {
+    const QString folder = WorkOutInstallFolder();
+    if (!folder.isEmpty() && path.startsWith(folder))
+        return ProgramFolderMark + path.mid(folder.size());
+    return path;
+}
 
 QString DefaultBackupFolder() {
     return WorkOutInstallFolder() + QStringLiteral("Backup/");
@@ -97,6 +148,11 @@ QString BackupFolderProblem(const QString& folder) {
         return QStringLiteral("The Backup Location ") + shown +
                QStringLiteral(" is not an existing folder.") + platform::CrLf +
                QStringLiteral("Please choose an existing folder, or make the folder first.");
+    // Written to find out, as a backup would: the permission bits do not tell of a read-only disk.
+    if (const QString why = platform::files::whyFolderUnusable(path); !why.isEmpty())
+        return QStringLiteral("The Backup Location ") + shown + QStringLiteral(" cannot be used: ") + why +
+               QStringLiteral(".") + platform::CrLf +
+               QStringLiteral("Please choose a folder that backups can be written to.");
     return {};
 }
 
@@ -141,9 +197,15 @@ QVariant ReadPreference(Connection& connection, const QString& application, cons
 
 void ReadPreferences(Connection& connection, PreferenceValues& values) {
     passingOn(QStringLiteral("ReadPreferences"), [&] {
-        for (const Setting& setting : settings())
-            setting.load(values, ReadPreference(connection, PreferenceApplication, QString(), setting.name,
-                                                setting.defaultValue()));
+        QString storedAudioFile;
+        for (const Setting& setting : settings()) {
+            const QVariant stored = ReadPreference(connection, PreferenceApplication, QString(), setting.name,
+                                                   setting.defaultValue());
+            if (setting.name == AudioFileSetting)
+                storedAudioFile = conv::toText(stored);
+            setting.load(values, stored);
+        }
+        followFormerProgramFolder(values, storedAudioFile);
     });
 }
 
@@ -151,6 +213,7 @@ void ReadPreferencesWithoutWriting(Connection& connection, PreferenceValues& val
     passingOn(QStringLiteral("ReadPreferences"), [&] {
         // A database never logged in to has no table yet: every setting has its default.
         const bool table = connection.tableExists(QStringLiteral("Preference"));
+        QString storedAudioFile;
         for (const Setting& setting : settings()) {
             QVariant value = setting.defaultValue();
             if (table) {
@@ -158,8 +221,11 @@ void ReadPreferencesWithoutWriting(Connection& connection, PreferenceValues& val
                 if (!rs.eof())
                     value = rs.value(QStringLiteral("SettingValue"));
             }
+            if (setting.name == AudioFileSetting)
+                storedAudioFile = conv::toText(value);
             setting.load(values, value);
         }
+        followFormerProgramFolder(values, storedAudioFile);
     });
 }
 

@@ -13,6 +13,15 @@
 
 inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
 
+// The settings that name a file or folder of the program folder ("Audio File", "Path") store it with
+// this mark in place of the program folder ("%ProgramFolder%/AudioAlert.wav"): they follow the
+// program folder when the database is restored into another one, or the folder is moved.
+inline const QString ProgramFolderMark = QStringLiteral("%ProgramFolder%/");
+// The path a stored setting stands for: the mark made this program folder, anything else as it is.
+QString PathFromStored(const QString& stored);
+// How a path is stored: one inside the program folder with the mark, anything else as it is.
+QString StoredPathOf(const QString& path);
+
 // The program folder's "Backup" folder: the backup folder until another is chosen.
 QString DefaultBackupFolder();
 // The backup folder a stored "Path" stands for: the value when it is an absolute path, else the
@@ -20,7 +29,8 @@ QString DefaultBackupFolder();
 // happened to be started from.
 QString BackupFolderFor(const QString& storedPath);
 // Whether `folder` may become the backup folder: "" when it may, else the message that says why not
-// (it must be the absolute path of an existing folder).
+// (it must be the absolute path of an existing folder that files can be written to: a small file is
+// written there and removed to find out).
 QString BackupFolderProblem(const QString& folder);
 
 // Inserts or updates one row. A new row stores no modifier; an existing row whose value differs
@@ -32,7 +42,9 @@ void WritePreference(platform::db::Connection& connection, const QString& applic
 QVariant ReadPreference(platform::db::Connection& connection, const QString& application,
                         const QString& userID, const QString& settingName, const QVariant& defaultValue);
 // Loads the ten values into `values`. A flag or "Warning Days" that is no number fails; an empty or
-// relative "Path" gives the default backup folder.
+// relative "Path" gives the default backup folder. "Audio File" and "Path" stored with the program
+// folder's mark name this program folder; ones a former version stored with a former program
+// folder's whole path (recognised by the shipped sound, no longer there) are read as this one's.
 void ReadPreferences(platform::db::Connection& connection, PreferenceValues& values);
 // The same without writing anything (the connection may be read-only): a missing row, or a missing
 // Preference table, gives the default.

@@ -12,6 +12,7 @@
 #include "core/services/MachineSettings.h"
 #include "core/services/Screen.h"
 #include "database/Database.h"
+#include "database/schema/TableBuilder.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/SystemServices.h"
@@ -23,7 +24,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <memory>
@@ -104,6 +107,23 @@ DatabaseCheck problemOf(const Error& e) {
     default:
         throw e;
     }
+}
+
+// The database build, said in words first when it indexes many rows anew (the first log-in after
+// an update that adds indexes to a large file): the person sees why the window waits. The memory
+// that work took is handed back after it.
+void buildTelling(Connection& connection, const LongWorkNotice& notice) {
+    const qint64 rows = notice ? schema::rowsToIndexAnew(connection) : 0;
+    const bool telling = rows >= LongBuildRows;
+    if (telling)
+        notice(LongBuildWords(rows));
+    const auto done = qScopeGuard([&] {
+        if (!telling)
+            return;
+        connection.releaseMemory();
+        notice(QString());
+    });
+    UpdateDB(connection, records::SaveBlankPerson);
 }
 
 } // namespace
@@ -205,7 +225,15 @@ QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path) 
     return {};
 }
 
-bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName) {
+QString LongBuildWords(qint64 rows) {
+    return QStringLiteral("Kestrova Home is bringing the database up to date for this version: it is "
+                          "building the indexes of its %1 records anew.")
+               .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(rows)) +
+           platform::CrLf + QStringLiteral("This is done once, and may take a while. Please wait.");
+}
+
+bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileName,
+                    const LongWorkNotice& notice) {
     bool connected = false;
     lastCheck = {};
     HandleErrors(
@@ -224,7 +252,7 @@ bool ConnectToDBADO(Connection& connection, bool skipBuild, const QString& fileN
                     connection.close();
                     connection.open(path, DatabaseKey());
                     if (!skipBuild)
-                        UpdateDB(connection, records::SaveBlankPerson);
+                        buildTelling(connection, notice);
                     // The build's own write is no change by anyone else.
                     rememberGood(path);
                     connected = true;

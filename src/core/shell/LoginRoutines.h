@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Opening the shared connection, checking a user, and the Login rows that record who is logged in
@@ -45,12 +46,24 @@ DatabaseCheck CheckDatabaseFile(const QString& path, const QString& key);
 QString DatabaseProblemMessage(const DatabaseCheck& check, const QString& path);
 bool DatabaseProblemOffersRestore(DatabaseProblem problem);
 
+// Told the words for long work before it starts (the window shows and paints them), and "" once
+// it has ended.
+using LongWorkNotice = std::function<void(const QString& words)>;
+
+// A build that indexes at least this many rows anew is said in words first (some seconds of work).
+inline constexpr qint64 LongBuildRows = 50000;
+// The words for a build that indexes `rows` rows anew: what is happening, and that it takes a while.
+QString LongBuildWords(qint64 rows);
+
 // (Re)opens `connection` on the database file with the key from the settings, then runs the
 // database build unless `skipBuild`. The file is checked first (CheckDatabaseFile): a problem
 // found there, or a database that stays busy, gives false without any message, the problem kept
 // for the caller (LastDatabaseCheck) to tell in one message. Any other failure is reported under
-// "ConnectToDBADO" (title AppTitle). A failure leaves the connection closed.
-bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName);
+// "ConnectToDBADO" (title AppTitle). A failure leaves the connection closed. A build that indexes
+// LongBuildRows rows or more anew is first told to `notice`, and the memory it took is handed back
+// after it.
+bool ConnectToDBADO(platform::db::Connection& connection, bool skipBuild, const QString& fileName,
+                    const LongWorkNotice& notice = {});
 // The problem the last ConnectToDBADO stopped at before writing anything (None after a success or
 // after a failure it reported itself).
 const DatabaseCheck& LastDatabaseCheck();

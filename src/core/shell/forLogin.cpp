@@ -113,7 +113,7 @@ void forLogin::tbFirstName_LostFocus() {
             m_nameLeftMeanwhile = true;
             return;
         }
-        if (ConnectToDBADO(m_session.connection(), false, QString())) {
+        if (ConnectToDBADO(m_session.connection(), false, QString(), workNotice())) {
             GetPWD();
             m_fetchedFor = name;
             // The attempt proper opens its own connection.
@@ -162,7 +162,7 @@ void forLogin::continueCore() {
         }
         waitForKey();
         Connection& connection = m_session.connection();
-        if (!ConnectToDBADO(connection, false, QString())) {
+        if (!ConnectToDBADO(connection, false, QString(), workNotice())) {
             if (LastDatabaseCheck().problem != DatabaseProblem::None) {
                 tellDatabaseProblem(LastDatabaseCheck());
                 return;
@@ -213,6 +213,23 @@ void forLogin::continueCore() {
         m_session.CurrentUserID.clear();
         dropConnection();
     }
+}
+
+LongWorkNotice forLogin::workNotice() {
+    return [this](const QString& words) { showWork(words); };
+}
+
+void forLogin::showWork(const QString& words) {
+    ui->lblWork->setText(words);
+    ui->lblWork->setVisible(!words.isEmpty());
+    if (words.isEmpty())
+        return;
+    // The window grows to show the words whole, and is painted now: the work that follows keeps its
+    // thread until it ends.
+    layout()->activate();
+    if (height() < sizeHint().height())
+        resize(width(), sizeHint().height());
+    repaint();
 }
 
 void forLogin::dropConnection() {

@@ -58,6 +58,10 @@ private:
     void continueCore();
     // After a failed attempt the connection is closed again.
     void dropConnection();
+    // The notice the connects of the log-in give long work: its words shown in lblWork, painted
+    // before the work starts, and taken away when it ends.
+    LongWorkNotice workNotice();
+    void showWork(const QString& words);
 
     // Starts deriving the database key on a worker, so that no connect of the log-in derives it on
     // the window's thread; waitForKey lets events other than the user's input go on meanwhile. The

@@ -155,7 +155,13 @@ void forPreferences::butBrowseBackup_Click() {
             platform::dialogs().folderName(tr("Select Backup Location"), ui->tbBackupLocation->text());
         if (chosen.isEmpty())
             return;
-        ui->tbBackupLocation->setText(SetTrailingBackslash(chosen, true));
+        // A folder backups cannot be written to is refused now, with the reason, not at the backup.
+        const QString folder = SetTrailingBackslash(chosen, true);
+        if (const QString problem = BackupFolderProblem(folder); !problem.isEmpty()) {
+            platform::MsgBox(problem, mb::Information, m_session.AppTitle);
+            return;
+        }
+        ui->tbBackupLocation->setText(folder);
     } catch (const Error& e) {
         showDialogFailure(e);
     }

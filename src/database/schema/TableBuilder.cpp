@@ -226,10 +226,13 @@ int dropRetiredIndexes(platform::db::Connection& connection, const TableDef& tab
     return dropped;
 }
 
-int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,
-                      const QSet<QString>* knownIndexes) {
+namespace {
+
+// The indexes marked to be added to existing files that the table lacks, when it has their columns.
+QVector<const IndexDef*> missingIndexes(platform::db::Connection& connection, const TableDef& table,
+                                        const QSet<QString>* knownIndexes) {
     std::optional<QSet<QString>> read;
-    int added = 0;
+    QVector<const IndexDef*> missing;
     for (const IndexDef& ix : table.indexes) {
         if (!ix.addedToExisting)
             continue;
@@ -247,12 +250,61 @@ int addMissingIndexes(platform::db::Connection& connection, const TableDef& tabl
                 return c.name.compare(column, Qt::CaseInsensitive) == 0;
             });
         });
-        if (!hasColumns)
-            continue;
-        connection.execute(indexStatement(table, ix));
-        ++added;
+        if (hasColumns)
+            missing.append(&ix);
     }
-    return added;
+    return missing;
+}
+
+// Whether the file holds a text column of the table narrower than its definition, with every
+// column known (widenTextColumns makes such a table again).
+bool hasNarrowerColumns(platform::db::Connection& connection, const TableDef& table) {
+    if (std::none_of(table.columns.begin(), table.columns.end(),
+                     [](const ColumnDef& c) { return c.widenedFrom > 0; }))
+        return false;
+    const QString name = connection.canonicalTableName(table.name);
+    if (name.isEmpty())
+        return false;
+    bool narrower = false;
+    for (const platform::db::ColumnInfo& info : connection.columns(name)) {
+        const ColumnDef* def = table.column(info.name);
+        if (!def)
+            return false; // its rows could not all be copied
+        if (def->type == ColumnType::Text && info.definedSize > 0 && info.definedSize < def->size)
+            narrower = true;
+    }
+    return narrower;
+}
+
+} // namespace
+
+int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,
+                      const QSet<QString>* knownIndexes) {
+    const QVector<const IndexDef*> missing = missingIndexes(connection, table, knownIndexes);
+    for (const IndexDef* ix : missing)
+        connection.execute(indexStatement(table, *ix));
+    return int(missing.size());
+}
+
+qint64 rowsToIndexAnew(platform::db::Connection& connection) {
+    const QSet<QString> known = existingTables(connection);
+    const QSet<QString> knownIndexes = existingIndexes(connection);
+    qint64 rows = 0;
+    for (const TableDef& table : tables()) {
+        if (!known.contains(table.name.toLower()))
+            continue;
+        if (missingIndexes(connection, table, &knownIndexes).isEmpty() &&
+            !hasNarrowerColumns(connection, table))
+            continue;
+        // The highest row ID stands for the rows: read from the table's tree at once, where a count
+        // would read every row.
+        rows +=
+            connection
+                .scalar(QStringLiteral("SELECT max(rowid) FROM %1")
+                            .arg(platform::db::quoteIdentifier(connection.canonicalTableName(table.name))))
+                .toLongLong();
+    }
+    return rows;
 }
 
 void runBuilder(Connection& connection, const TableDef& table, const QSet<QString>* known,
@@ -265,24 +317,12 @@ void runBuilder(Connection& connection, const TableDef& table, const QSet<QStrin
 
 bool widenTextColumns(platform::db::Connection& connection, const TableDef& table) {
     using platform::db::quoteIdentifier;
-    if (std::none_of(table.columns.begin(), table.columns.end(),
-                     [](const ColumnDef& c) { return c.widenedFrom > 0; }))
+    if (!hasNarrowerColumns(connection, table))
         return false;
     const QString name = connection.canonicalTableName(table.name);
-    if (name.isEmpty())
-        return false;
     QStringList columns;
-    bool narrower = false;
-    for (const platform::db::ColumnInfo& info : connection.columns(name)) {
-        const ColumnDef* def = table.column(info.name);
-        if (!def)
-            return false; // its rows could not all be copied
-        columns << quoteIdentifier(def->name);
-        if (def->type == ColumnType::Text && info.definedSize > 0 && info.definedSize < def->size)
-            narrower = true;
-    }
-    if (!narrower)
-        return false;
+    for (const platform::db::ColumnInfo& info : connection.columns(name))
+        columns << quoteIdentifier(table.column(info.name)->name);
     const QString old = table.name + QStringLiteral("_Narrow");
     const QString list = columns.join(QLatin1String(", "));
     platform::db::inTransaction(connection, [&] {

@@ -39,6 +39,12 @@ int addMissingColumns(platform::db::Connection& connection, const TableDef& tabl
 int addMissingIndexes(platform::db::Connection& connection, const TableDef& table,
                       const QSet<QString>* knownIndexes = nullptr);
 
+// The rows of the file's tables that the build indexes anew: tables that lack indexes it adds to
+// existing files, or whose text columns it widens (which makes the table and its indexes again).
+// Tells, before the build, whether it will take long: a million persons take many seconds. Reads
+// only the schema and each such table's highest row ID.
+qint64 rowsToIndexAnew(platform::db::Connection& connection);
+
 // Drops from an existing table the indexes older files hold that the program no longer uses
 // (TableDef::retiredIndexes). Returns how many it dropped.
 int dropRetiredIndexes(platform::db::Connection& connection, const TableDef& table,

@@ -1,5 +1,8 @@
 #include "Connection.h"
 
+#include <cerrno>
+#include <malloc.h>
+
 #include "Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/FileOperations.h"
@@ -486,6 +489,12 @@ void Connection::close() {
     m_schema.clear();
 }
 
+void Connection::releaseMemory() {
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+    ::malloc_trim(0);
+}
+
 bool Connection::fileReplaced() const {
     if (!m_db)
         return false;
@@ -559,7 +568,36 @@ Error Connection::errorFor(int resultCode, const QString& context) const {
         } else if (primary == SQLITE_MISUSE) {
             number = dberr::NotOpen;
         } else if (primary == SQLITE_FULL) {
-            text = QStringLiteral("The disk is full.");
+            number = dberr::DiskFull;
+            text = QStringLiteral("The disk that holds the database is full.");
+        } else if (primary == SQLITE_READONLY) {
+            number = dberr::ReadOnly;
+            text = QStringLiteral("The database may not be written: its file is read-only, or this user may "
+                                  "not change it.");
+        } else if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+            // A write whose journal or pages the system refused: the system's error says why. The
+            // engine keeps the error only as the system last left it, which later calls may have
+            // changed: where it names no cause, a write in the file's folder finds it.
+            int cause = sqlite3_system_errno(m_db);
+            if (cause != ENOSPC && cause != EDQUOT && cause != EROFS && cause != EACCES && cause != EPERM &&
+                !m_path.isEmpty())
+                cause = files::tryWritingIn(QFileInfo(m_path).absolutePath());
+            switch (cause) {
+            case ENOSPC:
+            case EDQUOT:
+                number = dberr::DiskFull;
+                text = QStringLiteral("The disk that holds the database is full.");
+                break;
+            case EROFS:
+            case EACCES:
+            case EPERM:
+                number = dberr::ReadOnly;
+                text = QStringLiteral("The database may not be written: its folder is read-only, or this "
+                                      "user may not write there.");
+                break;
+            default:
+                break;
+            }
         }
     }
     QString description = text.isEmpty() ? engine : text + QStringLiteral(" (") + engine + QLatin1Char(')');

@@ -98,6 +98,10 @@ public:
     void openSameAs(const Connection& other);
 
     void close();
+    // Hands back the memory a long piece of work left behind: the engine's cache of this
+    // connection's pages, and the process's freed memory that the allocator still keeps (an index
+    // built over a million rows leaves a hundred megabytes or more there).
+    void releaseMemory();
     bool isOpen() const { return m_db != nullptr; }
     // True when the open file no longer stands under its path: database maintenance (here or on
     // another computer) put a new file in its place. Writes to the old file fail, reads are stale.

@@ -24,23 +24,14 @@ namespace platform::files {
 namespace {
 
 using fileerr::FileAlreadyExists;
-using fileerr::FileNotFound;
 using fileerr::PathFileAccess;
-using fileerr::PermissionDenied;
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(QDir::toNativeSeparators(path));
 }
 
 Error errnoError(int err, const QString& what, const QString& path) {
-    long number = PathFileAccess;
-    if (err == ENOENT)
-        number = FileNotFound;
-    else if (err == EEXIST)
-        number = FileAlreadyExists;
-    else if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY)
-        number = PermissionDenied;
-    return Error(number,
+    return Error(numberForErrno(err),
                  QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
@@ -69,6 +60,27 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 } // namespace
 
+long numberForErrno(int err) {
+    switch (err) {
+    case ENOENT:
+        return fileerr::FileNotFound;
+    case EEXIST:
+        return fileerr::FileAlreadyExists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return fileerr::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return fileerr::DiskFull;
+    case ETXTBSY:
+    case EBUSY:
+        return fileerr::FileInUse;
+    default:
+        return fileerr::PathFileAccess;
+    }
+}
+
 NewFile::NewFile(const QString& path, unsigned mode) : m_path(path) {
     m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (m_fd < 0)
@@ -95,6 +107,79 @@ void NewFile::finish(Flush flush) {
     if (rc != 0)
         throw errnoError(errno, QStringLiteral("Could not write"), m_path);
     m_finished = true;
+}
+
+namespace {
+
+// Gives an open file without a name the name `target` (which must not exist).
+void linkNameless(int fd, const QString& target) {
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, native(target).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return;
+    int err = errno;
+    if (err == ENOENT && !QFileInfo::exists(QStringLiteral("/proc/self/fd"))) {
+        // Without /proc the descriptor itself is linked (which needs a privilege where /proc is missing).
+        if (::linkat(fd, "", AT_FDCWD, native(target).constData(), AT_EMPTY_PATH) == 0)
+            return;
+        err = errno;
+    }
+    throw errnoError(err, QStringLiteral("Could not keep"), target);
+}
+
+} // namespace
+
+PendingFile::PendingFile(const QString& fallbackPath, unsigned mode) : m_fallbackPath(fallbackPath) {
+    const QByteArray folder = native(QFileInfo(fallbackPath).absolutePath());
+    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
+    if (m_fd >= 0) {
+        m_nameless = true;
+        return;
+    }
+    // No nameless files on this file system (or this kernel): a temporary name instead.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        throw errnoError(errno, QStringLiteral("Could not create"), fallbackPath);
+    m_fd = ::open(native(fallbackPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    if (m_fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not create"), fallbackPath);
+    m_named = true;
+}
+
+PendingFile::~PendingFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_named && !m_placed)
+        ::unlink(native(m_fallbackPath).constData());
+}
+
+void PendingFile::write(const char* data, qint64 size) {
+    if (!writeAll(m_fd, data, size))
+        throw errnoError(errno, QStringLiteral("Could not write"), m_fallbackPath);
+}
+
+void PendingFile::finish(Flush flush) {
+    if (flush == Flush::Now && ::fsync(m_fd) != 0)
+        throw errnoError(errno, QStringLiteral("Could not write"), m_fallbackPath);
+}
+
+void PendingFile::nameIt() {
+    if (m_nameless) {
+        linkNameless(m_fd, m_fallbackPath);
+        m_nameless = false;
+        m_named = true;
+    }
+    if (m_fd >= 0) {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        if (rc != 0)
+            throw errnoError(errno, QStringLiteral("Could not write"), m_fallbackPath);
+    }
+}
+
+void PendingFile::replaceUnflushed(const QString& target) {
+    // Named first (a rename cannot take a file without a name), then put in place in one step.
+    nameIt();
+    files::replaceFileUnflushed(m_fallbackPath, target);
+    m_placed = true;
 }
 
 void copyFile(const QString& source, const QString& target, const Progress& progress) {
@@ -347,6 +432,25 @@ QStringList removeAbandonedTemporaries(const QString& folder, const QStringList&
     return removed;
 }
 
+int tryWritingIn(const QString& folder) {
+    const QByteArray path = native(folder);
+    // A block is written too: a full disk still makes empty files.
+    static const char block[4096] = {};
+    int fd = ::open(path.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray named;
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        named = native(freshTemporaryName(folder, QStringLiteral(".write-check")));
+        fd = ::open(named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    if (fd < 0)
+        return errno;
+    const int err = writeAll(fd, block, sizeof block) ? 0 : errno;
+    ::close(fd);
+    if (!named.isEmpty())
+        ::unlink(named.constData());
+    return err;
+}
+
 QString whyFolderUnusable(const QString& folder) {
     // The nearest part of the path that is there says why.
     QFileInfo info(folder);
@@ -358,13 +462,27 @@ QString whyFolderUnusable(const QString& folder) {
             break;
         info = QFileInfo(parent);
     }
-    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString name = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
     if (!info.exists())
         return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
     if (!info.isDir())
         return QStringLiteral("%1 is a file, not a folder").arg(name);
-    if (!info.isWritable())
-        return QStringLiteral("the folder %1 may not be written to").arg(name);
+    switch (const int err = tryWritingIn(info.absoluteFilePath())) {
+    case 0:
+        break;
+    case EROFS:
+        return QStringLiteral("the folder %1 cannot be written: it is read-only").arg(name);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("the folder %1 cannot be written: you are not allowed to write there")
+            .arg(name);
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the folder %1 cannot be written: the disk that holds it is full").arg(name);
+    default:
+        return QStringLiteral("the folder %1 cannot be written: %2")
+            .arg(name, QString::fromLocal8Bit(std::strerror(err)).toLower());
+    }
     if (missing)
         return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
     return {};

@@ -38,6 +38,43 @@ private:
     bool m_finished = false;
 };
 
+// A file being made that has no name until it is complete, where the file system offers such files:
+// a run stopped at any moment, even killed, leaves nothing of it behind. Where the file system has
+// none it is written under `fallbackPath` (a fresh temporary name, see freshTemporaryName or
+// TemporaryNames), removed again unless placed, and left only by a run that is killed (which the
+// next start clears, see removeAbandonedTemporaries). Readable by its owner alone unless told
+// otherwise.
+class PendingFile {
+public:
+    // Raises as NewFile does.
+    explicit PendingFile(const QString& fallbackPath, unsigned mode = 0600);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    void write(const char* data, qint64 size);
+    // Flushes (unless told Flush::Lazily). A nameless file stays open and nameless until placed.
+    void finish(Flush flush = Flush::Now);
+    // Gives the finished file its temporary name and closes it: for holding more finished files
+    // than may be kept open. A stop after this leaves the file for the next start to clear.
+    void nameIt();
+    // Puts the finished file in the place of `target` in one step (replacing a file there), without
+    // flushing the folder. Raises 75 (or the cause's number) on failure; the file then stays pending.
+    void replaceUnflushed(const QString& target);
+    bool nameless() const { return m_nameless; }
+
+private:
+    QString m_fallbackPath;
+    int m_fd = -1;
+    bool m_nameless = false;
+    bool m_named = false; // under m_fallbackPath
+    bool m_placed = false;
+};
+
+// The error number of a system error (errno): 53 missing, 58 exists, 70 not allowed (read-only or
+// no permission), 61 disk full, 55 in use by another program, 75 anything else.
+long numberForErrno(int err);
+
 // Copies `source` into a new file `target` in chunks and flushes it to the disk before returning.
 // The target must not exist (the caller picks a fresh temporary name), so a copy never overwrites
 // anything; a failed copy removes its partial target. Raises 53 when the source is missing, 58
@@ -113,7 +150,15 @@ bool sameFile(const QString& a, const QString& b);
 // removed.
 QStringList removeAbandonedTemporaries(const QString& folder, const QStringList& bases);
 
-// Why files cannot be written in a folder, in words ("" when nothing stands in the way).
+// Makes a small file in `folder` and removes it again (a nameless one where the file system offers
+// them, so nothing shows): 0 when that worked, else the system's error number. Unlike the
+// permission bits, this tells also for a read-only disk, a full one, and for a user (root) whom the
+// bits do not stop.
+int tryWritingIn(const QString& folder);
+
+// Why files cannot be written in a folder, in words ("" when nothing stands in the way): it is
+// missing, is a file, is read-only, may not be written by this user, or its disk is full. Found by
+// writing there (tryWritingIn).
 QString whyFolderUnusable(const QString& folder);
 // Why a file that a person named cannot be written under that name, in words ("" when it can):
 // the name must say its folder (a full path, never one taken from wherever the program runs), name

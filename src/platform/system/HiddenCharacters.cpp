@@ -54,10 +54,12 @@ QString WithoutHiddenCharacters(const QString& text, TextLines lines) {
             // CR LF is one break; a note keeps each break as a line feed, a one-line box as a blank.
             if (pairedLineFeed)
                 return;
-            if (lines == TextLines::One)
-                kept += QLatin1Char(' ');
+            if (c == U'\t' && lines != TextLines::One)
+                kept += QLatin1Char('\t');
+            else if (lines == TextLines::Many)
+                kept += QLatin1Char('\n');
             else
-                kept += c == U'\t' ? QStringLiteral("\t") : QStringLiteral("\n");
+                kept += QLatin1Char(' ');
         }
     });
     return kept;

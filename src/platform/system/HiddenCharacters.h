@@ -17,6 +17,8 @@ bool HasHiddenCharacters(const QString& text);
 enum class TextLines {
     One,  // a one-line box: tabs and line breaks become blanks, other hidden characters go
     Many, // a multi-line note: tabs stay and line breaks stay as line feeds, other hidden characters go
+    Name, // a file's name: tabs stay as typed (a file name may hold them), line breaks become blanks,
+          // other hidden characters go
 };
 // The text with its hidden characters removed, as a box of that kind takes it.
 QString WithoutHiddenCharacters(const QString& text, TextLines lines);

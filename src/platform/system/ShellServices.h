@@ -18,10 +18,13 @@ inline constexpr int Started = 42;
 } // namespace shellresult
 
 // Numbers of file errors the program's routines raise and recognise.
+// Each names one cause: "in use" is never said of a file that may not be written, nor the other way.
 namespace fileerr {
 inline constexpr long FileNotFound = 53;
+inline constexpr long FileInUse = 55; // held by another program (a running program's file)
 inline constexpr long FileAlreadyExists = 58;
-inline constexpr long PermissionDenied = 70;
+inline constexpr long DiskFull = 61;         // no space left (or the user's quota used up)
+inline constexpr long PermissionDenied = 70; // may not be written: read-only, or no permission
 inline constexpr long PathFileAccess = 75;
 inline constexpr long PathNotFound = 76;
 } // namespace fileerr

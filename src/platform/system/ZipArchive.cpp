@@ -124,23 +124,32 @@ QString baseName(const Entry& entry) {
 }
 
 namespace {
-void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
-                 const QString& target, const files::Progress& progress, files::Flush flush, unsigned mode) {
+
+// A failure of the file being written keeps its cause (in use, not allowed, disk full); any other
+// becomes 75 with `words`.
+Error writeFailure(const Error& e, const QString& words) {
+    switch (e.number()) {
+    case fileerr::FileAlreadyExists:
+    case fileerr::FileInUse:
+    case fileerr::DiskFull:
+    case fileerr::PermissionDenied:
+        return Error(e.number(), words + QLatin1Char(' ') + e.description());
+    default:
+        return Error(PathFileAccess, words);
+    }
+}
+
+// Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it.
+template <typename Out>
+void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
+                 const QString& target, const files::Progress& progress, files::Flush flush) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
     if (!in.zf)
         throw Error(PathFileAccess, QStringLiteral("\"%1\" cannot be read from '%2': %3")
                                         .arg(entry.name, QFileInfo(archive).fileName(),
                                              QString::fromLocal8Bit(zip_strerror(a.za))));
-    // The new file is removed again unless it is finished.
-    std::optional<files::NewFile> out;
-    try {
-        out.emplace(target, mode);
-    } catch (const Error& e) {
-        throw Error(e.number() == fileerr::FileAlreadyExists ? fileerr::FileAlreadyExists : PathFileAccess,
-                    QStringLiteral("Could not create '%1'.").arg(target));
-    }
-    const QString writeFailure = QStringLiteral("Could not write '%1'.").arg(target);
+    const QString couldNotWrite = QStringLiteral("Could not write '%1'.").arg(target);
     qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.zf, buffer.data(), zip_uint64_t(buffer.size()));
@@ -155,9 +164,9 @@ void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const E
             throw Error(PathFileAccess, QStringLiteral("\"%1\" in '%2' is larger than its stated size.")
                                             .arg(entry.name, QFileInfo(archive).fileName()));
         try {
-            out->write(buffer.constData(), n);
-        } catch (const Error&) {
-            throw Error(PathFileAccess, writeFailure);
+            out.write(buffer.constData(), n);
+        } catch (const Error& e) {
+            throw writeFailure(e, couldNotWrite);
         }
         written += n;
         if (progress)
@@ -168,10 +177,22 @@ void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const E
             PathFileAccess,
             QStringLiteral("\"%1\" in '%2' is incomplete.").arg(entry.name, QFileInfo(archive).fileName()));
     try {
-        out->finish(flush);
-    } catch (const Error&) {
-        throw Error(PathFileAccess, writeFailure);
+        out.finish(flush);
+    } catch (const Error& e) {
+        throw writeFailure(e, couldNotWrite);
     }
+}
+
+void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
+                 const QString& target, const files::Progress& progress, files::Flush flush, unsigned mode) {
+    // The new file is removed again unless it is finished.
+    std::optional<files::NewFile> out;
+    try {
+        out.emplace(target, mode);
+    } catch (const Error& e) {
+        throw writeFailure(e, QStringLiteral("Could not create '%1'.").arg(target));
+    }
+    extractInto(a, buffer, archive, entry, *out, target, progress, flush);
 }
 } // namespace
 
@@ -197,6 +218,13 @@ void Reader::extract(const Entry& entry, const QString& target, const files::Pro
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
     extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress, flush, mode);
+}
+
+void Reader::extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress,
+                     files::Flush flush) {
+    if (m_state->buffer.isEmpty())
+        m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
+    extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress, flush);
 }
 
 namespace {
@@ -266,9 +294,8 @@ void writeSingleEntry(const QString& archive, const QString& entryName, qint64 s
     try {
         files::NewFile(archive).finish(files::Flush::Lazily);
     } catch (const Error& e) {
-        throw Error(e.number() == fileerr::FileAlreadyExists ? fileerr::FileAlreadyExists : PathFileAccess,
-                    QStringLiteral("The archive '%1' cannot be made: %2")
-                        .arg(QFileInfo(archive).fileName(), e.description()));
+        throw writeFailure(
+            e, QStringLiteral("The archive '%1' cannot be made:").arg(QFileInfo(archive).fileName()));
     }
     int code = 0;
     zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -284,12 +311,18 @@ void writeSingleEntry(const QString& archive, const QString& entryName, qint64 s
     zip_error_init(&state.error);
     const auto fail = [&](const QString& what) {
         const QString text = QString::fromLocal8Bit(zip_strerror(za));
+        // A write the system refused keeps its cause (read-only, disk full).
+        zip_error_t* error = zip_get_error(za);
+        const long number = zip_error_system_type(error) == ZIP_ET_SYS
+                                ? files::numberForErrno(zip_error_code_system(error))
+                                : PathFileAccess;
         zip_discard(za);
         zip_error_fini(&state.error);
         QFile::remove(archive);
         if (state.failure)
             std::rethrow_exception(state.failure);
-        throw Error(PathFileAccess, what + QStringLiteral(": ") + text);
+        throw Error(number == fileerr::FileNotFound ? PathFileAccess : number,
+                    what + QStringLiteral(": ") + text);
     };
     zip_source_t* source = zip_source_function(za, readerSourceCallback, &state);
     if (!source)

@@ -40,7 +40,8 @@ QString baseName(const Entry& entry);
 
 // Writes the content of one entry into the new file `target` (which must not exist). The written
 // size must match the entry's and the archive's check sum must agree; otherwise the target is
-// removed and the error raised (75).
+// removed and the error raised (75; a target that cannot be written keeps its cause: 70 not
+// allowed, 61 disk full, 55 in use).
 void extractEntry(const QString& archive, const Entry& entry, const QString& target,
                   const files::Progress& progress = {});
 
@@ -58,6 +59,9 @@ public:
     // As extractEntry; `flush` and `mode` as for files::NewFile.
     void extract(const Entry& entry, const QString& target, const files::Progress& progress = {},
                  files::Flush flush = files::Flush::Now, unsigned mode = 0600);
+    // The same into a file being made (finished, not yet placed): a stop meanwhile leaves nothing.
+    void extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress = {},
+                 files::Flush flush = files::Flush::Now);
 
 private:
     struct State;

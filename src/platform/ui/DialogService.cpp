@@ -1,5 +1,6 @@
 #include "DialogService.h"
 
+#include "InputGuards.h"
 #include "TypingPlace.h"
 
 #include "platform/system/FileOperations.h"
@@ -62,6 +63,7 @@ public:
                 setDefaultSuffix(m.captured(1));
         }
         if (QLineEdit* edit = nameBox()) {
+            edit->setProperty(FileNameBoxProperty, true);
             // The dialog's own check reads the name as a list too and may refuse a good one.
             connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
                 if (QPushButton* b = acceptButton(); b && !text.isEmpty())
@@ -104,8 +106,11 @@ public:
             return;
         }
         if (m_kind == SaveFile) {
+            // Only a name without an extension gets one: "x." becomes "x.pdf", never "x..pdf".
             if (info.suffix().isEmpty() && !defaultSuffix().isEmpty()) {
-                path += u'.' + defaultSuffix();
+                if (!path.endsWith(u'.'))
+                    path += u'.';
+                path += defaultSuffix();
                 info = QFileInfo(path);
             }
             const QString why = platform::files::whyFileNameUnusable(path);

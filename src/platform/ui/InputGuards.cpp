@@ -34,6 +34,11 @@ constexpr const char* GuardedProperty = "kvHiddenCharacterGuard";
 // A line box's length when none was set.
 constexpr int DefaultMaxLength = 32767;
 
+// How a one-line box takes tabs and line breaks.
+TextLines linesOf(const QLineEdit* line) {
+    return line->property(FileNameBoxProperty).toBool() ? TextLines::Name : TextLines::One;
+}
+
 // A text box the guards look after: what it is and how it takes text.
 struct TextBox {
     QWidget* widget = nullptr;
@@ -42,7 +47,7 @@ struct TextBox {
     QTextEdit* rich = nullptr;
 
     explicit operator bool() const { return widget != nullptr; }
-    TextLines lines() const { return line ? TextLines::One : TextLines::Many; }
+    TextLines lines() const { return line ? linesOf(line) : TextLines::Many; }
     bool readOnly() const {
         return line ? line->isReadOnly() : plain ? plain->isReadOnly() : rich->isReadOnly();
     }
@@ -146,8 +151,10 @@ void guardLineEdits(QLineEdit* line) {
             !HasHiddenCharacters(text))
             return;
         const int caret = line->cursorPosition();
-        const QString clean = WithoutHiddenCharacters(text, TextLines::One);
-        const int before = int(WithoutHiddenCharacters(text.left(caret), TextLines::One).size());
+        const QString clean = WithoutHiddenCharacters(text, linesOf(line));
+        if (clean == text)
+            return; // a tab in a file name
+        const int before = int(WithoutHiddenCharacters(text.left(caret), linesOf(line)).size());
         line->setText(clean);
         line->setCursorPosition(before);
         tellLeftOut(line);

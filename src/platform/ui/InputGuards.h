@@ -14,7 +14,8 @@ namespace platform {
 //   is not used: with an empty clipboard it ends the program inside the text box.
 // - Text boxes keep out characters that do not show as themselves (see HiddenCharacters.h), typed,
 //   pasted or composed: one-line boxes turn tabs and line breaks into blanks, multi-line notes keep
-//   them. What was left out is said in a tip at the box. Password boxes take what is typed.
+//   them, a file name box keeps tabs. What was left out is said in a tip at the box. Password boxes
+//   take what is typed.
 // - A drop-down list chooses by the letters typed, whatever blanks its items begin with.
 // - A one-line box with a length limit says so at the box when it is full and a key is typed, and
 //   when a pasted text is longer than it takes (the text is cut where the box ends).
@@ -30,6 +31,10 @@ namespace platform {
 // Called again, it puts the guards before any filter of the application's events installed since
 // (a workspace takes Ctrl+Tab for itself).
 void installInputGuards();
+
+// A one-line box that takes a file's name (the file dialog's) has this property set true: a tab
+// typed or pasted there stays a tab, as the name is kept as typed (see TextLines::Name).
+inline constexpr const char* FileNameBoxProperty = "kvFileNameBox";
 
 // The tip shown when characters were left out of a text box.
 inline const QString HiddenCharactersLeftOut =
