@@ -122,7 +122,7 @@ private slots:
         click(&w, "butlvGeneralContacts_1");
         QCOMPARE(p.value(QStringLiteral("Select Count(*) From GeneralContact")).toInt(), 0);
         QCOMPARE(list(&w)->rowCount(), 0);
-        // The list's count stays the one of the last load.
+        // The list is read again after each save and removal: its count is the one stored.
         QCOMPARE(list(&w)->toolTip(), QStringLiteral("# Listed = 0"));
     }
 
