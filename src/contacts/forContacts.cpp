@@ -76,7 +76,8 @@ QString cellOf(const Column& column, const QVariant& value) {
     case Column::Trimmed:
         return NullToTrimmedString(value);
     case Column::Phone:
-        return value.isNull() ? QString() : display::phone(value.toString());
+        // No number shows no pattern either, whether it is kept as null or as "".
+        return value.toString().isEmpty() ? QString() : display::phone(value.toString());
     case Column::AsStored:
         break;
     }
