@@ -411,11 +411,16 @@ void forAttachments::SaveAttachment(platform::db::Connection& connection) {
         case rowmerge::Outcome::PersonRemoved:
             personWasRemoved();
             return;
-        case rowmerge::Outcome::RowRemoved:
-            // Not added again: the list shows what is stored.
+        case rowmerge::Outcome::RowRemoved: {
+            // Not added again: the list shows what is stored; what was typed stays, for an Add of
+            // its own.
+            const contacts::RowValues typed = entries();
             LoadAttachments(connection);
             ClearFields();
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                putEntry(it.key(), it.value());
             return;
+        }
         default:
             return; // nothing written: the entry stays, in its mode
         }

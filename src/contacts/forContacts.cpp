@@ -421,10 +421,15 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
         case rowmerge::Outcome::Written:
         case rowmerge::Outcome::Unchanged:
             break;
-        case rowmerge::Outcome::RowRemoved:
-            // Not added again: the list shows what is stored, without the removed contact.
+        case rowmerge::Outcome::RowRemoved: {
+            // Not added again: the list shows what is stored, without the removed contact; what
+            // was typed stays, for an Add of its own.
+            const contacts::RowValues typed = entries();
             LoadGeneralContacts(connection);
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                putEntry(it.key(), it.value().toString());
             return;
+        }
         default:
             return; // nothing written: the entry stays, in its mode
         }

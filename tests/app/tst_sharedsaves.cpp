@@ -31,25 +31,6 @@ namespace mb = platform::mb;
 
 namespace {
 
-// One window of this screen with a row open for a change.
-struct Screen {
-    virtual ~Screen() = default;
-    // Puts `text` into the control of a column.
-    virtual void enter(const QString& column, const QString& text) = 0;
-    // Saves (Update, Add To List, Save, leaving the note's category...).
-    virtual void save() = 0;
-    template <typename T = QWidget> T* c(const QString& name) const {
-        return testsupport::control<T>(window(), name);
-    }
-    virtual QWidget* window() const = 0;
-};
-
-// A window kept for the time of a case.
-template <typename W> struct Kept : Screen {
-    std::unique_ptr<W> w;
-    QWidget* window() const override { return w.get(); }
-};
-
 void setText(QWidget* control, const QString& text) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         // Typed, so that the box knows it was changed.
@@ -64,6 +45,40 @@ void setText(QWidget* control, const QString& text) {
     }
 }
 
+QString textOf(QWidget* control) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+        return plain->toPlainText();
+    if (auto* check = qobject_cast<QCheckBox*>(control))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        return line->text();
+    return {};
+}
+
+// One window of this screen with a row open for a change; `controls` names the control of each
+// column the cases change.
+struct Screen {
+    virtual ~Screen() = default;
+    virtual QWidget* window() const = 0;
+    // Saves (Update, Add To List, Save, leaving the note's category...).
+    virtual void save() = 0;
+    QHash<QString, QString> controls;
+    QWidget* control(const QString& column) const {
+        return testsupport::control<QWidget>(window(), controls.value(column));
+    }
+    void enter(const QString& column, const QString& text) { setText(control(column), text); }
+    QString entry(const QString& column) const { return textOf(control(column)); }
+    template <typename T = QWidget> T* c(const QString& name) const {
+        return testsupport::control<T>(window(), name);
+    }
+};
+
+// A window kept for the time of a case.
+template <typename W> struct Kept : Screen {
+    std::unique_ptr<W> w;
+    QWidget* window() const override { return w.get(); }
+};
+
 // A kind of window, the row it edits and the two columns the cases change: `first` only this
 // window changes in the "kept" case; `second` both screens change in the "asked" case (and this
 // window in the others). The row starts with "F0" (or `f0`) and "S0".
@@ -77,6 +92,9 @@ struct Kind {
     QString live;        // the column that is 0 for a removed row; "" for a table whose rows go
     QString f0 = QStringLiteral("F0");
     QString a1 = QStringLiteral("A1"); // this window's value of `first`
+    // What was typed stays after a No to adding a removed row again (a window that shows one stored
+    // row at a time shows what is stored instead).
+    bool keepsTyped = true;
     std::function<int(int person)> makeRow;
     std::function<std::unique_ptr<Screen>(int person, int id)> open;
 };
@@ -108,12 +126,10 @@ QVector<Kind> kinds() {
         };
         c.open = [](int, int) {
             struct S : Kept<forContacts> {
-                void enter(const QString& column, const QString& text) override {
-                    setText(c(column == "Address" ? "tbAddress" : "tbCity"), text);
-                }
                 void save() override { c<QPushButton>("butlvGeneralContacts_0")->click(); }
             };
             auto s = std::make_unique<S>();
+            s->controls = {{"Address", "tbAddress"}, {"City", "tbCity"}};
             s->w = std::make_unique<forContacts>(session());
             auto* list = s->c<platform::ListView>("lvGeneralContacts");
             list->setCurrentItem(list->row(0));
@@ -132,12 +148,10 @@ QVector<Kind> kinds() {
         };
         a.open = [](int person, int) {
             struct S : Kept<forAttachments> {
-                void enter(const QString& column, const QString& text) override {
-                    setText(c(column == "Name" ? "tbName" : "tbNote"), text);
-                }
                 void save() override { c<QPushButton>("butlvAttachmentsAdd")->click(); }
             };
             auto s = std::make_unique<S>();
+            s->controls = {{"Name", "tbName"}, {"Note", "tbNote"}};
             s->w = std::make_unique<forAttachments>(session(), person);
             auto* list = s->c<platform::ListView>("lvAttachments");
             list->setCurrentItem(list->row(0));
@@ -152,6 +166,7 @@ QVector<Kind> kinds() {
         code.live = "Active";
         code.f0 = "1";
         code.a1 = "0";
+        code.keepsTyped = false;
         code.makeRow = [](int) {
             db().execute("Insert Into CodeTable (SystemType, Code, Description, Active, System) "
                          "Values ('TestList', 'ACME', 'S0', 1, 'N')");
@@ -159,12 +174,10 @@ QVector<Kind> kinds() {
         };
         code.open = [](int, int) {
             struct S : Kept<forMaintainCodeTable> {
-                void enter(const QString& column, const QString& text) override {
-                    setText(c(column == "Active" ? "chkActive" : "txtDescription"), text);
-                }
                 void save() override { c<QPushButton>("cmdAddToList")->click(); }
             };
             auto s = std::make_unique<S>();
+            s->controls = {{"Active", "chkActive"}, {"Description", "txtDescription"}};
             s->w =
                 std::make_unique<forMaintainCodeTable>(session(), "TestList", "Code Table Maintenance", db());
             s->c<QPushButton>("cmdEdit")->click();
@@ -183,12 +196,10 @@ QVector<Kind> kinds() {
         };
         user.open = [](int, int) {
             struct S : Kept<forSetupUser> {
-                void enter(const QString& column, const QString& text) override {
-                    setText(c(column == "FirstName" ? "tbFirstName" : "tbLastName"), text);
-                }
                 void save() override { c<QPushButton>("comSave")->click(); }
             };
             auto s = std::make_unique<S>();
+            s->controls = {{"FirstName", "tbFirstName"}, {"LastName", "tbLastName"}};
             s->w = std::make_unique<forSetupUser>(session());
             s->w->fUserID = "Cy";
             s->w->show();
@@ -211,12 +222,10 @@ QVector<Kind> kinds() {
         };
         toDo.open = [](int person, int id) {
             struct S : Kept<forToDo> {
-                void enter(const QString& column, const QString& text) override {
-                    setText(c(column == "Duration" ? "tbDuration" : "tbDescription"), text);
-                }
                 void save() override { c<QPushButton>("comExit")->click(); }
             };
             auto s = std::make_unique<S>();
+            s->controls = {{"Duration", "tbDuration"}, {"Description", "tbDescription"}};
             s->w = std::make_unique<forToDo>(session());
             s->w->fToDoID = id;
             s->w->fPeopleID = person;
@@ -239,12 +248,10 @@ QVector<Kind> kinds() {
                 sectiontest::RecordWindow r;
                 explicit S(int person) : r(person, records::RecordPlace::records(records::TabMedications)) {}
                 QWidget* window() const override { return r.w.data(); }
-                void enter(const QString& column, const QString& text) override {
-                    r.type(column == "Dosage" ? "tbMedicationDosage" : "tbMedicationSchedule", text);
-                }
                 void save() override { r.click("comlvMedicationAdd"); }
             };
             auto s = std::make_unique<S>(person);
+            s->controls = {{"Dosage", "tbMedicationDosage"}, {"Schedule", "tbMedicationSchedule"}};
             s->r.modify("Medication", 0);
             return std::unique_ptr<Screen>(std::move(s));
         };
@@ -265,12 +272,10 @@ QVector<Kind> kinds() {
                 sectiontest::RecordWindow r;
                 explicit S(int person) : r(person, records::RecordPlace::records(records::TabNotes)) {}
                 QWidget* window() const override { return r.w.data(); }
-                void enter(const QString&, const QString& text) override {
-                    setText(r.note("tbCaseNote"), text);
-                }
                 void save() override { r.click("butlvCaseNoteAdd"); }
             };
             auto s = std::make_unique<S>(person);
+            s->controls = {{"Note", "tbCaseNote"}};
             s->r.select("lvCaseNote", 0);
             s->r.click("butlvCaseNoteModify");
             return std::unique_ptr<Screen>(std::move(s));
@@ -280,6 +285,7 @@ QVector<Kind> kinds() {
     {
         // The check-list's note of a category, stored when the category is left.
         Kind checkList = make("check-list note", "Note", "", "Note", "This note", true);
+        checkList.keepsTyped = false;
         checkList.makeRow = [](int person) {
             db().execute("Insert Into [Note] (PeopleID, SystemType, Note) Values (?, 'MHGeneral', 'S0')",
                          {person});
@@ -291,15 +297,14 @@ QVector<Kind> kinds() {
                 explicit S(int person)
                     : r(person, records::RecordPlace::records(records::TabMedicalHistoryCheckList)) {}
                 QWidget* window() const override { return r.w.data(); }
-                void enter(const QString&, const QString& text) override {
-                    setText(r.note("tbMedicalHistoryNote"), text);
-                }
                 void save() override {
                     auto* categories = r.c<QListWidget>("lisMedicalHistoryCategory");
                     categories->setCurrentItem(categories->findItems("Skin", Qt::MatchExactly).first());
                 }
             };
-            return std::unique_ptr<Screen>(std::make_unique<S>(person));
+            auto s = std::make_unique<S>(person);
+            s->controls = {{"Note", "tbMedicalHistoryNote"}};
+            return std::unique_ptr<Screen>(std::move(s));
         };
         k << checkList;
     }
@@ -421,6 +426,9 @@ private slots:
                                                             : s0 + "S0|removed";
                 QCOMPARE(row(k, id), removed);
                 QCOMPARE(number("Select Count(*) From " + table), k.live.isEmpty() ? rows - 1 : rows);
+                // What was typed is not lost.
+                if (k.keepsTyped)
+                    QCOMPARE(a->entry(k.second), QStringLiteral("A2"));
             } else if (k.live.isEmpty()) {
                 // Deleted: added as a new row with this window's entries.
                 QCOMPARE(number("Select Count(*) From " + table), rows);
