@@ -5,9 +5,8 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
+#include "core/ui/SaveQuestions.h"
 #include "database/schema/TableDefinitions.h"
-#include "platform/database/Recordset.h"
-#include "platform/database/RowChanges.h"
 #include "platform/system/Error.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/ControlUtilities.h"
@@ -20,7 +19,6 @@
 
 using platform::CrLf;
 using platform::Error;
-using platform::db::LockType;
 namespace mb = platform::mb;
 
 forMaintainCodeTable::forMaintainCodeTable(Session& session, const QString& systemType, const QString& title,
@@ -140,17 +138,10 @@ void forMaintainCodeTable::LoadlstItems(const QString& keep) {
             ~Loaded() { loading = false; }
         } loaded{m_loading};
         ui->lstItems->clear();
-        platform::db::Recordset rows(
-            connection(),
-            QStringLiteral("Select Code, Description, Active From CodeTable Where SystemType = ?"),
-            {m_systemType});
         // Every code first, then all of them into the list's order at once.
         QVector<QStringList> items;
-        for (; !rows.eof(); rows.moveNext())
-            items.append(itemCells(NullToString(rows.value(QStringLiteral("Code"))),
-                                   NullToString(rows.value(QStringLiteral("Description"))),
-                                   rows.value(QStringLiteral("Active"))));
-        rows.close();
+        for (const CodeEntry& entry : ReadCodeEntries(connection(), m_systemType))
+            items.append(itemCells(entry.code, entry.description, entry.active ? 1 : 0));
         ui->lstItems->addRows(items);
         for (const QStringList& cells : std::as_const(items))
             widenFor(cells);
@@ -191,20 +182,18 @@ void forMaintainCodeTable::SetFields() {
         SetControlsEnablePropertySub(ui->cmdDelete, false);
         return;
     }
-    platform::db::Recordset row(connection(),
-                                QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
-                                {currentCode().trimmed(), m_systemType});
-    if (!row.eof()) {
-        ui->txtCodeValue->setText(NullToString(row.value(QStringLiteral("Code"))));
-        ui->txtDescription->setText(NullToString(row.value(QStringLiteral("Description"))));
-        const bool live = row.value(QStringLiteral("Active")).toInt() != 0;
+    // The code as it is stored now: what Add To List tells this window's changes from.
+    m_read = ReadCodeEntry(connection(), m_systemType, currentCode());
+    if (m_read) {
+        ui->txtCodeValue->setText(m_read->code);
+        ui->txtDescription->setText(m_read->description);
+        const bool live = m_read->active;
         const bool browsing = ui->cmdAdd->isEnabled();
         ui->chkActive->setChecked(live);
         SetControlsEnablePropertySub(ui->cmdEdit, browsing);
         // A removed code cannot be removed again; Edit makes it live.
         SetControlsEnablePropertySub(ui->cmdDelete, live && browsing);
     }
-    row.close();
 }
 
 void forMaintainCodeTable::cmdAdd_Click() {
@@ -259,8 +248,9 @@ void forMaintainCodeTable::cmdAddToList_Click() {
         return;
     }
     const QString code = ui->txtCodeValue->text().trimmed();
+    rowmerge::Outcome saved = rowmerge::Outcome::Written;
     try {
-        UpdateCodeTableRecord();
+        saved = UpdateCodeTableRecord();
     } catch (const Error& e) {
         if (e.number() == platform::dberr::DuplicateKey) {
             // The list holds the code already, maybe removed or in other letter case: the entry goes.
@@ -279,36 +269,36 @@ void forMaintainCodeTable::cmdAddToList_Click() {
         }
         return;
     }
+    // Cancel: nothing written, the entry stays as typed.
+    if (saved == rowmerge::Outcome::Cancelled)
+        return;
+    // Saved, or removed elsewhere and not added again: the list shows what is stored.
     SetEnable(false);
     LoadlstItems(code);
 }
 
-void forMaintainCodeTable::UpdateCodeTableRecord() {
+rowmerge::Outcome forMaintainCodeTable::UpdateCodeTableRecord() {
     const bool isNew = listIsEmpty() || (ui->txtCodeValue->isEnabled() && CodeBeforeCaseChange.isEmpty());
-    const QString key = isNew ? QString() : currentCode().trimmed();
-    platform::db::Recordset row(connection(),
-                                QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
-                                {key, m_systemType}, LockType::Pessimistic);
-    // A text longer than its column is refused as it stands: a cut code would be another code.
-    const auto refuseLong = [&](const QString& column, const QString& text, const QString& what) {
-        const int size = row.field(column).definedSize();
-        if (size > 0 && text.trimmed().size() > size)
-            throw Error(platform::ValidationError, what + QStringLiteral(" may have at most ") +
-                                                       QString::number(size) +
-                                                       QStringLiteral(" characters."));
-    };
-    refuseLong(QStringLiteral("Code"), ui->txtCodeValue->text(), QStringLiteral("A code"));
-    refuseLong(QStringLiteral("Description"), ui->txtDescription->text(), QStringLiteral("A description"));
-    if (row.eof()) {
-        row.addNew();
-        row[QStringLiteral("SystemType")] = m_systemType;
-        row[QStringLiteral("System")] = QStringLiteral("N");
-    }
-    SetADOField(row.field(QStringLiteral("Code")), ui->txtCodeValue->text());
-    SetADOField(row.field(QStringLiteral("Description")), ui->txtDescription->text());
-    SetADOField(row.field(QStringLiteral("Active")), ui->chkActive->isChecked() ? 1 : 0);
-    // A code saved as it was is not written again.
-    platform::db::UpdateIfChanged(row);
+    CodeEntry mine;
+    mine.code = ui->txtCodeValue->text();
+    mine.description = ui->txtDescription->text();
+    mine.active = ui->chkActive->isChecked();
+    const rowmerge::Saved saved = SaveCodeEntry(
+        connection(), m_systemType, isNew ? std::nullopt : m_read, mine,
+        rowmerge::WindowQuestions(QStringLiteral("This code"), m_title),
+        [this](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
+            if (answer != rowmerge::ConflictAnswer::TakeTheirs)
+                return;
+            for (const rowmerge::FieldConflict& c : conflicts) {
+                if (c.column == QLatin1String("Description"))
+                    ui->txtDescription->setText(c.theirsValue.toString());
+                else if (c.column == QLatin1String("Code"))
+                    ui->txtCodeValue->setText(c.theirsValue.toString());
+                else if (c.column == QLatin1String("Active"))
+                    ui->chkActive->setChecked(c.theirsValue.toInt() != 0);
+            }
+        });
+    return saved.outcome;
 }
 
 void forMaintainCodeTable::cmdCancel_Click() {
@@ -325,8 +315,8 @@ void forMaintainCodeTable::cmdDelete_Click() {
                          mb::YesNo | mb::Question | mb::DefaultButton2) != mb::IdYes)
         return;
     const QString code = currentCode();
-    connection().execute(QStringLiteral("Update CodeTable Set Active = 0 Where Code = ? And SystemType = ?"),
-                         {code.trimmed(), m_systemType});
+    // Removed already on another screen: the list shows so.
+    RemoveCodeEntry(connection(), m_systemType, code);
     LoadlstItems(code);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "codetables/data/CodeTableService.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Session;
 namespace platform::db {
@@ -40,7 +43,8 @@ private:
     // Widens the code and description columns to show the cells whole.
     void widenFor(const QStringList& cells);
     void SetFields();
-    void UpdateCodeTableRecord();
+    // Saves the entry through the save of a row, asking what it must; what the save did.
+    rowmerge::Outcome UpdateCodeTableRecord();
 
     void cmdAdd_Click();
     void cmdEdit_Click();
@@ -61,5 +65,7 @@ private:
     platform::db::Connection& m_connection;
     std::unique_ptr<Ui::forMaintainCodeTable> ui;
     QString CodeBeforeCaseChange;
+    // The code shown, as read when it was chosen; the entry's changes are told from it.
+    std::optional<CodeEntry> m_read;
     bool m_loading = false;
 };

@@ -2,14 +2,16 @@
 
 #include "WindowSupport.h"
 
+#include "contacts/data/ContactsData.h"
+#include "core/ui/SaveQuestions.h"
+
 #include "codetables/CodeListBox.h"
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
 #include "core/ui/WinUtilities.h"
 #include "database/schema/TableDefinitions.h"
-#include "platform/database/Recordset.h"
-#include "platform/database/RowChanges.h"
+#include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
@@ -38,8 +40,6 @@
 
 using platform::CrLf;
 using platform::Error;
-using platform::db::LockType;
-using platform::db::Recordset;
 namespace mb = platform::mb;
 
 namespace {
@@ -258,15 +258,15 @@ void forAttachments::Form_Load() {
 }
 
 void forAttachments::SetCaption(platform::db::Connection& connection) {
-    Recordset person(connection, QStringLiteral("Select FirstName, LastName From People Where ID = ?"),
-                     {m_peopleID});
-    if (person.eof())
+    const contacts::PersonState person = contacts::ReadPerson(connection, m_peopleID);
+    if (!person.exists)
         throw Error(platform::dberr::NoCurrentRecord,
                     QStringLiteral("No person with the ID ") + QString::number(m_peopleID));
-    setWindowTitle(QStringLiteral("Attachments For: ") +
-                   NullToString(person.value(QStringLiteral("LastName"))) + QStringLiteral(", ") +
-                   NullToString(person.value(QStringLiteral("FirstName"))) + QStringLiteral(" (ID# ") +
-                   QString::number(m_peopleID) + QLatin1Char(')'));
+    // A person removed before the window opened is made live again by a save only when the user says so.
+    m_personLive = person.live;
+    setWindowTitle(QStringLiteral("Attachments For: ") + person.lastName + QStringLiteral(", ") +
+                   person.firstName + QStringLiteral(" (ID# ") + QString::number(m_peopleID) +
+                   QLatin1Char(')'));
 }
 
 void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
@@ -290,19 +290,16 @@ void forAttachments::SetUplvAttachments(platform::db::Connection& connection) {
 void forAttachments::LoadAttachments(platform::db::Connection& connection) {
     platform::passingOn(QStringLiteral("LoadAttachments"), [&] {
         lvAttachments->clear();
-        Recordset rows(connection, QStringLiteral("Select * From Attachment Where PeopleID = ?"),
-                       {m_peopleID});
         // Every row's cells first, then all of them into the list's order at once.
         QVector<QStringList> cells;
-        for (; !rows.eof(); rows.moveNext())
+        for (const contacts::RowValues& row : contacts::ReadAttachmentRows(connection, m_peopleID))
             cells.append(platform::passingOn(QStringLiteral("AddTolvAttachments"),
-                                             [&] { return attachmentCells(rows); }));
-        CloseRecordset(rows);
+                                             [&] { return attachmentCells(row); }));
         lvAttachments->addRows(cells);
     });
 }
 
-QStringList forAttachments::attachmentCells(Recordset& row) const {
+QStringList forAttachments::attachmentCells(const contacts::RowValues& row) const {
     QStringList cells(lvAttachments->columnCount());
     const auto set = [&](const char* caption, const QString& text) {
         const int column = lvAttachments->columnIndex(QLatin1String(caption));
@@ -324,23 +321,6 @@ QStringList forAttachments::attachmentCells(Recordset& row) const {
     set("DateFileSort", dateText(fileDate, QStringLiteral("yyyyMMdd")));
     set("DateAttachedSort", dateText(entered, QStringLiteral("yyyyMMddHHmmss")));
     return cells;
-}
-
-void forAttachments::AddTolvAttachments(Recordset& row) {
-    platform::passingOn(QStringLiteral("AddTolvAttachments"), [&] {
-        const QStringList cells = attachmentCells(row);
-        const int id = lvAttachments->columnIndex(QStringLiteral("ID"));
-        QTreeWidgetItem* item =
-            lvAttachments->row(lvAttachments->findRow(QStringLiteral("ID"), cells.value(id)));
-        if (!item) {
-            lvAttachments->addRow(cells); // it takes its place in the list's order
-            return;
-        }
-        for (int i = 0; i < cells.size(); ++i)
-            item->setText(i, cells.at(i));
-        // The row takes its place in the list's order.
-        lvAttachments->sortRows(lvAttachments->sortedColumn(), lvAttachments->sortedOrder());
-    });
 }
 
 void forAttachments::butlvAttachments_Click() {
@@ -374,31 +354,81 @@ void forAttachments::butlvAttachments_Click() {
     SaveAttachment(m_session.connection());
 }
 
+contacts::RowValues forAttachments::entries() const {
+    return {
+        {QStringLiteral("Category"), combCategory->currentText()},
+        {QStringLiteral("Name"), tbName->text()},
+        {QStringLiteral("FileDate"), dtpDate->date()},
+        {QStringLiteral("Note"), tbNote->toPlainText()},
+        {QStringLiteral("FileLocation"), tbFileLocation->text()},
+    };
+}
+
+void forAttachments::putEntry(const QString& column, const QVariant& value) {
+    if (column == QLatin1String("Category"))
+        combCategory->showHeld(value.toString());
+    else if (column == QLatin1String("Name"))
+        tbName->setText(value.toString());
+    else if (column == QLatin1String("FileDate") && value.toDate().isValid())
+        dtpDate->setDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+    else if (column == QLatin1String("Note"))
+        tbNote->setPlainText(value.toString());
+    else if (column == QLatin1String("FileLocation"))
+        tbFileLocation->setText(value.toString());
+}
+
+bool forAttachments::mayWriteForPerson() {
+    // Opened on a removed person: a write makes the person live again, when the user says so.
+    return m_personLive || rowmerge::AskMakePersonLive(m_session.AppTitle);
+}
+
+void forAttachments::personWasRemoved() {
+    if (rowmerge::TellPersonRemoved(m_session.AppTitle)) {
+        // Nothing of this window is kept: the person is gone.
+        tbFileLocation->clear();
+        CloseWindowFrame(this);
+    }
+}
+
 void forAttachments::SaveAttachment(platform::db::Connection& connection) {
     platform::passingOn(QStringLiteral("SaveAttachment"), [&] {
-        int id = -1;
-        if (isEditing()) {
-            if (QTreeWidgetItem* selected = lvAttachments->selectedRow())
-                id = selected->text(0).toInt();
+        if (!mayWriteForPerson())
+            return;
+        const int id = isEditing() ? m_editID : -1;
+        const rowmerge::Saved saved = contacts::SaveAttachment(
+            connection, {m_peopleID, m_personLive}, id, id >= 1 ? m_read : contacts::RowValues(), entries(),
+            platform::systemServices().now(),
+            rowmerge::WindowQuestions(QStringLiteral("This attachment"), m_session.AppTitle),
+            [this](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
+                for (const rowmerge::FieldConflict& c : conflicts) {
+                    m_read.insert(c.column, c.theirsValue);
+                    if (answer == rowmerge::ConflictAnswer::TakeTheirs)
+                        putEntry(c.column, c.theirsValue);
+                }
+            });
+        switch (saved.outcome) {
+        case rowmerge::Outcome::Written:
+        case rowmerge::Outcome::Unchanged:
+            m_personLive = true;
+            break;
+        case rowmerge::Outcome::PersonRemoved:
+            personWasRemoved();
+            return;
+        case rowmerge::Outcome::RowRemoved: {
+            // Not added again: the list shows what is stored; what was typed stays, for an Add of
+            // its own.
+            const contacts::RowValues typed = entries();
+            LoadAttachments(connection);
+            ClearFields();
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                putEntry(it.key(), it.value());
+            return;
         }
-        Recordset row(connection, QStringLiteral("Select * From Attachment Where ID = ?"), {id},
-                      LockType::Pessimistic);
-        const QDateTime now = platform::systemServices().now();
-        if (row.eof()) {
-            row.addNew();
-            row[QStringLiteral("PeopleID")] = m_peopleID;
-            row[QStringLiteral("DateEntered")] = now;
+        default:
+            return; // nothing written: the entry stays, in its mode
         }
-        SetADOField(row.field(QStringLiteral("Category")), combCategory->currentText());
-        SetADOField(row.field(QStringLiteral("Name")), tbName->text());
-        row[QStringLiteral("FileDate")] = QDateTime(dtpDate->date(), QTime(0, 0));
-        SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
-        // Never trimmed: removing the attachment deletes exactly this file.
-        row[QStringLiteral("FileLocation")] = tbFileLocation->text();
-        // An attachment saved as it was is not written again, and keeps its DateModified.
-        platform::db::UpdateIfChanged(row, [&] { row[QStringLiteral("DateModified")] = now; });
-        AddTolvAttachments(row);
-        CloseRecordset(row);
+        // The list is read again: what another screen changed or removed shows, the saved row once.
+        LoadAttachments(connection);
         ClearFields();
     });
 }
@@ -414,6 +444,13 @@ void forAttachments::butlvAttachmentsRemove_Click() {
         if (platform::MsgBox(QStringLiteral("Delete the specififed attachment?"),
                              mb::YesNo | mb::Question | mb::DefaultButton2) != mb::IdYes)
             return;
+        // Nothing is deleted, the file least of all, for a person removed meanwhile.
+        if (!mayWriteForPerson())
+            return;
+        if (m_personLive && !contacts::ReadPerson(m_session.connection(), m_peopleID).live) {
+            personWasRemoved();
+            return;
+        }
         const int answer =
             platform::MsgBox(QStringLiteral("Would you like the associated file deleted as well?"),
                              mb::YesNoCancel | mb::Question | mb::DefaultButton3, m_session.AppTitle);
@@ -449,8 +486,17 @@ void forAttachments::butlvAttachmentsRemove_Click() {
                 }
             }
         }
-        m_session.connection().execute(QStringLiteral("Delete From Attachment Where ID = ?"),
-                                       {selected->text(0).toInt()});
+        const rowmerge::Outcome removed = contacts::RemoveAttachment(
+            m_session.connection(), {m_peopleID, m_personLive}, selected->text(0).toInt());
+        if (removed == rowmerge::Outcome::PersonRemoved) {
+            personWasRemoved();
+            return;
+        }
+        m_personLive = true;
+        if (removed == rowmerge::Outcome::RowRemoved) {
+            LoadAttachments(m_session.connection()); // gone already: the list shows what is stored
+            return;
+        }
         delete selected;
     });
 }
@@ -515,18 +561,31 @@ void forAttachments::EditlvAttachments() {
                              m_session.AppTitle);
             return;
         }
-        const auto cell = [&](const char* caption) {
-            return selected->text(lvAttachments->columnIndex(QLatin1String(caption)));
-        };
-        combCategory->showHeld(cell("Category"));
-        tbName->setText(cell("Name"));
-        tbNote->setPlainText(cell("Note"));
-        tbFileLocation->setText(cell("File Location"));
-        QDate date = QDate::fromString(cell("Date"), QStringLiteral("MM/dd/yyyy"));
+        // The attachment as it is stored now: another screen may have changed or removed it since
+        // the list was read.
+        const int id = selected->text(0).toInt();
+        const std::optional<contacts::RowValues> stored =
+            contacts::ReadAttachment(m_session.connection(), id);
+        if (!stored) {
+            rowmerge::TellRowRemoved(QStringLiteral("This attachment"), m_session.AppTitle);
+            LoadAttachments(m_session.connection());
+            return;
+        }
+        const QStringList cells = attachmentCells(*stored);
+        for (int i = 1; i < cells.size(); ++i)
+            selected->setText(i, cells.at(i));
+        combCategory->showHeld(stored->value(QStringLiteral("Category")).toString());
+        tbName->setText(stored->value(QStringLiteral("Name")).toString());
+        tbNote->setPlainText(NullToTrimmedString(stored->value(QStringLiteral("Note"))));
+        tbFileLocation->setText(stored->value(QStringLiteral("FileLocation")).toString());
+        QDate date = stored->value(QStringLiteral("FileDate")).toDate();
         if (!date.isValid())
-            date = QDateTime::fromString(cell("Date Attached"), QStringLiteral("MM/dd/yyyy HH:mm:ss")).date();
+            date = conv::dateOf(stored->value(QStringLiteral("DateEntered")));
         if (date.isValid())
             dtpDate->setDateTime(QDateTime(date, QTime(0, 0)));
+        m_editID = id;
+        // The attachment as this window shows it: its Update writes only what is changed from here.
+        m_read = entries();
         for (QWidget* control :
              {static_cast<QWidget*>(lvAttachments), static_cast<QWidget*>(butlvAttachmentsRemove),
               static_cast<QWidget*>(butlvAttachmentsModify), static_cast<QWidget*>(butOpenAttachment),
@@ -537,6 +596,8 @@ void forAttachments::EditlvAttachments() {
 }
 
 void forAttachments::ClearFields() {
+    m_editID = -1;
+    m_read.clear();
     ClearControls(this, QStringLiteral("fraAttachments"), QStringLiteral("combCategory"), -1);
     SetControlsEnableProperty(this, true, QStringLiteral("fraAttachments"), QString(), -1);
     butlvAttachmentsAdd->setText(QStringLiteral("&Add"));

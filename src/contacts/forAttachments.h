@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/data/ContactsData.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +18,6 @@ class DatePicker;
 class ListView;
 namespace db {
 class Connection;
-class Recordset;
 } // namespace db
 } // namespace platform
 
@@ -55,9 +56,16 @@ private:
     void SetCaption(platform::db::Connection& connection);
     void SetUplvAttachments(platform::db::Connection& connection);
     void LoadAttachments(platform::db::Connection& connection);
-    void AddTolvAttachments(platform::db::Recordset& row);
-    // The list cells of the attachment the recordset stands on, in the list's column order.
-    QStringList attachmentCells(platform::db::Recordset& row) const;
+    // The list cells of an attachment, in the list's column order.
+    QStringList attachmentCells(const contacts::RowValues& row) const;
+    // The entries by column as the window holds them, and one put back.
+    contacts::RowValues entries() const;
+    void putEntry(const QString& column, const QVariant& value);
+    // Whether a write for the person may go ahead: asks first when the window was opened on a
+    // removed person.
+    bool mayWriteForPerson();
+    // Says that the person was removed on another screen, and offers to close the window.
+    void personWasRemoved();
     void butlvAttachments_Click();
     void SaveAttachment(platform::db::Connection& connection);
     void ClearFields();
@@ -70,6 +78,10 @@ private:
     Session& m_session;
     int m_peopleID;
     bool m_fieldsCleared = false;
+    bool m_personLive = true; // the person was live when the window read it
+    // The attachment being modified and its entries as the window showed them when Modify read it.
+    int m_editID = -1;
+    contacts::RowValues m_read;
 
     QGroupBox* fraAttachments = nullptr;
     platform::ListView* lvAttachments = nullptr;

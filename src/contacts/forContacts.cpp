@@ -2,6 +2,9 @@
 
 #include "WindowSupport.h"
 
+#include "contacts/data/ContactsData.h"
+#include "core/ui/SaveQuestions.h"
+
 #include "codetables/CodeListBox.h"
 #include "codetables/data/CodeTableService.h"
 #include "core/services/ErrorHandler.h"
@@ -10,8 +13,6 @@
 #include "core/services/Workspace.h"
 #include "core/ui/WinUtilities.h"
 #include "database/schema/TableDefinitions.h"
-#include "platform/database/Recordset.h"
-#include "platform/database/RowChanges.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
@@ -37,8 +38,6 @@
 #include <iterator>
 
 using platform::Error;
-using platform::db::LockType;
-using platform::db::Recordset;
 namespace mb = platform::mb;
 
 namespace {
@@ -77,7 +76,8 @@ QString cellOf(const Column& column, const QVariant& value) {
     case Column::Trimmed:
         return NullToTrimmedString(value);
     case Column::Phone:
-        return value.isNull() ? QString() : display::phone(value.toString());
+        // No number shows no pattern either, whether it is kept as null or as "".
+        return value.toString().isEmpty() ? QString() : display::phone(value.toString());
     case Column::AsStored:
         break;
     }
@@ -306,52 +306,75 @@ void forContacts::LoadGeneralContacts(platform::db::Connection& ADOCon) {
     QStringList fields;
     for (const Column& column : Columns)
         fields << QLatin1String(column.field);
-    Recordset rows(ADOCon,
-                   QStringLiteral("Select %1 From GeneralContact").arg(fields.join(QStringLiteral(", "))));
+    const QVector<QVector<QVariant>> rows = contacts::ReadGeneralContactRows(ADOCon, fields);
     // The rows are read, put in the list's order and added in one step; no events are handled
     // meanwhile, so nothing reaches the window while it fills.
     lvGeneralContacts->clear();
     QVector<QStringList> cells;
-    platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
-        const QVector<int> fields = fieldsOf(rows);
-        for (; !rows.eof(); rows.moveNext())
-            cells.append(cellsOf(rows, fields));
-    });
+    cells.reserve(rows.size());
+    for (const QVector<QVariant>& row : rows) {
+        QStringList cellsOfRow;
+        for (int i = 0; i < int(std::size(Columns)); ++i)
+            cellsOfRow << cellOf(Columns[i], row.value(i));
+        cells.append(cellsOfRow);
+    }
     lvGeneralContacts->addRows(cells);
     lvGeneralContacts->setToolTip(QStringLiteral("# Listed = ") + QString::number(cells.size()));
-    CloseRecordset(rows);
     ClearFields();
 }
 
-QVector<int> forContacts::fieldsOf(Recordset& rows) const {
-    // By name once, then by position for every row.
-    QVector<int> fields;
-    fields.reserve(int(std::size(Columns)));
-    for (const Column& column : Columns) {
-        const QString name = QLatin1String(column.field);
-        int index = rows.fieldIndex(name);
-        if (index < 0)
-            rows.field(name); // raises the recordset's error for a column it does not have
-        fields << index;
+QWidget* forContacts::boxOf(const QString& column) const {
+    const QHash<QString, QWidget*> boxes = {
+        {QStringLiteral("Company"), tbCompany},
+        {QStringLiteral("GeneralContactType"), combGeneralContactType},
+        {QStringLiteral("FirstName"), tbFirst},
+        {QStringLiteral("LastName"), tbLast},
+        {QStringLiteral("Phone"), mebPhone},
+        {QStringLiteral("Cell"), mebCell},
+        {QStringLiteral("Fax"), mebFax},
+        {QStringLiteral("Other"), mebPager},
+        {QStringLiteral("Address"), tbAddress},
+        {QStringLiteral("Address2"), tbAddress2},
+        {QStringLiteral("City"), tbCity},
+        {QStringLiteral("State"), tbState},
+        {QStringLiteral("Zip"), tbZip},
+        {QStringLiteral("Note"), tbNote},
+        {QStringLiteral("Email"), rtbEmailAddress},
+        {QStringLiteral("PhoneExt"), tbPhoneExt},
+        {QStringLiteral("OtherExt"), tbOtherExt},
+    };
+    return boxes.value(column);
+}
+
+contacts::RowValues forContacts::entries() const {
+    contacts::RowValues values;
+    for (const contacts::EditedField& f : contacts::GeneralContactFields()) {
+        const QString column = QLatin1String(f.column);
+        QWidget* box = boxOf(column);
+        QString text;
+        if (auto* masked = qobject_cast<platform::MaskedEdit*>(box))
+            text = masked->digits();
+        else if (auto* line = qobject_cast<QLineEdit*>(box))
+            text = line->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(box))
+            text = combo->currentText();
+        else if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+            text = note->toPlainText();
+        values.insert(column, text);
     }
-    return fields;
+    return values;
 }
 
-QStringList forContacts::cellsOf(Recordset& row, const QVector<int>& fields) const {
-    QStringList cells;
-    cells.reserve(int(std::size(Columns)));
-    for (int i = 0; i < int(std::size(Columns)); ++i)
-        cells << cellOf(Columns[i], row.field(fields.at(i)).value());
-    return cells;
-}
-
-void forContacts::AddTolvGeneralContacts(Recordset& row) {
-    platform::passingOn(QStringLiteral("AddTolvGeneralContacts"), [&] {
-        const QStringList cells = cellsOf(row, fieldsOf(row));
-        // An edited row is taken out and put back in its place in the order.
-        delete lvGeneralContacts->row(lvGeneralContacts->findRow(QStringLiteral("ID"), cells.at(0)));
-        lvGeneralContacts->addRow(cells);
-    });
+void forContacts::putEntry(const QString& column, const QString& text) {
+    QWidget* box = boxOf(column);
+    if (auto* masked = qobject_cast<platform::MaskedEdit*>(box))
+        masked->setValue(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else if (auto* codes = qobject_cast<CodeListBox*>(box))
+        codes->showHeld(text);
+    else if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+        note->setPlainText(text);
 }
 
 void forContacts::butlvGeneralContacts_Click(int index) {
@@ -382,48 +405,39 @@ void forContacts::lvGeneralContactsAdd(platform::db::Connection& connection) {
         return;
     }
     platform::passingOn(QStringLiteral("lvGeneralContactsAdd"), [&] {
-        int id = -1;
-        if (isModifying()) {
-            QTreeWidgetItem* selected = lvGeneralContacts->selectedRow();
-            if (selected)
-                id = selected->text(0).toInt();
+        const int id = isModifying() ? m_editID : -1;
+        const rowmerge::Saved saved = contacts::SaveGeneralContact(
+            connection, id, id >= 1 ? m_read : contacts::RowValues(), entries(),
+            platform::systemServices().now(),
+            rowmerge::WindowQuestions(QStringLiteral("This contact"), m_session.AppTitle),
+            [this](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
+                // The values the user saw are the ones the window's are told from now.
+                for (const rowmerge::FieldConflict& c : conflicts) {
+                    m_read.insert(c.column, c.theirsValue);
+                    if (answer == rowmerge::ConflictAnswer::TakeTheirs)
+                        putEntry(c.column, c.theirsValue.toString());
+                }
+            });
+        switch (saved.outcome) {
+        case rowmerge::Outcome::Written:
+        case rowmerge::Outcome::Unchanged:
+            break;
+        case rowmerge::Outcome::RowRemoved: {
+            // Not added again: the list shows what is stored, without the removed contact; what
+            // was typed stays, for an Add of its own.
+            const contacts::RowValues typed = entries();
+            LoadGeneralContacts(connection);
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                putEntry(it.key(), it.value().toString());
+            return;
         }
-        Recordset row(connection, QStringLiteral("Select * From GeneralContact Where ID = ?"), {id},
-                      LockType::Pessimistic);
-        // An address longer than the e-mail column is refused, never cut.
-        const QString email = rtbEmailAddress->text();
-        const int emailSize = row.field(QStringLiteral("Email")).definedSize();
-        if (emailSize > 0 && email.trimmed().size() > emailSize)
-            throw Error(platform::ValidationError,
-                        QStringLiteral("The e-mail address may have at most %1 characters.").arg(emailSize));
-        if (row.eof())
-            row.addNew();
-        SetADOField(row.field(QStringLiteral("Company")), tbCompany->text());
-        SetADOField(row.field(QStringLiteral("GeneralContactType")), combGeneralContactType->currentText());
-        SetADOField(row.field(QStringLiteral("FirstName")), tbFirst->text());
-        SetADOField(row.field(QStringLiteral("LastName")), tbLast->text());
-        SetADOField(row.field(QStringLiteral("Phone")), mebPhone->digits());
-        SetADOField(row.field(QStringLiteral("Cell")), mebCell->digits());
-        SetADOField(row.field(QStringLiteral("Fax")), mebFax->digits());
-        SetADOField(row.field(QStringLiteral("Other")), mebPager->digits());
-        // The address columns take the box texts as they stand.
-        row[QStringLiteral("Address")] = tbAddress->text();
-        row[QStringLiteral("Address2")] = tbAddress2->text();
-        row[QStringLiteral("City")] = tbCity->text();
-        row[QStringLiteral("State")] = tbState->text();
-        row[QStringLiteral("Zip")] = tbZip->text();
-        SetADOField(row.field(QStringLiteral("Note")), tbNote->toPlainText());
-        SetADOField(row.field(QStringLiteral("Email")), email);
-        SetADOField(row.field(QStringLiteral("PhoneExt")), tbPhoneExt->text());
-        SetADOField(row.field(QStringLiteral("OtherExt")), tbOtherExt->text());
-        row[QStringLiteral("Active")] = 1;
-        // A contact saved as it was is not written again, and keeps its DateModified.
-        platform::db::UpdateIfChanged(
-            row, [&] { row[QStringLiteral("DateModified")] = platform::systemServices().now(); });
-        AddTolvGeneralContacts(row);
-        const QString savedID = NullToString(row.value(QStringLiteral("ID")));
-        ClearFields();
-        const int index = lvGeneralContacts->findRow(QStringLiteral("ID"), savedID);
+        default:
+            return; // nothing written: the entry stays, in its mode
+        }
+        // The list is read again: what another screen changed or removed shows, and the saved
+        // contact once.
+        LoadGeneralContacts(connection);
+        const int index = lvGeneralContacts->findRow(QStringLiteral("ID"), QString::number(saved.id));
         if (QTreeWidgetItem* item = lvGeneralContacts->row(index)) {
             lvGeneralContacts->setCurrentItem(item);
             lvGeneralContacts->scrollToItem(item);
@@ -438,26 +452,23 @@ void forContacts::lvGeneralContactsEdit() {
                          m_session.AppTitle);
         return;
     }
-    const auto cell = [&](const char* caption) {
-        return selected->text(GetLVColIndex(lvGeneralContacts, QLatin1String(caption)));
-    };
-    tbCompany->setText(cell("Company"));
-    combGeneralContactType->showHeld(cell("Type"));
-    tbFirst->setText(cell("First Name"));
-    tbLast->setText(cell("Last Name"));
-    rtbEmailAddress->setText(cell("Email"));
-    tbAddress->setText(cell("Address"));
-    tbAddress2->setText(cell("Address 2"));
-    tbCity->setText(cell("City"));
-    tbState->setText(cell("State"));
-    tbZip->setText(cell("Zip"));
-    mebPhone->setValue(cell("Phone"));
-    tbPhoneExt->setText(cell("Ph Ext"));
-    mebCell->setValue(cell("Cell"));
-    mebFax->setValue(cell("Fax"));
-    mebPager->setValue(cell("Other"));
-    tbOtherExt->setText(cell("Oth Ext"));
-    tbNote->setPlainText(cell("Note"));
+    // The contact as it is stored now: another screen may have changed or removed it since the list
+    // was read.
+    const int id = selected->text(0).toInt();
+    const std::optional<contacts::RowValues> stored =
+        contacts::ReadGeneralContact(m_session.connection(), id);
+    if (!stored) {
+        rowmerge::TellRowRemoved(QStringLiteral("This contact"), m_session.AppTitle);
+        LoadGeneralContacts(m_session.connection());
+        return;
+    }
+    for (int i = 1; i < int(std::size(Columns)); ++i)
+        selected->setText(i, cellOf(Columns[i], stored->value(QLatin1String(Columns[i].field))));
+    for (const contacts::EditedField& f : contacts::GeneralContactFields())
+        putEntry(QLatin1String(f.column), stored->value(QLatin1String(f.column)).toString());
+    m_editID = id;
+    // The contact as this window shows it: its Update writes only what is changed from here.
+    m_read = entries();
     SetControlsEnablePropertySub(lvGeneralContacts, false);
     SetControlsEnablePropertySub(butlvGeneralContacts[1], false);
     SetControlsEnablePropertySub(butlvGeneralContacts[2], false);
@@ -474,12 +485,14 @@ void forContacts::lvGeneralContactsRemove() {
     if (platform::MsgBox(QStringLiteral("Delete selected Contact?"), mb::YesNo | mb::DefaultButton2,
                          m_session.AppTitle) != mb::IdYes)
         return;
-    m_session.connection().execute(QStringLiteral("Delete From GeneralContact Where ID = ?"),
-                                   {selected->text(0).toInt()});
-    delete selected;
+    // Gone already on another screen, or gone now: the list is read again and shows what is stored.
+    contacts::RemoveGeneralContact(m_session.connection(), selected->text(0).toInt());
+    LoadGeneralContacts(m_session.connection());
 }
 
 void forContacts::ClearFields() {
+    m_editID = -1;
+    m_read.clear();
     butlvGeneralContacts[0]->setText(QStringLiteral("&Add"));
     SetControlsEnablePropertySub(lvGeneralContacts, true);
     SetControlsEnablePropertySub(butlvGeneralContacts[1], true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/data/ContactsData.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +19,6 @@ class ListView;
 class MaskedEdit;
 namespace db {
 class Connection;
-class Recordset;
 } // namespace db
 } // namespace platform
 
@@ -46,11 +47,11 @@ private:
     void buildControls();
     void Form_Load();
     void SetUplvGeneralContacts();
-    // The recordset's position of each list column's field; raises for a field it lacks.
-    QVector<int> fieldsOf(platform::db::Recordset& rows) const;
-    // The list cells of the current row, its fields found at `fields`.
-    QStringList cellsOf(platform::db::Recordset& row, const QVector<int>& fields) const;
-    void AddTolvGeneralContacts(platform::db::Recordset& row);
+    // The entry box of a GeneralContact column.
+    QWidget* boxOf(const QString& column) const;
+    // The entries by column as the window holds them (a phone by its digits), and one put back.
+    contacts::RowValues entries() const;
+    void putEntry(const QString& column, const QString& text);
     void lvGeneralContactsAdd(platform::db::Connection& connection);
     void lvGeneralContactsEdit();
     void lvGeneralContactsRemove();
@@ -82,4 +83,7 @@ private:
     QPushButton* comClearFields = nullptr;
     QPushButton* butClose = nullptr;
     QPushButton* butPrint = nullptr;
+    // The contact being modified and its entries as the window showed them when Modify read it.
+    int m_editID = -1;
+    contacts::RowValues m_read;
 };

@@ -6,6 +6,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/PersonRecord.h"
+#include "core/ui/SaveQuestions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
@@ -67,6 +68,11 @@ int MHAnswerBox::response() const {
 }
 
 void MHAnswerBox::setResponse(int response) {
+    showResponse(response);
+    m_readResponse = response;
+}
+
+void MHAnswerBox::showResponse(int response) {
     setCheckState(stateOf(response));
 }
 
@@ -142,8 +148,23 @@ void MHCheckList::lisMedicalHistoryCategory_Click() {
     const QListWidgetItem* item = ui->lisMedicalHistoryCategory->currentItem();
     if (!item)
         return;
-    // A note typed for the category shown is stored under that category before another shows.
-    tbMedicalHistoryNote_LostFocus();
+    // A note typed for the category shown is stored under that category before another shows; one the
+    // user chose not to save yet keeps its category on show.
+    if (!tbMedicalHistoryNote_LostFocus()) {
+        const MHCategory* shown = nullptr;
+        for (const MHCategory& category : MHCategories())
+            if (category.kind == m_shownKind)
+                shown = &category;
+        const QList<QListWidgetItem*> items =
+            shown ? ui->lisMedicalHistoryCategory->findItems(shown->caption, Qt::MatchExactly)
+                  : QList<QListWidgetItem*>();
+        if (!items.isEmpty()) {
+            const QSignalBlocker blocker(ui->lisMedicalHistoryCategory);
+            ui->lisMedicalHistoryCategory->setCurrentItem(items.first());
+        }
+        ui->tbMedicalHistoryNote->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     LoadlisMedicalHistory(m_host.connection(), item->text());
 }
 
@@ -189,6 +210,7 @@ void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) 
                 const QSignalBlocker blocker(ui->tbMedicalHistoryNote);
                 ui->tbMedicalHistoryNote->setPlainText(shown.note);
             }
+            m_noteAsRead = shown.noteAsRead;
             ui->tbMedicalHistoryNote->document()->setModified(false);
             ui->tbMedicalHistoryNote->setReadOnly(false);
             ui->scrMedicalHistory->verticalScrollBar()->setValue(0);
@@ -220,25 +242,41 @@ void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
 }
 
 bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QString& procedure) {
-    bool written = false;
+    rowmerge::Saved done;
+    // The answer as the box showed it: one given on another screen meanwhile is asked about.
+    int read = answerBox->readResponse();
+    int answer = response;
     const bool ran = HandleErrors(
         procedure,
         [&] {
-            written = m_host.WriteForPerson([&](Connection& connection) {
-                if (!SetMHAnswer(connection, m_host.peopleID(), answerBox->codeTableID(), response,
-                                 platform::systemServices().now()))
-                    throw Error(platform::dberr::NoCurrentRecord,
-                                QStringLiteral("The answer to \"%1\" is no longer in the database; show the "
-                                               "category again to answer it.")
-                                    .arg(answerBox->text()));
-            });
+            done = rowmerge::SaveAsking(
+                [&](bool addAgain) {
+                    rowmerge::Saved saved;
+                    saved.outcome = rowmerge::Outcome::PersonRemoved; // unless the write ran
+                    m_host.WriteForPerson([&](Connection& connection) {
+                        saved = SaveMHAnswer(connection, m_host.peopleID(), answerBox->codeTableID(), read,
+                                             answer, platform::systemServices().now(), addAgain);
+                    });
+                    return saved;
+                },
+                rowmerge::WindowQuestions(QStringLiteral("This answer"), m_host.session().AppTitle),
+                [&](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer chosen) {
+                    read = conflicts.value(0).theirsValue.toInt();
+                    if (chosen == rowmerge::ConflictAnswer::TakeTheirs)
+                        answer = read;
+                });
         },
         // The box goes back to what is stored before the report shows.
         [&] { showStoredAnswer(answerBox); });
-    // Nothing written for a removed person: the box shows what is stored.
-    if (ran && !written)
+    if (ran && done.stored()) {
+        answerBox->setResponse(answer);
+        return true;
+    }
+    // Nothing written (a removed person, a question answered Cancel or No): the box shows what is
+    // stored.
+    if (ran)
         showStoredAnswer(answerBox);
-    return ran && written;
+    return false;
 }
 
 void MHCheckList::showStoredAnswer(MHAnswerBox* answerBox) {
@@ -259,25 +297,64 @@ void MHCheckList::butSetAll_Click(int index) {
         MHAnswerBox* answerBox = m_boxes.at(i);
         if (!answerBox->isEnabledTo(ui->grdMedicalHistory) || answerBox->response() == response)
             continue;
-        answerBox->setResponse(response);
+        answerBox->showResponse(response);
         if (!writeAnswer(answerBox, response, QStringLiteral("butSetAll_Click")))
             return; // the first failure ends the command; the boxes before it are stored
     }
 }
 
-void MHCheckList::tbMedicalHistoryNote_LostFocus() {
+bool MHCheckList::tbMedicalHistoryNote_LostFocus() {
     QPlainTextEdit* note = ui->tbMedicalHistoryNote;
     if (m_shownKind.isEmpty() || !note->document()->isModified())
-        return;
+        return true;
+    bool kept = true;
     // On a failure the text stays in the box, changed, so that leaving it again tries again.
     HandleErrors(QStringLiteral("tbMedicalHistoryNote_LostFocus"), [&] {
-        const QString text = note->toPlainText();
-        m_host.WriteForPerson(
-            [&](Connection& connection) { SaveMHNote(connection, m_host.peopleID(), m_shownKind, text); });
-        // Not written for a removed person: the text stays in the box, and is not asked about again
-        // at every leave.
-        note->document()->setModified(false);
+        QString text = note->toPlainText();
+        const rowmerge::Saved done = rowmerge::SaveAsking(
+            [&](bool addAgain) {
+                rowmerge::Saved saved;
+                saved.outcome = rowmerge::Outcome::PersonRemoved; // unless the write ran
+                m_host.WriteForPerson([&](Connection& connection) {
+                    saved =
+                        SaveMHNote(connection, m_host.peopleID(), m_shownKind, m_noteAsRead, text, addAgain);
+                });
+                return saved;
+            },
+            rowmerge::WindowQuestions(QStringLiteral("This note"), m_host.session().AppTitle),
+            [&](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
+                // The note the user saw becomes the one this window's is told from.
+                m_noteAsRead.stored = true;
+                m_noteAsRead.text = conflicts.value(0).theirsValue.toString();
+                if (answer == rowmerge::ConflictAnswer::TakeTheirs) {
+                    text = m_noteAsRead.text;
+                    const QSignalBlocker blocker(note);
+                    note->setPlainText(text);
+                }
+            });
+        switch (done.outcome) {
+        case rowmerge::Outcome::Written:
+        case rowmerge::Outcome::Unchanged:
+            // What is stored now is what the next change is told from.
+            m_noteAsRead = ReadMHNoteAsRead(m_host.connection(), m_host.peopleID(), m_shownKind);
+            note->document()->setModified(false);
+            break;
+        case rowmerge::Outcome::PersonRemoved:
+            // Not written for a removed person: the text stays in the box, and is not asked about
+            // again at every leave.
+            note->document()->setModified(false);
+            break;
+        case rowmerge::Outcome::RowRemoved:
+            // Not added again: the box shows what is stored.
+            reloadShown();
+            break;
+        default:
+            // Cancel: nothing written, the text stays as typed, and the category stays on show.
+            kept = false;
+            break;
+        }
     });
+    return kept;
 }
 
 void MHCheckList::limitNoteLength() {

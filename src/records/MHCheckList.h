@@ -26,9 +26,13 @@ class MHAnswerBox : public QCheckBox {
 public:
     explicit MHAnswerBox(QWidget* parent = nullptr);
 
-    // The answer shown (a MedicalHistoryResponse) and the code it answers.
+    // The answer shown (a MedicalHistoryResponse) and the code it answers. setResponse shows an
+    // answer as stored (read); showResponse one the user gives, not yet stored.
     int response() const;
     void setResponse(int response);
+    void showResponse(int response);
+    // The answer as it was read or last stored.
+    int readResponse() const { return m_readResponse; }
     int codeTableID() const { return m_codeTableID; }
     void setCodeTableID(int id) { m_codeTableID = id; }
 
@@ -42,6 +46,7 @@ protected:
 
 private:
     int m_codeTableID = 0;
+    int m_readResponse = 0;
 };
 
 // The record window's medical-history check-list tab: the category list, the answer boxes of the
@@ -77,7 +82,8 @@ private:
     bool writeAnswer(MHAnswerBox* box, int response, const QString& procedure);
     void showStoredAnswer(MHAnswerBox* box);
     // Saves the note typed for the category shown, when it was changed.
-    void tbMedicalHistoryNote_LostFocus();
+    // Stores the note typed for the category shown; false when the user chose to save nothing yet.
+    bool tbMedicalHistoryNote_LostFocus();
     // Puts the shown category's stored answers and note back (Clear Fields on this tab).
     void reloadShown();
     void limitNoteLength();
@@ -89,6 +95,7 @@ private:
     QVector<MHAnswerBox*> m_boxes;
     int m_shownCount = 0;
     QString m_shownKind;
+    MHNoteAsRead m_noteAsRead; // the shown category's note as read or last stored
     bool m_settingUp = false;
 };
 

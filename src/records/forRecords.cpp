@@ -6,6 +6,7 @@
 #include "codetables/CodeListFill.h"
 #include "core/services/Globals.h"
 #include "core/services/Workspace.h"
+#include "core/ui/SaveQuestions.h"
 #include "core/ui/WinUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
@@ -425,9 +426,7 @@ bool forRecords::mayRevive() {
     if (m_person.WasLive || m_person.PeopleID <= BlankPeopleID || !m_person.PersonalInfoLoaded)
         return true;
     restoreAndFocus();
-    return platform::MsgBox(QStringLiteral("This person was removed. Saving makes the person live again.") +
-                                CrLf + CrLf + QStringLiteral("Save and make the person live again?"),
-                            mb::YesNo | mb::Question | mb::DefaultButton2, m_session.AppTitle) == mb::IdYes;
+    return rowmerge::AskMakePersonLive(m_session.AppTitle);
 }
 
 bool forRecords::savePerson(Connection& ADOCon) {
@@ -469,11 +468,7 @@ records::ConflictAnswer forRecords::askAboutConflict(const QVector<records::Fiel
 
 bool forRecords::closeForRemovedPerson() {
     restoreAndFocus();
-    const int answer =
-        platform::MsgBox(QStringLiteral("This person was removed on another screen, so nothing was saved.") +
-                             CrLf + CrLf + QStringLiteral("Close this window?"),
-                         mb::YesNo | mb::Exclamation, m_session.AppTitle);
-    if (answer != mb::IdYes)
+    if (!rowmerge::TellPersonRemoved(m_session.AppTitle))
         return false;
     // The person stays removed: nothing of this window is saved.
     m_discardChanges = true;

@@ -5,6 +5,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/JetUtilities.h"
 #include "core/services/Session.h"
+#include "core/ui/SaveQuestions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/Twips.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +144,11 @@ void forToDo::SetCaption() {
 }
 
 void forToDo::LoadToDo() {
+    m_personLive = fPeopleID < 1 || !m_session.connection()
+                                         .scalar(QStringLiteral("Select ID From People Where ID = ? And "
+                                                                "Coalesce(Active, 1) <> 0"),
+                                                 {fPeopleID})
+                                         .isNull();
     const auto stored = tasks::LoadToDo(m_session.connection(), fToDoID);
     m_asRead.clear();
     if (!stored)
@@ -249,62 +256,74 @@ void forToDo::comExit_Click() {
 bool forToDo::UpdateDB() {
     platform::BusyPointer busy;
     auto& connection = m_session.connection();
-    tasks::ToDoSave saved;
-    auto attempt = [&] {
-        // Immediate, so that two computers saving the same to-do never both add its alert row, and
-        // nobody changes the to-do between its read and its write.
-        platform::db::inTransaction(
-            connection,
-            [&] {
-                saved = tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), m_session.CurrentUserID,
-                                        platform::systemServices().now(), m_asRead);
-            },
-            platform::db::Connection::Begin::Immediate);
-        return saved.conflicts;
-    };
-    auto ask = [&](const QVector<rowmerge::FieldConflict>& conflicts) {
+    // Opened on a person removed meanwhile: writing makes the person live again, when the user says so.
+    if (!m_personLive) {
         busy.release();
-        return rowmerge::AskAboutConflicts(QStringLiteral("This to-do"), conflicts, m_session.AppTitle);
+        if (!rowmerge::AskMakePersonLive(m_session.AppTitle))
+            return false;
+    }
+    auto attempt = [&](bool addAgain) {
+        tasks::ToDoOwner owner;
+        owner.addAgain = addAgain;
+        owner.personReadLive = m_personLive;
+        const tasks::ToDoSave saved =
+            tasks::SaveToDo(connection, fToDoID, fPeopleID, entry(), m_session.CurrentUserID,
+                            platform::systemServices().now(), m_asRead, owner);
+        rowmerge::Saved outcome;
+        outcome.outcome = saved.outcome;
+        outcome.conflicts = saved.conflicts;
+        outcome.id = saved.id;
+        return outcome;
     };
     auto settle = [&](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
-        takeConflicts(saved.row, conflicts, answer);
+        takeConflicts(conflicts, answer);
     };
+    rowmerge::Saved done;
     try {
-        return rowmerge::SaveAsking(attempt, ask, settle,
-                                    Error(platform::ProgramError, QStringLiteral("The to-do was changed.")));
+        done = rowmerge::SaveAsking(attempt,
+                                    rowmerge::WindowQuestions(QStringLiteral("This to-do"),
+                                                              m_session.AppTitle, [&] { busy.release(); }),
+                                    settle);
     } catch (const Error& e) {
         // Roll back first: the error-log row must survive, and no lock is held while the box shows.
         connection.rollbackAll();
         busy.release();
         if (e.number() == platform::ValidationError)
             notice(e.description());
-        else if (e.number() == tasks::ToDoRemovedError)
-            toDoWasRemoved();
         else
             ReportError(QStringLiteral("UpdateDB"), e, m_session.AppTitle, m_session.ErrorReportFlag,
                         mb::Critical);
         return false;
     }
+    busy.release();
+    switch (done.outcome) {
+    case rowmerge::Outcome::Written:
+    case rowmerge::Outcome::Unchanged:
+        m_personLive = true;
+        return true;
+    case rowmerge::Outcome::PersonRemoved:
+        if (rowmerge::TellPersonRemoved(m_session.AppTitle))
+            QDialog::reject();
+        return false;
+    default:
+        // Cancelled, or a to-do removed elsewhere not added again: nothing written, the entries stay.
+        return false;
+    }
 }
 
-void forToDo::toDoWasRemoved() {
-    if (notice(QStringLiteral("This to-do was removed on another screen, so nothing was saved.") +
-                   platform::CrLf + platform::CrLf + QStringLiteral("Close this window?"),
-               mb::YesNo | mb::Exclamation) == mb::IdYes)
-        QDialog::reject();
-}
-
-void forToDo::takeConflicts(const tasks::ToDoValues& row, const QVector<rowmerge::FieldConflict>& conflicts,
+void forToDo::takeConflicts(const QVector<rowmerge::FieldConflict>& conflicts,
                             rowmerge::ConflictAnswer answer) {
     // The values the user saw become the ones these fields are told from: the editor's are then a
     // change of their own, or the other screen's are taken into the editor.
     for (int i = 0; i < tasks::ToDoFieldNames.size(); ++i) {
-        if (!rowmerge::Names(conflicts, QString::fromLatin1(tasks::ToDoFieldNames.at(i).column)))
+        const QString column = QString::fromLatin1(tasks::ToDoFieldNames.at(i).column);
+        const auto c = std::find_if(conflicts.begin(), conflicts.end(),
+                                    [&](const rowmerge::FieldConflict& c) { return c.column == column; });
+        if (c == conflicts.end())
             continue;
-        m_asRead[i] = row.value(i);
-        if (answer != rowmerge::ConflictAnswer::TakeTheirs)
-            continue;
-        putStored(i, row.value(i));
+        m_asRead[i] = c->theirsValue;
+        if (answer == rowmerge::ConflictAnswer::TakeTheirs)
+            putStored(i, c->theirsValue);
     }
 }
 

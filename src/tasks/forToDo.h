@@ -52,12 +52,9 @@ public:
 private:
     void SetCaption();
     void LoadToDo();
-    // Says that the to-do was removed on another screen, and offers to close the editor.
-    void toDoWasRemoved();
     // Takes the user's answer about fields changed here and on another screen into the to-do as read
     // (and, for the other screen's values, into the entries).
-    void takeConflicts(const tasks::ToDoValues& row, const QVector<rowmerge::FieldConflict>& conflicts,
-                       rowmerge::ConflictAnswer answer);
+    void takeConflicts(const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer);
     // Shows a field's stored value in its entry.
     void putStored(int field, const QVariant& value);
     // A message box captioned with the session's title.
@@ -68,6 +65,7 @@ private:
     std::unique_ptr<Ui::forToDo> ui;
     bool m_loadFailed = false;
     tasks::ToDoValues m_asRead; // the stored to-do's fields as read; empty for a new one
+    bool m_personLive = true;   // the to-do's person was live (or none) when the editor was opened
 };
 
 // Opens the editor modally on a to-do and returns when it has closed. For a new to-do (ID below 1)

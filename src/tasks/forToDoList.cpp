@@ -8,6 +8,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/NumberConversions.h"
 #include "core/services/Session.h"
+#include "core/ui/SaveQuestions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -301,14 +302,38 @@ void forToDoList::comRemoveToDo_Click() {
     if (platform::MsgBox(QStringLiteral("Delete Selected ToDo?"), 292, m_session.AppTitle) != mb::IdYes)
         return;
     const int index = ui->lvToDo->indexOfTopLevelItem(item);
-    tasks::DeleteToDo(m_session.connection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
-                      platform::systemServices().now());
-    delete item;
+    const rowmerge::Outcome removed = tasks::DeleteToDo(
+        m_session.connection(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("ID"))),
+        platform::systemServices().now(), ToLong(ui->lvToDo->cellText(index, QStringLiteral("PeopleID"))));
+    if (removed == rowmerge::Outcome::PersonRemoved) {
+        platform::MsgBox(QStringLiteral("The person of this to-do was removed on another screen, so nothing "
+                                        "was changed."),
+                         mb::Information, m_session.AppTitle);
+        LoadlvToDo();
+    } else {
+        delete item;
+    }
     toDosChanged();
 }
 
 void forToDoList::mvToDo_OLEDragDrop(int toDoID, const QDate& day) {
-    tasks::UpdateToDoDate(m_session.connection(), toDoID, day);
+    // The day this list shows the to-do on, when it lists it: a move made elsewhere meanwhile is
+    // asked about.
+    QDate shown;
+    int peopleID = 0;
+    const int index = ui->lvToDo->findRow(QStringLiteral("ID"), QString::number(toDoID));
+    if (index >= 0) {
+        shown = QDate::fromString(ui->lvToDo->cellText(index, QStringLiteral("Date")),
+                                  QStringLiteral("MM/dd/yyyy"));
+        peopleID = ToLong(ui->lvToDo->cellText(index, QStringLiteral("PeopleID")));
+    }
+    const rowmerge::Outcome moved =
+        tasks::UpdateToDoDate(m_session.connection(), toDoID, day, shown, peopleID,
+                              rowmerge::WindowQuestions(QStringLiteral("This to-do"), m_session.AppTitle));
+    if (moved == rowmerge::Outcome::PersonRemoved)
+        platform::MsgBox(QStringLiteral("The person of this to-do was removed on another screen, so nothing "
+                                        "was changed."),
+                         mb::Information, m_session.AppTitle);
     // This window shows the move at once, whichever list the row came from.
     LoadlvToDo();
     toDosChanged();

@@ -36,3 +36,23 @@ foreach(expected "kv_side searches for includes in '${LAYERS_DIR}'" "kv_side sea
         message(FATAL_ERROR "Not reported: ${expected}\nThe configuration said:\n${output}")
     endif()
 endforeach()
+
+configure_broken(rows output)
+foreach(expected
+        "src/high/forHigh.cpp:3 writes a row past the save of a row: row.addNew\\(\\)"
+        "src/high/forHigh.cpp:4 writes a row"
+        "src/high/forHigh.cpp:5 writes a row"
+        "src/high/forHigh.cpp:6 writes a row"
+        "src/high/forHigh.cpp:7 writes a row"
+        "src/high/forHigh.cpp:8 writes a row"
+        "src/high/forHigh.cpp:9 writes a row"
+        "src/high/forHigh.cpp:10 writes a row")
+    if(NOT output MATCHES "${expected}")
+        message(FATAL_ERROR "Not reported: ${expected}\nThe configuration said:\n${output}")
+    endif()
+endforeach()
+foreach(allowed "forHigh.cpp:[12] " "forHigh.cpp:1[1-4] " "Allowed.cpp" "LowData.cpp" "Side.h")
+    if(output MATCHES "${allowed}")
+        message(FATAL_ERROR "Refused though allowed: ${allowed}\nThe configuration said:\n${output}")
+    endif()
+endforeach()

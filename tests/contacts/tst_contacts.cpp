@@ -76,8 +76,11 @@ private slots:
         QCOMPARE(list(&w)->currentItem(), list(&w)->row(0));
         QVERIFY(box(&w, "tbCompany")->text().isEmpty());
 
-        // Modify: the cells come back into the boxes, phones as their digits.
+        // Modify: the contact is read afresh into its list row and the boxes, phones as their digits;
+        // a phone it has not shows no pattern.
         click(&w, "butlvGeneralContacts_2");
+        QCOMPARE(list(&w)->cellText(0, QStringLiteral("Cell")), QString());
+        QCOMPARE(list(&w)->cellText(0, QStringLiteral("Phone")), QStringLiteral("(555) 123-4567"));
         QVERIFY(w.isModifying());
         QVERIFY(!list(&w)->isEnabled());
         QCOMPARE(child<QPushButton>(&w, QStringLiteral("butlvGeneralContacts_0"))->text(),
@@ -122,7 +125,7 @@ private slots:
         click(&w, "butlvGeneralContacts_1");
         QCOMPARE(p.value(QStringLiteral("Select Count(*) From GeneralContact")).toInt(), 0);
         QCOMPARE(list(&w)->rowCount(), 0);
-        // The list's count stays the one of the last load.
+        // The list is read again after each save and removal: its count is the one stored.
         QCOMPARE(list(&w)->toolTip(), QStringLiteral("# Listed = 0"));
     }
 

@@ -498,16 +498,69 @@ private slots:
         QCOMPARE(stored(QStringLiteral("Path")), before);
     }
 
+    // Another screen on the same file changes a setting while this window is open: one this window
+    // leaves alone stays as the other screen stored it (and the session takes it); one this window
+    // changes too is asked about, Yes keeping this window's, No the other's, Cancel saving nothing
+    // and keeping the window open.
+    void anotherScreensSettingIsKeptOrAskedAbout_data() {
+        QTest::addColumn<QString>("typedDays"); // "" when this window leaves the days alone
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("storedDays");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("other setting kept") << "" << 0 << "9" << true;
+        QTest::newRow("same setting, yes") << "5" << int(platform::mb::IdYes) << "5" << true;
+        QTest::newRow("same setting, no") << "5" << int(platform::mb::IdNo) << "9" << true;
+        QTest::newRow("same setting, cancel") << "5" << int(platform::mb::IdCancel) << "9" << false;
+    }
+    void anotherScreensSettingIsKeptOrAskedAbout() {
+        QFETCH(QString, typedDays);
+        QFETCH(int, answer);
+        QFETCH(QString, storedDays);
+        QFETCH(bool, saved);
+        platform::ScopedScriptedDialogs dialogs;
+        const int shading = session().PrefEnableShading;
+        auto w = openWindow();
+        platform::db::Connection other;
+        other.openSameAs(SharedConnection());
+        WritePreference(other, PreferenceApplication, QString(), QStringLiteral("Warning Days"),
+                        QStringLiteral("9"), QStringLiteral("Bea"));
+        clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
+        if (!typedDays.isEmpty()) {
+            control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+            auto* days = control<QLineEdit>(w.get(), "tbBackupDays");
+            days->setFocus();
+            days->selectAll();
+            QTest::keyClicks(days, typedDays);
+            dialogs.answers.enqueue(answer);
+        }
+        QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
+        QCOMPARE(dialogs.shown.size(), typedDays.isEmpty() ? 0 : 1);
+        if (!typedDays.isEmpty())
+            QVERIFY2(dialogs.shown.first().text.startsWith(QStringLiteral(
+                         "A preference was changed on another screen after this window read it:"
+                         "\r\n\r\nWarning Days: other screen \"9\", this window \"5\"")),
+                     qPrintable(dialogs.shown.first().text));
+        QCOMPARE(stored(QStringLiteral("Warning Days")), storedDays);
+        QCOMPARE(stored(QStringLiteral("Enable Shading")), QString::number(saved ? 1 - shading : shading));
+        QCOMPARE(w->isVisible(), !saved);
+        if (saved)
+            QCOMPARE(session().PrefWarningDays, short(storedDays.toInt()));
+    }
+
     void aStoredBackupLocationThatIsMissingDoesNotBlockSaving() {
         // A drive that is not plugged in must not keep the other settings from being saved.
         platform::ScopedScriptedDialogs dialogs;
+        WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Path"),
+                        QStringLiteral("/media/unplugged/backups/"), QStringLiteral("SYSTEM"));
         session().PrefBackupPath = QStringLiteral("/media/unplugged/backups/");
+        const int shading = session().PrefEnableShading;
         auto w = openWindow();
         clickBox(control<QCheckBox>(w.get(), "cbEnableShading"));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
         QVERIFY(dialogs.shown.isEmpty());
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(stored(QStringLiteral("Path")), QStringLiteral("/media/unplugged/backups/"));
+        QCOMPARE(stored(QStringLiteral("Enable Shading")), QString::number(1 - shading));
     }
 
     void theWarningDaysBox() {

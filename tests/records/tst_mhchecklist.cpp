@@ -21,6 +21,7 @@
 
 using platform::db::Connection;
 using records::MHAnswerBox;
+namespace mb = platform::mb;
 using testsupport::control;
 using testsupport::ProgramFolder;
 
@@ -428,7 +429,8 @@ private slots:
         QTest::newRow("write refused, right click") << "refuse" << true;
         QTest::newRow("answer row deleted meanwhile") << "deleted" << false;
     }
-    // A failed write is reported and the box shows what the database holds.
+    // A failed write is reported, an answer row gone is not written again unasked, and the box shows
+    // what the database holds.
     void failedWriteLeavesBoxAndDatabaseAgreeing() {
         QFETCH(QString, fault);
         QFETCH(bool, byRightClick);
@@ -447,13 +449,24 @@ private slots:
             db().execute("Delete From MedicalHistory Where PeopleID = ? And CodeTableID = ?",
                          {person, general.at(2)});
 
+        // The answer stored meanwhile is another screen's: this click is asked about first, and Yes
+        // keeps it. A row gone meanwhile is asked about adding again, and No adds nothing.
+        env.boxes().answers.enqueue(fault == "refuse" ? mb::IdYes : mb::IdNo);
         byRightClick ? list.rightClick(2) : list.leftClick(2);
 
-        QCOMPARE(env.boxes().shown.size(), 1);
-        QVERIFY2(env.boxes().last().text.startsWith("Unexpected Error "),
-                 qPrintable(env.boxes().last().text));
-        QVERIFY(env.boxes().last().text.contains(" In cbMedicalHistory_Click"));
-        QCOMPARE(number("Select Count(*) From ErrorLog Where SubName = 'cbMedicalHistory_Click'"), 1);
+        if (fault == "refuse") {
+            QCOMPARE(env.boxes().shown.size(), 2);
+            QVERIFY(env.boxes().shown.first().text.startsWith("This answer was changed on another screen"));
+            QVERIFY2(env.boxes().last().text.startsWith("Unexpected Error "),
+                     qPrintable(env.boxes().last().text));
+            QVERIFY(env.boxes().last().text.contains(" In cbMedicalHistory_Click"));
+            QCOMPARE(number("Select Count(*) From ErrorLog Where SubName = 'cbMedicalHistory_Click'"), 1);
+        } else {
+            QCOMPARE(env.boxes().shown.size(), 1);
+            QVERIFY2(env.boxes().last().text.startsWith("This answer was removed on another screen"),
+                     qPrintable(env.boxes().last().text));
+            QCOMPARE(number("Select Count(*) From ErrorLog"), 0);
+        }
         if (fault == "refuse") {
             // It was shown as No; the database holds another answer, and so does the box now.
             QCOMPARE(answer(person, general.at(2)), stored);

@@ -261,10 +261,14 @@ void TestSections::storeStampsWritesAndReadsBack() {
         first);
     QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where PeopleID = ?"), {person}), 1);
 
-    // A row deleted meanwhile is stored as a new row.
+    // A row deleted meanwhile is not written unasked; added again, it is a new row.
     db().execute(QStringLiteral("Delete From CaseInsurance Where ID = ?"), {added.id});
-    const sec::SavedRow again =
+    const sec::SavedRow gone =
         sec::SaveRow(db(), insurance(), person, added.id, 0, insuranceValues(QStringLiteral("Acme")), second);
+    QCOMPARE(int(gone.outcome), int(rowmerge::Outcome::RowRemoved));
+    QCOMPARE(number(QStringLiteral("Select Count(*) From CaseInsurance Where PeopleID = ?"), {person}), 0);
+    const sec::SavedRow again = sec::SaveRow(db(), insurance(), person, added.id, 0,
+                                             insuranceValues(QStringLiteral("Acme")), second, {}, {}, true);
     QVERIFY(again.id != added.id);
     QVERIFY(
         !value(QStringLiteral("Select DateEntered From CaseInsurance Where ID = ?"), {again.id}).isNull());

@@ -135,8 +135,18 @@ private slots:
         }
     }
 
-    // A row removed on the other screen while this one modifies it is added again as a new row.
-    void rowRemovedOnTheOtherScreenIsAddedAgain() {
+    // A row removed on the other screen while this one modifies it is written only when the user
+    // adds it again: No writes nothing, and the list no longer shows the removed row; Yes adds it as a
+    // new row, which the list shows once.
+    void rowRemovedOnTheOtherScreenIsAskedAbout_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no: nothing written") << int(mb::IdNo) << 0;
+        QTest::newRow("yes: added again") << int(mb::IdYes) << 1;
+    }
+    void rowRemovedOnTheOtherScreenIsAskedAbout() {
+        QFETCH(int, answer);
+        QFETCH(int, rows);
         LoggedIn env(Sections::named({QStringLiteral("Medication")}));
         testsupport::OtherScreen other(env.program, QStringLiteral("Bea"));
         const int person = addPerson();
@@ -151,12 +161,26 @@ private slots:
         QCOMPARE(number(QStringLiteral("Select Count(*) From CaseMedication")), 0);
 
         a.type(QStringLiteral("tbMedicationDosage"), QStringLiteral("75mg"));
+        env.boxes().answers.enqueue(answer);
         a.click(QStringLiteral("comlvMedicationAdd"));
-        QVERIFY(env.quiet());
-        const int again = number(QStringLiteral("Select Max(ID) From CaseMedication"));
-        QVERIFY(again != id);
-        QCOMPARE(medication(again), QStringLiteral("Aspirin|75mg|daily|"));
-        QCOMPARE(number(QStringLiteral("Select Count(*) From CaseMedication")), 1);
+        QCOMPARE(env.shown(),
+                 QStringList{QStringLiteral("This entry was removed on another screen, so nothing "
+                                            "was saved.") +
+                             CrLf + CrLf + QStringLiteral("Add it again with the entries of this window?")});
+        QCOMPARE(number(QStringLiteral("Select Count(*) From CaseMedication")), rows);
+        // The list shows what is stored: never the removed row, the added one once.
+        const QStringList ids = a.column(QStringLiteral("lvMedication"), QStringLiteral("ID"));
+        QCOMPARE(ids.size(), rows);
+        QVERIFY(!ids.contains(QString::number(id)));
+        QCOMPARE(a.c<QPushButton>(QStringLiteral("comlvMedicationAdd"))->text(), QStringLiteral("&Add"));
+        if (rows) {
+            const int again = number(QStringLiteral("Select Max(ID) From CaseMedication"));
+            QVERIFY(again != id);
+            QCOMPARE(medication(again), QStringLiteral("Aspirin|75mg|daily|"));
+        } else {
+            // What was typed stays, for an Add of its own.
+            QCOMPARE(a.box(QStringLiteral("tbMedicationDosage"))->text(), QStringLiteral("75mg"));
+        }
     }
 
     // A save that changes nothing writes nothing: a row updated as it was, a person whose window

@@ -500,8 +500,10 @@ private slots:
         QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 1);
     }
 
-    // A to-do removed on another screen while an editor shows it: the save writes nothing, neither
-    // into the removed to-do nor as a new one; the editor says so and offers to close.
+    // A to-do removed on another screen while an editor shows it: the save writes nothing unasked,
+    // neither into the removed to-do nor as a new one. The editor says so and asks whether to add it
+    // again: No writes nothing and keeps the editor open with its entries; Yes makes the same to-do
+    // live again with the editor's change.
     void toDoRemovedOnAnotherScreenIsNotWritten() {
         Tasks t;
         testsupport::OtherScreen other(t.pf, QStringLiteral("BEA"));
@@ -514,9 +516,10 @@ private slots:
         QCOMPARE(t.pf.boxes.texts(),
                  QStringList{
                      QStringLiteral("This to-do was removed on another screen, so nothing was saved.\r\n\r\n"
-                                    "Close this window?")});
-        QCOMPARE(t.pf.boxes.last().style, int(mb::YesNo | mb::Exclamation));
+                                    "Add it again with the entries of this window?")});
+        QCOMPARE(t.pf.boxes.last().style, int(mb::YesNo | mb::Question | mb::DefaultButton2));
         QVERIFY(b.w.isVisible());
+        QCOMPARE(b.c<QPlainTextEdit>("tbDescription")->toPlainText(), QStringLiteral("Too late"));
         QCOMPARE(stored(t, id), QStringLiteral("TODO|Old text|30"));
         QCOMPARE(t.value("Select Active From ToDoList Where ID = ?", {id}).toInt(), 0);
         QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 1);
@@ -525,9 +528,29 @@ private slots:
         b.c<QPushButton>("comExit")->click();
         QVERIFY(!b.w.isVisible());
         QCOMPARE(t.value("Select Count(*) From ToDoList").toInt(), 1);
+        QCOMPARE(stored(t, id), QStringLiteral("TODO|Too late|30"));
+        QCOMPARE(t.value("Select Active From ToDoList Where ID = ?", {id}).toInt(), 1);
+    }
+
+    // A to-do's person removed on another screen while the editor shows the to-do: nothing is
+    // written, the editor says so with the record window's words and offers to close.
+    void personRemovedOnAnotherScreenIsNotWrittenFor() {
+        Tasks t;
+        testsupport::OtherScreen other(t.pf, QStringLiteral("BEA"));
+        const int id = t.add(toDo(1, jan(16), QTime(9, 0), QStringLiteral("Old text")));
+        Editor b(id);
+        other.s.connection().execute(QStringLiteral("Update People Set Active = 0 Where ID = 1"));
+        b.c<QPlainTextEdit>("tbDescription")->setPlainText(QStringLiteral("Too late"));
+        t.pf.boxes.answers.enqueue(mb::IdNo);
+        b.c<QPushButton>("comExit")->click();
+        QCOMPARE(t.pf.boxes.texts(),
+                 QStringList{QStringLiteral("This person was removed on another screen, so nothing was saved."
+                                            "\r\n\r\nClose this window?")});
+        QVERIFY(b.w.isVisible());
+        QCOMPARE(stored(t, id), QStringLiteral("TODO|Old text|30"));
+        QCOMPARE(t.value("Select Active From People Where ID = 1").toInt(), 0);
     }
 };
 
 QTEST_MAIN(TstToDoEditor)
 #include "tst_todoeditor.moc"
-

@@ -206,3 +206,84 @@ void CodeTableService::ChangeCaseDataTableField(platform::db::Connection& ADOCon
         }
     });
 }
+
+namespace {
+
+CodeEntry entryOf(platform::db::Recordset& row) {
+    CodeEntry entry;
+    entry.id = row.value(QStringLiteral("ID")).toInt();
+    entry.code = NullToString(row.value(QStringLiteral("Code")));
+    entry.description = NullToString(row.value(QStringLiteral("Description")));
+    entry.active = row.value(QStringLiteral("Active")).toInt() != 0;
+    return entry;
+}
+
+} // namespace
+
+QVector<CodeEntry> ReadCodeEntries(platform::db::Connection& connection, const QString& systemType) {
+    platform::db::Recordset rows(
+        connection,
+        QStringLiteral("Select ID, Code, Description, Active From CodeTable Where SystemType = ?"),
+        {systemType});
+    QVector<CodeEntry> entries;
+    for (; !rows.eof(); rows.moveNext())
+        entries.append(entryOf(rows));
+    return entries;
+}
+
+std::optional<CodeEntry> ReadCodeEntry(platform::db::Connection& connection, const QString& systemType,
+                                       const QString& code) {
+    platform::db::Recordset row(connection,
+                                QStringLiteral("Select * From CodeTable Where Code = ? And SystemType = ?"),
+                                {code.trimmed(), systemType});
+    if (row.eof())
+        return std::nullopt;
+    return entryOf(row);
+}
+
+rowmerge::Saved SaveCodeEntry(platform::db::Connection& connection, const QString& systemType,
+                              const std::optional<CodeEntry>& read, const CodeEntry& mine,
+                              const rowmerge::Questions& ask, const rowmerge::Settled& settled) {
+    // A text longer than its column is refused as it stands: a cut code would be another code.
+    const auto refuseLong = [&](const QString& column, const QString& text, const QString& what) {
+        const int size = columnSize(connection, column);
+        if (size > 0 && text.trimmed().size() > size)
+            throw Error(platform::ValidationError, what + QStringLiteral(" may have at most ") +
+                                                       QString::number(size) +
+                                                       QStringLiteral(" characters."));
+    };
+    refuseLong(QStringLiteral("Code"), mine.code, QStringLiteral("A code"));
+    refuseLong(QStringLiteral("Description"), mine.description, QStringLiteral("A description"));
+    const CodeEntry asRead = read.value_or(mine);
+    rowmerge::RowWrite row;
+    row.table = CodeTableName;
+    if (read)
+        row.key = {{QStringLiteral("ID"), read->id}};
+    // A code this window removes is no question; one removed elsewhere while this window changes it is.
+    if (mine.active) {
+        row.liveColumn = QStringLiteral("Active");
+        row.readLive = asRead.active;
+    }
+    row.fields = {
+        rowmerge::MakeField(QStringLiteral("Code"), QStringLiteral("Code"), asRead.code, mine.code),
+        rowmerge::MakeField(QStringLiteral("Description"), QStringLiteral("Description"), asRead.description,
+                            mine.description),
+        rowmerge::MakeField(QStringLiteral("Active"), QStringLiteral("Active"), asRead.active ? 1 : 0,
+                            mine.active ? 1 : 0, rowmerge::Stored::Value),
+    };
+    row.fields[2].fromRow = [](const QVariant& v) { return QVariant(v.toInt() != 0 ? 1 : 0); };
+    row.fields[2].shown = [](const QVariant& v) {
+        return v.toInt() != 0 ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    };
+    row.onAdd = {{QStringLiteral("SystemType"), systemType}, {QStringLiteral("System"), QStringLiteral("N")}};
+    return rowmerge::SaveAsking(connection, row, ask, settled);
+}
+
+rowmerge::Outcome RemoveCodeEntry(platform::db::Connection& connection, const QString& systemType,
+                                  const QString& code) {
+    rowmerge::RowRemoval row;
+    row.table = CodeTableName;
+    row.key = {{QStringLiteral("Code"), code.trimmed()}, {QStringLiteral("SystemType"), systemType}};
+    row.liveColumn = QStringLiteral("Active");
+    return rowmerge::RemoveRow(connection, row);
+}

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/services/RowMerge.h"
 #include "platform/database/Recordset.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <optional>
 
 // The code lists kept in CodeTable, served to every window: the live codes of one list (one
 // SystemType, ReadCodeList below), which codetables/CodeListFill.h puts into a box, whether a typed
@@ -70,3 +73,29 @@ QString ConvertCase(const QString& text, int newCase);
 // leaves as the database raised it, with the rows read before it in `read`.
 void ReadCodeList(platform::db::Connection& connection, const QString& systemType, bool useDescription,
                   QStringList& read);
+
+// One code as the code-table window edits it.
+struct CodeEntry {
+    int id = 0;
+    QString code;
+    QString description;
+    bool active = true;
+};
+// Every code of a list, removed ones included, in the order the database gives them.
+QVector<CodeEntry> ReadCodeEntries(platform::db::Connection& connection, const QString& systemType);
+// One code of a list (live or removed), or nothing.
+std::optional<CodeEntry> ReadCodeEntry(platform::db::Connection& connection, const QString& systemType,
+                                       const QString& code);
+// Saves a code of the list through the save of a row (core/services/RowMerge.h): a new one when
+// `read` is empty, else the one read, with only what the window changed written and a change made
+// on another screen meanwhile asked about (`ask`; `settled` takes an answer's values into the
+// window). A code or description longer than its column is refused (ValidationError) before
+// anything is written; a code the list holds already raises the database's duplicate-key error.
+// A code removed on another screen since it was read is made live again only when the user says
+// so, or when the window itself removes it.
+rowmerge::Saved SaveCodeEntry(platform::db::Connection& connection, const QString& systemType,
+                              const std::optional<CodeEntry>& read, const CodeEntry& mine,
+                              const rowmerge::Questions& ask, const rowmerge::Settled& settled = {});
+// Removes a code (Active 0). RowRemoved when it was removed (or gone) already.
+rowmerge::Outcome RemoveCodeEntry(platform::db::Connection& connection, const QString& systemType,
+                                  const QString& code);

@@ -91,16 +91,20 @@ void CreateEmptyZip(const QString& archivePath) {
         // The end-of-central-directory record of an archive without entries.
         static const char emptyArchive[22] = {'P', 'K', 5, 6};
         QFile file(archivePath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // The archive will hold health records: only its owner may read it, from its first byte (the
+        // files added to it keep the archive's permissions).
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (!QFileInfo(archivePath).absoluteDir().exists())
                 throw Error(fileerr::PathNotFound, QStringLiteral("Path not found"));
             if (file.error() == QFileDevice::PermissionsError)
                 throw Error(fileerr::PermissionDenied, QStringLiteral("Permission denied"));
             throw Error(fileerr::PathFileAccess, QStringLiteral("Path/File access error"));
         }
-        // The archive will hold health records: only its owner may read it (the files added to
-        // it keep the archive's permissions).
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // One there before, readable by others, is made the owner's before anything goes into it.
+        if (file.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                   QFileDevice::WriteUser))
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (file.write(emptyArchive, sizeof emptyArchive) != qint64(sizeof emptyArchive))
             throw Error(fileerr::PathFileAccess, QStringLiteral("Path/File access error"));
     });

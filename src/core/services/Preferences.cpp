@@ -237,3 +237,67 @@ void WritePreferences(Connection& connection, const PreferenceValues& values, co
                                 setting.current(values), modifier);
     });
 }
+
+rowmerge::Saved WritePreferences(Connection& connection, const PreferenceValues& read, PreferenceValues& mine,
+                                 const QString& modifier, const rowmerge::Questions& ask,
+                                 const rowmerge::Settled& settled) {
+    return passingOn(QStringLiteral("WritePreferences"), [&] {
+        PreferenceValues asRead = read;
+        // One row a setting, all in one transaction: a conflict in any writes none of them.
+        struct Conflicted {};
+        auto attempt = [&](bool) {
+            rowmerge::Saved result;
+            try {
+                platform::db::inTransaction(
+                    connection,
+                    [&] {
+                        const QDateTime now = platform::systemServices().now();
+                        for (const Setting& setting : settings()) {
+                            if (!setting.writtenByWindow)
+                                continue;
+                            rowmerge::RowWrite row;
+                            row.table = QStringLiteral("Preference");
+                            row.key = {{QStringLiteral("Application"), PreferenceApplication},
+                                       {QStringLiteral("SettingName"), setting.name},
+                                       {QStringLiteral("UserID"), QString()}};
+                            // A missing row is added, whether or not there was one when read.
+                            row.rowWasRead = false;
+                            row.fields = {rowmerge::MakeField(QStringLiteral("SettingValue"), setting.name,
+                                                              setting.current(asRead), setting.current(mine),
+                                                              rowmerge::Stored::AsTyped)};
+                            row.onChange = {{QStringLiteral("DateModified"), now},
+                                            {QStringLiteral("UserIDModified"), modifier}};
+                            const rowmerge::Saved saved = rowmerge::SaveRow(connection, row);
+                            for (rowmerge::FieldConflict c : saved.conflicts) {
+                                c.column = setting.name;
+                                result.conflicts.append(c);
+                            }
+                            if (saved.outcome == rowmerge::Outcome::Written)
+                                result.outcome = rowmerge::Outcome::Written;
+                        }
+                        if (!result.conflicts.isEmpty())
+                            throw Conflicted();
+                    },
+                    Connection::Begin::Immediate);
+            } catch (const Conflicted&) {
+                result.outcome = rowmerge::Outcome::Conflicts;
+            }
+            return result;
+        };
+        auto settle = [&](const QVector<rowmerge::FieldConflict>& conflicts,
+                          rowmerge::ConflictAnswer answer) {
+            for (const rowmerge::FieldConflict& c : conflicts) {
+                for (const Setting& setting : settings()) {
+                    if (setting.name != c.column)
+                        continue;
+                    setting.load(asRead, c.theirsValue);
+                    if (answer == rowmerge::ConflictAnswer::TakeTheirs)
+                        setting.load(mine, c.theirsValue);
+                }
+            }
+            if (settled)
+                settled(conflicts, answer);
+        };
+        return rowmerge::SaveAsking(attempt, ask, settle);
+    });
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowMerge.h"
 #include "Session.h"
 #include "platform/database/Connection.h"
 
@@ -53,3 +54,13 @@ void ReadPreferencesWithoutWriting(platform::db::Connection& connection, Prefere
 // written by the backup only.
 void WritePreferences(platform::db::Connection& connection, const PreferenceValues& values,
                       const QString& modifier);
+// Stores the nine values the preferences window edits, as the save of rows several screens may
+// edit (RowMerge.h): `read` holds the values as the window showed them, `mine` as it holds them
+// now. Only the settings the window changed are written (DateModified now, UserIDModified
+// `modifier`), so that another screen's change of another setting stays; a setting changed there
+// too is asked about (`ask`) with nothing written, and an answer that takes the other screen's value
+// takes it into `mine` (then `settled` runs, with each conflict's column the setting's name). A
+// missing row is added. All of them in one transaction.
+rowmerge::Saved WritePreferences(platform::db::Connection& connection, const PreferenceValues& read,
+                                 PreferenceValues& mine, const QString& modifier,
+                                 const rowmerge::Questions& ask, const rowmerge::Settled& settled = {});

@@ -1,6 +1,7 @@
 #include "Screen.h"
 
 #include "platform/system/SlotLock.h"
+#include "platform/system/SystemServices.h"
 
 #include <QUuid>
 
@@ -68,4 +69,19 @@ int ForgetGoneScreens(Connection& connection) {
     for (const QVariant& id : gone)
         connection.execute(QStringLiteral("Delete From Login Where ID = ?"), {id});
     return static_cast<int>(gone.size());
+}
+
+void WriteLoginRow(platform::db::Connection& connection, const QString& userID, const QString& computerName,
+                   int slot) {
+    connection.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered, "
+                                      "ScreenID, ScreenSlot) Values (?, ?, ?, ?, ?)"),
+                       {userID, computerName, platform::systemServices().now(), ThisScreenID(),
+                        slot > 0 ? QVariant(slot) : QVariant()});
+}
+
+void RemoveLoginRow(platform::db::Connection& connection, const QString& userID,
+                    const QString& computerName) {
+    connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ? "
+                                      "And (ScreenID Is Null Or ScreenID = ?)"),
+                       {userID, computerName, ThisScreenID()});
 }

@@ -29,3 +29,11 @@ void ReleaseThisScreen();
 // that held this screen's slot before it. Rows without a slot (of older versions) and rows whose
 // file cannot be read are left: they are not known to be gone. Returns how many went.
 int ForgetGoneScreens(platform::db::Connection& connection);
+
+// Adds this screen's Login row for the user on the computer, holding `slot` (0 for none). Runs
+// inside the caller's transaction, after RemoveLoginRow.
+void WriteLoginRow(platform::db::Connection& connection, const QString& userID, const QString& computerName,
+                   int slot);
+// Removes this screen's Login row for the user on the computer, and a row of an older version for
+// the user there; another screen of the same user on this computer keeps its own.
+void RemoveLoginRow(platform::db::Connection& connection, const QString& userID, const QString& computerName);

@@ -11,6 +11,7 @@
 #include "core/services/JetUtilities.h"
 #include "core/services/MachineSettings.h"
 #include "core/services/Screen.h"
+#include "core/services/UserAccounts.h"
 #include "database/Database.h"
 #include "database/schema/TableBuilder.h"
 #include "database/schema/TableDefinitions.h"
@@ -350,10 +351,7 @@ bool LogInUser(Connection& connection, const QString& userID, const QString& com
             [&] {
                 ForgetGoneScreens(connection);
                 LogOutUser(connection, userID, computerName);
-                connection.execute(QStringLiteral("Insert Into Login (UserID, ComputerName, DateEntered, "
-                                                  "ScreenID, ScreenSlot) Values (?, ?, ?, ?, ?)"),
-                                   {userID, computerName, platform::systemServices().now(), ThisScreenID(),
-                                    slot > 0 ? QVariant(slot) : QVariant()});
+                WriteLoginRow(connection, userID, computerName, slot);
             },
             Connection::Begin::Immediate);
         return true;
@@ -364,9 +362,7 @@ void LogOutUser(Connection& connection, const QString& userID, const QString& co
     platform::passingOn(QStringLiteral("LogOutUser"), [&] {
         // This screen's row, and a row of an older version for the user on this computer; another
         // screen of the same user on this computer keeps its own.
-        connection.execute(QStringLiteral("Delete From Login Where UserID = ? And ComputerName = ? "
-                                          "And (ScreenID Is Null Or ScreenID = ?)"),
-                           {userID, computerName, ThisScreenID()});
+        RemoveLoginRow(connection, userID, computerName);
     });
 }
 
@@ -392,13 +388,7 @@ void UpdateUserPerson(Connection& connection, const SessionState& session) {
     HandleErrors(QStringLiteral("UpdateUserPerson"), [&] {
         if (session.CurrentUserID.isEmpty())
             return;
-        Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"),
-                       {session.CurrentUserID}, LockType::Pessimistic);
-        if (!user.eof()) {
-            user[QStringLiteral("PeopleID")] = session.CurrentPeopleID;
-            user.update();
-        }
-        CloseRecordset(user);
+        SetUserLastPerson(connection, session.CurrentUserID, session.CurrentPeopleID);
     });
 }
 

@@ -68,7 +68,12 @@ void CleanUp(Session& session, const WindowOpeners& openers, QWidget* mainWindow
     });
     Connection& connection = session.connection();
     if (connection.isOpen()) {
-        cleanUpStep([&] { WritePreferences(connection, session, session.CurrentUserID); });
+        cleanUpStep([&] {
+            // The preferences window stored what this session changed: only a missing row is written
+            // now, and what another screen changed since this one read it stays.
+            PreferenceValues kept = session;
+            WritePreferences(connection, session, kept, session.CurrentUserID, {});
+        });
         cleanUpStep([&] { UpdateUserPerson(connection, session); });
         cleanUpStep([&] { LogOutUser(connection, session.CurrentUserID, GetComputerNameText()); });
         cleanUpStep([&] {

@@ -7,6 +7,7 @@
 #include "core/services/NumberConversions.h"
 #include "core/services/Preferences.h"
 #include "core/services/RegistryPreferences.h"
+#include "core/ui/SaveQuestions.h"
 
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
@@ -70,6 +71,8 @@ forPreferences::~forPreferences() = default;
 void forPreferences::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), QString(), [&] {
         ReadRegistryPreferences(m_session);
+        // The values as this window shows them: its Save writes only what is changed from here.
+        m_read = m_session;
         ui->cbEnableShading->setChecked(m_session.PrefEnableShading == 1);
         ui->cbRememberUserID->setChecked(m_session.RememberUserID == 1);
         ui->cbPrefill->setChecked(m_session.PrefPrefillLookup == 1);
@@ -193,18 +196,28 @@ void forPreferences::butSave_Click() {
         tbBackupDays_LostFocus();
         // Every value is read before any is kept, so a refused entry changes nothing.
         const short warningDays = ToShort(ui->tbBackupDays->text());
-        m_session.PrefEnableShading = checkValue(ui->cbEnableShading);
+        PreferenceValues mine = m_session;
+        mine.PrefEnableShading = checkValue(ui->cbEnableShading);
+        mine.PrefPrefillLookup = checkValue(ui->cbPrefill);
+        mine.PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
+        mine.PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
+        mine.PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
+        mine.PrefAudioAlert = checkValue(ui->cbEnableAudio);
+        mine.PrefAudioFile = ui->tbFileLocation->text();
+        mine.PrefBackupPath = ui->tbBackupLocation->text().trimmed();
+        mine.PrefWarningDays = warningDays;
+        // Only what this window changed is written; a setting changed on another screen too is asked
+        // about, and Cancel keeps the window open with nothing written.
+        const rowmerge::Saved saved =
+            WritePreferences(m_session.connection(), m_read, mine, m_session.CurrentUserID,
+                             rowmerge::WindowQuestions(QStringLiteral("A preference"), m_session.AppTitle));
+        if (!saved.stored())
+            return;
+        // The session takes what is stored now: this window's values and another screen's.
+        static_cast<PreferenceValues&>(m_session) = mine;
+        ReadPreferencesWithoutWriting(m_session.connection(), m_session);
         m_session.RememberUserID = checkValue(ui->cbRememberUserID);
         m_session.RememberedUserID = m_session.CurrentUserID;
-        m_session.PrefPrefillLookup = checkValue(ui->cbPrefill);
-        m_session.PrefConfirmQuickAdd = checkValue(ui->cbConfirmQuickAdd);
-        m_session.PrefOpenPreviousCase = checkValue(ui->cbOpenPreviousCase);
-        m_session.PrefEnableAlerts = checkValue(ui->cbEnableAlerts);
-        m_session.PrefAudioAlert = checkValue(ui->cbEnableAudio);
-        m_session.PrefAudioFile = ui->tbFileLocation->text();
-        m_session.PrefBackupPath = ui->tbBackupLocation->text().trimmed();
-        m_session.PrefWarningDays = warningDays;
-        WritePreferences(m_session.connection(), m_session, m_session.CurrentUserID);
         WriteRegistryPreferences(m_session);
         WriteRegistryBackupFolder(m_session.PrefBackupPath);
         emit alertsEnabled(m_session.PrefEnableAlerts == 1);

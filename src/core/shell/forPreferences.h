@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/Session.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -49,4 +51,5 @@ private:
 
     std::unique_ptr<Ui::forPreferences> ui;
     int m_currentTab = 0;
+    PreferenceValues m_read; // the values as the window showed them
 };

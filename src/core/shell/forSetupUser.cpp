@@ -7,7 +7,8 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/JetUtilities.h"
-#include "platform/database/RowChanges.h"
+#include "core/services/UserAccounts.h"
+#include "core/ui/SaveQuestions.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 
 using platform::Error;
-using platform::db::LockType;
 namespace mb = platform::mb;
 
 namespace {
@@ -48,9 +48,9 @@ void forSetupUser::showEvent(QShowEvent* event) {
 
 void forSetupUser::Form_Load() {
     HandleErrors(QStringLiteral("Form_Load"), [&] {
-        Recordset user(m_session.connection(), QStringLiteral("Select * From [User] Where UserID = ?"),
-                       {fUserID});
-        if (user.eof()) {
+        // The account as it is stored now: its Save writes only what this window changes.
+        m_read = ReadUserAccount(m_session.connection(), fUserID);
+        if (!m_read) {
             m_isNewUser = true;
             ui->tbNew->setText(fPassword);
             fPassword.clear();
@@ -60,13 +60,12 @@ void forSetupUser::Form_Load() {
         } else {
             m_isNewUser = false;
             fPassword.clear(); // an existing account's password is checked against the stored one
-            ui->tbFirstName->setText(NullToString(user.value(QStringLiteral("FirstName"))));
-            ui->tbLastName->setText(NullToString(user.value(QStringLiteral("LastName"))));
+            ui->tbFirstName->setText(m_read->firstName);
+            ui->tbLastName->setText(m_read->lastName);
             SetControlsEnablePropertySub(ui->tbUserID, false);
             ui->comDelete->setEnabled(fUserID != m_session.CurrentUserID);
         }
         ui->tbUserID->setText(fUserID);
-        CloseRecordset(user);
         FocusControl(this, m_isNewUser && fUserID.isEmpty() ? ui->tbUserID : ui->tbFirstName);
     });
 }
@@ -118,42 +117,49 @@ bool forSetupUser::validate() {
     return true;
 }
 
-void forSetupUser::save() {
+bool forSetupUser::save() {
     Connection& connection = m_session.connection();
     const QString newPassword = ui->tbNew->text().trimmed();
+    UserAccount mine;
+    mine.userID = ProperCase(ui->tbUserID->text());
+    mine.firstName = ui->tbFirstName->text();
+    mine.lastName = ui->tbLastName->text();
     // Hashing takes a moment; it is done before the row is locked for writing.
-    const QString hash = newPassword.isEmpty() ? QString() : HashPassword(newPassword);
-
-    Recordset user(connection, QStringLiteral("Select * From [User] Where UserID = ?"), {fUserID},
-                   LockType::Pessimistic);
-    if (m_isNewUser) {
-        user.addNew();
-        user[QStringLiteral("PeopleID")] = NewPeopleID;
-    }
-    user[QStringLiteral("UserID")] = ProperCase(ui->tbUserID->text());
-    user[QStringLiteral("FirstName")] = ui->tbFirstName->text().trimmed();
-    user[QStringLiteral("LastName")] = ui->tbLastName->text().trimmed();
-    if (!hash.isEmpty())
-        user[QStringLiteral("Password")] = hash;
-    user[QStringLiteral("Active")] = 1;
-    // An account saved as it was is not written again.
-    platform::db::UpdateIfChanged(user);
+    mine.passwordHash = newPassword.isEmpty() ? QString() : HashPassword(newPassword);
+    const rowmerge::Saved saved = SaveUserAccount(
+        connection, m_isNewUser ? std::nullopt : m_read, mine,
+        rowmerge::WindowQuestions(QStringLiteral("This user"), m_session.AppTitle),
+        [this](const QVector<rowmerge::FieldConflict>& conflicts, rowmerge::ConflictAnswer answer) {
+            if (answer != rowmerge::ConflictAnswer::TakeTheirs)
+                return;
+            for (const rowmerge::FieldConflict& c : conflicts) {
+                if (c.column == QLatin1String("FirstName"))
+                    ui->tbFirstName->setText(c.theirsValue.toString());
+                else if (c.column == QLatin1String("LastName"))
+                    ui->tbLastName->setText(c.theirsValue.toString());
+            }
+        });
+    if (!saved.stored())
+        return false;
 
     // The logged-in user's own account, or the first account of the database, which logs in.
     if (fUserID == m_session.CurrentUserID || m_session.CurrentUserID.isEmpty()) {
-        m_session.CurrentUserKey = user.value(QStringLiteral("ID")).toInt();
-        m_session.CurrentUserID = user.value(QStringLiteral("UserID")).toString();
-        m_session.CurrentUserFirstName = NullToString(user.value(QStringLiteral("FirstName")));
-        m_session.CurrentUserLastName = NullToString(user.value(QStringLiteral("LastName")));
+        if (const auto stored = ReadUserAccount(connection, mine.userID)) {
+            m_session.CurrentUserKey = stored->id;
+            m_session.CurrentUserID = stored->userID;
+            m_session.CurrentUserFirstName = stored->firstName;
+            m_session.CurrentUserLastName = stored->lastName;
+        }
     }
+    return true;
 }
 
 void forSetupUser::comSave_Click() {
     HandleErrors(QStringLiteral("comSave_Click"), [&] {
         if (!validate())
             return;
-        save();
-        accept();
+        if (save())
+            accept();
     });
 }
 
@@ -182,11 +188,8 @@ void forSetupUser::comDelete_Click() {
             }
             CloseRecordset(login);
         }
-        // No build makes InUse; where a database has it, the user's rows go too.
-        if (DoesTableExist(QStringLiteral("InUse"), connection))
-            connection.execute(QStringLiteral("Delete From InUse Where UserID = ?"), {fUserID});
-        connection.execute(QStringLiteral("Delete From Login Where UserID = ?"), {fUserID});
-        connection.execute(QStringLiteral("Update [User] Set Active = 0 Where UserID = ?"), {fUserID});
+        // Removed on another screen already: nothing more to do.
+        RemoveUserAccount(connection, fUserID);
         accept();
     });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/services/UserAccounts.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Session;
 
@@ -37,11 +40,13 @@ private:
     void comDelete_Click();
     // The checks of Save; false (with the box shown and the focus placed) when nothing may be saved.
     bool validate();
-    void save();
+    // Stores the account; false when the user chose to save nothing.
+    bool save();
 
     Session& m_session;
 
     std::unique_ptr<Ui::forSetupUser> ui;
     bool m_isNewUser = true;
+    std::optional<UserAccount> m_read; // the account as the window read it
     bool m_loaded = false;
 };

@@ -308,8 +308,7 @@ void exportDatabase(const QString& sourcePath, const QString& key, const QString
             // The connection may not create files, so the export goes into an empty file made
             // here; only the owner may read it.
             QFile file(targetPath);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-                !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
                 throw Error(dberr::Generic,
                             QStringLiteral("The file '%1' could not be created.").arg(targetPath));
         }

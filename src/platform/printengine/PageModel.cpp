@@ -1,5 +1,7 @@
 #include "PageModel.h"
 
+#include "platform/system/Error.h"
+
 #include <algorithm>
 
 #include <QBuffer>
@@ -11,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace platform::printengine {
@@ -301,18 +302,14 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
         error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, unusable);
         return false;
     }
-    // Written beside the file under a temporary name and renamed when complete: a print that is
-    // stopped half-way never leaves a damaged file under the name.
-    QSaveFile file(path);
-    // A printed record is the owner's alone, also where it replaces a file others could read.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        error = QStringLiteral("The PDF file %1 could not be written: %2.")
-                    .arg(name, whyNotWritten(path, file.errorString()));
-        return false;
-    }
+    // Painted in memory, then written beside the file under a temporary name, the owner's alone from
+    // its first byte, and renamed when complete: a print that is stopped half-way never leaves a
+    // damaged file under the name, and a printed record is never readable by others.
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("KestrovaHome report engine"));
         writer.setResolution(720);
@@ -320,14 +317,15 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
                                          QMarginsF(0, 0, 0, 0)));
         QString paintError;
         if (!paintAll(writer, model, qMax(1, copies), 720.0 / 72.0, paintError)) {
-            file.cancelWriting();
             error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, paintError);
             return false;
         }
     }
-    if (!file.commit()) {
+    try {
+        platform::files::writeWholeFile(path, pdf);
+    } catch (const platform::Error& e) {
         error = QStringLiteral("The PDF file %1 could not be written: %2.")
-                    .arg(name, whyNotWritten(path, file.errorString()));
+                    .arg(name, whyNotWritten(path, e.description()));
         return false;
     }
     return true;

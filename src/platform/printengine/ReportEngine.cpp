@@ -105,10 +105,10 @@ void ReportEngine::trace(const QString& call, const QStringList& args) {
     if (m_tracePath.isEmpty())
         return;
     QFile file(m_tracePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The calls name the reports and their values: the owner's eyes only, from the first byte.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
-    // The calls name the reports and their values: the owner's eyes only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream out(&file);
     out << call << QLatin1Char('(') << args.join(QStringLiteral(", ")) << QLatin1String(")\n");
 }

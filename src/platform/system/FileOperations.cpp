@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -239,6 +240,66 @@ void replaceFile(const QString& from, const QString& to) {
 void replaceFileUnflushed(const QString& from, const QString& to) {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         throw errnoError(errno, QStringLiteral("Could not replace"), to);
+}
+
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    NewFile file(freshTemporaryName(info.absolutePath(), info.fileName()));
+    file.write(bytes.constData(), bytes.size());
+    file.finish();
+    try {
+        replaceFile(file.path(), info.absoluteFilePath());
+    } catch (...) {
+        ::unlink(native(file.path()).constData());
+        throw;
+    }
+}
+
+FileLock::~FileLock() {
+    unlock();
+}
+
+bool FileLock::tryLock(const QString& path, int timeoutMs) {
+    unlock();
+    const QByteArray name = native(path);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &whole) == 0) {
+            // The holder before removed the file it held: the lock is on the file under the name only.
+            struct stat held {
+            }, named{};
+            if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+                held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+                m_fd = fd;
+                m_path = path;
+                return true;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int err = errno;
+        ::close(fd);
+        if ((err != EAGAIN && err != EACCES && err != EINTR) || waited.elapsed() >= timeoutMs)
+            return false;
+        ::usleep(10000);
+    }
+}
+
+void FileLock::unlock() {
+    if (m_fd < 0)
+        return;
+    // Removed while still held, so that nothing is left beside what it guards; a process waiting on
+    // the removed file finds it gone and takes a new one.
+    ::unlink(native(m_path).constData());
+    ::close(m_fd); // closing lets go of the lock
+    m_fd = -1;
 }
 
 bool linkFile(const QString& source, const QString& target) {

@@ -88,6 +88,29 @@ void replaceFile(const QString& from, const QString& to);
 // by one syncFolder.
 void replaceFileUnflushed(const QString& from, const QString& to);
 
+// Writes `bytes` as the whole of the file `path` in one step: a new file beside it, its owner's
+// alone from its first byte, flushed and put in the place of the old one (which is never half
+// written). Raises as NewFile and replaceFile do; the new file is removed again on failure.
+void writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// A lock between processes on a lock file: the file is made its owner's alone from its first byte
+// (never made private afterwards) and is removed again when the lock goes; the lock goes with the
+// object, or with the process (then the file stays, and the next taker uses it).
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    // Takes the lock, waiting up to `timeoutMs`; false when it could not be had.
+    bool tryLock(const QString& path, int timeoutMs);
+    void unlock();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
 // Makes `target` a second name of `source` (a hard link) without opening the file. False when the
 // file system has no such links; raises 58 when the target exists, 53 when the source is missing.
 bool linkFile(const QString& source, const QString& target);

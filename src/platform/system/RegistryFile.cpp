@@ -1,12 +1,11 @@
 #include "RegistryFile.h"
 
+#include "Error.h"
 #include "FileOperations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -256,28 +255,23 @@ bool RegistryFile::save(const QVector<Section>& sections) const {
             text += QLatin1Char('=') + valueText(value) + QLatin1Char('\n');
         }
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The settings may hold the database key: for the owner's eyes only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // The settings may hold the database key: for the owner's eyes only, from the first byte.
+    try {
+        files::writeWholeFile(m_path, text.toUtf8());
+    } catch (const Error&) {
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 template <typename F> bool RegistryFile::modify(F&& change) {
     const QFileInfo info(m_path);
     if (!files::makePrivateFolders(info.absolutePath()))
         return false;
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockTimeoutMs))
+    // The lock file is the owner's alone, as the settings beside it.
+    files::FileLock lock;
+    if (!lock.tryLock(m_path + QStringLiteral(".lock"), LockTimeoutMs))
         return false;
-    // The lock names this computer and process: the owner's alone, as the settings beside it.
-    QFile::setPermissions(m_path + QStringLiteral(".lock"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Sections sections = load();
     if (!change(sections))
         return false;

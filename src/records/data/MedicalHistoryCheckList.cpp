@@ -85,26 +85,48 @@ MHCategoryAnswers LoadMHCategory(Connection& connection, int peopleID, const QSt
                 {peopleID, int(MHResponseNo), kind, peopleID});
             readAnswers(connection, peopleID, kind, shown.answers);
         }
-        shown.note = ReadMHNote(connection, peopleID, kind);
+        shown.noteAsRead = ReadMHNoteAsRead(connection, peopleID, kind);
+        shown.note = shown.noteAsRead.text;
         return shown;
+    });
+}
+
+rowmerge::Saved SaveMHAnswer(Connection& connection, int peopleID, int codeTableID, std::optional<int> read,
+                             int response, const QDateTime& modified, bool addAgain) {
+    return passingOn(QStringLiteral("SetMHAnswer"), [&] {
+        rowmerge::RowWrite row;
+        row.table = QStringLiteral("MedicalHistory");
+        row.key = {{QStringLiteral("PeopleID"), peopleID}, {QStringLiteral("CodeTableID"), codeTableID}};
+        row.addAgain = addAgain;
+        rowmerge::Field answer;
+        answer.column = QStringLiteral("Response");
+        answer.caption = QStringLiteral("Answer");
+        answer.stored = rowmerge::Stored::Value;
+        answer.mine = response;
+        answer.read = read ? *read : response;
+        answer.shown = [](const QVariant& v) {
+            switch (v.toInt()) {
+            case MHResponseYes:
+                return QStringLiteral("Yes");
+            case MHResponseUnknown:
+                return QStringLiteral("Unknown");
+            default:
+                return QStringLiteral("No");
+            }
+        };
+        row.fields = {answer};
+        // Without the answer as read, the answer is written as it is given.
+        row.everyField = !read;
+        // An answer that stays what it is is not written: its DateModified stays too.
+        if (modified.isValid())
+            row.onChange = {{QStringLiteral("DateModified"), modified}};
+        return rowmerge::SaveRow(connection, row);
     });
 }
 
 bool SetMHAnswer(Connection& connection, int peopleID, int codeTableID, int response,
                  const QDateTime& modified) {
-    return passingOn(QStringLiteral("SetMHAnswer"), [&] {
-        // An answer that stays what it is is not written: its DateModified stays too.
-        const QString unchanged =
-            QStringLiteral(" Where PeopleID = ? And CodeTableID = ? And Response Is Not ?");
-        const int written =
-            modified.isValid()
-                ? connection.execute(
-                      QStringLiteral("Update MedicalHistory Set Response = ?, DateModified = ?") + unchanged,
-                      {response, modified, peopleID, codeTableID, response})
-                : connection.execute(QStringLiteral("Update MedicalHistory Set Response = ?") + unchanged,
-                                     {response, peopleID, codeTableID, response});
-        return written > 0 || ReadMHAnswer(connection, peopleID, codeTableID).has_value();
-    });
+    return SaveMHAnswer(connection, peopleID, codeTableID, std::nullopt, response, modified).stored();
 }
 
 bool ClearMHAnswer(Connection& connection, int peopleID, int codeTableID, const QDateTime& modified) {
@@ -131,25 +153,48 @@ QString ReadMHNote(Connection& connection, int peopleID, const QString& kind) {
     });
 }
 
-void SaveMHNote(Connection& connection, int peopleID, const QString& kind, const QString& text) {
-    passingOn(QStringLiteral("SaveMHNote"), [&] {
+rowmerge::Saved SaveMHNote(Connection& connection, int peopleID, const QString& kind,
+                           const MHNoteAsRead& read, const QString& text, bool addAgain) {
+    return passingOn(QStringLiteral("SaveMHNote"), [&] {
+        rowmerge::RowWrite row;
+        row.table = QStringLiteral("Note");
+        row.key = {{QStringLiteral("PeopleID"), peopleID}, {QStringLiteral("SystemType"), kind}};
+        row.rowWasRead = read.stored;
+        row.addAgain = addAgain;
+        rowmerge::Field note;
+        note.column = QStringLiteral("Note");
+        note.caption = QStringLiteral("Note");
         // Note is a required column: an emptied note is kept as "", never as a null.
-        const QString stored = text.isNull() ? QStringLiteral("") : text;
-        // A note that stays as it is is not written.
-        const QVariant before =
-            connection.scalar(QStringLiteral("Select Note From [Note] Where PeopleID = ? And SystemType = ?"),
-                              {peopleID, kind});
-        if (!before.isNull() && before.toString() == stored)
-            return;
-        if (connection.execute(
-                QStringLiteral("Update [Note] Set Note = ? Where PeopleID = ? And SystemType = ?"),
-                {stored, peopleID, kind}) > 0)
-            return;
-        if (stored.trimmed().isEmpty())
-            return;
-        connection.execute(QStringLiteral("Insert Into [Note] (PeopleID, SystemType, Note) Values (?, ?, ?)"),
-                           {peopleID, kind, stored});
+        note.stored = rowmerge::Stored::AsTyped;
+        note.read = read.text;
+        note.mine = text;
+        row.fields = {note};
+        // A blank note where there was none adds nothing, unless another screen added one meanwhile.
+        if (!read.stored && text.trimmed().isEmpty() &&
+            connection
+                .scalar(QStringLiteral("Select ID From [Note] Where PeopleID = ? And SystemType = ?"),
+                        {peopleID, kind})
+                .isNull())
+            return rowmerge::Saved();
+        return rowmerge::SaveRow(connection, row);
     });
+}
+
+MHNoteAsRead ReadMHNoteAsRead(Connection& connection, int peopleID, const QString& kind) {
+    return passingOn(QStringLiteral("ReadMHNote"), [&] {
+        MHNoteAsRead read;
+        const QVariant stored = connection.scalar(
+            QStringLiteral("Select Coalesce(Note, '') From [Note] Where PeopleID = ? And SystemType = ?"),
+            {peopleID, kind});
+        read.stored = !stored.isNull();
+        read.text = stored.toString();
+        return read;
+    });
+}
+
+void SaveMHNote(Connection& connection, int peopleID, const QString& kind, const QString& text) {
+    // As it stands now: the note is written whatever another screen put there.
+    SaveMHNote(connection, peopleID, kind, ReadMHNoteAsRead(connection, peopleID, kind), text);
 }
 
 } // namespace records

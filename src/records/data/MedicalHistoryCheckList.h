@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
 
 #include <QDateTime>
@@ -34,17 +35,32 @@ struct MHAnswer {
     int response = 0;
 };
 
+// The person's note of a category as a window read it: whether there was a row, and its text.
+struct MHNoteAsRead {
+    bool stored = false;
+    QString text;
+};
+
 // What a category shows for a person: its questions by description, with their answers, and the
 // person's note for the category ("" when there is none).
 struct MHCategoryAnswers {
     QVector<MHAnswer> answers;
     QString note;
+    MHNoteAsRead noteAsRead;
 };
 
 // Reads the category's codes (removed ones too) with the person's answers and note. A code the
 // person has no answer row for gets one answering No. Errors are passed on.
 MHCategoryAnswers LoadMHCategory(platform::db::Connection& connection, int peopleID, const QString& kind);
 
+// Sets the person's answer for one code through the save of a row (core/services/RowMerge.h): `read`
+// is the answer as the window showed it, so that one changed on another screen meanwhile is a
+// conflict (nothing written); without it the answer is written as given. A missing answer row is
+// RowRemoved, added only with `addAgain`. A valid `modified` is written to DateModified when the
+// answer changes. Errors are passed on (under "SetMHAnswer").
+rowmerge::Saved SaveMHAnswer(platform::db::Connection& connection, int peopleID, int codeTableID,
+                             std::optional<int> read, int response, const QDateTime& modified = {},
+                             bool addAgain = false);
 // Sets the person's answer for one code. A valid `modified` is written to DateModified as well (the
 // check-list stamps the answers the user changes; a mirror from another section does not). Returns
 // false, writing nothing, when the person has no answer row for the code. An answer that is the one
@@ -59,9 +75,16 @@ std::optional<int> ReadMHAnswer(platform::db::Connection& connection, int people
 
 // The person's note for a category kind ("" when there is none).
 QString ReadMHNote(platform::db::Connection& connection, int peopleID, const QString& kind);
-// Stores the note: rewrites the person's note row of the kind, or adds one. An empty (or blank) note
-// where there is no row yet adds nothing, and a note as stored is not written again. Errors are
-// passed on.
+// The person's note of a kind as a window reads it.
+MHNoteAsRead ReadMHNoteAsRead(platform::db::Connection& connection, int peopleID, const QString& kind);
+// Stores the note through the save of a row: rewrites the person's note row of the kind, or adds one.
+// `read` is the note as the window showed it: a note another screen changed (or added) meanwhile is
+// a conflict, and nothing is written; one removed meanwhile is RowRemoved, added again only with
+// `addAgain`. An empty (or blank) note where there is no row yet adds nothing, and a note as stored
+// is not written again. Errors are passed on.
+rowmerge::Saved SaveMHNote(platform::db::Connection& connection, int peopleID, const QString& kind,
+                           const MHNoteAsRead& read, const QString& text, bool addAgain = false);
+// The same over the note as it is stored now.
 void SaveMHNote(platform::db::Connection& connection, int peopleID, const QString& kind, const QString& text);
 
 } // namespace records

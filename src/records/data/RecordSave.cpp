@@ -2,10 +2,10 @@
 
 #include "core/services/JetUtilities.h"
 #include "core/services/PersonRecord.h"
-#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 
+#include <algorithm>
 #include <iterator>
 #include <variant>
 
@@ -83,36 +83,50 @@ const QString& textOf(const PersonField& f, const PersonalInfo& p) {
     return p.*std::get<QString PersonalInfo::*>(f.member);
 }
 
-// The field as the row would store it, so that two values compare equal exactly when storing
-// either leaves the same row.
-QVariant storedForm(const PersonField& f, const PersonalInfo& p) {
+// How the save of a row keeps the field.
+rowmerge::Stored storedAs(const PersonField& f) {
     switch (f.kept) {
     case Kept::AsTyped:
-        return textOf(f, p).isNull() ? QStringLiteral("") : textOf(f, p);
+        return rowmerge::Stored::AsTyped;
     case Kept::Trimmed:
     case Kept::Choice:
-        return textOf(f, p).trimmed();
+        return rowmerge::Stored::Text;
+    case Kept::Date:
+    case Kept::Veteran:
+        break;
+    }
+    return rowmerge::Stored::Value;
+}
+
+// The field's value as the window holds it: a text, a date (null for none) or the veteran flag.
+QVariant valueOf(const PersonField& f, const PersonalInfo& p) {
+    switch (f.kept) {
     case Kept::Date:
         return dateOrNull(p.*std::get<QDate PersonalInfo::*>(f.member));
     case Kept::Veteran:
         return p.*std::get<bool PersonalInfo::*>(f.member);
+    default:
+        return textOf(f, p);
     }
-    return {};
 }
 
-// The field as the window shows it, for a question.
-QString shownForm(const PersonField& f, const PersonalInfo& p) {
+void setValue(const PersonField& f, PersonalInfo& p, const QVariant& value) {
     switch (f.kept) {
-    case Kept::Date: {
-        const QDate d = p.*std::get<QDate PersonalInfo::*>(f.member);
-        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
-    }
+    case Kept::Date:
+        p.*std::get<QDate PersonalInfo::*>(f.member) = value.toDate();
+        break;
     case Kept::Veteran:
-        return p.*std::get<bool PersonalInfo::*>(f.member) ? QStringLiteral("checked")
-                                                           : QStringLiteral("not checked");
+        p.*std::get<bool PersonalInfo::*>(f.member) = value.toBool();
+        break;
     default:
-        return textOf(f, p).trimmed();
+        p.*std::get<QString PersonalInfo::*>(f.member) = value.toString();
+        break;
     }
+}
+
+// 0 is "veteran"; the default -1 is not.
+bool veteranOf(const QVariant& stored) {
+    return !stored.isNull() && stored.toLongLong() == 0;
 }
 
 void readField(const PersonField& f, Recordset& rs, PersonalInfo& p) {
@@ -129,37 +143,42 @@ void readField(const PersonField& f, Recordset& rs, PersonalInfo& p) {
         p.*std::get<QDate PersonalInfo::*>(f.member) = storedDate(value);
         break;
     case Kept::Veteran:
-        // 0 is "veteran"; the default -1 is not.
-        p.*std::get<bool PersonalInfo::*>(f.member) = !value.isNull() && value.toLongLong() == 0;
+        p.*std::get<bool PersonalInfo::*>(f.member) = veteranOf(value);
         break;
     }
 }
 
-void writeField(const PersonField& f, Recordset& rs, const PersonalInfo& p) {
-    Field& field = rs[column(f)];
+// The field as the save of a row takes it: as read, as the window holds it, how the row's value
+// reads in the window's form, and what is written for it.
+rowmerge::Field mergeField(const PersonField& f, const PersonRecordData& person) {
+    rowmerge::Field m;
+    m.column = column(f);
+    m.caption = QString::fromLatin1(f.caption);
+    m.read = valueOf(f, person.Loaded);
+    m.mine = valueOf(f, person.Personal);
+    m.stored = storedAs(f);
     switch (f.kept) {
-    case Kept::AsTyped:
-        field = untrimmed(textOf(f, p));
-        break;
-    case Kept::Trimmed:
     case Kept::Choice:
-        SetADOField(field, textOf(f, p).trimmed());
+        m.fromRow = [](const QVariant& v) { return QVariant(NullToString(v).trimmed()); };
         break;
     case Kept::Date:
-        field = dateOrNull(p.*std::get<QDate PersonalInfo::*>(f.member));
+        m.fromRow = [](const QVariant& v) { return dateOrNull(storedDate(v)); };
         break;
     case Kept::Veteran:
-        field = p.*std::get<bool PersonalInfo::*>(f.member) ? 0 : 1;
+        m.fromRow = [](const QVariant& v) { return QVariant(veteranOf(v)); };
+        m.write = person.Personal.*std::get<bool PersonalInfo::*>(f.member) ? 0 : 1;
+        m.shown = [](const QVariant& v) {
+            return v.toBool() ? QStringLiteral("checked") : QStringLiteral("not checked");
+        };
+        break;
+    default:
         break;
     }
+    return m;
 }
 
 void copyField(const PersonField& f, PersonalInfo& to, const PersonalInfo& from) {
     std::visit([&](auto member) { to.*member = from.*member; }, f.member);
-}
-
-bool differs(const PersonField& f, const PersonalInfo& a, const PersonalInfo& b) {
-    return storedForm(f, a) != storedForm(f, b);
 }
 
 PersonalInfo personalInfoOf(Recordset& rs) {
@@ -220,11 +239,9 @@ void WriteForPerson(Connection& connection, PersonRecordData& person, const std:
     platform::db::inTransaction(
         connection,
         [&] {
-            CheckPersonKept(connection, person);
-            if (!person.WasLive)
-                connection.execute(QStringLiteral("Update People Set Active = 1, DateModified = ? "
-                                                  "Where ID = ? And Active = 0"),
-                                   {platform::systemServices().now(), person.PeopleID});
+            if (!rowmerge::KeepOwnerLive(connection, {person.PeopleID, person.WasLive},
+                                         platform::systemServices().now()))
+                personRemoved(person.PeopleID);
             write();
         },
         Connection::Begin::Immediate);
@@ -236,59 +253,51 @@ SaveConflict SaveTabPersonalInfo(Connection& connection, PersonRecordData& perso
         SaveConflict conflict;
         if (!person.PersonalInfoLoaded)
             return conflict;
-        Recordset rs(connection);
-        RetrievePeopleRecord(connection, person.PeopleID, rs);
-        // A new person, and the blank person as the build saves it, have every field written.
-        const bool everyField = person.PeopleID <= BlankPeopleID;
-        QVector<bool> write(PersonFieldCount, everyField);
+        rowmerge::RowWrite row;
+        row.table = QStringLiteral("People");
+        row.liveColumn = QStringLiteral("Active");
+        // Never written to a row that is not there, nor a person removed meanwhile made live.
+        row.readLive = person.WasLive;
+        for (const PersonField& f : PersonFields)
+            row.fields.append(mergeField(f, person));
         if (person.PeopleID == NewPeopleID) {
-            rs.addNew();
-            rs[QStringLiteral("UserID")] = untrimmed(person.UserID);
-        } else if (person.PeopleID > BlankPeopleID) {
-            // Never write to a row that is not there, nor make live a person removed meanwhile.
-            if (removedSince(rs, person))
-                personRemoved(person.PeopleID);
-            conflict.row = personalInfoOf(rs);
-            const PersonalInfo& now = conflict.row;
-            for (int i = 0; i < PersonFieldCount; ++i) {
-                const PersonField& f = PersonFields[i];
-                write[i] = differs(f, person.Personal, person.Loaded);
-                if (write[i] && rowmerge::Clashes(storedForm(f, person.Loaded), storedForm(f, now),
-                                                  storedForm(f, person.Personal)))
-                    conflict.fields.append({column(f), QString::fromLatin1(f.caption),
-                                            shownForm(f, person.Personal), shownForm(f, now)});
-            }
-            if (!conflict.isEmpty())
-                return conflict; // nothing written: the user decides first
-        } else if (rs.eof()) {
-            throw Error(platform::dberr::NoCurrentRecord,
-                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-        }
-        // A failed write leaves with the recordset, which drops the pending change.
-        for (int i = 0; i < PersonFieldCount; ++i) {
-            if (write[i])
-                writeField(PersonFields[i], rs, person.Personal);
-        }
-        rs[QStringLiteral("Active")] = 1;
-        // Nothing changed (the window's fields as read, a live person): nothing is written, and
-        // the person's DateModified stays.
-        platform::db::UpdateIfChanged(rs, [&] {
+            row.onAdd = {{QStringLiteral("UserID"), untrimmed(person.UserID)}};
+        } else {
+            row.key = {{QStringLiteral("ID"), person.PeopleID}};
+            // The blank person, as the build saves it, has every field written.
+            row.everyField = person.PeopleID == BlankPeopleID;
             if (person.PeopleID > BlankPeopleID)
-                rs[QStringLiteral("DateModified")] = platform::systemServices().now();
-        });
-        if (person.PeopleID <= BlankPeopleID)
-            person.PeopleID = static_cast<int>(rs.value(QStringLiteral("ID")).toLongLong());
-        rs.close();
+                row.onChange = {{QStringLiteral("DateModified"), platform::systemServices().now()}};
+        }
+        const rowmerge::Saved saved = rowmerge::SaveRow(connection, row);
+        switch (saved.outcome) {
+        case rowmerge::Outcome::Conflicts:
+            conflict.fields = saved.conflicts;
+            return conflict; // nothing written: the user decides first
+        case rowmerge::Outcome::RowRemoved:
+            if (person.PeopleID == BlankPeopleID)
+                throw Error(
+                    platform::dberr::NoCurrentRecord,
+                    QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+            personRemoved(person.PeopleID);
+        default:
+            break;
+        }
+        if (person.PeopleID == NewPeopleID)
+            person.PeopleID = static_cast<int>(saved.id);
 
         // The row as it is stored now is what the window's next changes are told from; the fields
         // the window left alone show what another screen changed.
+        const PersonalInfo written = person.Personal;
+        const PersonalInfo loaded = person.Loaded;
         Recordset stored(connection);
         RetrievePeopleRecord(connection, person.PeopleID, stored);
         person.Loaded = personalInfoOf(stored);
         person.WasLive = true;
-        for (int i = 0; i < PersonFieldCount; ++i) {
-            if (!write[i])
-                copyField(PersonFields[i], person.Personal, person.Loaded);
+        for (const PersonField& f : PersonFields) {
+            if (rowmerge::Comparable(valueOf(f, written), storedAs(f)) ==
+                rowmerge::Comparable(valueOf(f, loaded), storedAs(f)))
+                copyField(f, person.Personal, person.Loaded);
         }
         return SaveConflict();
     });
@@ -313,7 +322,7 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
     const int idBefore = person.PeopleID;
     return passingOn(QStringLiteral("UpdateDB"), [&] {
         SaveConflict conflict;
-        auto attempt = [&] {
+        auto attempt = [&](bool) {
             try {
                 // Begun for writing: the row is read and written with no other writer in between.
                 platform::db::inTransaction(
@@ -336,23 +345,32 @@ bool UpdateDB(Connection& connection, PersonRecordData& person, const Unfinished
                 person.PeopleID = idBefore;
                 throw;
             }
-            return conflict.fields;
+            rowmerge::Saved saved;
+            saved.outcome = conflict.isEmpty() ? rowmerge::Outcome::Written : rowmerge::Outcome::Conflicts;
+            saved.conflicts = conflict.fields;
+            return saved;
         };
         // The values the user saw become the ones these fields are told from: mine are then a
         // change of their own, or theirs are taken into the window.
         auto settle = [&](const QVector<FieldConflict>& fields, ConflictAnswer answer) {
             for (const PersonField& f : PersonFields) {
-                if (!rowmerge::Names(fields, column(f)))
+                const auto c = std::find_if(fields.begin(), fields.end(),
+                                            [&](const FieldConflict& c) { return c.column == column(f); });
+                if (c == fields.end())
                     continue;
-                copyField(f, person.Loaded, conflict.row);
+                setValue(f, person.Loaded, c->theirsValue);
                 if (answer == ConflictAnswer::TakeTheirs)
-                    copyField(f, person.Personal, conflict.row);
+                    setValue(f, person.Personal, c->theirsValue);
             }
         };
-        return rowmerge::SaveAsking(
-            attempt, ask, settle,
-            Error(PersonChangedError,
-                  QStringLiteral("The person was changed on another screen; nothing was saved.")));
+        rowmerge::Questions questions;
+        questions.conflicts = [&](const QVector<FieldConflict>& fields) {
+            if (!ask)
+                throw Error(PersonChangedError,
+                            QStringLiteral("The person was changed on another screen; nothing was saved."));
+            return ask(fields);
+        };
+        return rowmerge::SaveAsking(attempt, questions, settle).outcome != rowmerge::Outcome::Cancelled;
     });
 }
 

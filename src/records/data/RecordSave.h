@@ -75,10 +75,9 @@ using rowmerge::ConflictAnswer;
 using rowmerge::ConflictQuestion;
 using rowmerge::FieldConflict;
 
-// What a save found instead of writing: the fields in conflict, and the row as it stood then.
+// What a save found instead of writing: the fields in conflict, each with the row's value.
 struct SaveConflict {
     QVector<FieldConflict> fields;
-    PersonalInfo row;
     bool isEmpty() const { return fields.isEmpty(); }
 };
 
@@ -105,11 +104,12 @@ void WriteForPerson(platform::db::Connection& connection, PersonRecordData& pers
 
 // Writes the loaded personal fields to the person's row, inside the caller's transaction. A new
 // person gets a row with every field (and takes its ID); the blank person has every field written.
-// A saved person's row is read first: a removal since the window read it raises PersonRemovedError;
-// fields that the window and another screen both changed, differently, are returned and nothing is
-// written; else only the fields the window changed are written, and the others take the row's
-// values, so that the window shows what another screen changed. A save that changes nothing writes
-// nothing, DateModified included. What is stored then becomes the row as read.
+// A saved person goes through the save of a row (core/services/RowMerge.h): a removal since the
+// window read it raises PersonRemovedError; fields that the window and another screen both changed,
+// differently, are returned and nothing is written; else only the fields the window changed are
+// written, and the others take the row's values, so that the window shows what another screen
+// changed. A save that changes nothing writes nothing, DateModified included. What is stored then
+// becomes the row as read.
 SaveConflict SaveTabPersonalInfo(platform::db::Connection& connection, PersonRecordData& person);
 
 // Gives a person without any check-list answer a "No" answer for every medical-history code

@@ -5,6 +5,7 @@
 #include "core/services/ErrorHandler.h"
 #include "core/services/Globals.h"
 #include "core/services/PersonRecord.h"
+#include "core/ui/SaveQuestions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/DisplayPatterns.h"
@@ -375,16 +376,28 @@ void SectionController::load(Connection& connection) {
         } else {
             setUp();
         }
-        QString condition;
-        QVariantList params;
-        if (m_desc.hooks.rowFilter)
-            condition = m_desc.hooks.rowFilter(*this, params);
-        const QVector<RowCells> rows = LoadRows(connection, m_desc, m_host.peopleID(), condition, params);
-        list()->addRows(rows);
+        addRows(connection);
     });
 }
 
-void SectionController::showRow(const RowCells& cells) {
+void SectionController::addRows(Connection& connection) {
+    QString condition;
+    QVariantList params;
+    if (m_desc.hooks.rowFilter)
+        condition = m_desc.hooks.rowFilter(*this, params);
+    const QVector<RowCells> rows = LoadRows(connection, m_desc, m_host.peopleID(), condition, params);
+    list()->addRows(rows);
+}
+
+void SectionController::reloadRows(Connection& connection) {
+    platform::passingOn(m_names.load, [&] {
+        // The sort and the columns stay; the rows are what is stored now.
+        list()->clear();
+        addRows(connection);
+    });
+}
+
+void SectionController::showRow(const RowCells& cells, bool addMissing) {
     platform::passingOn(m_names.showRow, [&] {
         ListView* lv = list();
         const QString id = cells.value(0);
@@ -394,7 +407,8 @@ void SectionController::showRow(const RowCells& cells) {
                 item = lv->row(i);
         }
         if (!item) {
-            lv->addRow(cells);
+            if (addMissing)
+                lv->addRow(cells);
             return;
         }
         for (int i = 1; i < cells.size(); ++i)
@@ -560,14 +574,21 @@ void SectionController::save() {
             }
         }
         SavedRow saved;
-        auto attempt = [&] {
+        auto attempt = [&](bool addAgain) {
             saved = SavedRow();
+            rowmerge::Saved outcome;
             if (!writeForOwner([&](Connection& connection) {
                     saved = SaveRow(connection, m_desc, m_host.peopleID(), rowID, order, entry,
-                                    QDateTime::currentDateTime(), m_asRead, m_host.session().CurrentUserID);
-                }))
-                saved.id = -1; // nothing written, nothing to ask
-            return saved.conflicts;
+                                    QDateTime::currentDateTime(), m_asRead, m_host.session().CurrentUserID,
+                                    addAgain);
+                })) {
+                outcome.outcome = rowmerge::Outcome::PersonRemoved; // the window said so
+                return outcome;
+            }
+            outcome.outcome = saved.outcome;
+            outcome.conflicts = saved.conflicts;
+            outcome.id = saved.id;
+            return outcome;
         };
         auto settle = [&](const QVector<rowmerge::FieldConflict>& conflicts,
                           rowmerge::ConflictAnswer answer) {
@@ -575,19 +596,27 @@ void SectionController::save() {
             // The entries may hold the other screen's values now: the next attempt stores them.
             entry = checked();
         };
-        const bool stored = rowmerge::SaveAsking(
-            attempt,
-            [&](const QVector<rowmerge::FieldConflict>& conflicts) {
-                return rowmerge::AskAboutConflicts(QStringLiteral("This entry"), conflicts,
-                                                   m_host.session().AppTitle);
-            },
-            settle,
-            Error(platform::ProgramError, QStringLiteral("The entry was changed on another screen.")));
-        if (!stored || saved.id < 0)
+        const rowmerge::Saved done = rowmerge::SaveAsking(
+            attempt, rowmerge::WindowQuestions(QStringLiteral("This entry"), m_host.session().AppTitle),
+            settle);
+        switch (done.outcome) {
+        case rowmerge::Outcome::Written:
+        case rowmerge::Outcome::Unchanged:
+            break;
+        case rowmerge::Outcome::RowRemoved:
+            // Not added again: the list shows what is stored, and the entry becomes a new one.
+            reloadRows(m_host.connection());
+            ClearControl(m_controls.hidden);
+            setModifyMode(false);
+            return;
+        default:
             return; // nothing written: the entry stays as it is, in its mode
+        }
+        // The list is read again: a row added again in place of one removed elsewhere shows once.
+        reloadRows(m_host.connection());
         if (m_desc.hooks.shownCells)
             m_desc.hooks.shownCells(*this, saved.cells);
-        showRow(saved.cells);
+        showRow(saved.cells, false);
         clearEntries();
         FocusControl(m_host.window(), control(m_desc.firstField));
     });
@@ -629,9 +658,13 @@ void SectionController::removeClick() {
             mb::IdYes)
             return;
         const int rowID = RowIDOf(selected->text(0));
-        if (!writeForOwner([&](Connection& connection) { RemoveRow(connection, m_desc, rowID); }))
+        rowmerge::Outcome removed = rowmerge::Outcome::Written;
+        if (!writeForOwner([&](Connection& connection) { removed = RemoveRow(connection, m_desc, rowID); }))
             return;
         delete lv->takeTopLevelItem(lv->indexOfTopLevelItem(selected));
+        // Gone already on another screen: the list shows what is stored.
+        if (removed == rowmerge::Outcome::RowRemoved && m_desc.remove != RemovePolicy::SoftDelete)
+            reloadRows(m_host.connection());
         // The list would move the selection to the next row; a second Remove must not find a row
         // the user did not pick.
         lv->setCurrentItem(nullptr);
@@ -649,6 +682,17 @@ void SectionController::edit() {
             platform::MsgBox(m_desc.editNothing, m_desc.editNothingStyle, m_host.session().AppTitle);
             return;
         }
+        // The row as it is stored now: another screen may have changed or removed it since the
+        // list was read.
+        const int rowID = RowIDOf(selected->text(0));
+        const std::optional<CurrentRow> current = ReadRow(m_host.connection(), m_desc, rowID);
+        if (!current) {
+            rowmerge::TellRowRemoved(QStringLiteral("This entry"), m_host.session().AppTitle);
+            reloadRows(m_host.connection());
+            return;
+        }
+        for (int i = 1; i < current->cells.size() && i < lv->columnCount(); ++i)
+            selected->setText(i, current->cells.at(i));
         m_controls.hidden->setText(selected->text(0));
         for (const EntryField& f : m_desc.fields) {
             const int column = lv->columnIndex(f.caption);
@@ -667,6 +711,7 @@ void SectionController::edit() {
         for (int i = 0; i < lv->columnCount(); ++i)
             m_asRead.cells.append(selected->text(i));
         m_asRead.values = values();
+        m_asRead.live = current->live;
     });
 }
 

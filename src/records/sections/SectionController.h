@@ -58,8 +58,11 @@ public:
     void setUp();
     // Loads the owner's rows, setting the list up first as the load policy says.
     void load(platform::db::Connection& connection);
-    // Adds the row, or rewrites the row with the same ID.
-    void showRow(const RowCells& cells);
+    // Rewrites the row with the same ID, or adds it when the list has none (unless `addMissing` is
+    // false).
+    void showRow(const RowCells& cells, bool addMissing = true);
+    // Reads the owner's rows again into the list, as it is set up.
+    void reloadRows(platform::db::Connection& connection);
 
     // The commands, as their clicks run them.
     void addClick();
@@ -88,6 +91,7 @@ public:
 
 private:
     QVector<FieldValue> fieldValues(bool datesAsShown) const;
+    void addRows(platform::db::Connection& connection);
     QVariant fieldValue(const EntryField& f, bool dateAsShown = false) const;
     // Add/Update: stores the entry, asking about fields changed here and on another screen too.
     void save();

@@ -182,6 +182,10 @@ struct SectionDescription {
     QStringList wipControls;
     LoadPolicy load = LoadPolicy::OncePerWindow;
     RemovePolicy remove = RemovePolicy::Delete;
+    // The columns that name the user who added the row and who changed it last ("" for none);
+    // neither counts as a change of its own.
+    QString enteredByColumn;
+    QString modifiedByColumn;
     CommandPlacement commands = CommandPlacement::RowBelow;
     QString addCaption = QStringLiteral("&Add"); // the Add command's captions
     QString updateCaption = QStringLiteral("&Update");

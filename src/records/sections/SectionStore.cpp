@@ -3,7 +3,6 @@
 #include "core/services/JetUtilities.h"
 #include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
-#include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
@@ -230,31 +229,10 @@ QVariant storedValue(const EntryField& f, const QVariant& value) {
     return value;
 }
 
-// Writes an entry's stored value: texts through the data layer's text rules (a blank left null
-// where the column allows it, cut to the column's size), the others as they are.
-void writeEntry(const EntryField& f, const QVariant& stored, Field& field) {
-    switch (f.kind) {
-    case FieldKind::LongText:
-    case FieldKind::Text:
-    case FieldKind::CodeList:
-    case FieldKind::Masked: {
-        const QString text = stored.toString();
-        if (text.isEmpty() && field.value().isNull() &&
-            field.attributes() == platform::db::fldattr::NullableShortText)
-            break;
-        SetADOString(field, text, false);
-        break;
-    }
-    default:
-        field = stored;
-        break;
-    }
-}
-
 // The list column an entry is read back from at Modify, or -1.
-int columnOf(const SectionDescription& desc, const EntryField& f) {
+int columnOf(const SectionDescription& desc, const QString& caption) {
     for (int i = 0; i < desc.columns.size(); ++i) {
-        if (desc.columns.at(i).caption == f.caption)
+        if (desc.columns.at(i).caption == caption)
             return i;
     }
     return -1;
@@ -265,26 +243,50 @@ QVariant entryValue(const QVector<FieldValue>& values, const EntryField& f) {
     return v ? *v : QVariant();
 }
 
-// The entries of a modified row that the window changed since it read the row; the fields changed
-// on another screen too, differently, are the conflicts. The changes are told on the entries'
-// values, the other screen's on the list's cells (the row's current cells against those read).
-QVector<bool> changedEntries(const SectionDescription& desc, const CheckedEntry& entry,
-                             const RowAsRead& asRead, Recordset& row,
-                             QVector<rowmerge::FieldConflict>& conflicts) {
-    const RowCells now = CellsOfRow(desc, row);
-    QVector<bool> changed;
+rowmerge::Stored storedAs(const EntryField& f) {
+    switch (f.kind) {
+    case FieldKind::LongText:
+    case FieldKind::Text:
+    case FieldKind::CodeList:
+    case FieldKind::Masked:
+        return rowmerge::Stored::Text;
+    case FieldKind::RawText:
+    case FieldKind::RawLongText:
+        return rowmerge::Stored::AsTyped;
+    default:
+        return rowmerge::Stored::Value;
+    }
+}
+
+// The entries as the save of a row takes them. A field the list shows is told in the list's form:
+// its cell as read, the cell its entry would make, and the cell of the row as it stands. One the
+// list does not show is told by its stored value (as Modify left it, and as it is now).
+QVector<rowmerge::Field> mergeFields(const SectionDescription& desc, const CheckedEntry& entry,
+                                     const RowAsRead& asRead) {
+    QVector<rowmerge::Field> fields;
     for (int i = 0; i < desc.fields.size(); ++i) {
         const EntryField& f = desc.fields.at(i);
-        changed.append(entryValue(entry.values(), f) != entryValue(asRead.values, f));
-        const int column = columnOf(desc, f);
-        if (!changed.back() || column < 0 || f.column.isEmpty())
+        // A control that edits no column of its own.
+        if (f.column.isEmpty())
             continue;
-        const CellFormat format = desc.columns.at(column).format;
-        const QString mineShown = cellText(format, entry.stored(i));
-        if (rowmerge::Clashes(asRead.cells.value(column), now.value(column), mineShown))
-            conflicts.append({f.column, f.caption, mineShown, now.value(column)});
+        rowmerge::Field m;
+        m.column = f.column;
+        m.caption = f.caption;
+        m.stored = storedAs(f);
+        m.write = entry.stored(i);
+        const int column = columnOf(desc, f.caption);
+        if (column >= 0) {
+            const CellFormat format = desc.columns.at(column).format;
+            m.mine = cellText(format, entry.stored(i));
+            m.read = asRead.isEmpty() ? m.mine : QVariant(asRead.cells.value(column));
+            m.fromRow = [format](const QVariant& v) { return QVariant(cellText(format, v)); };
+        } else {
+            m.mine = entry.stored(i);
+            m.read = asRead.isEmpty() ? m.mine : storedValue(f, entryValue(asRead.values, f));
+        }
+        fields.append(m);
     }
-    return changed;
+    return fields;
 }
 
 } // namespace
@@ -302,54 +304,59 @@ CheckedEntry CheckEntry(const SectionDescription& desc, const QVector<FieldValue
 
 SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
                  const QVector<FieldValue>& values, const QDateTime& now, const RowAsRead& asRead,
-                 const QString& userID) {
-    return SaveRow(connection, desc, ownerID, rowID, order, CheckEntry(desc, values), now, asRead, userID);
+                 const QString& userID, bool addAgain) {
+    return SaveRow(connection, desc, ownerID, rowID, order, CheckEntry(desc, values), now, asRead, userID,
+                   addAgain);
 }
 
 SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int ownerID, int rowID, int order,
                  const CheckedEntry& entry, const QDateTime& now, const RowAsRead& asRead,
-                 const QString& userID) {
-    const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
+                 const QString& userID, bool addAgain) {
+    rowmerge::RowWrite row;
+    row.table = desc.table;
+    if (rowID >= 0)
+        row.key = {{QStringLiteral("ID"), rowID}};
+    row.fields = mergeFields(desc, entry, asRead);
+    // A row saved without being read first is written whole.
+    row.everyField = asRead.isEmpty();
+    if (desc.ordered) {
+        rowmerge::Field o;
+        o.column = QStringLiteral("Order");
+        o.caption = QStringLiteral("Order");
+        o.stored = rowmerge::Stored::Value;
+        o.mine = order;
+        const int column = columnOf(desc, QStringLiteral("Order"));
+        o.read =
+            asRead.isEmpty() || column < 0 ? QVariant(order) : QVariant(asRead.cells.value(column).toInt());
+        row.fields.append(o);
+    }
+    if (desc.remove == RemovePolicy::SoftDelete) {
+        row.liveColumn = QStringLiteral("Status");
+        row.readLive = asRead.live;
+    }
+    row.addAgain = addAgain;
+    if (!desc.ownerColumn.isEmpty())
+        row.onAdd.append({desc.ownerColumn, ownerID});
+    row.onAdd.append({QStringLiteral("DateEntered"), now});
+    row.onChange.append({QStringLiteral("DateModified"), now});
+    if (!desc.enteredByColumn.isEmpty())
+        row.onAdd.append({desc.enteredByColumn, userID});
+    if (!desc.modifiedByColumn.isEmpty())
+        row.onChange.append({desc.modifiedByColumn, userID});
+    if (desc.hooks.beforeUpdate)
+        row.beforeWrite = [&](Recordset& rs, bool added) { desc.hooks.beforeUpdate(rs, added, userID); };
+    if (desc.hooks.afterStore)
+        row.afterWrite = [&](Connection& c, qint64 id, bool) { desc.hooks.afterStore(c, desc, int(id)); };
+
     SavedRow saved;
-    // The row and what goes with it are stored together or not at all: begun for writing, so that
-    // nobody changes the row between its read and its write.
-    platform::db::inTransaction(
-        connection,
-        [&] {
-            Recordset rs(connection, byID, {rowID}, LockType::Pessimistic);
-            const bool added = rs.eof();
-            QVector<bool> write(desc.fields.size(), true);
-            if (!added && !asRead.isEmpty()) {
-                write = changedEntries(desc, entry, asRead, rs, saved.conflicts);
-                if (!saved.conflicts.isEmpty())
-                    return; // nothing written: the user decides first
-            }
-            if (added) {
-                rs.addNew();
-                if (!desc.ownerColumn.isEmpty())
-                    rs[desc.ownerColumn] = ownerID;
-                rs[QStringLiteral("DateEntered")] = now;
-            }
-            if (desc.ordered)
-                rs[QStringLiteral("Order")] = order;
-            for (int i = 0; i < desc.fields.size(); ++i) {
-                const EntryField& f = desc.fields.at(i);
-                // A control that edits no column of its own, or an entry left as read.
-                if (!f.column.isEmpty() && write.at(i))
-                    writeEntry(f, entry.stored(i), rs[f.column]);
-            }
-            if (desc.hooks.beforeUpdate)
-                desc.hooks.beforeUpdate(rs, added, userID);
-            // Who saved is no change of its own.
-            saved.written = platform::db::UpdateIfChanged(
-                rs, [&] { rs[QStringLiteral("DateModified")] = now; }, {QStringLiteral("ModifiedUserID")});
-            saved.id = rs.value(QStringLiteral("ID")).toInt();
-            if (saved.written && desc.hooks.afterStore)
-                desc.hooks.afterStore(connection, desc, saved.id);
-        },
-        Connection::Begin::Immediate);
-    if (!saved.conflicts.isEmpty())
-        return saved;
+    const rowmerge::Saved stored = rowmerge::SaveRow(connection, row);
+    saved.outcome = stored.outcome;
+    saved.conflicts = stored.conflicts;
+    saved.id = static_cast<int>(stored.id);
+    saved.written = stored.outcome == rowmerge::Outcome::Written;
+    if (!stored.stored())
+        return saved; // nothing written: the user decides first
+    const QString byID = QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?");
     Recordset back(connection, byID, {saved.id}, LockType::ReadOnly);
     if (back.eof())
         throw Error(platform::dberr::NoCurrentRecord,
@@ -358,26 +365,37 @@ SavedRow SaveRow(Connection& connection, const SectionDescription& desc, int own
     return saved;
 }
 
-void RemoveRow(Connection& connection, const SectionDescription& desc, int rowID) {
+std::optional<CurrentRow> ReadRow(Connection& connection, const SectionDescription& desc, int rowID) {
+    Recordset row(connection, QStringLiteral("Select * From ") + desc.table + QStringLiteral(" Where ID = ?"),
+                  {rowID}, LockType::ReadOnly);
+    if (row.eof())
+        return std::nullopt;
+    CurrentRow current;
+    current.cells = CellsOfRow(desc, row);
+    if (desc.remove == RemovePolicy::SoftDelete) {
+        const QVariant status = row.value(QStringLiteral("Status"));
+        current.live = status.isNull() || status.toLongLong() != 0;
+    }
+    return current;
+}
+
+rowmerge::Outcome RemoveRow(Connection& connection, const SectionDescription& desc, int rowID) {
+    rowmerge::RowRemoval row;
+    row.table = desc.table;
+    row.key = {{QStringLiteral("ID"), rowID}};
     switch (desc.remove) {
     case RemovePolicy::Delete:
-        connection.execute(QStringLiteral("Delete From ") + desc.table + QStringLiteral(" Where ID = ?"),
-                           {rowID});
         break;
     case RemovePolicy::DeleteWithMirror:
-        platform::db::inTransaction(connection, [&] {
-            // The mirror first: it may read the row it follows.
-            if (desc.hooks.removeMirror)
-                desc.hooks.removeMirror(connection, rowID);
-            connection.execute(QStringLiteral("Delete From ") + desc.table + QStringLiteral(" Where ID = ?"),
-                               {rowID});
-        });
+        // The mirror first: it may read the row it follows.
+        if (desc.hooks.removeMirror)
+            row.beforeRemove = [&](Connection& c) { desc.hooks.removeMirror(c, rowID); };
         break;
     case RemovePolicy::SoftDelete:
-        connection.execute(
-            QStringLiteral("Update ") + desc.table + QStringLiteral(" Set Status = 0 Where ID = ?"), {rowID});
+        row.liveColumn = QStringLiteral("Status");
         break;
     }
+    return rowmerge::RemoveRow(connection, row);
 }
 
 } // namespace records::sections

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace platform::db {
 class Recordset;
@@ -49,19 +50,33 @@ QVector<RowCells> LoadRows(platform::db::Connection& connection, const SectionDe
 // error 6 (overflow) for a number too big, 13 (type mismatch) for no number.
 int RowIDOf(const QString& hiddenText);
 
-// A row being modified as the window read it: the list's cells of the row, and the entry values
-// Modify put into the fields. Empty for a new row.
+// A row being modified as the window read it: the list's cells of the row, the entry values
+// Modify put into the fields, and whether it was live (a note of the removed-notes view is not).
+// Empty for a new row.
 struct RowAsRead {
     RowCells cells;
     QVector<FieldValue> values;
+    bool live = true;
     bool isEmpty() const { return cells.isEmpty(); }
 };
+
+// A row as Modify reads it afresh: its list cells, and whether it is live.
+struct CurrentRow {
+    RowCells cells;
+    bool live = true;
+};
+// The row by its ID, or nothing when it is gone.
+std::optional<CurrentRow> ReadRow(platform::db::Connection& connection, const SectionDescription& desc,
+                                  int rowID);
 
 struct SavedRow {
     int id = 0;
     RowCells cells; // read back from the database
-    // Fields changed both in the window and on another screen since the window read the row, to
-    // different values: nothing was written, and the user decides (see rowmerge::SaveAsking).
+    // What the save of the row did (see rowmerge::SaveRow): Written or Unchanged; Conflicts (fields
+    // changed both in the window and on another screen since the window read the row, to different
+    // values: nothing was written, and the user decides); RowRemoved (removed on another screen:
+    // nothing written unless it is to be added again).
+    rowmerge::Outcome outcome = rowmerge::Outcome::Unchanged;
     QVector<rowmerge::FieldConflict> conflicts;
     bool written = false; // false also when the save changed nothing
 };
@@ -91,28 +106,30 @@ void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& va
 CheckedEntry CheckEntry(const SectionDescription& desc, const QVector<FieldValue>& values,
                         QString* failedControl = nullptr);
 
-// Stores a checked entry's row: a new one (owner and DateEntered) when
-// `rowID` names none (a row removed on another screen is added again), else the row with DateModified;
-// ordered tables take `order`. Texts go through the data layer's field rules (trimmed, "" as the
-// column allows, cut to the column's size). A row modified in the window (`asRead` given) has only the
-// fields written that the window changed, so that another screen's change to other fields stays; a
-// field changed there too, differently, is returned as a conflict and nothing is written. A save that
-// changes nothing writes nothing. The stored row is read back for the list. The beforeUpdate hook
-// writes its columns into the row; the afterStore hook runs after the row is stored, before the
-// read-back. `userID` names the user who saves the row (for the beforeUpdate hook). Run it inside
-// the owner's write transaction (RecordWindowHost::WriteForPerson), which keeps the row and the hook's
-// writes together.
+// Stores a checked entry's row through the save of a row (core/services/RowMerge.h): a new one
+// (owner, DateEntered, who entered it) when `rowID` is below 0, else the row with DateModified (and
+// who changed it); ordered tables take `order`. Texts go through the data layer's field rules
+// (trimmed, "" as the column allows, cut to the column's size). A row modified in the window
+// (`asRead` given) has only the fields written that the window changed, so that another screen's
+// change to other fields stays; a field changed there too, differently, is returned as a conflict
+// and nothing is written. A row removed on another screen is written only with `addAgain`: a deleted
+// one as a new row, a removed note made live again. A save that changes nothing writes nothing. The
+// stored row is read back for the list. The beforeUpdate hook writes its columns into the row; the
+// afterStore hook runs after the row is stored, before the read-back. `userID` names the user who
+// saves the row. Run it inside the owner's write transaction (RecordWindowHost::WriteForPerson),
+// which keeps the row and the hook's writes together.
 SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const CheckedEntry& entry, const QDateTime& now = QDateTime::currentDateTime(),
-                 const RowAsRead& asRead = {}, const QString& userID = {});
+                 const RowAsRead& asRead = {}, const QString& userID = {}, bool addAgain = false);
 // Checks the entries (CheckEntry) and stores them.
 SavedRow SaveRow(platform::db::Connection& connection, const SectionDescription& desc, int ownerID, int rowID,
                  int order, const QVector<FieldValue>& values,
                  const QDateTime& now = QDateTime::currentDateTime(), const RowAsRead& asRead = {},
-                 const QString& userID = {});
+                 const QString& userID = {}, bool addAgain = false);
 
-// Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0).
-void RemoveRow(platform::db::Connection& connection, const SectionDescription& desc, int rowID);
+// Removes a row by its policy (delete; delete with the mirror in one transaction; Status 0). Written,
+// or RowRemoved when it was gone (or removed) already and nothing was written.
+rowmerge::Outcome RemoveRow(platform::db::Connection& connection, const SectionDescription& desc, int rowID);
 
 // The column's size from the table definitions (0 for a long text or an unknown column).
 int ColumnSize(const SectionDescription& desc, const QString& column);

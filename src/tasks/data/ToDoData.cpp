@@ -161,38 +161,52 @@ QString ToDoListCaption(Connection& connection, int peopleID, bool showForAll) {
            QStringLiteral(", ") + NullToString(rs.value(QStringLiteral("FirstName")));
 }
 
-void DeleteToDo(Connection& connection, int toDoID, const QDateTime& now) {
-    passingOn(QStringLiteral("DeleteToDo"), [&] {
-        Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
-                     LockType::Pessimistic);
-        if (rs.eof())
-            return;
-        rs[QStringLiteral("Active")] = 0;
-        rs[QStringLiteral("DateModified")] = now;
-        rs.update();
+rowmerge::Outcome DeleteToDo(Connection& connection, int toDoID, const QDateTime& now, int peopleID) {
+    return passingOn(QStringLiteral("DeleteToDo"), [&] {
+        rowmerge::RowRemoval row;
+        row.table = QStringLiteral("ToDoList");
+        row.key = {{QStringLiteral("ID"), toDoID}};
+        row.liveColumn = QStringLiteral("Active");
+        row.onRemove = {{QStringLiteral("DateModified"), now}};
+        row.owner.peopleID = peopleID;
+        return rowmerge::RemoveRow(connection, row);
     });
 }
 
-void UpdateToDoDate(Connection& connection, int toDoID, const QDate& day) {
-    passingOn(QStringLiteral("UpdateToDoDate"), [&] {
-        platform::db::inTransaction(connection, [&] {
-            Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
-                         LockType::Pessimistic);
-            if (rs.eof())
-                return;
-            const QDate before = conv::dateOf(rs.value(QStringLiteral("ToDoDate")));
+rowmerge::Outcome UpdateToDoDate(Connection& connection, int toDoID, const QDate& day, const QDate& shown,
+                                 int peopleID, const rowmerge::Questions& ask) {
+    return passingOn(QStringLiteral("UpdateToDoDate"), [&] {
+        rowmerge::RowWrite row;
+        row.table = QStringLiteral("ToDoList");
+        row.key = {{QStringLiteral("ID"), toDoID}};
+        row.liveColumn = QStringLiteral("Active");
+        row.owner.peopleID = peopleID;
+        rowmerge::Field date;
+        date.column = QStringLiteral("ToDoDate");
+        date.caption = QStringLiteral("Date");
+        date.stored = rowmerge::Stored::Value;
+        date.read = shown.isValid() ? QVariant(shown) : QVariant(day);
+        // Moved without the list's day: the day is written as it is.
+        row.everyField = !shown.isValid();
+        date.mine = day;
+        date.write = QDateTime(day, QTime(0, 0));
+        date.fromRow = [](const QVariant& v) {
+            const QDate d = conv::dateOf(v);
+            return d.isValid() ? QVariant(d) : QVariant();
+        };
+        row.fields = {date};
+        // The alert keeps its distance from the start; PendingUserID is left alone.
+        row.afterWrite = [&](Connection& c, qint64 id, bool) {
+            Recordset rs(c, QStringLiteral("Select ToDoStart, AlertMinutes From ToDoList Where ID = ?"),
+                         {id});
             const QTime start = conv::timeOf(rs.value(QStringLiteral("ToDoStart")));
             const int minutes = rs.value(QStringLiteral("AlertMinutes")).toInt();
-            rs[QStringLiteral("ToDoDate")] = QDateTime(day, QTime(0, 0));
-            rs.update();
-            if (before == day)
-                return;
-            // The alert keeps its distance from the start; PendingUserID is left alone.
             const QDateTime next =
                 QDateTime(day, QTime(start.hour(), start.minute())).addSecs(-60LL * minutes);
-            connection.execute(QStringLiteral("Update Alert Set NextAlert = ? Where ToDoListID = ?"),
-                               {next, toDoID});
-        });
+            c.execute(QStringLiteral("Update Alert Set NextAlert = ? Where ToDoListID = ?"), {next, id});
+        };
+        // A move onto the day the to-do already has is no change.
+        return rowmerge::SaveAsking(connection, row, ask).outcome;
     });
 }
 
@@ -291,24 +305,34 @@ QVariant wholeValue(const std::optional<int>& minutes) {
     return minutes ? QVariant(*minutes) : QVariant();
 }
 
+// A stored column's value in the form the editor's fields compare in (see ToDoValues).
+QVariant fieldOfColumn(int field, const QVariant& stored) {
+    switch (field) {
+    case TdType:
+    case TdDescription:
+        return NullToString(stored).trimmed();
+    case TdDate:
+    case TdClosed:
+        return dateValue(stored);
+    case TdStart:
+        return stored.isNull() ? QVariant() : startValue(conv::timeOf(stored));
+    case TdDuration:
+        return stored.isNull() ? QVariant() : QVariant(stored.toInt());
+    case TdAlertMinutes:
+        return stored.toInt();
+    case TdPrivateAlert:
+        return stored.toInt() == 1 ? 1 : 0;
+    default:
+        return stored;
+    }
+}
+
 // The row's fields as stored.
 ToDoValues valuesOfRow(Recordset& rs) {
     ToDoValues v(ToDoFieldNames.size());
-    v[TdType] = NullToString(rs.value(QStringLiteral("Type"))).trimmed();
-    v[TdDate] = dateValue(rs.value(QStringLiteral("ToDoDate")));
-    const QVariant start = rs.value(QStringLiteral("ToDoStart"));
-    v[TdStart] = start.isNull() ? QVariant() : startValue(conv::timeOf(start));
-    const QVariant duration = rs.value(QStringLiteral("Duration"));
-    v[TdDuration] = duration.isNull() ? QVariant() : QVariant(duration.toInt());
-    v[TdAlertMinutes] = rs.value(QStringLiteral("AlertMinutes")).toInt();
-    v[TdPrivateAlert] = rs.value(QStringLiteral("PrivateAlert")).toInt() == 1 ? 1 : 0;
-    v[TdDescription] = NullToString(rs.value(QStringLiteral("Description"))).trimmed();
-    v[TdClosed] = dateValue(rs.value(QStringLiteral("DateClosed")));
+    for (int i = 0; i < v.size(); ++i)
+        v[i] = fieldOfColumn(i, rs.value(QString::fromLatin1(ToDoFieldNames.at(i).column)));
     return v;
-}
-
-bool isLive(Recordset& rs) {
-    return !rs.eof() && rs.value(QStringLiteral("Active")).toInt() != 0;
 }
 
 } // namespace
@@ -373,7 +397,8 @@ void refuse(const QString& text) {
 } // namespace
 
 ToDoSave SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry,
-                  const QString& userID, const QDateTime& now, const ToDoValues& asRead) {
+                  const QString& userID, const QDateTime& now, const ToDoValues& asRead,
+                  const ToDoOwner& owner) {
     // Nothing out of a column's range is stored, whatever the boxes hold.
     const auto duration = WholeMinutes(entry.durationText, 0, MaxDuration);
     if (!duration)
@@ -390,70 +415,68 @@ ToDoSave SaveToDo(Connection& connection, int toDoID, int peopleID, const ToDoEn
         refuse(QStringLiteral("Please enter a start time"));
 
     return passingOn(QStringLiteral("SaveToDo"), [&] {
-        ToDoSave saved;
-        Recordset rs(connection, QStringLiteral("Select * From ToDoList Where ID = ?"), {toDoID},
-                     LockType::Pessimistic);
-        const bool added = toDoID < 1;
         const ToDoValues mine = ValuesOfEntry(entry);
-        QVector<bool> write(ToDoFieldNames.size(), true);
-        if (!added) {
-            // Never written into a to-do removed meanwhile, nor added again in its place.
-            if (!isLive(rs))
-                throw Error(ToDoRemovedError,
-                            QStringLiteral("The to-do (ID# %1) was removed on another screen.").arg(toDoID));
-            saved.row = valuesOfRow(rs);
-            if (!asRead.isEmpty()) {
-                for (int i = 0; i < write.size(); ++i) {
-                    write[i] = mine.at(i) != asRead.value(i);
-                    if (write[i] && rowmerge::Clashes(asRead.value(i), saved.row.at(i), mine.at(i)))
-                        saved.conflicts.append({QString::fromLatin1(ToDoFieldNames.at(i).column),
-                                                QString::fromLatin1(ToDoFieldNames.at(i).caption),
-                                                ShownToDoValue(i, mine.at(i)),
-                                                ShownToDoValue(i, saved.row.at(i))});
-                }
-                if (!saved.conflicts.isEmpty())
-                    return saved; // nothing written: the user decides first
-            }
-        } else {
-            rs.addNew();
-            rs[QStringLiteral("UserID")] = userID;
-            rs[QStringLiteral("PeopleID")] = peopleID >= 1 ? peopleID : 0;
+        const auto closed = conv::toDateTime(entry.dateCompleted);
+        // What each field writes into its column.
+        const QVariantList written = {
+            entry.type,
+            QDateTime(entry.date.date(), QTime(0, 0)),
+            QDateTime(conv::zeroDate(), *start),
+            *duration,
+            alertMinutes,
+            entry.justForMe ? 1 : 0,
+            entry.description,
+            closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant(),
+        };
+        rowmerge::RowWrite row;
+        row.table = QStringLiteral("ToDoList");
+        if (toDoID >= 1)
+            row.key = {{QStringLiteral("ID"), toDoID}};
+        row.liveColumn = QStringLiteral("Active");
+        row.addAgain = owner.addAgain;
+        row.owner = {peopleID, owner.personReadLive};
+        // A to-do saved without the editor's reading is written whole.
+        row.everyField = asRead.isEmpty();
+        bool alertFollows = toDoID < 1 || asRead.isEmpty() || owner.addAgain;
+        for (int i = 0; i < ToDoFieldNames.size(); ++i) {
+            rowmerge::Field f;
+            f.column = QString::fromLatin1(ToDoFieldNames.at(i).column);
+            f.caption = QString::fromLatin1(ToDoFieldNames.at(i).caption);
+            f.stored = i == TdType || i == TdDescription ? rowmerge::Stored::Text : rowmerge::Stored::Value;
+            f.mine = mine.at(i);
+            f.read = asRead.isEmpty() ? mine.at(i) : asRead.value(i);
+            f.write = written.at(i);
+            f.fromRow = [i](const QVariant& v) { return fieldOfColumn(i, v); };
+            f.shown = [i](const QVariant& v) { return ShownToDoValue(i, v); };
+            const bool followed = i == TdDate || i == TdStart || i == TdAlertMinutes || i == TdPrivateAlert;
+            if (followed && f.read != f.mine)
+                alertFollows = true;
+            row.fields.append(f);
         }
-        auto field = [&](int i) -> Field& { return rs[QString::fromLatin1(ToDoFieldNames.at(i).column)]; };
-        if (write[TdType])
-            SetADOField(field(TdType), entry.type, false);
-        if (write[TdDate])
-            field(TdDate) = QDateTime(entry.date.date(), QTime(0, 0));
-        if (write[TdStart])
-            field(TdStart) = QDateTime(conv::zeroDate(), *start);
-        if (write[TdDuration])
-            field(TdDuration) = *duration;
-        if (write[TdAlertMinutes])
-            field(TdAlertMinutes) = alertMinutes;
-        if (write[TdPrivateAlert])
-            field(TdPrivateAlert) = entry.justForMe ? 1 : 0;
-        if (write[TdDescription])
-            SetADOField(field(TdDescription), entry.description, false);
-        if (write[TdClosed]) {
-            const auto closed = conv::toDateTime(entry.dateCompleted);
-            field(TdClosed) = closed ? QVariant(QDateTime(closed->date(), QTime(0, 0))) : QVariant();
-        }
-        saved.written = platform::db::UpdateIfChanged(rs, [&] { rs[QStringLiteral("DateModified")] = now; });
-        saved.id = rs.value(QStringLiteral("ID")).toInt();
+        row.onAdd = {{QStringLiteral("UserID"), userID},
+                     {QStringLiteral("PeopleID"), peopleID >= 1 ? peopleID : 0}};
+        row.onChange = {{QStringLiteral("DateModified"), now}};
         // The alert follows the to-do as stored, with another screen's changes, and only when this
         // save changed what it follows.
-        const bool alertFollows =
-            write[TdDate] || write[TdStart] || write[TdAlertMinutes] || write[TdPrivateAlert];
-        if (saved.written && alertFollows) {
-            const ToDoValues stored = valuesOfRow(rs);
+        row.afterWrite = [&](Connection& c, qint64 id, bool) {
+            if (!alertFollows)
+                return;
+            Recordset stored(c, QStringLiteral("Select * From ToDoList Where ID = ?"), {id});
+            const ToDoValues now = valuesOfRow(stored);
             ToDoEntry alert;
-            alert.date = QDateTime(stored.at(TdDate).toDate(), QTime(0, 0));
-            alert.startText = FormatStartTime(stored.at(TdStart).toTime());
-            alert.setAlert = stored.at(TdAlertMinutes).toInt() > 0;
-            alert.alertMinutesText = stored.at(TdAlertMinutes).toString();
-            alert.justForMe = stored.at(TdPrivateAlert).toInt() == 1;
-            UpdateAlert(connection, saved.id, alert, userID);
-        }
+            alert.date = QDateTime(now.at(TdDate).toDate(), QTime(0, 0));
+            alert.startText = FormatStartTime(now.at(TdStart).toTime());
+            alert.setAlert = now.at(TdAlertMinutes).toInt() > 0;
+            alert.alertMinutesText = now.at(TdAlertMinutes).toString();
+            alert.justForMe = now.at(TdPrivateAlert).toInt() == 1;
+            UpdateAlert(c, int(id), alert, userID);
+        };
+        const rowmerge::Saved stored = rowmerge::SaveRow(connection, row);
+        ToDoSave saved;
+        saved.outcome = stored.outcome;
+        saved.id = static_cast<int>(stored.id);
+        saved.written = stored.outcome == rowmerge::Outcome::Written;
+        saved.conflicts = stored.conflicts;
         return saved;
     });
 }

@@ -74,12 +74,18 @@ BoundCondition FirstDayWithToDosStatement(const ToDoFilter& filter, const QStrin
 // "ToDo List For: Last, First", or "ToDo List For: All Records " for every person.
 QString ToDoListCaption(platform::db::Connection& connection, int peopleID, bool showForAll);
 
-// Removes a to-do (it stays in the table as inactive).
-void DeleteToDo(platform::db::Connection& connection, int toDoID, const QDateTime& now);
+// Removes a to-do (it stays in the table as inactive), its person (`peopleID`, 0 for none) checked
+// live in the same transaction. Written; RowRemoved when it was removed already; PersonRemoved.
+rowmerge::Outcome DeleteToDo(platform::db::Connection& connection, int toDoID, const QDateTime& now,
+                             int peopleID = 0);
 
-// Moves a to-do to another day. Its alert moves with it: due the same minutes before the new start,
-// and a hold on it is kept.
-void UpdateToDoDate(platform::db::Connection& connection, int toDoID, const QDate& day);
+// Moves a to-do to another day through the save of a row: `shown` is the day the list showed it on
+// (invalid when unknown), so that a move made on another screen meanwhile is asked about (`ask`).
+// Its alert moves with it: due the same minutes before the new start, and a hold on it is kept. The
+// person (`peopleID`) is checked live. Returns what the save did.
+rowmerge::Outcome UpdateToDoDate(platform::db::Connection& connection, int toDoID, const QDate& day,
+                                 const QDate& shown = {}, int peopleID = 0,
+                                 const rowmerge::Questions& ask = {});
 
 // The record selection of the to-do report for the filters and the two dates.
 QString CreateSelectionString(const ToDoFilter& filter, const QDateTime& from, const QDateTime& to);
@@ -166,29 +172,35 @@ struct StoredToDo {
 };
 std::optional<StoredToDo> LoadToDo(platform::db::Connection& connection, int toDoID);
 
-// The to-do was removed (made inactive, or deleted) on another screen since the editor read it:
-// nothing was written.
-inline constexpr long ToDoRemovedError = 9995;
-
-// What a save did: the to-do's ID, whether anything was written (nothing when nothing changed), or
-// the fields that clash, with the row as it stood then (nothing written).
+// What a save did (see rowmerge::Outcome): the to-do's ID, whether anything was written (nothing
+// when nothing changed), or the fields that clash, each with the row's value (nothing written).
 struct ToDoSave {
+    rowmerge::Outcome outcome = rowmerge::Outcome::Unchanged;
     int id = 0;
     bool written = false;
     QVector<rowmerge::FieldConflict> conflicts;
-    ToDoValues row;
 };
 
-// Writes the to-do (a new row when `toDoID` is below 1) and its alert row. Runs inside the caller's
-// transaction. A duration or alert minutes out of range is refused (ValidationError) before anything
-// is written. A saved to-do that is no longer live raises ToDoRemovedError. With `asRead` (the
-// to-do's fields as the editor read them, as LoadToDo gives them), only the fields whose entries now
-// differ from them are written, so that another screen's change to other fields stays; a field
-// changed there too, to another value, is returned as a conflict and nothing is written. A
-// save that changes nothing writes nothing, DateModified and the alert included; the alert row is
-// written from the to-do as stored when the editor changed a field it follows.
+// What the editor's user answered: add again a to-do removed on another screen; the person was
+// removed when the editor was opened, and the user agreed to make it live again.
+struct ToDoOwner {
+    bool addAgain = false;
+    bool personReadLive = true;
+};
+
+// Writes the to-do (a new row when `toDoID` is below 1) and its alert row through the save of a row
+// (core/services/RowMerge.h), in a write transaction of its own (a savepoint inside the caller's).
+// A duration or alert minutes out of range is refused (ValidationError) before anything is written.
+// The person (`peopleID`) is checked live: PersonRemoved. A saved to-do removed on another screen
+// is RowRemoved, written only with `owner.addAgain` (made live again). With `asRead` (the to-do's
+// fields as the editor read them, as LoadToDo gives them), only the fields whose entries now differ
+// from them are written, so that another screen's change to other fields stays; a field changed
+// there too, to another value, is returned as a conflict and nothing is written. A save that
+// changes nothing writes nothing, DateModified and the alert included; the alert row is written
+// from the to-do as stored when the editor changed a field it follows.
 ToDoSave SaveToDo(platform::db::Connection& connection, int toDoID, int peopleID, const ToDoEntry& entry,
-                  const QString& userID, const QDateTime& now, const ToDoValues& asRead = {});
+                  const QString& userID, const QDateTime& now, const ToDoValues& asRead = {},
+                  const ToDoOwner& owner = {});
 
 // Adds, changes or deletes the alert row of a saved to-do: with "Set Alert" it is due the alert
 // minutes before the to-do's start and addressed to `userID` when "Just for Me", else to everybody;

@@ -356,11 +356,10 @@ SectionDescription caseNoteSection() {
     s.hooks.onInstall = buildNoteFilter;
     s.hooks.afterSetUp = fillNoteFilter;
     s.hooks.rowFilter = noteView;
-    // Who entered the note and who changed it last; saving a removed note makes it live again.
-    s.hooks.beforeUpdate = [](platform::db::Recordset& row, bool added, const QString& userID) {
-        row[added ? QStringLiteral("EnteredUserID") : QStringLiteral("ModifiedUserID")] = userID;
-        row[QStringLiteral("Status")] = 1;
-    };
+    // Who entered the note and who changed it last. Saving a note of the removed-notes view makes it
+    // live again (its Status, as a soft-removed row's).
+    s.enteredByColumn = S("EnteredUserID");
+    s.modifiedByColumn = S("ModifiedUserID");
     s.hooks.afterQuickAdd = [](SectionController& section, const QString& control, const QString& code) {
         if (control == QStringLiteral("combCaseNoteCategory"))
             addFilterCategory(filterBox(section), code);

@@ -1,0 +1,4 @@
+// A routine below the windows: the one that writes.
+void store(Recordset& row) {
+    row.addNew();
+}

@@ -1,0 +1,232 @@
+// Every file the program makes is its owner's alone from its first byte, and every folder too: each
+// routine that makes one runs under the usual umask (022) in a folder watched through inotify, and
+// every change of permissions in the process is seen as it happens (this test's own chmod and
+// fchmod stand before the system's). A file must end rw------- (a folder rwx------), and no file
+// may be made private after it was made: a permission change that takes rights away from others
+// fails here, so a file made readable by all and made private a moment later fails.
+
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "core/services/FileUtilities.h"
+#include "database/Database.h"
+#include "platform/database/DatabaseFile.h"
+#include "platform/printengine/PageModel.h"
+#include "platform/printengine/ReportEngine.h"
+#include "platform/system/FileOperations.h"
+#include "platform/system/RegistryFile.h"
+#include "platform/system/SlotLock.h"
+#include "platform/system/ZipArchive.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QtTest>
+#include <fcntl.h>
+
+#include <functional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The files whose permissions were narrowed (others' or the group's rights taken away) since the
+// last look, as the calls named them.
+QStringList& narrowed() {
+    static QStringList files;
+    return files;
+}
+
+void noteChange(const char* path, int fd, mode_t mode) {
+    struct stat before {};
+    const int found = path ? ::stat(path, &before) : ::fstat(fd, &before);
+    if (found != 0 || !(before.st_mode & 077 & ~mode))
+        return;
+    QString name = path ? QFile::decodeName(path) : QString();
+    if (!path) {
+        char link[4096] = {};
+        const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link,
+                                     sizeof link - 1);
+        name = n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString("fd %1").arg(fd);
+    }
+    narrowed() << QString("%1 (%2 to %3)").arg(name).arg(before.st_mode & 0777, 0, 8).arg(mode & 0777, 0, 8);
+}
+
+} // namespace
+
+// Every change of permissions the program's routines (and the libraries they use) ask for passes
+// here first.
+extern "C" int chmod(const char* path, mode_t mode) {
+    noteChange(path, -1, mode);
+    return int(::syscall(SYS_chmod, path, mode));
+}
+extern "C" int fchmod(int fd, mode_t mode) {
+    noteChange(nullptr, fd, mode);
+    return int(::syscall(SYS_fchmod, fd, mode));
+}
+extern "C" int fchmodat(int dirfd, const char* path, mode_t mode, int) {
+    if (dirfd == AT_FDCWD || path[0] == '/')
+        noteChange(path, -1, mode);
+    return int(::syscall(SYS_fchmodat, dirfd, path, mode));
+}
+
+namespace {
+
+// The names made or moved into a folder while a routine ran.
+struct FolderEvents {
+    QStringList made;
+};
+
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        m_wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~FolderWatch() { ::close(m_fd); }
+    bool watching() const { return m_fd >= 0 && m_wd >= 0; }
+    FolderEvents events() const {
+        FolderEvents seen;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = e->len ? QFile::decodeName(e->name) : QString();
+                if (e->mask & (IN_CREATE | IN_MOVED_TO))
+                    seen.made << name;
+                at += ssize_t(sizeof(inotify_event)) + e->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd = -1;
+    int m_wd = -1;
+};
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+const QString Key = QStringLiteral("test key");
+
+} // namespace
+
+class TestPrivateFiles : public QObject {
+    Q_OBJECT
+
+    mode_t m_umask = 0;
+
+private slots:
+    void initTestCase() { m_umask = ::umask(022); }
+    void cleanupTestCase() { ::umask(m_umask); }
+
+    void madePrivate_data() {
+        QTest::addColumn<QString>("name");
+        // Makes its files in the folder it is given; `source` is a database there to read from.
+        using Make = std::function<void(const QString& folder, const QString& source)>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("settings and their lock")
+            << "settings" << Make([](const QString& folder, const QString&) {
+                   platform::RegistryFile settings(folder + "/KestrovaHome.ini");
+                   QVERIFY(settings.createKey("Software\\General"));
+                   QVERIFY(settings.setValue("Software\\General", "User ID",
+                                             platform::RegistryValue::text("ann")));
+               });
+        QTest::newRow("print trace") << "trace" << Make([](const QString& folder, const QString&) {
+            qputenv("KV_PRINTENGINE_TRACE", QFile::encodeName(folder + "/trace.log"));
+            platform::printengine::ReportEngine engine;
+            engine.openEngine();
+            engine.closeEngine();
+            qunsetenv("KV_PRINTENGINE_TRACE");
+        });
+        QTest::newRow("printed PDF") << "pdf" << Make([](const QString& folder, const QString&) {
+            QString error;
+            QVERIFY2(platform::printengine::writePdf(platform::printengine::PageModel(),
+                                                     folder + "/Printed.pdf", 1, "Printed", error),
+                     qPrintable(error));
+        });
+        QTest::newRow("empty zip") << "zip" << Make([](const QString& folder, const QString&) {
+            CreateEmptyZip(folder + "/Empty.zip");
+        });
+        QTest::newRow("new database and its journal")
+            << "database" << Make([](const QString& folder, const QString&) {
+                   platform::db::Connection::create(folder + "/New.mdb", Key);
+                   platform::db::Connection c;
+                   c.open(folder + "/New.mdb", Key);
+                   c.execute("Create Table T (A Integer)");
+                   c.beginTransaction();
+                   c.execute("Insert Into T Values (1)");
+                   c.commit();
+               });
+        QTest::newRow("compacted copy")
+            << "compact" << Make([](const QString& folder, const QString& source) {
+                   platform::db::exportDatabase(source, Key, folder + "/Compacted.mdb");
+               });
+        QTest::newRow("copy and whole file")
+            << "copy" << Make([](const QString& folder, const QString& source) {
+                   platform::files::copyFile(source, folder + "/Copy.mdb");
+                   platform::files::writeWholeFile(folder + "/Whole.txt", "text");
+                   platform::files::writeWholeFile(folder + "/Whole.txt", "again");
+               });
+        QTest::newRow("database archive")
+            << "archive" << Make([](const QString& folder, const QString& source) {
+                   ZipDatabaseFile(folder + "/Desktop-Out.zip", source, Key, {});
+               });
+        QTest::newRow("slot lock") << "slots" << Make([](const QString& folder, const QString&) {
+            platform::SlotLock lock;
+            QCOMPARE(lock.acquire(folder + "/Slots.lock", 3), 1);
+        });
+        QTest::newRow("folders") << "folders" << Make([](const QString& folder, const QString&) {
+            QVERIFY(platform::files::makePrivateFolders(folder + "/Backup/Older"));
+        });
+    }
+    void madePrivate() {
+        QFETCH(QString, name);
+        using Make = std::function<void(const QString& folder, const QString& source)>;
+        QFETCH(Make, make);
+        testsupport::TempDatabase source;
+        CreateTables(source.connection());
+        source.connection().close();
+        // The source gets the key of the test's own files.
+        QTemporaryDir dir;
+        const QString sourceCopy = dir.filePath("Source.mdb");
+        {
+            platform::db::Connection::create(sourceCopy, Key);
+            platform::db::Connection c;
+            c.open(sourceCopy, Key);
+            c.execute("Create Table Kept (A Integer)");
+            c.execute("Insert Into Kept Values (1)");
+        }
+        const QString folder = dir.filePath(name);
+        QVERIFY(QDir().mkdir(folder));
+        ::chmod(QFile::encodeName(folder).constData(), 0755); // as the user's folders commonly are
+        FolderWatch watch(folder);
+        QVERIFY(watch.watching());
+        narrowed().clear();
+        make(folder, sourceCopy);
+        const FolderEvents seen = watch.events();
+        QVERIFY2(!seen.made.isEmpty(), "the routine made nothing to look at");
+        QVERIFY2(narrowed().isEmpty(), qPrintable("made, then made private: " + narrowed().join(", ")));
+        // What stays is its owner's alone (a temporary name put in place is gone).
+        for (const QString& made : seen.made) {
+            const QString path = folder + "/" + made;
+            const int mode = modeOf(path);
+            if (mode < 0)
+                continue;
+            const int expected = QFileInfo(path).isDir() ? 0700 : 0600;
+            QVERIFY2(mode == expected, qPrintable(QString("%1 is %2").arg(made).arg(mode, 0, 8)));
+        }
+    }
+};
+
+QTEST_MAIN(TestPrivateFiles)
+#include "tst_privatefiles.moc"
