@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <sqlite3.h>
+#include <thread>
 
 namespace platform::db {
 
@@ -120,13 +121,16 @@ Error inUse(const QString& path) {
 WriteLock::WriteLock(const QString& path, const QString& key, int waitMs) {
     m_connection.open(path, key);
     try {
-        // In this mode the engine keeps the locks it took until the mode is set back: the write
+        // The write lock is taken in the normal mode, which lets go of the file between two tries:
+        // a connection in the exclusive mode would keep the read lock of a failed try, and a
+        // writer that waits to finish its transaction would wait for it in turn.
+        waitUpTo(waitMs);
+        m_connection.beginTransaction(Connection::Begin::Immediate);
+        // From now on the engine keeps the locks it took until the mode is set back: the write
         // lock outlives the transactions of the run.
         m_connection.check(sqlite3_exec(m_connection.handle(), "PRAGMA locking_mode = EXCLUSIVE", nullptr,
                                         nullptr, nullptr));
-        m_connection.setBusyTimeout(waitMs);
-        m_connection.beginTransaction(Connection::Begin::Immediate);
-        m_connection.setBusyTimeout(ReadersWaitMs);
+        waitUpTo(ReadersWaitMs);
     } catch (const Error& e) {
         m_connection.close();
         if (e.number() == dberr::FileInUse)
@@ -138,6 +142,26 @@ WriteLock::WriteLock(const QString& path, const QString& key, int waitMs) {
 
 WriteLock::~WriteLock() {
     release();
+}
+
+void WriteLock::waitUpTo(int milliseconds) {
+    // The engine's own busy timeout sleeps longer and longer between its tries, and so can miss
+    // every pause of a connection that writes all the time; trying each millisecond takes the
+    // first pause.
+    m_wait = std::chrono::milliseconds(milliseconds);
+    m_connection.check(sqlite3_busy_handler(
+        m_connection.handle(),
+        [](void* lock, int tries) {
+            auto* self = static_cast<WriteLock*>(lock);
+            const auto now = std::chrono::steady_clock::now();
+            if (tries == 0)
+                self->m_waitUntil = now + self->m_wait;
+            else if (now >= self->m_waitUntil)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        this));
 }
 
 void WriteLock::commit() {

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <chrono>
 
 struct sqlite3_file;
 
@@ -74,9 +75,13 @@ public:
 
 private:
     sqlite3_file* file() const;
+    // Each later wait for the other connections tries again every millisecond, up to `milliseconds`.
+    void waitUpTo(int milliseconds);
 
     Connection m_connection;
     bool m_held = false;
+    std::chrono::milliseconds m_wait{0};
+    std::chrono::steady_clock::time_point m_waitUntil; // of the wait under way
 };
 
 // Writes a compacted copy of the database at `sourcePath` (opened with `key`) into the new file
