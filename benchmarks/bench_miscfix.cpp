@@ -1,9 +1,10 @@
 // Installing a program fix of many small files against the same extraction done with bare calls
 // of the zip library. Ours reads the directory once, checks every name, extracts each entry into a
-// temporary file, flushes them all to the disk at once and then renames them into place; the bare
-// extraction writes each entry straight under its name and never flushes. Run for 2,000 and 20,000
-// entries: the ratio says what the safety costs, and the time of the large fix against the small
-// one says whether the work grows in line with the entries.
+// file that is its owner's alone from its creation (the first few hundred without a name, the rest
+// under temporary names, all in the program folder held open) and, once all are there, renames
+// them into place; the bare extraction writes each entry straight under its name. Neither flushes.
+// Run for 2,000 and 20,000 entries: the ratio says what the safety costs, and the time of the large
+// fix against the small one says whether the work grows in line with the entries.
 #include "common/BenchSupport.h"
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "platform/system/SystemServices.h"

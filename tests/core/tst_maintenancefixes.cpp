@@ -204,16 +204,21 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds() {
 }
 
 void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind_data() {
+    QTest::addColumn<int>("files");
     QTest::addColumn<int>("stopAtReport"); // the report of progress at which the user stops it
-    QTest::newRow("after the first file") << 1;
-    QTest::newRow("half way") << 6;
-    QTest::newRow("after the last file") << 12;
-    QTest::newRow("as the files are about to take their places") << 13; // "Installing the files..."
+    QTest::newRow("after the first file") << 12 << 1;
+    QTest::newRow("half way") << 12 << 6;
+    QTest::newRow("after the last file") << 12 << 12;
+    QTest::newRow("as the files are about to take their places") << 12 << 13; // "Installing the files..."
+    // More files than wait open without a name: the later ones wait under temporary names.
+    QTest::newRow("many files, past those held without a name") << 300 << 290;
+    QTest::newRow("many files, about to take their places") << 300 << 301;
 }
 
 void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind() {
+    QFETCH(int, files);
     QFETCH(int, stopAtReport);
-    MiscFixPlace place(12);
+    MiscFixPlace place(files);
     const QStringList before = filesIn(place.program);
     MaintenanceStop stop;
     int reports = 0;
@@ -231,7 +236,7 @@ void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind() {
     QVERIFY(QFile::exists(place.archive));
 
     // Run again without a stop, the same fix installs completely.
-    QCOMPARE(LoadMiscFix(place.archive, place.program).size(), 12);
+    QCOMPARE(LoadMiscFix(place.archive, place.program).size(), files);
     QCOMPARE(bytesOf(place.oldReport), QByteArray("new report"));
 }
 

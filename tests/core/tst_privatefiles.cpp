@@ -16,6 +16,7 @@
 #include "platform/system/SlotLock.h"
 #include "platform/system/ZipArchive.h"
 #include "support/TestSupport.h"
+#include "support/ZipFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -181,6 +182,15 @@ private slots:
             << "archive" << Make([](const QString& folder, const QString& source) {
                    ZipDatabaseFile(folder + "/Desktop-Out.zip", source, Key, {});
                });
+        // More files than wait open without a name, so that some wait under temporary names.
+        QTest::newRow("program fix") << "fix" << Make([](const QString& folder, const QString&) {
+            QVector<testsupport::ZipFixtureEntry> entries;
+            for (int i = 0; i < 300; ++i)
+                entries.append({QString("Reports/Report%1.rpt").arg(i), QByteArray(100, 'r')});
+            const QString archive = folder + "/../" + MiscFixArchiveName;
+            testsupport::writeZip(archive, entries);
+            QCOMPARE(LoadMiscFix(archive, folder).size(), 300);
+        });
         QTest::newRow("slot lock") << "slots" << Make([](const QString& folder, const QString&) {
             platform::SlotLock lock;
             QCOMPARE(lock.acquire(folder + "/Slots.lock", 3), 1);

@@ -44,6 +44,7 @@ private slots:
     void keepsItsSnapshotWhenTheConnectionWrites();
     void navigatesBackAndCounts();
     void addNewWritesOnlyWrittenColumns();
+    void rowsAddedOneAfterAnotherKeepTheirOwnValues();
     void updatesAndDeletesByRow();
     void cancelLeavesRowsAsTheyWere();
     void refusesValuesTheColumnCannotTake_data();
@@ -144,6 +145,44 @@ void TestRecordset::addNewWritesOnlyWrittenColumns() {
     QCOMPARE(f.count(), 6);
 }
 
+void TestRecordset::rowsAddedOneAfterAnotherKeepTheirOwnValues() {
+    Fixture f;
+    Recordset rs(f.c, QStringLiteral("SELECT * FROM Item WHERE ID = -1"), {}, LockType::Pessimistic);
+    rs.addNew();
+    rs[QStringLiteral("Code")] = QStringLiteral("A");
+    rs[QStringLiteral("Name")] = QStringLiteral("first");
+    rs[QStringLiteral("Qty")] = 7;
+    rs.update();
+    // The next row starts empty: nothing of the row before is written with it.
+    rs.addNew();
+    QVERIFY(rs.field(QStringLiteral("Name")).isNull());
+    rs[QStringLiteral("Code")] = QStringLiteral("B");
+    rs.addNew(); // saves B
+    rs[QStringLiteral("Code")] = QStringLiteral("C");
+    rs[QStringLiteral("Qty")] = qlonglong(9);
+    rs.update();
+    QCOMPARE(
+        f.c.scalar(QStringLiteral("SELECT count(*) FROM Item WHERE Code = 'B' AND Name IS NULL AND Qty IS "
+                                  "NULL")),
+        QVariant(qlonglong(1)));
+
+    // Every added row reads back as the table holds it, the first as well as the last.
+    QStringList rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rows << rs.value(QStringLiteral("Code")).toString() + "/" +
+                    rs.value(QStringLiteral("Name")).toString() + "/" +
+                    rs.value(QStringLiteral("Qty")).toString() + "/" +
+                    rs.value(QStringLiteral("Active")).toString();
+    QCOMPARE(rows, (QStringList{"A/first/7/1", "B///1", "C//9/1"}));
+
+    // An added row removed before it was read back reads as empty.
+    rs.addNew();
+    rs[QStringLiteral("Code")] = QStringLiteral("D");
+    rs.update();
+    f.c.execute(QStringLiteral("DELETE FROM Item WHERE Code = 'D'"));
+    QVERIFY(rs.field(QStringLiteral("Code")).isNull());
+}
+
 void TestRecordset::updatesAndDeletesByRow() {
     Fixture f;
     {
@@ -189,6 +228,8 @@ void TestRecordset::refusesValuesTheColumnCannotTake_data() {
     QTest::newRow("word in a number") << "Qty" << QVariant("ten");
     QTest::newRow("sql in a number") << "Qty" << QVariant("1; DELETE FROM Item");
     QTest::newRow("too large") << "Qty" << QVariant(1e12);
+    QTest::newRow("too large a whole number") << "Qty" << QVariant(qlonglong(3000000000));
+    QTest::newRow("too small a whole number") << "Qty" << QVariant(qlonglong(-3000000000));
     QTest::newRow("no date") << "Due" << QVariant("abc");
     QTest::newRow("no such day") << "Due" << QVariant("2/30/2021");
 }

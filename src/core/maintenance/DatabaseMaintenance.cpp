@@ -67,9 +67,6 @@ class TemporaryFile {
 public:
     explicit TemporaryFile(const QString& besidePath)
         : m_path(files::freshTemporaryName(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
-    // One of many, named by `names` without looking into the folder for each.
-    TemporaryFile(const QString& besidePath, files::TemporaryNames& names)
-        : m_path(names.next(folderOf(besidePath), QLatin1Char('.') + fileName(besidePath))) {}
     ~TemporaryFile() {
         if (!m_kept) {
             QFile::remove(m_path);
@@ -80,11 +77,6 @@ public:
     // Puts the file in the place of `target` in one step.
     void replace(const QString& target) {
         files::replaceFile(m_path, target);
-        m_kept = true;
-    }
-    // The same, leaving the flush of the folder to the caller (one for many files).
-    void replaceUnflushed(const QString& target) {
-        files::replaceFileUnflushed(m_path, target);
         m_kept = true;
     }
 
@@ -782,10 +774,12 @@ const QVector<MiscFixKind>& miscFixKinds() {
 }
 
 const MiscFixKind* miscFixKindOf(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (info.completeBaseName().isEmpty())
+    // The suffix after the last dot of the name without its folder, with a name before that dot.
+    const QStringView name = QStringView(fileName).mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
         return nullptr;
-    const QString suffix = info.suffix().toLower();
+    const QString suffix = name.mid(dot + 1).toString().toLower();
     for (const MiscFixKind& kind : miscFixKinds()) {
         if (kind.extensions.contains(suffix))
             return &kind;
@@ -823,11 +817,13 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     refuseUnsafe(list, heading, outcome);
     QVector<platform::zip::Entry> wanted;
     wanted.reserve(list.size());
+    QStringList wantedNames; // the name each wanted entry is installed under
+    wantedNames.reserve(list.size());
     QSet<QString> names;
     names.reserve(list.size());
     qint64 total = 0;
     for (const platform::zip::Entry& entry : std::as_const(list)) {
-        const QString name = platform::zip::baseName(entry);
+        QString name = platform::zip::baseName(entry);
         if (name.isEmpty())
             continue; // a folder entry
         const MiscFixKind* kind = miscFixKindOf(name);
@@ -843,11 +839,13 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
                 QStringLiteral("\"%1\" unpacks to %2, and a %3 file may be at most %4.")
                     .arg(entry.name, sizeInWords(entry.size), kind->words, sizeInWords(kind->largest)),
                 outcome);
-        if (names.contains(name.toLower()))
+        const qsizetype before = names.size();
+        names.insert(name.toLower());
+        if (names.size() == before)
             throw refusal(heading, QStringLiteral("It holds more than one file named %1.").arg(name),
                           outcome);
-        names.insert(name.toLower());
         wanted.append(entry);
+        wantedNames.append(std::move(name));
         total += entry.size;
     }
     requireSpace(programFolder, total, heading, outcome);
@@ -865,25 +863,27 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     // holds the database, so only its owner runs the program from it). They are not flushed one by
     // one (a flush costs more than writing a small file): a file that replaces another has its
     // content written before the rename by the file system, and the archive stays on the desktop to
-    // be loaded again.
+    // be loaded again. The folder is held open and every file made and renamed in it by its name
+    // alone: the system does not walk the folder's path thousands of times.
     constexpr unsigned OwnerOnly = 0600;
-    const QDir folder(programFolder);
     const QString cannotInstall = QStringLiteral("Load Aborted - the Misc Fix cannot be installed:");
     files::TemporaryNames temporaryNames;
-    std::vector<std::unique_ptr<files::PendingFile>> extracted;
-    extracted.reserve(size_t(wanted.size()));
-    QStringList installed;
-    installed.reserve(wanted.size());
     refusingUnwritable(programFolder, cannotInstall, outcome, [&] {
+        const files::Folder folder(programFolder);
+        // Declared after the folder: the files go (the unplaced ones removed) before it closes.
+        std::vector<std::unique_ptr<files::PendingFile>> extracted;
+        extracted.reserve(size_t(wanted.size()));
         qint64 done = 0;
-        for (const platform::zip::Entry& entry : std::as_const(wanted)) {
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
             checkStop();
-            const QString target = folder.filePath(platform::zip::baseName(entry));
+            const bool heldNameless = extracted.size() < size_t(NamelessFilesHeld);
             auto file = std::make_unique<files::PendingFile>(
-                temporaryNames.next(programFolder, QLatin1Char('.') + fileName(target)), OwnerOnly);
+                folder, temporaryNames.next(QLatin1Char('.') + wantedNames[i]),
+                heldNameless ? files::PendingFile::Start::Nameless : files::PendingFile::Start::Named,
+                OwnerOnly);
             refusingUnreadable(heading, outcome, [&] {
                 reader->extract(
-                    entry, *file,
+                    wanted[i], *file,
                     [&](qint64 part, qint64) {
                         checkStop();
                         if (progress)
@@ -891,9 +891,9 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
                     },
                     files::Flush::Lazily);
             });
-            if (extracted.size() >= size_t(NamelessFilesHeld))
-                file->nameIt();
-            done += entry.size;
+            if (!heldNameless)
+                file->nameIt(); // closed: more files than may be held open
+            done += wanted[i].size;
             extracted.push_back(std::move(file));
         }
         reader.reset();
@@ -902,13 +902,10 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         if (stop)
             stop->beginChanges();
 
-        for (qsizetype i = 0; i < wanted.size(); ++i) {
-            const QString name = platform::zip::baseName(wanted[i]);
-            extracted[size_t(i)]->replaceUnflushed(folder.filePath(name));
-            installed.append(name);
-        }
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            extracted[size_t(i)]->replaceUnflushed(wantedNames[i]);
     });
-    return installed;
+    return wantedNames;
 }
 
 // --- Settings of the database file --------------------------------------------------------------

@@ -68,7 +68,7 @@ void Field::setValue(const QVariant& value) {
     const Recordset::Meta& meta = rs.m_meta[m_index];
     if (meta.origin.isEmpty() || meta.column.autoIncrement)
         throw Error(dberr::Generic, QStringLiteral("Field '%1' cannot be updated.").arg(name()));
-    const QVariant converted = rs.converted(m_index, value);
+    QVariant converted = rs.converted(m_index, value);
     if (rs.m_editMode == EditMode::None) {
         rs.requireRow();
         rs.refreshIfStale(rs.currentRow());
@@ -76,7 +76,7 @@ void Field::setValue(const QVariant& value) {
         rs.m_written.fill(false, rs.fieldCount());
         rs.m_editMode = EditMode::InProgress;
     }
-    rs.m_edit.values[m_index] = converted;
+    rs.m_edit.values[m_index] = std::move(converted);
     rs.m_written.setBit(m_index);
 }
 
@@ -221,6 +221,7 @@ void Recordset::open(const QString& sql, const QVariantList& params, LockType lo
     if (m_table.isEmpty())
         throw Error(dberr::Generic,
                     QStringLiteral("An editable recordset needs a plain SELECT on one table."));
+    m_quotedTable = quoteIdentifier(m_table);
     m_rows.clear();
     while (hasRow) {
         Row row;
@@ -406,6 +407,15 @@ QVariant Recordset::converted(int index, const QVariant& value) const {
     switch (c.type) {
     case adtype::Integer:
     case adtype::SmallInt: {
+        // A whole number as most callers hand it: no trip through a double.
+        if (value.typeId() == QMetaType::Int)
+            return QVariant(qlonglong(value.toInt()));
+        if (value.typeId() == QMetaType::LongLong) {
+            const qlonglong n = value.toLongLong();
+            if (n > 2147483647LL || n < -2147483648LL)
+                throw mismatch();
+            return value;
+        }
         if (value.typeId() == QMetaType::Bool)
             return QVariant(qlonglong(value.toBool() ? 1 : 0));
         std::optional<double> number;
@@ -437,6 +447,9 @@ QVariant Recordset::converted(int index, const QVariant& value) const {
         return QVariant(*dt);
     }
     default:
+        // A text is written as it is.
+        if (value.typeId() == QMetaType::QString)
+            return value;
         return QVariant(conv::toText(value));
     }
 }
@@ -447,7 +460,11 @@ void Recordset::addNew() {
         throw Error(dberr::Generic, QStringLiteral("The recordset is read-only; no row can be added."));
     if (m_editMode != EditMode::None)
         update();
-    m_edit = Row();
+    // Outside an edit the row being edited is empty, or all null after a row was added: its
+    // storage serves this row as well.
+    m_edit.rowid = 0;
+    m_edit.deleted = false;
+    m_edit.stale = false;
     m_edit.values.resize(fieldCount());
     m_written.fill(false, fieldCount());
     m_addReturnPos = m_pos;
@@ -467,11 +484,12 @@ void Recordset::update() {
     if (m_editMode == EditMode::None)
         return;
     QVariantList values;
+    values.reserve(fieldCount() + 1);
     for (int i = 0; i < fieldCount(); ++i) {
         if (m_written.testBit(i))
             values << m_edit.values[i];
     }
-    const QString table = quoteIdentifier(m_table);
+    const QString& table = m_quotedTable;
     auto writtenColumns = [&] {
         QStringList columns;
         for (int i = 0; i < fieldCount(); ++i)
@@ -494,26 +512,31 @@ void Recordset::update() {
             }
         }
         m_connection->execute(sql, values);
-        // The row carries its new ID and the defaults the database gave it: read it back when asked.
+        // The row keeps only its new ID: its values, with the defaults the database gave it, are read
+        // back when first asked for. A recordset that adds many rows holds no copy of what it wrote.
         Row row;
         row.rowid = m_connection->lastInsertRowId();
-        row.values = m_edit.values;
         row.stale = true;
         m_rows.push_back(std::move(row));
         m_pos = int(m_rows.size()) - 1;
-    } else {
-        const QStringList columns = writtenColumns();
-        if (!columns.isEmpty()) {
-            QStringList sets;
-            for (const QString& c : std::as_const(columns))
-                sets << c + QStringLiteral(" = ?");
-            values << currentRow().rowid;
-            m_connection->execute(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                      .arg(table, sets.join(QStringLiteral(", "))),
-                                  values);
+        m_editMode = EditMode::None;
+        for (QVariant& value : m_edit.values) {
+            if (value.isValid())
+                value.clear();
         }
-        currentRow().values = m_edit.values;
+        return;
     }
+    const QStringList columns = writtenColumns();
+    if (!columns.isEmpty()) {
+        QStringList sets;
+        for (const QString& c : std::as_const(columns))
+            sets << c + QStringLiteral(" = ?");
+        values << currentRow().rowid;
+        m_connection->execute(
+            QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(table, sets.join(QStringLiteral(", "))),
+            values);
+    }
+    currentRow().values = m_edit.values;
     m_editMode = EditMode::None;
     m_edit = Row();
 }
@@ -521,6 +544,8 @@ void Recordset::update() {
 void Recordset::refreshIfStale(Row& row) {
     if (!row.stale)
         return;
+    // An added row holds no values until now; one no longer in the table reads as empty.
+    row.values.fill(QVariant(), fieldCount());
     QStringList selected;
     QVector<int> indexes;
     for (int i = 0; i < fieldCount(); ++i) {
@@ -530,9 +555,9 @@ void Recordset::refreshIfStale(Row& row) {
         }
     }
     if (!selected.isEmpty()) {
-        Statement& stmt = m_connection->cachedStatement(
-            QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
+        Statement& stmt =
+            m_connection->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
+                                              .arg(selected.join(QStringLiteral(", ")), m_quotedTable));
         ResetOnExit guard{stmt};
         stmt.bind({row.rowid});
         if (stmt.step()) {
@@ -553,7 +578,7 @@ void Recordset::deleteCurrent() {
     }
     m_editMode = EditMode::None;
     requireRow();
-    m_connection->execute(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoteIdentifier(m_table)),
+    m_connection->execute(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(m_quotedTable),
                           {currentRow().rowid});
     currentRow().deleted = true;
 }

@@ -92,7 +92,7 @@ private:
         qint64 rowid = 0;
         QVector<QVariant> values;
         bool deleted = false;
-        bool stale = false; // added: its ID and defaults are read back when first asked for
+        bool stale = false; // added: only its rowid is known; its values are read when first asked for
     };
 
     void requireOpen() const;
@@ -109,7 +109,8 @@ private:
     Connection* m_connection;
     LockType m_lock = LockType::ReadOnly;
     bool m_open = false;
-    QString m_table; // editable: the one table written
+    QString m_table;       // editable: the one table written
+    QString m_quotedTable; // the same as SQL names it
     std::vector<Meta> m_meta;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_byName;          // lower-case names

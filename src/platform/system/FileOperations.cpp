@@ -110,38 +110,65 @@ void NewFile::finish(Flush flush) {
     m_finished = true;
 }
 
+Folder::Folder(const QString& path) : m_path(path) {
+    // Opened only to name files in it: entering the folder is all it takes.
+    m_fd = ::open(native(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not open the folder"), path);
+}
+
+Folder::~Folder() {
+    ::close(m_fd);
+}
+
+QString Folder::filePath(const QString& name) const {
+    return QDir(m_path).filePath(name);
+}
+
 namespace {
 
-// Gives an open file without a name the name `target` (which must not exist).
-void linkNameless(int fd, const QString& target) {
+// Gives an open file without a name the name `target` (which must not exist) in the folder `at`.
+void linkNameless(int fd, int at, const QByteArray& target, const QString& shown) {
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, native(target).constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, proc.constData(), at, target.constData(), AT_SYMLINK_FOLLOW) == 0)
         return;
     int err = errno;
     if (err == ENOENT && !QFileInfo::exists(QStringLiteral("/proc/self/fd"))) {
         // Without /proc the descriptor itself is linked (which needs a privilege where /proc is missing).
-        if (::linkat(fd, "", AT_FDCWD, native(target).constData(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd, "", at, target.constData(), AT_EMPTY_PATH) == 0)
             return;
         err = errno;
     }
-    throw errnoError(err, QStringLiteral("Could not keep"), target);
+    throw errnoError(err, QStringLiteral("Could not keep"), shown);
 }
 
 } // namespace
 
-PendingFile::PendingFile(const QString& fallbackPath, unsigned mode) : m_fallbackPath(fallbackPath) {
-    const QByteArray folder = native(QFileInfo(fallbackPath).absolutePath());
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
-    if (m_fd >= 0) {
-        m_nameless = true;
-        return;
+PendingFile::PendingFile(const QString& fallbackPath, unsigned mode)
+    : m_fallbackName(fallbackPath), m_native(native(fallbackPath)) {
+    create(native(QFileInfo(fallbackPath).absolutePath()), Start::Nameless, mode);
+}
+
+PendingFile::PendingFile(const Folder& folder, const QString& temporaryName, Start start, unsigned mode)
+    : m_folder(&folder), m_fallbackName(temporaryName), m_native(native(temporaryName)) {
+    create(QByteArrayLiteral("."), start, mode);
+}
+
+void PendingFile::create(const QByteArray& folder, Start start, unsigned mode) {
+    const int at = m_folder ? m_folder->handle() : AT_FDCWD;
+    if (start == Start::Nameless) {
+        m_fd = ::openat(at, folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
+        if (m_fd >= 0) {
+            m_nameless = true;
+            return;
+        }
+        // No nameless files on this file system (or this kernel): the temporary name instead.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw errnoError(errno, QStringLiteral("Could not create"), shownPath(m_fallbackName));
     }
-    // No nameless files on this file system (or this kernel): a temporary name instead.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        throw errnoError(errno, QStringLiteral("Could not create"), fallbackPath);
-    m_fd = ::open(native(fallbackPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    m_fd = ::openat(at, m_native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (m_fd < 0)
-        throw errnoError(errno, QStringLiteral("Could not create"), fallbackPath);
+        throw errnoError(errno, QStringLiteral("Could not create"), shownPath(m_fallbackName));
     m_named = true;
 }
 
@@ -149,22 +176,26 @@ PendingFile::~PendingFile() {
     if (m_fd >= 0)
         ::close(m_fd);
     if (m_named && !m_placed)
-        ::unlink(native(m_fallbackPath).constData());
+        ::unlinkat(m_folder ? m_folder->handle() : AT_FDCWD, m_native.constData(), 0);
+}
+
+QString PendingFile::shownPath(const QString& name) const {
+    return m_folder ? m_folder->filePath(name) : name;
 }
 
 void PendingFile::write(const char* data, qint64 size) {
     if (!writeAll(m_fd, data, size))
-        throw errnoError(errno, QStringLiteral("Could not write"), m_fallbackPath);
+        throw errnoError(errno, QStringLiteral("Could not write"), shownPath(m_fallbackName));
 }
 
 void PendingFile::finish(Flush flush) {
     if (flush == Flush::Now && ::fsync(m_fd) != 0)
-        throw errnoError(errno, QStringLiteral("Could not write"), m_fallbackPath);
+        throw errnoError(errno, QStringLiteral("Could not write"), shownPath(m_fallbackName));
 }
 
 void PendingFile::nameIt() {
     if (m_nameless) {
-        linkNameless(m_fd, m_fallbackPath);
+        linkNameless(m_fd, m_folder ? m_folder->handle() : AT_FDCWD, m_native, shownPath(m_fallbackName));
         m_nameless = false;
         m_named = true;
     }
@@ -172,14 +203,16 @@ void PendingFile::nameIt() {
         const int rc = ::close(m_fd);
         m_fd = -1;
         if (rc != 0)
-            throw errnoError(errno, QStringLiteral("Could not write"), m_fallbackPath);
+            throw errnoError(errno, QStringLiteral("Could not write"), shownPath(m_fallbackName));
     }
 }
 
 void PendingFile::replaceUnflushed(const QString& target) {
     // Named first (a rename cannot take a file without a name), then put in place in one step.
     nameIt();
-    files::replaceFileUnflushed(m_fallbackPath, target);
+    const int at = m_folder ? m_folder->handle() : AT_FDCWD;
+    if (::renameat(at, m_native.constData(), at, native(target).constData()) != 0)
+        throw errnoError(errno, QStringLiteral("Could not replace"), shownPath(target));
     m_placed = true;
 }
 
@@ -235,11 +268,6 @@ void replaceFile(const QString& from, const QString& to) {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         throw errnoError(errno, QStringLiteral("Could not replace"), to);
     syncFolder(QFileInfo(to).absolutePath());
-}
-
-void replaceFileUnflushed(const QString& from, const QString& to) {
-    if (::rename(native(from).constData(), native(to).constData()) != 0)
-        throw errnoError(errno, QStringLiteral("Could not replace"), to);
 }
 
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
@@ -419,9 +447,17 @@ const QRegularExpression& temporaryPattern() {
     return pattern;
 }
 
+// Put together in one piece: a fix names thousands of them.
 QString temporaryName(const QString& base, quint64 number) {
-    return base + QLatin1Char('.') + processMark() + QLatin1Char('.') +
-           QStringLiteral("%1").arg(number & 0xffffff, 6, 16, QLatin1Char('0')) + QStringLiteral(".tmp");
+    static constexpr char Digits[] = "0123456789abcdef";
+    const QString mark = processMark();
+    QString name;
+    name.reserve(base.size() + mark.size() + 12);
+    name.append(base).append(QLatin1Char('.')).append(mark).append(QLatin1Char('.'));
+    for (int shift = 20; shift >= 0; shift -= 4)
+        name.append(QLatin1Char(Digits[(number >> shift) & 0xf]));
+    name.append(QLatin1String(".tmp"));
+    return name;
 }
 
 } // namespace
@@ -462,8 +498,8 @@ QString freshTemporaryName(const QString& folder, const QString& base) {
 
 TemporaryNames::TemporaryNames() : m_next(QRandomGenerator::system()->generate64()) {}
 
-QString TemporaryNames::next(const QString& folder, const QString& base) {
-    return QDir(folder).filePath(temporaryName(base, m_next++));
+QString TemporaryNames::next(const QString& base) {
+    return temporaryName(base, m_next++);
 }
 
 bool sameFile(const QString& a, const QString& b) {

@@ -38,16 +38,41 @@ private:
     bool m_finished = false;
 };
 
+// A folder held open while many files are made and put in place in it: each file is named by its
+// name alone, so the system does not walk the folder's path again for every one, and all of them
+// land in the folder that was opened, even if its path is renamed meanwhile.
+class Folder {
+public:
+    // Raises 53 when the folder is missing, 70 when it may not be entered, 75 otherwise.
+    explicit Folder(const QString& path);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const QString& path() const { return m_path; }
+    // The path of the file `name` in the folder, for messages.
+    QString filePath(const QString& name) const;
+    int handle() const { return m_fd; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
 // A file being made that has no name until it is complete, where the file system offers such files:
 // a run stopped at any moment, even killed, leaves nothing of it behind. Where the file system has
-// none it is written under `fallbackPath` (a fresh temporary name, see freshTemporaryName or
+// none it is written under its temporary name (a fresh one, see freshTemporaryName or
 // TemporaryNames), removed again unless placed, and left only by a run that is killed (which the
 // next start clears, see removeAbandonedTemporaries). Readable by its owner alone unless told
 // otherwise.
 class PendingFile {
 public:
-    // Raises as NewFile does.
+    // Raises as NewFile does. `fallbackPath`: the temporary name with its folder.
     explicit PendingFile(const QString& fallbackPath, unsigned mode = 0600);
+    // Whether a file in a folder starts without a name, or under its temporary name at once (one of
+    // more files than may be held open nameless, which would be named before it is placed anyway).
+    enum class Start { Nameless, Named };
+    // The same in an open folder, which must stay open while this lives; `temporaryName` has no folder.
+    PendingFile(const Folder& folder, const QString& temporaryName, Start start, unsigned mode = 0600);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -59,15 +84,22 @@ public:
     // than may be kept open. A stop after this leaves the file for the next start to clear.
     void nameIt();
     // Puts the finished file in the place of `target` in one step (replacing a file there), without
-    // flushing the folder. Raises 75 (or the cause's number) on failure; the file then stays pending.
+    // flushing the folder; `target` is a name in the folder the file was made in (or a path, for a
+    // file made by its path). Raises 75 (or the cause's number) on failure; the file then stays
+    // pending.
     void replaceUnflushed(const QString& target);
     bool nameless() const { return m_nameless; }
 
 private:
-    QString m_fallbackPath;
+    void create(const QByteArray& folder, Start start, unsigned mode);
+    QString shownPath(const QString& name) const;
+
+    const Folder* m_folder = nullptr; // the folder it is made in by name, or none for a path
+    QString m_fallbackName;           // the temporary name (a path without m_folder)
+    QByteArray m_native;              // m_fallbackName as the system takes it
     int m_fd = -1;
     bool m_nameless = false;
-    bool m_named = false; // under m_fallbackPath
+    bool m_named = false; // under m_fallbackName
     bool m_placed = false;
 };
 
@@ -84,9 +116,6 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
 // Puts `from` in the place of `to` in one step (a rename on the same file system), so `to` is at
 // every moment either the old file or the new one. Raises 75 on failure; `from` then stays.
 void replaceFile(const QString& from, const QString& to);
-// The same without flushing the folder: for many files put in place one after the other, followed
-// by one syncFolder.
-void replaceFileUnflushed(const QString& from, const QString& to);
 
 // Writes `bytes` as the whole of the file `path` in one step: a new file beside it, its owner's
 // alone from its first byte, flushed and put in the place of the old one (which is never half
@@ -152,12 +181,14 @@ bool processMarkEnded(const QString& mark);
 // a random part.
 QString freshTemporaryName(const QString& folder, const QString& base);
 
-// Names for many temporary files in one folder, of the same shape, without looking into the folder
-// for each: a random start, counted up. A name taken meanwhile is refused by NewFile (58).
+// Names for many temporary files in one folder, of the same shape as freshTemporaryName's, without
+// looking into the folder for each: a random start, counted up. A name taken meanwhile is refused
+// (58) by the file made under it.
 class TemporaryNames {
 public:
     TemporaryNames();
-    QString next(const QString& folder, const QString& base);
+    // The next name (without a folder) for a temporary file of `base`.
+    QString next(const QString& base);
 
 private:
     quint64 m_next;

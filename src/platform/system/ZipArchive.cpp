@@ -46,10 +46,22 @@ struct EntryReader {
     }
 };
 
-QStringList nameParts(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return n.split(QLatin1Char('/'));
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Whether one of the parts of a stored name between its separators ("/" or "\\") is "..". Read in
+// place: a fix checks thousands of names.
+bool hasParentPart(QStringView name) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !isSeparator(name[i]))
+            continue;
+        if (name.mid(start, i - start) == QLatin1String(".."))
+            return true;
+        start = i + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -109,7 +121,7 @@ QString refusalReason(const Entry& entry) {
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
         return QStringLiteral("\"%1\" is an absolute path").arg(name);
-    if (nameParts(name).contains(QStringLiteral("..")))
+    if (hasParentPart(name))
         return QStringLiteral("\"%1\" leads out of its folder").arg(name);
     if (name.isEmpty())
         return QStringLiteral("an entry has no name");
@@ -119,7 +131,11 @@ QString refusalReason(const Entry& entry) {
 QString baseName(const Entry& entry) {
     if (entry.directory)
         return {};
-    const QString base = nameParts(entry.name).last();
+    // The part after the last separator.
+    qsizetype start = entry.name.size();
+    while (start > 0 && !isSeparator(entry.name[start - 1]))
+        --start;
+    const QString base = entry.name.mid(start);
     return base == QLatin1String(".") ? QString() : base;
 }
 
@@ -149,7 +165,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
         throw Error(PathFileAccess, QStringLiteral("\"%1\" cannot be read from '%2': %3")
                                         .arg(entry.name, QFileInfo(archive).fileName(),
                                              QString::fromLocal8Bit(zip_strerror(a.za))));
-    const QString couldNotWrite = QStringLiteral("Could not write '%1'.").arg(target);
+    const auto couldNotWrite = [&target] { return QStringLiteral("Could not write '%1'.").arg(target); };
     qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.zf, buffer.data(), zip_uint64_t(buffer.size()));
@@ -166,7 +182,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
         try {
             out.write(buffer.constData(), n);
         } catch (const Error& e) {
-            throw writeFailure(e, couldNotWrite);
+            throw writeFailure(e, couldNotWrite());
         }
         written += n;
         if (progress)
@@ -179,7 +195,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
     try {
         out.finish(flush);
     } catch (const Error& e) {
-        throw writeFailure(e, couldNotWrite);
+        throw writeFailure(e, couldNotWrite());
     }
 }
 
