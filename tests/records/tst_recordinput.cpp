@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/TabRows.h"
+#include "platform/ui/TypedAhead.h"
 #include "records/RecordWindows.h"
 #include "support/PointerClick.h"
 
@@ -167,6 +168,7 @@ private slots:
     void theQuickAddQuestionComesWheneverTheBoxIsLeft_data();
     void theQuickAddQuestionComesWheneverTheBoxIsLeft();
     void anUntouchedRemovedCodeIsNotAskedAbout();
+    void typingOnIntoTheQuickAddQuestionAnswersNothing();
 };
 
 void TestRecordInput::typedDates_data() {
@@ -920,6 +922,43 @@ void TestRecordInput::dropDownsHoldWhatTheRecordStores() {
                    {list, held})
                  .toString(),
              ToProperCase(held));
+}
+
+// A person types a relationship the list does not have, clicks into Name and types the name at
+// once, without looking: the quick-add question that comes up takes none of it as its answer (the
+// space of the name would be Yes), and once the person has looked and clicked Yes, the name is in
+// Name whole and the row stores both.
+void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
+    LoggedIn env(Sections::every());
+    const int id = addPerson();
+    RecordWindow w(id, records::TabFamilyContacts);
+    activate(w.w);
+    auto* relationship = w.c<CodeListBox>(QStringLiteral("combFamilyRelationship"));
+    QLineEdit* name = w.box(QStringLiteral("tbFamilyName"));
+    relationship->setFocus();
+    typeKeys(QStringLiteral("Godmother"));
+    {
+        RealBoxes boxes(env.boxes());
+        QString asked;
+        bool stillAsking = false;
+        testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, QStringLiteral("Lucia O'Neil"));
+            stillAsking = box->isVisible();
+            QTimer::singleShot(platform::TypedAhead::SettleMs + 100, box,
+                               [box] { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+        });
+        QVERIFY(testsupport::clickOnScreen(name));
+        QTRY_COMPARE(asked, QStringLiteral("'GODMOTHER' was not found.  Quick Add"));
+        QVERIFY(stillAsking);
+        QTRY_COMPARE(name->text(), QStringLiteral("Lucia O'Neil"));
+        QVERIFY(name->hasFocus());
+    }
+    realClick(w.c<QAbstractButton>(QStringLiteral("comlvFamilyAdd")));
+    QCOMPARE(value(QStringLiteral("Select Relationship || '|' || Name From FamilyContact Where PeopleID = ?"),
+                   {id})
+                 .toString(),
+             QStringLiteral("GODMOTHER|Lucia O'Neil"));
 }
 
 // After a question or a message, the keys are back in the box the person was in with the caret

@@ -1,6 +1,7 @@
 #include "DialogService.h"
 
 #include "InputGuards.h"
+#include "TypedAhead.h"
 #include "TypingPlace.h"
 
 #include "platform/system/FileOperations.h"
@@ -268,7 +269,10 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     if (set.size() == 1)
         box.setEscapeButton(box.buttons().first());
     const MessageReturn back;
-    box.exec();
+    {
+        const TypedAhead typing(&box);
+        box.exec();
+    }
     back.restore();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& choice : set)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// Keys a person types on without looking, while a box comes up in the middle of their typing, are
+// not taken as the box's answer: a "y" or an "n" of a name, a space or an Enter would answer a
+// question nobody has read. A key counts as typed ahead while it follows the box's coming up, or the
+// key before it, by less than SettleMs; the person's first key after a pause answers as usual (a
+// click always does). What was typed ahead is not lost either: once the box has gone (and a click
+// that led to it has been made again), the text goes to the text box that then has the focus, as if
+// it had been typed there. Other keys typed ahead (Enter, Escape, Tab) are dropped, and a Backspace
+// takes back the last letter held.
+class TypedAhead : public QObject {
+public:
+    static constexpr int SettleMs = 700;
+
+    // Watches the keys that go to `box` (a dialog about to be shown modally) while this lives.
+    explicit TypedAhead(QWidget* box);
+    ~TypedAhead() override;
+    TypedAhead(const TypedAhead&) = delete;
+    TypedAhead& operator=(const TypedAhead&) = delete;
+
+    // What was held so far.
+    const QString& held() const { return m_held; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_box;
+    QElapsedTimer m_sinceLast; // since the box came up, or the last key typed ahead
+    QString m_held;
+};
+
+} // namespace platform
