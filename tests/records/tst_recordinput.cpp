@@ -11,6 +11,7 @@
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/TypedAhead.h"
 #include "records/RecordWindows.h"
@@ -141,7 +142,11 @@ class TestRecordInput : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { platform::installInputGuards(); }
+    // The boxes behave as in the program.
+    void initTestCase() {
+        platform::installInputGuards();
+        platform::installReadableBoxes();
+    }
 
     // Every way of typing a date, through the record window's Birth Date and its Save: what is
     // stored, or the refusal that names the field and keeps the focus, with nothing stored.
@@ -953,6 +958,8 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
         QVERIFY(stillAsking);
         QTRY_COMPARE(name->text(), QStringLiteral("Lucia O'Neil"));
         QVERIFY(name->hasFocus());
+        // The box left reads from its start, as any box left for another.
+        QCOMPARE(relationship->lineEdit()->cursorPosition(), 0);
     }
     realClick(w.c<QAbstractButton>(QStringLiteral("comlvFamilyAdd")));
     QCOMPARE(value(QStringLiteral("Select Relationship || '|' || Name From FamilyContact Where PeopleID = ?"),

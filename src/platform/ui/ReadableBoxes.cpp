@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
 
 namespace platform {
 
@@ -55,14 +56,11 @@ void watch(QLineEdit* box) {
     showFromStart(box); // a text set before the box was first shown
 }
 
-// A box the person has left for another control shows its text from the start again. Left for a
-// message or a menu, which give the keys back to it, it keeps its caret and selection as they are.
-void leaving(QObject* watched) {
+QLineEdit* watchedBox(QObject* watched) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (auto* combo = qobject_cast<QComboBox*>(watched))
         box = combo->lineEdit(); // the box gets its focus through the drop-down's own events
-    if (box && box->property(WatchedProperty).toBool())
-        showFromStart(box);
+    return box && box->property(WatchedProperty).toBool() ? box : nullptr;
 }
 
 class Watcher : public QObject {
@@ -77,9 +75,49 @@ protected:
                 watch(box);
         } else if (event->type() == QEvent::FocusOut) {
             leaving(watched);
+        } else if (event->type() == QEvent::FocusIn) {
+            arriving(watched);
         }
         return false;
     }
+
+private:
+    // A box the person has left for another control shows its text from the start again. Left for
+    // a message or a menu, which give the keys back to it, it keeps its caret and selection as they
+    // are until the keys go to another control of its window. The same when what it was left for
+    // brings up a question before anything else (a window's close box asking whether to save): that
+    // is seen once the press that left it has been dealt with.
+    void leaving(QObject* watched) {
+        QLineEdit* box = watchedBox(watched);
+        if (!box)
+            return;
+        if (personIsIn(box)) {
+            m_keptCaret = box;
+            return;
+        }
+        QTimer::singleShot(0, box, [this, box] {
+            if (QApplication::activeModalWidget() &&
+                QApplication::activeModalWidget()->window() != box->window())
+                m_keptCaret = box;
+            else
+                showFromStart(box);
+        });
+    }
+
+    // The keys go to another control of the box's window: the box that kept its caret for a message
+    // was left for it, also when the focus moved while its window was not active (a click made
+    // again after a question), which tells the box nothing.
+    void arriving(QObject* watched) {
+        QLineEdit* box = m_keptCaret;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!box || !widget || widget->window() != box->window() || watchedBox(watched) == box ||
+            watched == box)
+            return;
+        m_keptCaret = nullptr;
+        showFromStart(box);
+    }
+
+    QPointer<QLineEdit> m_keptCaret;
 };
 
 // The program's style with the frames of lists and note boxes drawn inside their edges.
