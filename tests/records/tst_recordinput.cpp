@@ -173,6 +173,7 @@ private slots:
     void theQuickAddQuestionComesWheneverTheBoxIsLeft_data();
     void theQuickAddQuestionComesWheneverTheBoxIsLeft();
     void anUntouchedRemovedCodeIsNotAskedAbout();
+    void typingOnIntoTheQuickAddQuestionAnswersNothing_data();
     void typingOnIntoTheQuickAddQuestionAnswersNothing();
 };
 
@@ -929,11 +930,18 @@ void TestRecordInput::dropDownsHoldWhatTheRecordStores() {
              ToProperCase(held));
 }
 
+void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes: the name goes where the person clicked") << true;
+    QTest::newRow("No: the focus stays, and the name is not typed into the relationship") << false;
+}
+
 // A person types a relationship the list does not have, clicks into Name and types the name at
 // once, without looking: the quick-add question that comes up takes none of it as its answer (the
-// space of the name would be Yes), and once the person has looked and clicked Yes, the name is in
-// Name whole and the row stores both.
+// space of the name would be Yes). Once the person has looked and clicked Yes, the name is in Name
+// whole and the row stores both; with No the focus stays in the relationship as it was.
 void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
+    QFETCH(bool, yes);
     LoggedIn env(Sections::every());
     const int id = addPerson();
     RecordWindow w(id, records::TabFamilyContacts);
@@ -950,12 +958,20 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
             asked = box->text();
             QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, QStringLiteral("Lucia O'Neil"));
             stillAsking = box->isVisible();
-            QTimer::singleShot(platform::TypedAhead::SettleMs + 100, box,
-                               [box] { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+            QTimer::singleShot(platform::TypedAhead::SettleMs + 100, box, [box, yes] {
+                QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+            });
         });
         QVERIFY(testsupport::clickOnScreen(name));
         QTRY_COMPARE(asked, QStringLiteral("'GODMOTHER' was not found.  Quick Add"));
         QVERIFY(stillAsking);
+        if (!yes) {
+            QTRY_VERIFY(relationship->hasFocus());
+            QTest::qWait(100);
+            QCOMPARE(relationship->currentText(), QStringLiteral("GODMOTHER"));
+            QCOMPARE(name->text(), QString());
+            return;
+        }
         QTRY_COMPARE(name->text(), QStringLiteral("Lucia O'Neil"));
         QVERIFY(name->hasFocus());
         // The box left reads from its start, as any box left for another.

@@ -1,6 +1,7 @@
 #include "LeaveCheck.h"
 
 #include "ControlUtilities.h"
+#include "TypedAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,6 +90,7 @@ public:
     // Runs the check of `control` for a leave; on refusal the focus goes back into it, in its window
     // made active again (a press on another window may have asked the window system for that one).
     bool allowsLeave(QWidget* control, bool& asked) {
+        const KeysGoingElsewhere leaving;
         if (runCheck(control, asked))
             return true;
         if (QWidget* window = control->window(); window != QApplication::activeWindow())

@@ -14,6 +14,8 @@
 namespace platform {
 namespace {
 
+bool s_goingElsewhere = false;
+
 // The text box `widget` types into, when it takes typing now; nullptr otherwise (a button or a list
 // would act on the letters).
 QWidget* typingTarget(QWidget* widget) {
@@ -50,7 +52,20 @@ bool isText(const QKeyEvent* key) {
 
 } // namespace
 
-TypedAhead::TypedAhead(QWidget* box) : m_box(box) {
+KeysGoingElsewhere::KeysGoingElsewhere() : m_before(s_goingElsewhere) {
+    s_goingElsewhere = true;
+}
+
+KeysGoingElsewhere::~KeysGoingElsewhere() {
+    s_goingElsewhere = m_before;
+}
+
+bool KeysGoingElsewhere::active() {
+    return s_goingElsewhere;
+}
+
+TypedAhead::TypedAhead(QWidget* box)
+    : m_box(box), m_from(QApplication::focusWidget()), m_goingElsewhere(s_goingElsewhere) {
     m_sinceLast.start();
     qApp->installEventFilter(this);
 }
@@ -61,9 +76,12 @@ TypedAhead::~TypedAhead() {
         return;
     // After what the box's going away has set going: the focus handed back and a click made again
     // where it was aimed (both come as the next events), the text goes where the keys now go.
-    QTimer::singleShot(0, qApp, [text = m_held] {
-        QTimer::singleShot(0, qApp, [text] {
-            if (QWidget* target = typingTarget(QApplication::focusWidget()))
+    QTimer::singleShot(0, qApp, [text = m_held, from = m_from, elsewhere = m_goingElsewhere] {
+        QTimer::singleShot(0, qApp, [text, from, elsewhere] {
+            QWidget* focus = QApplication::focusWidget();
+            if (elsewhere && focus == from)
+                return; // the leave was refused: the keys were meant for another control
+            if (QWidget* target = typingTarget(focus))
                 typeInto(target, text);
         });
     });

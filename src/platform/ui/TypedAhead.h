@@ -16,7 +16,9 @@ namespace platform {
 // click always does). What was typed ahead is not lost either: once the box has gone (and a click
 // that led to it has been made again), the text goes to the text box that then has the focus, as if
 // it had been typed there. Other keys typed ahead (Enter, Escape, Tab) are dropped, and a Backspace
-// takes back the last letter held.
+// takes back the last letter held. A box that came up as the person left a text box (see
+// KeysGoingElsewhere) had the keys on their way to where the person went: when the answer keeps the
+// focus in the box that was left, they are dropped rather than typed into it.
 class TypedAhead : public QObject {
 public:
     static constexpr int SettleMs = 700;
@@ -35,8 +37,24 @@ protected:
 
 private:
     QPointer<QWidget> m_box;
+    QPointer<QWidget> m_from; // what had the keys when the box came up
+    bool m_goingElsewhere = false;
     QElapsedTimer m_sinceLast; // since the box came up, or the last key typed ahead
     QString m_held;
+};
+
+// While it lives, the person is leaving the control that has the focus (a click or a Tab that goes
+// elsewhere), and a box that comes up meanwhile is about that.
+class KeysGoingElsewhere {
+public:
+    KeysGoingElsewhere();
+    ~KeysGoingElsewhere();
+    KeysGoingElsewhere(const KeysGoingElsewhere&) = delete;
+    KeysGoingElsewhere& operator=(const KeysGoingElsewhere&) = delete;
+    static bool active();
+
+private:
+    bool m_before;
 };
 
 } // namespace platform
