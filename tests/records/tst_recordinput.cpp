@@ -1027,6 +1027,7 @@ void TestRecordInput::questionsGiveTheKeysBackAsTheyWere() {
 void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft_data() {
     QTest::addColumn<QString>("where");
     QTest::newRow("a toolbar button") << "toolbar";
+    QTest::newRow("a menu command's shortcut") << "shortcut";
     QTest::newRow("the window's background") << "background";
     QTest::newRow("another window") << "other window";
     QTest::newRow("a box of the same window") << "box";
@@ -1073,7 +1074,7 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
     }
     auto* religion = record->findChild<CodeListBox*>(QStringLiteral("combReligion"));
     QWidget* target = nullptr;
-    if (where == QLatin1String("toolbar"))
+    if (where == QLatin1String("toolbar") || where == QLatin1String("shortcut"))
         target = main.findChild<QToolButton*>(QStringLiteral("tlbMain_Contacts"));
     else if (where == QLatin1String("background"))
         target = record->findChild<QLabel*>(QStringLiteral("labReligion"));
@@ -1085,7 +1086,10 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
     const QPoint aimed = target->mapTo(&main, target->rect().center());
     QVERIFY(target->isAncestorOf(main.childAt(aimed)) || main.childAt(aimed) == target);
     const auto press = [&] {
-        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, aimed);
+        if (where == QLatin1String("shortcut"))
+            pressKey(Qt::Key_F7, Qt::ControlModifier); // File, Contacts
+        else
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, aimed);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     };
     religion->setFocus();
@@ -1098,7 +1102,7 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
     env.boxes().answers.enqueue(mb::IdYes);
     press();
     QCOMPARE(env.shown(), QStringList{QStringLiteral("'DRUID' was not found.  Quick Add")});
-    if (where == QLatin1String("toolbar"))
+    if (where == QLatin1String("toolbar") || where == QLatin1String("shortcut"))
         QTRY_COMPARE(contactsOpened, 1);
     else if (where != QLatin1String("background"))
         QTRY_VERIFY(target->hasFocus());

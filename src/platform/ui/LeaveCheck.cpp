@@ -118,7 +118,7 @@ protected:
         if (type == QEvent::KeyPress || type == QEvent::Shortcut) {
             // Keys reach the widgets before they move the focus.
             if (!watched->isWidgetType())
-                return false;
+                return type == QEvent::Shortcut && commandShortcut();
             return keyOrShortcut(static_cast<QWidget*>(watched), event);
         }
         // A press gives the focus away before any widget or filter sees it, so it is caught where
@@ -147,6 +147,16 @@ private:
         } else if (!leaves(control, target)) {
             return false;
         }
+        bool asked = false;
+        return !allowsLeave(control, asked);
+    }
+
+    // A command's own shortcut (a menu item's, a window's Escape) leaves the box for the command,
+    // as a click on its menu item or toolbar button does; refused, the command does not run.
+    bool commandShortcut() {
+        QWidget* control = LeaveCheck::focusedControl();
+        if (!control || !control->isEnabled())
+            return false;
         bool asked = false;
         return !allowsLeave(control, asked);
     }

@@ -12,7 +12,8 @@ namespace platform {
 // to move the focus, by one rule: the control is left for anything else in the program. That is a
 // mouse press anywhere in the program's windows outside the control and its own pop-ups (another
 // control, a tab, a toolbar button, a title bar, a window's background, another window), caught
-// where it reaches the window before Qt moves the focus; Tab and Backtab; and an access key. A
+// where it reaches the window before Qt moves the focus; Tab and Backtab; an access key; and a
+// command's shortcut (a menu item's Ctrl+F7, a window's Escape). A
 // window that closes, and every command that stores what the controls hold, run the checks too
 // (checkAll below). (Ctrl+Tab and Ctrl+Page Up/Down turn
 // pages through the input guards, which ask mayLeaveFor().) When the check refuses, that event is
