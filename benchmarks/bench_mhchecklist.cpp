@@ -4,13 +4,13 @@
 // (the same kinds of widgets, made straight from Qt), painted too.
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "records/MHCheckList.h"
 #include "records/data/RecordPlaces.h"
 #include "records/data/RecordSave.h"
 #include "records/forRecords.h"
+#include "services/Globals.h"
 
 #include "common/PlainWindow.h"
 

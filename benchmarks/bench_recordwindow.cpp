@@ -6,11 +6,11 @@
 // deleting of the window (or its copy) timed as well.
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "records/data/RecordSave.h"
 #include "records/forRecords.h"
+#include "services/Globals.h"
 
 #include "common/PlainWindow.h"
 

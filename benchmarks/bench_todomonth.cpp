@@ -11,12 +11,12 @@
 // one in fifty removed. The files are made once and kept in the temporary folder (kestrova-bench/).
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ListView.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
 #include "tasks/ToDoCalendar.h"
 #include "tasks/data/ToDoData.h"
 #include "tasks/forToDoList.h"

@@ -3,13 +3,13 @@
 #include "codetables/CodeListFill.h"
 #include "codetables/data/CodeTableService.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Session.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/TypingPlace.h"
+#include "schema/TableDefinitions.h"
+#include "services/ErrorHandler.h"
+#include "services/Session.h"
 
 #include <QLineEdit>
 

@@ -4,13 +4,13 @@
 
 #include "ui_forLookup.h"
 
-#include "core/services/ErrorHandler.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 
 #include "codetables/data/LookupQuery.h"
 #include "codetables/data/LookupTypes.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -3,14 +3,9 @@
 #include "WindowSupport.h"
 
 #include "contacts/data/ContactsData.h"
-#include "core/ui/SaveQuestions.h"
+#include "windowkit/SaveQuestions.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/ui/WinUtilities.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -21,6 +16,11 @@
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
+#include "schema/TableDefinitions.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QCloseEvent>
 #include <QDir>

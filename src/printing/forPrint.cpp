@@ -5,11 +5,11 @@
 #include "PrintSelections.h"
 #include "ReportDriver.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Session.h"
 #include "platform/system/DialogService.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/Session.h"
 
 #include <QMdiSubWindow>
 #include <QShowEvent>

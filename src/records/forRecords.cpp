@@ -4,11 +4,6 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/CodeListFill.h"
-#include "core/services/Globals.h"
-#include "core/services/Workspace.h"
-#include "core/ui/SaveQuestions.h"
-#include "core/ui/WinUtilities.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogService.h"
@@ -16,6 +11,11 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/Workspace.h"
+#include "windowkit/SaveQuestions.h"
+#include "windowkit/WinUtilities.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "MHCheckList.h"
 #include "RecordWindowHost.h"
-#include "core/services/ErrorHandler.h"
 #include "records/data/RecordSave.h"
+#include "services/ErrorHandler.h"
 
 #include <QVector>
 #include <QWidget>

@@ -2,13 +2,6 @@
 
 #include "ui_forAlerts.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/NumberConversions.h"
-#include "core/services/Preferences.h"
-#include "core/services/Screen.h"
-#include "core/services/Workspace.h"
-#include "core/ui/WinUtilities.h"
 #include "platform/sound/SoundService.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -18,6 +11,13 @@
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/NumberConversions.h"
+#include "services/Preferences.h"
+#include "services/Screen.h"
+#include "services/Workspace.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,14 +5,14 @@
 #include "ToDoPrinting.h"
 #include "forToDo.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/NumberConversions.h"
-#include "core/services/Session.h"
-#include "core/ui/SaveQuestions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/NumberConversions.h"
+#include "services/Session.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -6,13 +6,13 @@
 
 #include "app/ProgramWindows.h"
 #include "codetables/CodeListBox.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "core/shell/forMDIMain.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/InputGuards.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
+#include "shell/forMDIMain.h"
 #include "tasks/forToDo.h"
 
 #include <QComboBox>

@@ -4,9 +4,9 @@
 
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
-#include "core/shell/WindowOpeners.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
+#include "shell/WindowOpeners.h"
+#include "shell/forMDIMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,18 +5,18 @@
 // message boxes and a recording shell. The logged-in state starts empty and is cleared again. It
 // needs no windows: the helpers of the window tests are in WindowFixture.h.
 
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegAPI.h"
-#include "core/services/RegistryPreferences.h"
-#include "core/shell/PasswordHash.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
+#include "services/RegAPI.h"
+#include "services/RegistryPreferences.h"
+#include "shell/PasswordHash.h"
 
 #include <QFile>
 #include <QPointer>

@@ -2,14 +2,14 @@
 // the chain of procedures, a failing log shown first, no key in a box or the log, the handler trap,
 // and unfinished entries shown on their tab.
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/RegAPI.h"
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
+#include "schema/TableBuilder.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/RegAPI.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

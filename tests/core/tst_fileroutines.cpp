@@ -1,12 +1,12 @@
 // The file routines: paths, existence tests, the empty archive and the zip copy, the computer's
 // name and the desktop folder. They lie below the windows and run without a display.
 
-#include "core/services/FileUtilities.h"
-#include "core/services/RegAPI.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
+#include "services/FileUtilities.h"
+#include "services/RegAPI.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -6,14 +6,14 @@
 #include "../core/WindowFixture.h"
 
 #include "WindowSections.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/Preferences.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/Preferences.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -4,10 +4,10 @@
 #include "../core/WindowFixture.h"
 
 #include "codetables/data/CodeTableService.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/PersonRecord.h"
 #include "records/RecordWindowHost.h"
 #include "records/forRecords.h"
+#include "services/ErrorHandler.h"
+#include "services/PersonRecord.h"
 #include "support/TestSupport.h"
 
 #include <QContextMenuEvent>

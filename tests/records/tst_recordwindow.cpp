@@ -5,14 +5,14 @@
 #include "RecordingWorkspace.h"
 #include "WindowSections.h"
 #include "codetables/CodeListBox.h"
-#include "core/services/Preferences.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
+#include "services/Preferences.h"
+#include "shell/forMDIMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // A workspace that writes down what the windows ask of it, one line a request. While `printing` is
 // false it has no print windows: the requests give false and nothing is written.
 
-#include "core/services/Workspace.h"
+#include "services/Workspace.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -3,11 +3,11 @@
 #include "TaskFixture.h"
 #include "core/WindowFixture.h"
 
-#include "core/shell/WindowOpeners.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/sound/SoundService.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
+#include "shell/WindowOpeners.h"
+#include "shell/forMDIMain.h"
 #include "tasks/forAlerts.h"
 
 #include <QDialog>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/services/RowMerge.h"
+#include "services/RowMerge.h"
 
 #include <QString>
 #include <QVector>
 #include <functional>
 
 // The questions a window asks its user about a save of a row that several screens may edit
-// (core/services/RowMerge.h): the routine below says what stands in the way, the window asks here
+// (services/RowMerge.h): the routine below says what stands in the way, the window asks here
 // and hands the answer back. Every window asks them in the same words.
 namespace rowmerge {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/Session.h"
+#include "services/Session.h"
 
 #include <QDate>
 #include <QString>

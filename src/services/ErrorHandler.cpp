@@ -8,9 +8,9 @@
 
 #include "RegAPI.h"
 
-#include "database/schema/TableBuilder.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
+#include "schema/TableBuilder.h"
 
 #include <QDir>
 #include <QFile>

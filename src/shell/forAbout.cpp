@@ -1,11 +1,11 @@
 #include "forAbout.h"
 #include "ui_forAbout.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 #include "forMDIMain.h"
-#include "core/maintenance/DatabaseMaintenance.h"
+#include "maintenance/DatabaseMaintenance.h"
 
 #include "platform/ui/BusyPointer.h"
 #include "ui_forMDIMain.h"
@@ -14,11 +14,6 @@
 #include "forSetupUser.h"
 
 #include "codetables/forLookup.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/FileUtilities.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegistryPreferences.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -27,6 +22,11 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/OpeningKeys.h"
+#include "services/ErrorHandler.h"
+#include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
+#include "services/RegistryPreferences.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WindowOpeners.h"
-#include "core/services/Workspace.h"
+#include "services/Workspace.h"
 
 #include <QDateTime>
 #include <QMainWindow>

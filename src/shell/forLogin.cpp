@@ -2,17 +2,17 @@
 #include "ui_forLogin.h"
 
 #include "MainRoutines.h"
-#include "core/ui/WinUtilities.h"
+#include "windowkit/WinUtilities.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/FileUtilities.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/RegistryPreferences.h"
 
 #include <QEventLoop>
 #include <QFocusEvent>

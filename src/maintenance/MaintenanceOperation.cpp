@@ -1,10 +1,10 @@
 #include "MaintenanceOperation.h"
 
 #include "ProgressRunner.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Session.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
+#include "services/ErrorHandler.h"
+#include "services/Session.h"
 
 using platform::CrLf;
 using platform::Error;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/UserAccounts.h"
+#include "services/UserAccounts.h"
 
 #include <QDialog>
 #include <QString>

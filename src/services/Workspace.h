@@ -8,7 +8,7 @@ class QWidget;
 
 // What a window of one subsystem asks of the program's other windows: the print windows, and the
 // to-do list the alert window goes to. The main window answers, from the windows the program hands
-// it at its start (core/shell/WindowOpeners.h); a subsystem reaches the main window, and the windows
+// it at its start (shell/WindowOpeners.h); a subsystem reaches the main window, and the windows
 // of the subsystems beside and above it, only through here. A window made without a main window
 // (a test's) is given none.
 //

@@ -4,14 +4,14 @@
 #include "MaintenanceErrors.h"
 #include "MaintenanceOperation.h"
 #include "ProgressRunner.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
-#include "core/services/Session.h"
 #include "forBackup.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
+#include "services/ErrorHandler.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
+#include "services/Session.h"
 
 forBackupWarning::forBackupWarning(Session& session, QWidget* parent)
     : QDialog(parent), ui(new Ui::forBackupWarning), m_session(session) {

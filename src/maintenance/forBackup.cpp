@@ -4,13 +4,13 @@
 #include "MaintenanceErrors.h"
 #include "MaintenanceOperation.h"
 #include "ProgressRunner.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
 
 #include <QDir>
 

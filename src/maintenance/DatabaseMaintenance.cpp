@@ -1,19 +1,19 @@
 #include "DatabaseMaintenance.h"
 
 #include "MaintenanceErrors.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/FileUtilities.h"
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegistryPreferences.h"
-#include "database/schema/TableBuilder.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "platform/system/ZipArchive.h"
+#include "schema/TableBuilder.h"
+#include "services/ErrorHandler.h"
+#include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
+#include "services/RegistryPreferences.h"
 
 #include <QDir>
 #include <QFile>

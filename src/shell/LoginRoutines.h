@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/services/Session.h"
 #include "platform/database/Connection.h"
 #include "platform/system/HiddenCharacters.h"
+#include "services/Session.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -4,14 +4,14 @@
 #include "LoginRoutines.h"
 #include "PasswordHash.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/UserAccounts.h"
-#include "core/ui/SaveQuestions.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/UserAccounts.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <QPushButton>
 

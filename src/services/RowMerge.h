@@ -153,7 +153,7 @@ Saved SaveRow(platform::db::Connection& connection, const RowWrite& row);
 // are taken as the window's (TakeTheirs).
 void Settle(QVector<Field>& fields, const QVector<FieldConflict>& conflicts, ConflictAnswer answer);
 
-// The questions of a save, asked by the window that saves (see core/ui/SaveQuestions.h).
+// The questions of a save, asked by the window that saves (see windowkit/SaveQuestions.h).
 struct Questions {
     ConflictQuestion conflicts;
     // The row was removed on another screen: add it again? No writes nothing.

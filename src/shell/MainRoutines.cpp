@@ -5,18 +5,18 @@
 #include "LoginRoutines.h"
 #include "WindowOpeners.h"
 
-#include "core/maintenance/DatabaseMaintenance.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/FileUtilities.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegistryPreferences.h"
-#include "core/services/Screen.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
+#include "services/RegistryPreferences.h"
+#include "services/Screen.h"
 
 #include <QDir>
 #include <QFile>
