@@ -69,7 +69,7 @@ private:
     // What the list shows: the rows the last Find searched for, or every row.
     LookupQuery::Search currentSearch() const;
     // The list's rows for the cells of a page.
-    static QList<QTreeWidgetItem*> itemsOf(const LookupQuery::Page& page);
+    static QList<QTreeWidgetItem*> pageRows(const LookupQuery::Page& page);
     // Shows a first page in place of the rows listed.
     void showFirstPage(const LookupQuery::Page& page, int column, Qt::SortOrder order,
                        const QString& selectKey);

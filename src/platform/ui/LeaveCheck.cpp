@@ -64,7 +64,8 @@ public:
         return false;
     }
 
-    bool runCheck(QWidget* control, bool& asked) {
+    // Runs the check watched on `control`: whether the control may be left.
+    bool controlPasses(QWidget* control, bool& asked) {
         const auto check = checks.value(control);
         if (!check)
             return true;
@@ -89,7 +90,7 @@ public:
     // Runs the check of `control` for a leave; on refusal the focus goes back into it, in its window
     // made active again (a press on another window may have asked the window system for that one).
     bool allowsLeave(QWidget* control, bool& asked) {
-        if (runCheck(control, asked))
+        if (controlPasses(control, asked))
             return true;
         if (QWidget* window = control->window(); window != QApplication::activeWindow())
             window->activateWindow();
@@ -246,7 +247,7 @@ bool LeaveCheck::run(QWidget* control) {
     if (s_checking)
         return false; // a command started from inside a question waits for its answer
     bool asked = false;
-    if (Filter::instance().runCheck(control, asked))
+    if (Filter::instance().controlPasses(control, asked))
         return true;
     control->setFocus(Qt::OtherFocusReason);
     return false;
@@ -271,7 +272,7 @@ bool LeaveCheck::checkAll(QWidget* scope) {
         if (control->isHidden() || !control->isEnabledTo(scope))
             continue;
         bool asked = false;
-        if (filter.runCheck(control, asked))
+        if (filter.controlPasses(control, asked))
             continue;
         RevealControl(control);
         control->setFocus(Qt::OtherFocusReason);
