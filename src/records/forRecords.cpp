@@ -25,8 +25,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 using platform::CrLf;
 using platform::Error;
@@ -64,32 +62,6 @@ void selectItem(QComboBox* box, const QString& stored) {
 }
 
 } // namespace
-
-namespace records {
-
-std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames) {
-    return [window, controlNames] {
-        for (const QString& name : controlNames) {
-            QWidget* control = window->findChild<QWidget*>(name);
-            QString text;
-            if (auto* masked = qobject_cast<platform::MaskedEdit*>(control))
-                text = masked->value();
-            else if (auto* box = qobject_cast<QLineEdit*>(control))
-                text = box->text();
-            else if (auto* combo = qobject_cast<QComboBox*>(control))
-                text = combo->currentText();
-            else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
-                text = plain->toPlainText();
-            else if (auto* rich = qobject_cast<QTextEdit*>(control))
-                text = rich->toPlainText();
-            if (!text.trimmed().isEmpty())
-                return true;
-        }
-        return false;
-    };
-}
-
-} // namespace records
 
 forRecords::forRecords(Session& session, Workspace* workspace,
                        const QVector<records::SectionInstaller>& sections, QWidget* parent)

@@ -65,10 +65,6 @@ QString GetComputerNameText() {
     return platform::systemServices().computerName().left(15);
 }
 
-bool IsWindowsNT() {
-    return platform::systemServices().isWindowsNT();
-}
-
 QString GetDesktopFolder() {
     const QString desktop = DesktopFolderLookedFor();
     return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QString();

@@ -17,8 +17,6 @@ QString SetTrailingBackslash(const QString& path, bool add);
 bool DoesFileExist(const QString& path, bool isFolder);
 // This computer's name, at most 15 characters.
 QString GetComputerNameText();
-// The program behaves as on the NT family of Windows (see SetADOString).
-bool IsWindowsNT();
 // The current user's desktop folder (from the XDG user directories), or "" when it does not exist.
 QString GetDesktopFolder();
 // Where the desktop folder is looked for (whether or not it exists), for the message that says it

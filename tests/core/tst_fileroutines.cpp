@@ -162,7 +162,6 @@ private slots:
         QCOMPARE(GetComputerNameText(), QStringLiteral("A-VERY-LONG-HOS"));
         system.name = QStringLiteral("PC1");
         QCOMPARE(GetComputerNameText(), QStringLiteral("PC1"));
-        QVERIFY(IsWindowsNT());
         platform::setSystemServices(nullptr);
         QVERIFY(GetComputerNameText().size() <= 15);
         QVERIFY(!GetComputerNameText().isEmpty());

@@ -103,7 +103,7 @@ QLineEdit* addEntry(records::RecordWindowHost& host, RecordPlace place, const QS
     auto* box = new QLineEdit(host.page(place));
     box->setObjectName(name);
     host.page(place)->layout()->addWidget(box);
-    host.unfinishedEntries().add(order, records::AnyEntryFilled(host.window(), {name}));
+    host.unfinishedEntries().add(order, [box] { return !box->text().trimmed().isEmpty(); });
     return box;
 }
 
