@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
 
     // A shown record window on the check-list tab; both categories shown once, so that their boxes
     // exist before the clock starts.
-    forRecords window{session()};
-    window.setFPeopleID(person);
+    forRecords window{session(), person};
     window.Form_Load();
     window.show();
     window.findChild<QTabWidget*>(QStringLiteral("sstRecords"))

@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
             delete window;
             delete plain;
             plain = nullptr;
-            window = new forRecords(session());
-            window->setFPeopleID(person);
+            window = new forRecords(session(), person);
             section = records::sections::InstallSection(*window, desc);
             window->show();
             showTabOf(section->list());

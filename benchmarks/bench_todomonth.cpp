@@ -236,10 +236,8 @@ double measureSize(int toDos, bool& ok) {
     sqlite3* raw = bench::openRawReady(path, bench::readyKey(path, Key), true);
     double forAllMs = 0;
     for (const bool forAll : {false, true}) {
-        forToDoList window{session()};
+        forToDoList window{session(), 1, QDateTime(QDate(2025, 6, 10), QTime(9, 0))};
         window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.fPeopleID = 1;
-        window.fDate = QDateTime(QDate(2025, 6, 10), QTime(9, 0));
         window.show();
         window.findChild<QCheckBox*>(QStringLiteral("cbShowForAll"))->setChecked(forAll);
         bench::settle();

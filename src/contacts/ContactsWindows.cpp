@@ -22,6 +22,6 @@ bool ContactsWindows::documentsOpen(const QString& type) const {
     return *(type == QLatin1String("RTF") ? m_rtfOpen : m_wordOpen);
 }
 
-QWidget* OpenAttachments(Session& session, int peopleID) {
-    return new forAttachments(session, peopleID);
+QWidget* OpenAttachments(Session& session, Workspace& workspace, int peopleID) {
+    return new forAttachments(session, peopleID, &workspace);
 }

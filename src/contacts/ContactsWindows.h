@@ -31,5 +31,6 @@ private:
     std::shared_ptr<bool> m_wordOpen = std::make_shared<bool>(false);
 };
 
-// A new attachments window for the person, unshown.
-QWidget* OpenAttachments(Session& session, int peopleID);
+// A new attachments window for the person, unshown; it tells the workspace when it works on the
+// person.
+QWidget* OpenAttachments(Session& session, Workspace& workspace, int peopleID);

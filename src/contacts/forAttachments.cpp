@@ -20,6 +20,7 @@
 #include "services/ErrorHandler.h"
 #include "services/Globals.h"
 #include "services/JetUtilities.h"
+#include "services/Workspace.h"
 #include "windowkit/WinUtilities.h"
 
 #include <QCloseEvent>
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -102,8 +104,8 @@ QString AttachmentFileFilter() {
     return filters.join(QStringLiteral(";;"));
 }
 
-forAttachments::forAttachments(Session& session, int peopleID, QWidget* parent)
-    : QWidget(parent), m_session(session), m_peopleID(peopleID) {
+forAttachments::forAttachments(Session& session, int peopleID, Workspace* workspace, QWidget* parent)
+    : QWidget(parent), m_session(session), m_peopleID(peopleID), m_workspace(workspace) {
     setObjectName(QStringLiteral("forAttachments"));
     setWindowTitle(QStringLiteral("Attachments"));
     buildControls();
@@ -613,7 +615,18 @@ void forAttachments::ResolveWIP() {
 
 bool forAttachments::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-        m_session.CurrentPeopleID = m_peopleID;
+        if (m_workspace)
+            m_workspace->setCurrentPerson(m_peopleID);
+        // Inside the main window, its frame becoming the active one is its activation too.
+        auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (frame && !m_followsFrame) {
+            m_followsFrame = true;
+            connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates was, Qt::WindowStates now) {
+                        if (m_workspace && (now & Qt::WindowActive) && !(was & Qt::WindowActive))
+                            m_workspace->setCurrentPerson(m_peopleID);
+                    });
+        }
         if (!m_fieldsCleared)
             HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); });
     }

@@ -63,10 +63,11 @@ void selectItem(QComboBox* box, const QString& stored) {
 
 } // namespace
 
-forRecords::forRecords(Session& session, Workspace* workspace,
+forRecords::forRecords(Session& session, int peopleID, Workspace* workspace,
                        const QVector<records::SectionInstaller>& sections, QWidget* parent)
     : QWidget(parent), m_session(session), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
       m_tabLoaded(records::RecordsTabCount, false) {
+    m_person.PeopleID = peopleID;
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Every tab caption shows whole: the tabs take as many rows as they need.
@@ -226,7 +227,12 @@ bool forRecords::event(QEvent* event) {
 }
 
 void forRecords::Form_Activate() {
-    m_session.CurrentPeopleID = m_person.PeopleID;
+    tellCurrentPerson();
+}
+
+void forRecords::tellCurrentPerson() {
+    if (m_workspace)
+        m_workspace->setCurrentPerson(m_person.PeopleID);
 }
 
 void forRecords::LoadTabFields(Connection& ADOCon) {
@@ -411,14 +417,13 @@ bool forRecords::savePerson(Connection& ADOCon) {
     // The window names its person as the previous case once it is saved. A new person whose save
     // failed does not exist: a question asked meanwhile may have let the window name it already.
     struct NameThePerson {
-        SessionState& session;
-        const records::PersonRecordData& person;
+        forRecords& window;
         bool saved = false;
         ~NameThePerson() {
-            if (saved || person.PeopleID == NewPeopleID)
-                session.CurrentPeopleID = person.PeopleID;
+            if (saved || window.m_person.PeopleID == NewPeopleID)
+                window.tellCurrentPerson();
         }
-    } previousCase{m_session, m_person};
+    } previousCase{*this};
     previousCase.saved = records::UpdateDB(
         ADOCon, m_person, [this] { ResolveWIP(); },
         [&](const QVector<records::FieldConflict>& conflicts) {
@@ -583,7 +588,8 @@ void forRecords::comDelete_Click() {
         // A person never saved has no row: there is nothing to remove, only the window to discard.
         if (m_person.PeopleID != NewPeopleID)
             records::DeletePerson(connection(), m_person.PeopleID);
-        m_session.CurrentPeopleID = 0;
+        if (m_workspace)
+            m_workspace->setCurrentPerson(BlankPeopleID);
         m_discardChanges = true;
         UnloadFromCode();
     });
@@ -615,10 +621,10 @@ void forRecords::comPrint_Click() {
                     categories << filter->itemText(i);
                 category = filter->currentText();
             }
-            printed = m_workspace &&
-                      m_workspace->printCaseNotes(m_session.CurrentPeopleID, categories, category, this);
+            printed =
+                m_workspace && m_workspace->printCaseNotes(m_person.PeopleID, categories, category, this);
         } else {
-            printed = m_workspace && m_workspace->printForms(m_session.CurrentPeopleID);
+            printed = m_workspace && m_workspace->printForms(m_person.PeopleID);
         }
         if (!printed)
             platform::MsgBox(records::PrintingNotAvailable, mb::Information, m_session.AppTitle);

@@ -28,15 +28,17 @@ class forRecords : public QWidget, public records::RecordWindowHost, public WipE
     Q_OBJECT
 
 public:
+    // The window of the person given (NewPeopleID for a new one). It tells the workspace when its
+    // person becomes the previous case: as it becomes active, once it is saved, 0 once deleted.
     // Print asks the workspace for the print windows; without one it says printing is not there.
     // The sections' installers run in their order as the window is made.
-    explicit forRecords(Session& session, Workspace* workspace = nullptr,
-                        const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
+    forRecords(Session& session, int peopleID, Workspace* workspace = nullptr,
+               const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
     ~forRecords() override;
 
-    // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID); set before Form_Load.
+    // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID): the one it was made
+    // for, or the new person once saved.
     int fPeopleID() const { return m_person.PeopleID; }
-    void setFPeopleID(int peopleID) { m_person.PeopleID = peopleID; }
 
     // Places the window, fills its code lists and loads the shown tab. Failures are reported.
     void Form_Load();
@@ -104,6 +106,8 @@ private:
     // Says that the person was removed on another screen; true when the user chose to close.
     bool closeForRemovedPerson();
     void Form_Activate();
+    // Makes the window's person the previous case, through the workspace.
+    void tellCurrentPerson();
     // Form_Unload: saves unless discarding; false when the save failed and the close is to stop.
     bool Form_Unload();
 

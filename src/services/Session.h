@@ -21,8 +21,10 @@ struct SessionState {
     int CurrentUserKey = 0;
     QString CurrentUserFirstName;
     QString CurrentUserLastName;
-    // The previous case: the person last worked on. The record window names it when it becomes
-    // the active window and after it saved; routines below the windows never set it.
+    // The previous case: the person last worked on, which "Previous" opens. The log-in reads it
+    // from the user's row and the log-out stores it there; in between only the main window writes
+    // it (forMDIMain::setCurrentPerson): for its own commands, and for the windows, which tell it
+    // through the workspace (Workspace::setCurrentPerson). A window is handed its person instead.
     int CurrentPeopleID = NewPeopleID;
     // Caption of message boxes; "" until the first log-in of the run.
     QString AppTitle;

@@ -6,11 +6,11 @@
 class QDateTime;
 class QWidget;
 
-// What a window of one subsystem asks of the program's other windows: the print windows, and the
-// to-do list the alert window goes to. The main window answers, from the windows the program hands
-// it at its start (shell/WindowOpeners.h); a subsystem reaches the main window, and the windows
-// of the subsystems beside and above it, only through here. A window made without a main window
-// (a test's) is given none.
+// What a window of one subsystem asks of the program's other windows: the print windows, the
+// to-do list the alert window goes to, and the person worked on. The main window answers, from the windows
+// the program hands it at its start (shell/WindowOpeners.h); a subsystem reaches the main window, and the
+// windows of the subsystems beside and above it, only through here. A window made without a main window (a
+// test's) is given none.
 //
 // A request gives false when the program has no such window; the asking window then says that
 // printing is not available.
@@ -30,6 +30,12 @@ public:
     // ReportTitle, NotesOption).
     virtual bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
                              const QString& reportTitle, const QString& notesOption) = 0;
+
+    // The person a window now works on becomes the program's previous case (the session's
+    // CurrentPeopleID, which "Previous" opens and the log-out keeps for the next log-in): a record
+    // window that became active or was saved (0 when its person was deleted), an attachments window
+    // that became active, the alert window's go-to. Only the main window writes it.
+    virtual void setCurrentPerson(int peopleID) = 0;
 
     // The to-do list of the person on `date`, as the main window's "Access ToDos For Most Recent
     // Record" opens it for the current person (a person below 1 is told that there is none).

@@ -26,8 +26,9 @@ struct WindowOpeners {
     std::function<QWidget*(Session& session, Workspace& workspace, int peopleID)>
         records; // forRecords, fPeopleID set
     std::function<QWidget*(Session& session, Workspace& workspace, int peopleID, const QDateTime& date)>
-        toDoList;                                                        // forToDoList
-    std::function<QWidget*(Session& session, int peopleID)> attachments; // forAttachments
+        toDoList; // forToDoList
+    std::function<QWidget*(Session& session, Workspace& workspace, int peopleID)>
+        attachments; // forAttachments
     std::function<QWidget*(Session& session, const QString& type)>
         documents; // forDocumentsSimple, "RTF" or "Word"
     // True while a documents window of that type is open (RTFDocumentsOpen, WordDocumentsOpen).

@@ -567,14 +567,14 @@ QPoint forMDIMain::placeForNewChild(const QMdiSubWindow* window) const {
     return place;
 }
 
-bool forMDIMain::LookupPerson() {
+std::optional<int> forMDIMain::LookupPerson() {
     // It starts on the current person (the record open in front, else the previous case), so that
     // Enter opens that person's window and no other.
-    const std::optional<int> chosen = LookupPersonID(m_session.connection(), this, m_session.CurrentPeopleID);
-    if (!chosen)
-        return false;
-    m_session.CurrentPeopleID = *chosen;
-    return true;
+    return LookupPersonID(m_session.connection(), this, m_session.CurrentPeopleID);
+}
+
+void forMDIMain::setCurrentPerson(int peopleID) {
+    m_session.CurrentPeopleID = peopleID;
 }
 
 void forMDIMain::tlbMain_ButtonClick(const QString& tag) {
@@ -668,16 +668,22 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
     HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
         if (!m_openers.records)
             return;
-        if (Previous && m_session.CurrentPeopleID < 1) {
+        int person = m_session.CurrentPeopleID;
+        if (Previous && person < 1) {
             notice(m_session, QStringLiteral("No previous case found. Please select case to access") + CrLf +
                                   QStringLiteral("or create a new case."));
             return;
         }
-        if (Lookup && !LookupPerson())
-            return;
+        if (Lookup) {
+            const std::optional<int> chosen = LookupPerson();
+            if (!chosen)
+                return;
+            person = *chosen;
+        }
         if (Create)
-            m_session.CurrentPeopleID = NewPeopleID;
-        ShowChild(m_openers.records(m_session, *this, m_session.CurrentPeopleID));
+            person = NewPeopleID;
+        setCurrentPerson(person);
+        ShowChild(m_openers.records(m_session, *this, person));
     });
 }
 
@@ -698,9 +704,11 @@ void forMDIMain::openToDoList(int peopleID, bool Previous, bool Lookup, QDateTim
             return;
         }
         if (Lookup) {
-            if (!LookupPerson())
+            const std::optional<int> chosen = LookupPerson();
+            if (!chosen)
                 return;
-            peopleID = m_session.CurrentPeopleID;
+            peopleID = *chosen;
+            setCurrentPerson(peopleID);
         }
         ShowChild(m_openers.toDoList(m_session, *this, peopleID, ToDoDate));
     });
@@ -710,13 +718,19 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
     HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
         if (!m_openers.attachments)
             return;
-        if (Previous && m_session.CurrentPeopleID < 1) {
+        int person = m_session.CurrentPeopleID;
+        if (Previous && person < 1) {
             notice(m_session, QStringLiteral("No previous case found"));
             Lookup = true;
         }
-        if (Lookup && !LookupPerson())
-            return;
-        ShowChild(m_openers.attachments(m_session, m_session.CurrentPeopleID));
+        if (Lookup) {
+            const std::optional<int> chosen = LookupPerson();
+            if (!chosen)
+                return;
+            person = *chosen;
+            setCurrentPerson(person);
+        }
+        ShowChild(m_openers.attachments(m_session, *this, person));
     });
 }
 
@@ -724,15 +738,21 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
     HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
         if (!m_openers.printChooser)
             return;
-        if (Previous && m_session.CurrentPeopleID < 1) {
+        int person = m_session.CurrentPeopleID;
+        if (Previous && person < 1) {
             notice(m_session, QStringLiteral("No previous case found. Please select case to print.") + CrLf);
             return;
         }
-        if (Lookup && !LookupPerson())
-            return;
+        if (Lookup) {
+            const std::optional<int> chosen = LookupPerson();
+            if (!chosen)
+                return;
+            person = *chosen;
+        }
         if (Blank)
-            m_session.CurrentPeopleID = BlankPeopleID;
-        ShowChild(m_openers.printChooser(m_session, m_session.CurrentPeopleID));
+            person = BlankPeopleID;
+        setCurrentPerson(person);
+        ShowChild(m_openers.printChooser(m_session, person));
     });
 }
 

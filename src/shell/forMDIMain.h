@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class Session;
 
@@ -91,6 +92,8 @@ public:
     bool printGeneralContacts(QWidget* parent, const QStringList& types) override;
     bool printReport(int dest, const QString& reportFile, int peopleID, const QString& extraSelection,
                      const QString& reportTitle, const QString& notesOption) override;
+    // The one place the session's previous case is written while the program runs.
+    void setCurrentPerson(int peopleID) override;
     void showToDoList(int peopleID, const QDateTime& date) override;
     void placeInside(QWidget* window) override;
 
@@ -128,9 +131,9 @@ private:
     void ButtonMenuPrint(const QString& tag);
     void ButtonMenuDocuments(const QString& tag);
     void ButtonDatabase();
-    // The person lookup of the button procedures: false when nothing was chosen; otherwise the
-    // chosen person becomes CurrentPeopleID.
-    bool LookupPerson();
+    // The person lookup of the button procedures: the person chosen, none when nothing was. The
+    // command hands the person to the window it opens, and makes it the previous case.
+    std::optional<int> LookupPerson();
 
     void mnuSetupUser(const QString& userID);
     void mnuSetupUserSelect_Click();

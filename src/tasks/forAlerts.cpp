@@ -340,11 +340,12 @@ void forAlerts::butGoTo_Click() {
             close();
         return;
     }
-    // The person gone to becomes the session's previous case, as an opened record does: "previous"
-    // opens it, and the log-out keeps it for the next log-in. The to-do list is handed the person.
-    m_session.CurrentPeopleID = toDo->peopleID;
-    if (m_workspace)
+    // The person gone to becomes the previous case, as an opened record does: "previous" opens it,
+    // and the log-out keeps it for the next log-in. The to-do list is handed the person.
+    if (m_workspace) {
+        m_workspace->setCurrentPerson(toDo->peopleID);
         m_workspace->showToDoList(toDo->peopleID, QDateTime(toDo->date, QTime(0, 0)));
+    }
 }
 
 void forAlerts::closeEvent(QCloseEvent* event) {

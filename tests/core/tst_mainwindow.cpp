@@ -75,7 +75,7 @@ struct RecordedOpeners {
             calls << QStringLiteral("toDoList %1 %2").arg(id).arg(date.toString(Qt::ISODate));
             return new FakeChild(QStringLiteral("forToDoList"));
         };
-        o.attachments = [this](Session&, int id) {
+        o.attachments = [this](Session&, Workspace&, int id) {
             calls << QStringLiteral("attachments %1").arg(id);
             return new FakeChild(QStringLiteral("forAttachments"));
         };

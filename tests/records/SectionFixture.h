@@ -102,8 +102,7 @@ struct RecordWindow {
     RecordWindow(int peopleID, records::RecordPlace place) : RecordWindow(session(), peopleID, place) {}
     // A window of another screen: a session with a connection of its own.
     RecordWindow(Session& screen, int peopleID, records::RecordPlace place) {
-        w = new forRecords(screen, nullptr, testsupport::windowSections());
-        w->setFPeopleID(peopleID);
+        w = new forRecords(screen, peopleID, nullptr, testsupport::windowSections());
         w->Form_Load();
         w->show();
         show(place);

@@ -83,8 +83,7 @@ QString modified(int person, int code) {
 struct CheckList {
     QPointer<forRecords> w;
     explicit CheckList(int peopleID) {
-        w = new forRecords(session());
-        w->setFPeopleID(peopleID);
+        w = new forRecords(session(), peopleID);
         w->Form_Load();
         w->show();
         control<QTabWidget>(w.data(), "sstRecords")->setCurrentIndex(records::TabMedicalHistoryCheckList);
