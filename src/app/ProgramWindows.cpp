@@ -28,7 +28,7 @@ WindowOpeners ProgramWindows() {
     o.documents = [contacts](Session& session, const QString& type) {
         return contacts->openDocuments(session, type);
     };
-    o.documentsOpen = [contacts](const QString& type) { return contacts->documentsOpen(type); };
+    o.documentsOpen = [contacts](const QString& type) { return contacts->documentsWindowOpen(type); };
     o.contacts = [contacts](Session& session, Workspace& workspace) {
         return contacts->openContacts(session, workspace);
     };

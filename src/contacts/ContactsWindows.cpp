@@ -18,7 +18,7 @@ QWidget* ContactsWindows::openDocuments(Session& session, const QString& type) {
     return new forDocumentsSimple(session, type, openFlag(type));
 }
 
-bool ContactsWindows::documentsOpen(const QString& type) const {
+bool ContactsWindows::documentsWindowOpen(const QString& type) const {
     return *(type == QLatin1String("RTF") ? m_rtfOpen : m_wordOpen);
 }
 

@@ -21,7 +21,7 @@ public:
     // A new blank-documents window of the type ("RTF" or "Word"), unshown.
     QWidget* openDocuments(Session& session, const QString& type);
     // True while a documents window of that type is loaded.
-    bool documentsOpen(const QString& type) const;
+    bool documentsWindowOpen(const QString& type) const;
 
 private:
     std::shared_ptr<bool>& openFlag(const QString& type);

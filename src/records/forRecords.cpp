@@ -155,14 +155,14 @@ Connection& forRecords::connection() {
     return m_session.connection();
 }
 
-QWidget* forRecords::frame(const QString& array, int index) const {
+QWidget* forRecords::tabFrame(const QString& array, int index) const {
     return findChild<QWidget*>(array + QLatin1Char('_') + QString::number(index));
 }
 
 QWidget* forRecords::page(RecordPlace place) {
     if (place.isPersonal())
-        return frame(QStringLiteral("fraPersonal"), place.subTab);
-    return frame(QStringLiteral("fraRecords"), place.tab);
+        return tabFrame(QStringLiteral("fraPersonal"), place.subTab);
+    return tabFrame(QStringLiteral("fraRecords"), place.tab);
 }
 
 void forRecords::Form_Load() {
@@ -186,9 +186,9 @@ void forRecords::Form_Load() {
         m_currentSubTab = ui->sstPersonal->currentIndex();
         // Only the frame of the shown tab can be used.
         for (int tab = 0; tab < records::RecordsTabCount; ++tab)
-            SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), tab), tab == m_currentTab);
+            SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraRecords"), tab), tab == m_currentTab);
         for (int subTab = 0; subTab < records::PersonalTabCount; ++subTab)
-            SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), subTab),
+            SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraPersonal"), subTab),
                                          subTab == m_currentSubTab);
         platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(connection()); });
     });
@@ -379,15 +379,17 @@ void forRecords::showTabCommands() {
 }
 
 void forRecords::sstRecords_Click(int previousTab) {
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), previousTab), false);
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()), true);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraRecords"), previousTab), false);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()),
+                                 true);
     LoadTabFields(connection());
     showTabCommands();
 }
 
 void forRecords::sstPersonal_Click(int previousTab) {
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), previousTab), false);
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), ui->sstPersonal->currentIndex()), true);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraPersonal"), previousTab), false);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraPersonal"), ui->sstPersonal->currentIndex()),
+                                 true);
 }
 
 void forRecords::ResolveWIP() {
@@ -536,7 +538,7 @@ bool forRecords::personalEntriesAccepted() {
     // Fields never read are not saved, so there is nothing of theirs to check.
     if (!m_tabLoaded[0] || m_personalLoadFailed)
         return true;
-    if (platform::LeaveCheck::checkAll(frame(QStringLiteral("fraPersonal"), 0)))
+    if (platform::LeaveCheck::checkAll(tabFrame(QStringLiteral("fraPersonal"), 0)))
         return true;
     // The refused field has the focus; its window comes forward with it.
     QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;

@@ -118,7 +118,8 @@ private:
 
     void putPersonalInfo(const records::PersonalInfo& p);
     records::PersonalInfo personalInfo() const;
-    QWidget* frame(const QString& array, int index) const;
+    // The frame of a tab of the strip named (fraRecords, fraPersonal).
+    QWidget* tabFrame(const QString& array, int index) const;
     void setUpEntryBoxes();
 
     Session& m_session;
