@@ -526,12 +526,17 @@ void forRecords::restoreAndFocus() {
     setFocus();
 }
 
-void forRecords::selectMainTab(int index) {
-    ui->sstRecords->setCurrentIndex(index);
-}
-
-void forRecords::selectPersonalTab(int index) {
-    ui->sstPersonal->setCurrentIndex(index);
+void forRecords::ProcessWipError(const Error& error) {
+    // The conversions come before the handler: a source or help-file field that is no number goes
+    // back to the caller.
+    const records::UnfinishedEntryShowing shown = records::ShowingOfUnfinishedEntry(error);
+    HandleErrors(QStringLiteral("ProcessWipError"), [&] {
+        restoreAndFocus();
+        ui->sstRecords->setCurrentIndex(shown.mainTab);
+        if (shown.personalTab > -1)
+            ui->sstPersonal->setCurrentIndex(shown.personalTab);
+        platform::MsgBox(shown.message, mb::Information, m_session.AppTitle);
+    });
 }
 
 bool forRecords::personalEntriesAccepted() {
@@ -556,7 +561,7 @@ void forRecords::comSave_Click() {
         UpdateDB(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
-            ProcessWipError(*this, e);
+            ProcessWipError(e);
         else if (e.number() == records::PersonRemovedError)
             PersonWasRemoved();
         else
@@ -652,7 +657,7 @@ bool forRecords::Form_Unload() {
         return savePerson(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
-            ProcessWipError(*this, e);
+            ProcessWipError(e);
         else if (e.number() == records::PersonRemovedError)
             return closeForRemovedPerson();
         else

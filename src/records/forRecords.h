@@ -24,7 +24,7 @@ inline const QString PrintingNotAvailable = QStringLiteral("Printing is not avai
 // first tab holds the personal information with its sub-tabs; the other tabs and sub-tabs are the
 // pages of the detail sections, which plug in through RecordWindowHost. Saving the person runs in
 // one transaction after the unfinished-entry walk.
-class forRecords : public QWidget, public records::RecordWindowHost, public WipErrorWindow {
+class forRecords : public QWidget, public records::RecordWindowHost {
     Q_OBJECT
 
 public:
@@ -71,11 +71,6 @@ public:
     void addClearFieldsStep(records::RecordPlace place, std::function<void()> step) override;
     records::UnfinishedEntryRegistry& unfinishedEntries() override { return m_unfinished; }
 
-    // WipErrorWindow
-    void restoreAndFocus() override;
-    void selectMainTab(int index) override;
-    void selectPersonalTab(int index) override;
-
     // The window's commands, as its buttons run them.
     void comSave_Click();
     void comCancel_Click();
@@ -106,6 +101,12 @@ private:
     // Says that the person was removed on another screen; true when the user chose to close.
     bool closeForRemovedPerson();
     void Form_Activate();
+    // Shows an unfinished or invalid entry (a ValidationError) on its tab, with its message. A
+    // source or help-file field that is no number raises TypeMismatch to the caller; a failure
+    // while showing is reported under "ProcessWipError".
+    void ProcessWipError(const platform::Error& error);
+    // Restores the window when it is minimised and gives it the focus.
+    void restoreAndFocus();
     // Makes the window's person the previous case, through the workspace.
     void tellCurrentPerson();
     // Form_Unload: saves unless discarding; false when the save failed and the close is to stop.

@@ -4,7 +4,6 @@
 #include "Globals.h"
 #include "JetUtilities.h"
 #include "MachineSettings.h"
-#include "NumberConversions.h"
 
 #include "RegAPI.h"
 
@@ -185,29 +184,6 @@ void ReportError(const QString& procedure, long number, const QString& descripti
 
 void ReportError(const QString& procedure, const Error& error, const QString& title, bool flag, int buttons) {
     ReportError(procedure, error.number(), error.description(), title, flag, buttons);
-}
-
-void ProcessWipError(WipErrorWindow& window, const Error& error) {
-    // These conversions come before the handler below: a source or help-file field that is no
-    // number goes back to the caller.
-    const QString description = error.description();
-    const int mainTab = ToShort(error.source());
-    int subTab = -1;
-    bool nameEntry = false;
-    if (mainTab == 0) {
-        subTab = ToShort(error.helpFile());
-        nameEntry = subTab == 0;
-    }
-    HandleErrors(QStringLiteral("ProcessWipError"), [&] {
-        window.restoreAndFocus();
-        window.selectMainTab(mainTab);
-        if (subTab > -1)
-            window.selectPersonalTab(subTab);
-        const QString text =
-            nameEntry ? description + CrLf + QStringLiteral(" Or 'Cancel' changes.")
-                      : description + CrLf + QStringLiteral("Or select 'Clear Fields' to discard changes.");
-        platform::MsgBox(text, mb::Information, session().AppTitle);
-    });
 }
 
 namespace {

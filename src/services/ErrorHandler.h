@@ -74,21 +74,3 @@ bool WriteErrorLog(const QString& procedure, long number, const QString& descrip
 // The text file that takes the error log's entries the database refused: "ErrorLog.txt" beside the
 // user's settings, one line per entry, its owner's alone.
 QString ErrorLogFallbackPath();
-
-// The record window as ProcessWipError needs it: the window implements this.
-class WipErrorWindow {
-public:
-    virtual ~WipErrorWindow() = default;
-    // Restores the window when it is minimised and gives it the focus.
-    virtual void restoreAndFocus() = 0;
-    // Brings forward a tab of the main tab strip (sstRecords).
-    virtual void selectMainTab(int index) = 0;
-    // Brings forward a tab of the personal sub-tab strip (sstPersonal).
-    virtual void selectPersonalTab(int index) = 0;
-};
-
-// Shows an unfinished or invalid entry (a ValidationError) of the record window on the tab where
-// it lies: the main tab in the error's source, the personal sub-tab in its help-file field. A source
-// or help-file field that is no number raises TypeMismatch to the caller; a failure while showing
-// is reported under "ProcessWipError".
-void ProcessWipError(WipErrorWindow& window, const platform::Error& error);
