@@ -5,6 +5,7 @@
 #include "platform/system/FileOperations.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -101,7 +103,10 @@ FileChooser::FileChooser(QWidget* parent, const QString& caption, const QString&
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->resizeSection(1, 7 * em);
     m_list->header()->resizeSection(2, 9 * em);
-    m_list->header()->resizeSection(3, 11 * em);
+    // The date shows whole: as wide as a long one in the form the model writes it.
+    const QString longDate =
+        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    m_list->header()->resizeSection(3, fontMetrics().horizontalAdvance(longDate) + 2 * em);
     connect(m_list, &QTreeView::activated, this, &FileChooser::open);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) {
