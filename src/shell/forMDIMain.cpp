@@ -573,6 +573,17 @@ std::optional<int> forMDIMain::LookupPerson() {
     return LookupPersonID(m_session.connection(), this, m_session.CurrentPeopleID);
 }
 
+std::optional<int> forMDIMain::commandPerson(int person, bool Previous, bool Lookup,
+                                             const QString& noPrevious, bool lookUpWhenNone) {
+    if (Previous && person < 1) {
+        notice(m_session, noPrevious);
+        if (!lookUpWhenNone)
+            return std::nullopt;
+        Lookup = true;
+    }
+    return Lookup ? LookupPerson() : std::optional<int>(person);
+}
+
 void forMDIMain::setCurrentPerson(int peopleID) {
     m_session.CurrentPeopleID = peopleID;
 }
@@ -668,20 +679,13 @@ void forMDIMain::ButtonAccessRecord(bool Previous, bool Lookup, bool Create) {
     HandleErrors(QStringLiteral("ButtonAccessRecord"), [&] {
         if (!m_openers.records)
             return;
-        int person = m_session.CurrentPeopleID;
-        if (Previous && person < 1) {
-            notice(m_session, QStringLiteral("No previous case found. Please select case to access") + CrLf +
-                                  QStringLiteral("or create a new case."));
+        const std::optional<int> chosen =
+            commandPerson(m_session.CurrentPeopleID, Previous, Lookup,
+                          QStringLiteral("No previous case found. Please select case to access") + CrLf +
+                              QStringLiteral("or create a new case."));
+        if (!chosen)
             return;
-        }
-        if (Lookup) {
-            const std::optional<int> chosen = LookupPerson();
-            if (!chosen)
-                return;
-            person = *chosen;
-        }
-        if (Create)
-            person = NewPeopleID;
+        const int person = Create ? NewPeopleID : *chosen;
         setCurrentPerson(person);
         ShowChild(m_openers.records(m_session, *this, person));
     });
@@ -697,20 +701,14 @@ void forMDIMain::openToDoList(int peopleID, bool Previous, bool Lookup, QDateTim
             return;
         if (!ToDoDate.isValid() || ToDoDate.date() == conv::zeroDate())
             ToDoDate = platform::systemServices().now();
-        if (Previous && peopleID < 1) {
-            notice(m_session,
-                   QStringLiteral("No previous record found. Please select record for use with ToDo List.") +
-                       CrLf);
+        const std::optional<int> chosen = commandPerson(
+            peopleID, Previous, Lookup,
+            QStringLiteral("No previous record found. Please select record for use with ToDo List.") + CrLf);
+        if (!chosen)
             return;
-        }
-        if (Lookup) {
-            const std::optional<int> chosen = LookupPerson();
-            if (!chosen)
-                return;
-            peopleID = *chosen;
-            setCurrentPerson(peopleID);
-        }
-        ShowChild(m_openers.toDoList(m_session, *this, peopleID, ToDoDate));
+        if (Lookup)
+            setCurrentPerson(*chosen);
+        ShowChild(m_openers.toDoList(m_session, *this, *chosen, ToDoDate));
     });
 }
 
@@ -718,19 +716,13 @@ void forMDIMain::ButtonAttachments(bool Previous, bool Lookup) {
     HandleErrors(QStringLiteral("ButtonAttachments"), [&] {
         if (!m_openers.attachments)
             return;
-        int person = m_session.CurrentPeopleID;
-        if (Previous && person < 1) {
-            notice(m_session, QStringLiteral("No previous case found"));
-            Lookup = true;
-        }
-        if (Lookup) {
-            const std::optional<int> chosen = LookupPerson();
-            if (!chosen)
-                return;
-            person = *chosen;
-            setCurrentPerson(person);
-        }
-        ShowChild(m_openers.attachments(m_session, *this, person));
+        // With no previous case the lookup asks for the person instead.
+        const std::optional<int> chosen = commandPerson(m_session.CurrentPeopleID, Previous, Lookup,
+                                                        QStringLiteral("No previous case found"), true);
+        if (!chosen)
+            return;
+        setCurrentPerson(*chosen);
+        ShowChild(m_openers.attachments(m_session, *this, *chosen));
     });
 }
 
@@ -738,19 +730,12 @@ void forMDIMain::ButtonPrintRecord(bool Previous, bool Lookup, bool Blank) {
     HandleErrors(QStringLiteral("ButtonPrintRecord"), [&] {
         if (!m_openers.printChooser)
             return;
-        int person = m_session.CurrentPeopleID;
-        if (Previous && person < 1) {
-            notice(m_session, QStringLiteral("No previous case found. Please select case to print.") + CrLf);
+        const std::optional<int> chosen =
+            commandPerson(m_session.CurrentPeopleID, Previous, Lookup,
+                          QStringLiteral("No previous case found. Please select case to print.") + CrLf);
+        if (!chosen)
             return;
-        }
-        if (Lookup) {
-            const std::optional<int> chosen = LookupPerson();
-            if (!chosen)
-                return;
-            person = *chosen;
-        }
-        if (Blank)
-            person = BlankPeopleID;
+        const int person = Blank ? BlankPeopleID : *chosen;
         setCurrentPerson(person);
         ShowChild(m_openers.printChooser(m_session, person));
     });

@@ -134,6 +134,11 @@ private:
     // The person lookup of the button procedures: the person chosen, none when nothing was. The
     // command hands the person to the window it opens, and makes it the previous case.
     std::optional<int> LookupPerson();
+    // The person a command opens a window for: `person` (the previous case), or the one chosen in
+    // the lookup with `Lookup`. A `Previous` command without a previous case says `noPrevious` and
+    // gives none, or asks the lookup instead with `lookUpWhenNone`. None when nothing was chosen.
+    std::optional<int> commandPerson(int person, bool Previous, bool Lookup, const QString& noPrevious,
+                                     bool lookUpWhenNone = false);
 
     void mnuSetupUser(const QString& userID);
     void mnuSetupUserSelect_Click();
