@@ -70,13 +70,7 @@ private slots:
 
 void TestEveryDropDown::everyEditableDropDownHoldsItsColumn() {
     ProgramFolder folder;
-    folder.installCompleteDatabase();
-    SharedConnection().open(folder.databasePath(), DatabaseKey());
-    session().CurrentUserID = QStringLiteral("Ann");
-    session().AppTitle = QStringLiteral("Kestrova Home");
-    session().PrefEnableAlerts = 0;
-    session().PrefOpenPreviousCase = 0;
-    session().PrefWarningDays = 0;
+    folder.logInForMainWindow();
     SharedConnection().execute(
         QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Ann', 'Ada', 'Moss')"));
     session().CurrentPeopleID =

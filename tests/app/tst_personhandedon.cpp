@@ -28,14 +28,7 @@ struct Program {
     int ada = 0;
     int bob = 0;
     Program() {
-        folder.installCompleteDatabase();
-        SharedConnection().open(folder.databasePath(), DatabaseKey());
-        session().CurrentUserID = QStringLiteral("Ann");
-        session().AppTitle = QStringLiteral("Kestrova Home");
-        // No alerts, no record opened at the start, no backup reminder at the end.
-        session().PrefEnableAlerts = 0;
-        session().PrefOpenPreviousCase = 0;
-        session().PrefWarningDays = 0;
+        folder.logInForMainWindow();
         ada = addPerson(QStringLiteral("Ada"), QStringLiteral("Moss"));
         bob = addPerson(QStringLiteral("Bob"), QStringLiteral("Nash"));
     }

@@ -81,6 +81,18 @@ public:
         QVERIFY(QFile::copy(completeDatabase(), databasePath()));
     }
 
+    // Ann logged in on a complete database through the shared connection, for a main window: no
+    // alerts, no record opened as it starts, no backup reminder as it closes.
+    void logInForMainWindow() {
+        installCompleteDatabase();
+        SharedConnection().open(databasePath(), DatabaseKey());
+        session().CurrentUserID = QStringLiteral("Ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefEnableAlerts = 0;
+        session().PrefOpenPreviousCase = 0;
+        session().PrefWarningDays = 0;
+    }
+
     // A connection of the test's own on the program's database.
     platform::db::Connection& db() {
         if (!m_connection.isOpen())
