@@ -7,9 +7,9 @@
 #include "common/RawBuild.h"
 #include "database/Database.h"
 #include "database/SeedLists.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
 #include "records/data/RecordSave.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "common/BenchSupport.h"
 
 #include "contacts/forContacts.h"
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/DisplayPatterns.h"
+#include "services/Globals.h"
 
 #include "platform/ui/ListView.h"
 

@@ -3,12 +3,12 @@
 // doing the same statements on the same keyed file.
 
 #include "common/BenchSupport.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegAPI.h"
 #include "database/Database.h"
 #include "platform/system/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
+#include "services/RegAPI.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,9 +5,6 @@
 // The report file is the installed one: build/KestrovaHome/lisFaceSheet.rpt beside this program's
 // folder, or the path given as the first argument.
 #include "common/BenchSupport.h"
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/printengine/ReportEngine.h"
@@ -15,6 +12,9 @@
 #include "platform/system/SystemServices.h"
 #include "printing/ReportDriver.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
 
 #include <QApplication>
 #include <QDir>

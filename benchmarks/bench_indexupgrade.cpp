@@ -9,13 +9,13 @@
 // copy of it.
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/shell/LoginRoutines.h"
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/database/Connection.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "shell/LoginRoutines.h"
 
 #include <QApplication>
 #include <QDir>

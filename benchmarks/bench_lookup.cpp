@@ -15,10 +15,10 @@
 #include "codetables/data/LookupTypes.h"
 #include "codetables/forLookup.h"
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/database/Connection.h"
 #include "platform/database/Recordset.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
 
 #include "platform/ui/ListView.h"
 

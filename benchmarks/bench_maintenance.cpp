@@ -6,8 +6,8 @@
 // swapped beneath it). What the comparison shows is our own overhead: the lock, the messages, the
 // row counts and the checks around each step.
 #include "common/BenchSupport.h"
-#include "core/maintenance/DatabaseMaintenance.h"
 #include "database/Database.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/database/Connection.h"
 #include "platform/system/SystemServices.h"
 

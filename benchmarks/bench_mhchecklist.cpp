@@ -4,13 +4,13 @@
 // (the same kinds of widgets, made straight from Qt), painted too.
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "records/MHCheckList.h"
 #include "records/data/RecordPlaces.h"
 #include "records/data/RecordSave.h"
 #include "records/forRecords.h"
+#include "services/Globals.h"
 
 #include "common/PlainWindow.h"
 
@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
 
     // A shown record window on the check-list tab; both categories shown once, so that their boxes
     // exist before the clock starts.
-    forRecords window{session()};
-    window.setFPeopleID(person);
+    forRecords window{session(), person};
     window.Form_Load();
     window.show();
     window.findChild<QTabWidget*>(QStringLiteral("sstRecords"))

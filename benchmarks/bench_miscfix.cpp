@@ -6,7 +6,7 @@
 // Run for 2,000 and 20,000 entries: the ratio says what the safety costs, and the time of the large
 // fix against the small one says whether the work grows in line with the entries.
 #include "common/BenchSupport.h"
-#include "core/maintenance/DatabaseMaintenance.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/system/SystemServices.h"
 
 #include <QCoreApplication>

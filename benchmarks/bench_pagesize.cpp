@@ -5,8 +5,8 @@
 #include "common/BenchSupport.h"
 
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
 #include "platform/database/Connection.h"
+#include "schema/TableBuilder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

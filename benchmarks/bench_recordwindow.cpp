@@ -6,11 +6,11 @@
 // deleting of the window (or its copy) timed as well.
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "records/data/RecordSave.h"
 #include "records/forRecords.h"
+#include "services/Globals.h"
 
 #include "common/PlainWindow.h"
 
@@ -183,8 +183,7 @@ int main(int argc, char** argv) {
     // entries emptied, as a new window's are before it loads.
     std::unique_ptr<QWidget> prototypeCopy;
     {
-        forRecords prototype{session()};
-        prototype.setFPeopleID(id);
+        forRecords prototype{session(), id};
         prototype.Form_Load();
         prototype.show();
         bench::settle();
@@ -211,10 +210,7 @@ int main(int argc, char** argv) {
             copy.reset();
             bench::settle();
         };
-        const auto make = [&] {
-            window = new forRecords(session());
-            window->setFPeopleID(id);
-        };
+        const auto make = [&] { window = new forRecords(session(), id); };
         const bench::Comparison times = bench::alternate(
             Rounds,
             [&] {

@@ -4,7 +4,6 @@
 // same columns and sort beforehand, shown and painted.
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/ui/ListView.h"
@@ -13,6 +12,7 @@
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"
+#include "services/Globals.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
             delete window;
             delete plain;
             plain = nullptr;
-            window = new forRecords(session());
-            window->setFPeopleID(person);
+            window = new forRecords(session(), person);
             section = records::sections::InstallSection(*window, desc);
             window->show();
             showTabOf(section->list());

@@ -11,12 +11,12 @@
 // one in fifty removed. The files are made once and kept in the temporary folder (kestrova-bench/).
 #include "common/BenchSupport.h"
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ListView.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
 #include "tasks/ToDoCalendar.h"
 #include "tasks/data/ToDoData.h"
 #include "tasks/forToDoList.h"
@@ -236,10 +236,8 @@ double measureSize(int toDos, bool& ok) {
     sqlite3* raw = bench::openRawReady(path, bench::readyKey(path, Key), true);
     double forAllMs = 0;
     for (const bool forAll : {false, true}) {
-        forToDoList window{session()};
+        forToDoList window{session(), 1, QDateTime(QDate(2025, 6, 10), QTime(9, 0))};
         window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.fPeopleID = 1;
-        window.fDate = QDateTime(QDate(2025, 6, 10), QTime(9, 0));
         window.show();
         window.findChild<QCheckBox*>(QStringLiteral("cbShowForAll"))->setChecked(forAll);
         bench::settle();

@@ -10,7 +10,9 @@
 #   not exist, fails the configuration too, so that the list keeps up with the tree.
 #   Every include is checked, in either form: `#include "..."` names a file relative to the
 #   including file's folder or to <source dir>, `#include <...>` one relative to <source dir>. One
-#   that names no file there (a system, Qt or generated header) is not checked.
+#   that names no file there (a system, Qt or generated header) is not checked. A form (.ui) names
+#   headers too, which uic turns into includes: a custom widget's <header> and the form's own
+#   <include>, looked for as "..." (as <...> with location="global").
 
 # The listed folder that `path` (relative, a file's folder) lies in; "" when none. Reads the
 # kv_layer_of_<folder> variables of the caller.
@@ -61,8 +63,9 @@ function(kv_assert_folder_layers src)
     endforeach()
 
     set(faults)
-    # The includes.
-    file(GLOB_RECURSE sources RELATIVE "${src}" "${src}/*.cpp" "${src}/*.h")
+    # The includes of sources and headers, and the headers a form names for its custom widgets and
+    # its own includes (uic writes them into the form's generated header as includes).
+    file(GLOB_RECURSE sources RELATIVE "${src}" "${src}/*.cpp" "${src}/*.h" "${src}/*.ui")
     foreach(source IN LISTS sources)
         get_filename_component(source_dir "${source}" DIRECTORY)
         kv_listed_folder("${source_dir}" from)
@@ -70,20 +73,40 @@ function(kv_assert_folder_layers src)
             list(APPEND faults "src/${source} lies in no folder of the layers")
             continue()
         endif()
-        file(STRINGS "${src}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
-        foreach(line IN LISTS includes)
-            if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"([^\"]+)\"|<([^>]+)>)")
-                continue()
-            endif()
-            if(NOT CMAKE_MATCH_2 STREQUAL "")
-                set(included "${CMAKE_MATCH_2}")
+        # Each include as written: <name> (looked for in src/ only) or "name" (beside the file first).
+        set(named)
+        if(source MATCHES "\\.ui$")
+            file(STRINGS "${src}/${source}" lines REGEX "<(header|include)[ \t>]")
+            foreach(line IN LISTS lines)
+                string(REGEX MATCHALL "<(header|include)[^>]*>[^<]+</(header|include)>" tags "${line}")
+                foreach(tag IN LISTS tags)
+                    string(REGEX MATCH ">[ \t]*([^< \t]+)[ \t]*<" ignored "${tag}")
+                    set(name "${CMAKE_MATCH_1}")
+                    if(tag MATCHES "location[ \t]*=[ \t]*\"global\"")
+                        list(APPEND named "<${name}>")
+                    else()
+                        list(APPEND named "\"${name}\"")
+                    endif()
+                endforeach()
+            endforeach()
+        else()
+            file(STRINGS "${src}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+            foreach(line IN LISTS lines)
+                if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]+\"|<[^>]+>)")
+                    list(APPEND named "${CMAKE_MATCH_1}")
+                endif()
+            endforeach()
+        endif()
+        foreach(name IN LISTS named)
+            if(name MATCHES "^\"(.*)\"$")
+                set(included "${CMAKE_MATCH_1}")
                 set(shown "${included}")
                 set(places "${src}/${source_dir}" "${src}")
             else()
                 # The compiler looks for <...> only in the include folders, of which src/ is the
                 # program's own (kv_assert_include_folders).
-                set(included "${CMAKE_MATCH_3}")
-                set(shown "<${included}>")
+                string(REGEX REPLACE "^<(.*)>$" "\\1" included "${name}")
+                set(shown "${name}")
                 set(places "${src}")
             endif()
             set(target "")

@@ -1,4 +1,4 @@
-# A window writes a stored row only through the save of a row (core/services/RowMerge.h), which keeps
+# A window writes a stored row only through the save of a row (services/RowMerge.h), which keeps
 # what another screen changed: checked when the build is configured, so that no window's source
 # writes a row past it.
 #
@@ -77,6 +77,6 @@ function(kv_assert_rows_written_by_routine src)
     if(faults)
         list(JOIN faults "\n" text)
         message(FATAL_ERROR "Windows write rows only through rowmerge::SaveRow and RemoveRow "
-                            "(core/services/RowMerge.h), by way of their data routines:\n${text}")
+                            "(services/RowMerge.h), by way of their data routines:\n${text}")
     endif()
 endfunction()

@@ -6,8 +6,8 @@
 
 #include "common/BenchSupport.h"
 #include "database/SeedLists.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
 
 #include <QTextStream>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Build tool: writes the shipped empty database "DBA.KVH", keyed with the default database
 // password. Usage: kv_makeemptydb <path>
-#include "core/services/MachineSettings.h"
-#include "core/services/RegAPI.h"
 #include "platform/database/Connection.h"
 #include "platform/system/Error.h"
 #include "platform/system/FileOperations.h"
+#include "services/MachineSettings.h"
+#include "services/RegAPI.h"
 
 #include <QCoreApplication>
 #include <QFile>

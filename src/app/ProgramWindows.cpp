@@ -3,13 +3,13 @@
 #include "codetables/forSetup.h"
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
-#include "core/maintenance/MaintenanceWindows.h"
-#include "core/services/Session.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "printing/PrintingWindows.h"
 #include "printing/ReportDriver.h"
 #include "printing/forPrint.h"
 #include "records/RecordWindows.h"
 #include "records/sections/SectionDescriptions.h"
+#include "services/Session.h"
 #include "tasks/forAlerts.h"
 #include "tasks/forToDoList.h"
 
@@ -28,7 +28,7 @@ WindowOpeners ProgramWindows() {
     o.documents = [contacts](Session& session, const QString& type) {
         return contacts->openDocuments(session, type);
     };
-    o.documentsOpen = [contacts](const QString& type) { return contacts->documentsOpen(type); };
+    o.documentsOpen = [contacts](const QString& type) { return contacts->documentsWindowOpen(type); };
     o.contacts = [contacts](Session& session, Workspace& workspace) {
         return contacts->openContacts(session, workspace);
     };

@@ -2,14 +2,14 @@
 // the main window until it closes. With the argument "interactive" the program works on the fixed
 // folder /opt/KestrovaHome/.
 #include "ProgramWindows.h"
-#include "core/services/Globals.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/OpeningKeys.h"
 #include "platform/ui/ReadableBoxes.h"
+#include "services/Globals.h"
+#include "shell/forMDIMain.h"
 
 #include <QApplication>
 #include <QIcon>

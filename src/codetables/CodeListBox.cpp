@@ -3,13 +3,13 @@
 #include "codetables/CodeListFill.h"
 #include "codetables/data/CodeTableService.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Session.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/TypingPlace.h"
+#include "schema/TableDefinitions.h"
+#include "services/ErrorHandler.h"
+#include "services/Session.h"
 
 #include <QLineEdit>
 
@@ -28,7 +28,7 @@ int codeLength() {
 
 CodeListBox::CodeListBox(QWidget* parent) : QComboBox(parent) {
     setUp();
-    platform::LeaveCheck::watch(this, [this](bool& asked) { return runCheckTrapped(asked); });
+    platform::LeaveCheck::watch(this, [this](bool& asked) { return acceptTypedCodeReporting(asked); });
 }
 
 CodeListBox::CodeListBox(const QString& systemType, QWidget* parent) : CodeListBox(parent) {
@@ -115,14 +115,14 @@ bool CodeListBox::checkEntry() {
     return platform::LeaveCheck::run(this);
 }
 
-bool CodeListBox::runCheckTrapped(bool& asked) {
+bool CodeListBox::acceptTypedCodeReporting(bool& asked) {
     bool accepted = true;
     // A failure is reported under the box's name and lets the focus go.
-    HandleErrors(checkName(), workingSession().AppTitle, [&] { accepted = runCheck(asked); });
+    HandleErrors(checkName(), workingSession().AppTitle, [&] { accepted = acceptTypedCode(asked); });
     return accepted;
 }
 
-bool CodeListBox::runCheck(bool& asked) {
+bool CodeListBox::acceptTypedCode(bool& asked) {
     QString text = currentText().trimmed();
     if (text.isEmpty())
         return true;

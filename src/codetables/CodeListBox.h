@@ -105,10 +105,11 @@ protected:
 
 private:
     void setUp();
-    // The check itself; `asked` tells whether a box was shown.
-    bool runCheck(bool& asked);
+    // The check itself: the typed text is a code of the list, or one quick-added when the person
+    // agrees; `asked` tells whether a box was shown.
+    bool acceptTypedCode(bool& asked);
     // The check with its failures reported, guarded against running inside itself.
-    bool runCheckTrapped(bool& asked);
+    bool acceptTypedCodeReporting(bool& asked);
     Session& workingSession() const;
 
     // Changes the box's text as the program's own step (an upper-casing, a refill): the value held

@@ -1,7 +1,7 @@
 #include "CodeListFill.h"
 
 #include "codetables/data/CodeTableService.h"
-#include "core/services/ErrorHandler.h"
+#include "services/ErrorHandler.h"
 
 #include <QComboBox>
 #include <QLineEdit>

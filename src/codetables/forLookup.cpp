@@ -4,13 +4,13 @@
 
 #include "ui_forLookup.h"
 
-#include "core/services/ErrorHandler.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -264,7 +264,7 @@ LookupQuery::Search forLookup::currentSearch() const {
     return search;
 }
 
-QList<QTreeWidgetItem*> forLookup::itemsOf(const LookupQuery::Page& page) {
+QList<QTreeWidgetItem*> forLookup::pageRows(const LookupQuery::Page& page) {
     QList<QTreeWidgetItem*> items;
     items.reserve(page.rows.size());
     for (const QStringList& cells : page.rows)
@@ -277,7 +277,7 @@ void forLookup::showFirstPage(const LookupQuery::Page& page, int column, Qt::Sor
     platform::ListView* list = ui->lisLookup;
     list->setUpdatesEnabled(false);
     list->clear();
-    const QList<QTreeWidgetItem*> items = itemsOf(page);
+    const QList<QTreeWidgetItem*> items = pageRows(page);
     list->addTopLevelItems(items);
     list->sortRows(column, order);
     ui->cmdMore->setVisible(page.more);
@@ -331,7 +331,7 @@ void forLookup::LoadlstLookup(int count) {
             if (!m_query.hasNextPage())
                 return;
             const LookupQuery::Page page = m_query.more(count);
-            ui->lisLookup->addTopLevelItems(itemsOf(page));
+            ui->lisLookup->addTopLevelItems(pageRows(page));
             ui->cmdMore->setVisible(page.more);
         },
         [&] { wait.release(); });

@@ -2,8 +2,8 @@
 
 #include "codetables/data/LookupQuery.h"
 #include "codetables/data/LookupTypes.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -69,7 +69,7 @@ private:
     // What the list shows: the rows the last Find searched for, or every row.
     LookupQuery::Search currentSearch() const;
     // The list's rows for the cells of a page.
-    static QList<QTreeWidgetItem*> itemsOf(const LookupQuery::Page& page);
+    static QList<QTreeWidgetItem*> pageRows(const LookupQuery::Page& page);
     // Shows a first page in place of the rows listed.
     void showFirstPage(const LookupQuery::Page& page, int column, Qt::SortOrder order,
                        const QString& selectKey);

@@ -2,17 +2,17 @@
 
 #include "ui_forMaintainCodeTable.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/ui/SaveQuestions.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/Error.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/Twips.h"
+#include "schema/TableDefinitions.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <QHeaderView>
 #include <functional>

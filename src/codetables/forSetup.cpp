@@ -4,10 +4,10 @@
 
 #include "forMaintainCodeTable.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

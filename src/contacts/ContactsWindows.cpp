@@ -18,10 +18,10 @@ QWidget* ContactsWindows::openDocuments(Session& session, const QString& type) {
     return new forDocumentsSimple(session, type, openFlag(type));
 }
 
-bool ContactsWindows::documentsOpen(const QString& type) const {
+bool ContactsWindows::documentsWindowOpen(const QString& type) const {
     return *(type == QLatin1String("RTF") ? m_rtfOpen : m_wordOpen);
 }
 
-QWidget* OpenAttachments(Session& session, int peopleID) {
-    return new forAttachments(session, peopleID);
+QWidget* OpenAttachments(Session& session, Workspace& workspace, int peopleID) {
+    return new forAttachments(session, peopleID, &workspace);
 }

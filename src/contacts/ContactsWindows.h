@@ -21,7 +21,7 @@ public:
     // A new blank-documents window of the type ("RTF" or "Word"), unshown.
     QWidget* openDocuments(Session& session, const QString& type);
     // True while a documents window of that type is loaded.
-    bool documentsOpen(const QString& type) const;
+    bool documentsWindowOpen(const QString& type) const;
 
 private:
     std::shared_ptr<bool>& openFlag(const QString& type);
@@ -31,5 +31,6 @@ private:
     std::shared_ptr<bool> m_wordOpen = std::make_shared<bool>(false);
 };
 
-// A new attachments window for the person, unshown.
-QWidget* OpenAttachments(Session& session, int peopleID);
+// A new attachments window for the person, unshown; it tells the workspace when it works on the
+// person.
+QWidget* OpenAttachments(Session& session, Workspace& workspace, int peopleID);

@@ -1,8 +1,8 @@
 #include "WindowSupport.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
 
 #include <QWidget>
 

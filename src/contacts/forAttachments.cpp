@@ -3,14 +3,9 @@
 #include "WindowSupport.h"
 
 #include "contacts/data/ContactsData.h"
-#include "core/ui/SaveQuestions.h"
+#include "windowkit/SaveQuestions.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/ui/WinUtilities.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
@@ -21,6 +16,12 @@
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
+#include "schema/TableDefinitions.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/Workspace.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -102,8 +104,8 @@ QString AttachmentFileFilter() {
     return filters.join(QStringLiteral(";;"));
 }
 
-forAttachments::forAttachments(Session& session, int peopleID, QWidget* parent)
-    : QWidget(parent), m_session(session), m_peopleID(peopleID) {
+forAttachments::forAttachments(Session& session, int peopleID, Workspace* workspace, QWidget* parent)
+    : QWidget(parent), m_session(session), m_peopleID(peopleID), m_workspace(workspace) {
     setObjectName(QStringLiteral("forAttachments"));
     setWindowTitle(QStringLiteral("Attachments"));
     buildControls();
@@ -613,7 +615,18 @@ void forAttachments::ResolveWIP() {
 
 bool forAttachments::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-        m_session.CurrentPeopleID = m_peopleID;
+        if (m_workspace)
+            m_workspace->setCurrentPerson(m_peopleID);
+        // Inside the main window, its frame becoming the active one is its activation too.
+        auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (frame && !m_followsFrame) {
+            m_followsFrame = true;
+            connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates was, Qt::WindowStates now) {
+                        if (m_workspace && (now & Qt::WindowActive) && !(was & Qt::WindowActive))
+                            m_workspace->setCurrentPerson(m_peopleID);
+                    });
+        }
         if (!m_fieldsCleared)
             HandleErrors(QStringLiteral("ClearFields"), [this] { ClearFields(); });
     }

@@ -12,6 +12,7 @@ class QPushButton;
 class QToolButton;
 class CodeListBox;
 class Session;
+class Workspace;
 
 namespace platform {
 class DatePicker;
@@ -36,7 +37,8 @@ class forAttachments : public QWidget {
     Q_OBJECT
 
 public:
-    forAttachments(Session& session, int peopleID, QWidget* parent = nullptr);
+    // Each time it becomes active it makes its person the previous case, through the workspace.
+    forAttachments(Session& session, int peopleID, Workspace* workspace = nullptr, QWidget* parent = nullptr);
     ~forAttachments() override;
 
     int fPeopleID() const { return m_peopleID; }
@@ -77,6 +79,8 @@ private:
 
     Session& m_session;
     int m_peopleID;
+    Workspace* m_workspace;
+    bool m_followsFrame = false; // follows the activation of its frame in the main window
     bool m_fieldsCleared = false;
     bool m_personLive = true; // the person was live when the window read it
     // The attachment being modified and its entries as the window showed them when Modify read it.

@@ -3,16 +3,10 @@
 #include "WindowSupport.h"
 
 #include "contacts/data/ContactsData.h"
-#include "core/ui/SaveQuestions.h"
+#include "windowkit/SaveQuestions.h"
 
 #include "codetables/CodeListBox.h"
 #include "codetables/data/CodeTableService.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/Workspace.h"
-#include "core/ui/WinUtilities.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
@@ -23,6 +17,12 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
+#include "schema/TableDefinitions.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/Workspace.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

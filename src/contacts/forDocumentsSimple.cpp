@@ -3,14 +3,14 @@
 #include "WindowSupport.h"
 
 #include "codetables/CodeListFill.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/ui/WinUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Error.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QCloseEvent>
 #include <QFont>

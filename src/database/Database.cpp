@@ -1,9 +1,9 @@
 #include "Database.h"
 
 #include "SeedData.h"
-#include "core/services/JetUtilities.h"
 #include "schema/TableBuilder.h"
 #include "schema/TableDefinitions.h"
+#include "services/JetUtilities.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SeedData.h"
-#include "database/schema/TableBuilder.h"
 #include "platform/database/Connection.h"
+#include "schema/TableBuilder.h"
 
 #include <QString>
 

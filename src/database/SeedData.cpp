@@ -1,9 +1,9 @@
 #include "SeedData.h"
 
 #include "SeedLists.h"
-#include "core/services/Globals.h"
-#include "core/services/PersonRecord.h"
 #include "platform/database/Recordset.h"
+#include "services/Globals.h"
+#include "services/PersonRecord.h"
 
 using platform::Error;
 using platform::passingOn;

@@ -2,11 +2,11 @@
 
 #include "PrintSelections.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Session.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DatePicker.h"
+#include "services/ErrorHandler.h"
+#include "services/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>

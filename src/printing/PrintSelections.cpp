@@ -2,8 +2,8 @@
 
 #include "ReportEngineRoutines.h"
 
-#include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
+#include "services/JetUtilities.h"
 
 using platform::db::Connection;
 using platform::db::Recordset;

@@ -6,7 +6,7 @@
 #include "forPrintErrorLog.h"
 #include "forPrintGeneralContacts.h"
 
-#include "core/services/Session.h"
+#include "services/Session.h"
 
 #include <QComboBox>
 

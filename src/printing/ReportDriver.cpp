@@ -2,13 +2,13 @@
 
 #include "ReportEngineRoutines.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
 #include "platform/printengine/ReportEngine.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,9 +1,9 @@
 #include "ReportEngineRoutines.h"
 
-#include "core/services/FileUtilities.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
+#include "services/FileUtilities.h"
 
 #include <QLocale>
 

@@ -5,11 +5,11 @@
 #include "PrintSelections.h"
 #include "ReportDriver.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Session.h"
 #include "platform/system/DialogService.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/Session.h"
 
 #include <QMdiSubWindow>
 #include <QShowEvent>
@@ -28,7 +28,7 @@ void fill(QListWidget* list, const QVector<PrintListItem>& items) {
         list->addItem(item.text);
 }
 
-void selectAll(QListWidget* list, bool selected) {
+void setAllRowsSelected(QListWidget* list, bool selected) {
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setSelected(selected);
 }
@@ -51,13 +51,13 @@ forPrint::forPrint(Session& session, QWidget* parent)
         sstPrint_Click(left);
     });
     connect(ui->butlisListingsSelect_0, &QPushButton::clicked, this,
-            [this] { selectAll(ui->lisListings, true); });
+            [this] { setAllRowsSelected(ui->lisListings, true); });
     connect(ui->butlisListingsSelect_1, &QPushButton::clicked, this,
-            [this] { selectAll(ui->lisListings, false); });
+            [this] { setAllRowsSelected(ui->lisListings, false); });
     connect(ui->butlisFormalSelect_0, &QPushButton::clicked, this,
-            [this] { selectAll(ui->lisFormal, true); });
+            [this] { setAllRowsSelected(ui->lisFormal, true); });
     connect(ui->butlisFormalSelect_1, &QPushButton::clicked, this,
-            [this] { selectAll(ui->lisFormal, false); });
+            [this] { setAllRowsSelected(ui->lisFormal, false); });
     connect(ui->comPrint_0, &QPushButton::clicked, this, [this] { comPrint_Click(0); });
     connect(ui->comPrint_1, &QPushButton::clicked, this, [this] { comPrint_Click(1); });
     connect(ui->comClose, &QPushButton::clicked, this, &forPrint::comClose_Click);

@@ -5,9 +5,9 @@
 #include "PrintSelections.h"
 #include "ReportDriver.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
 
 forPrintErrorLog::forPrintErrorLog(Session& session, QWidget* parent)
     : PrintFilterDialog(session, parent), ui(std::make_unique<Ui::forPrintErrorLog>()) {

@@ -3,13 +3,13 @@
 #include "ui_MHCheckList.h"
 
 #include "codetables/CodeListFill.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/PersonRecord.h"
-#include "core/ui/SaveQuestions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/PersonRecord.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>

@@ -6,7 +6,6 @@
 #include "platform/ui/BusyPointer.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -81,10 +80,5 @@ public:
 
 // Installs a section into a new record window (before the window loads).
 using SectionInstaller = std::function<void(RecordWindowHost& host)>;
-
-// An unfinished-entry predicate over named entry controls of the window: true when any of them,
-// trimmed, is not empty (text boxes, masked boxes by their typed characters, combo boxes, note boxes).
-// A name that names no control counts as empty.
-std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames);
 
 } // namespace records

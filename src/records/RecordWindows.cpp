@@ -4,8 +4,7 @@
 
 QWidget* OpenRecordWindow(Session& session, Workspace& workspace, int peopleID,
                           const QVector<records::SectionInstaller>& sections) {
-    auto* window = new forRecords(session, &workspace, sections);
-    window->setFPeopleID(peopleID);
+    auto* window = new forRecords(session, peopleID, &workspace, sections);
     window->Form_Load();
     return window;
 }

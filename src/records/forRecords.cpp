@@ -4,11 +4,6 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/CodeListFill.h"
-#include "core/services/Globals.h"
-#include "core/services/Workspace.h"
-#include "core/ui/SaveQuestions.h"
-#include "core/ui/WinUtilities.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogService.h"
@@ -16,6 +11,11 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/Workspace.h"
+#include "windowkit/SaveQuestions.h"
+#include "windowkit/WinUtilities.h"
 
 #include <algorithm>
 
@@ -25,8 +25,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 using platform::CrLf;
 using platform::Error;
@@ -65,36 +63,11 @@ void selectItem(QComboBox* box, const QString& stored) {
 
 } // namespace
 
-namespace records {
-
-std::function<bool()> AnyEntryFilled(QWidget* window, const QStringList& controlNames) {
-    return [window, controlNames] {
-        for (const QString& name : controlNames) {
-            QWidget* control = window->findChild<QWidget*>(name);
-            QString text;
-            if (auto* masked = qobject_cast<platform::MaskedEdit*>(control))
-                text = masked->value();
-            else if (auto* box = qobject_cast<QLineEdit*>(control))
-                text = box->text();
-            else if (auto* combo = qobject_cast<QComboBox*>(control))
-                text = combo->currentText();
-            else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
-                text = plain->toPlainText();
-            else if (auto* rich = qobject_cast<QTextEdit*>(control))
-                text = rich->toPlainText();
-            if (!text.trimmed().isEmpty())
-                return true;
-        }
-        return false;
-    };
-}
-
-} // namespace records
-
-forRecords::forRecords(Session& session, Workspace* workspace,
+forRecords::forRecords(Session& session, int peopleID, Workspace* workspace,
                        const QVector<records::SectionInstaller>& sections, QWidget* parent)
     : QWidget(parent), m_session(session), m_workspace(workspace), ui(std::make_unique<Ui::forRecords>()),
       m_tabLoaded(records::RecordsTabCount, false) {
+    m_person.PeopleID = peopleID;
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Every tab caption shows whole: the tabs take as many rows as they need.
@@ -182,14 +155,14 @@ Connection& forRecords::connection() {
     return m_session.connection();
 }
 
-QWidget* forRecords::frame(const QString& array, int index) const {
+QWidget* forRecords::tabFrame(const QString& array, int index) const {
     return findChild<QWidget*>(array + QLatin1Char('_') + QString::number(index));
 }
 
 QWidget* forRecords::page(RecordPlace place) {
     if (place.isPersonal())
-        return frame(QStringLiteral("fraPersonal"), place.subTab);
-    return frame(QStringLiteral("fraRecords"), place.tab);
+        return tabFrame(QStringLiteral("fraPersonal"), place.subTab);
+    return tabFrame(QStringLiteral("fraRecords"), place.tab);
 }
 
 void forRecords::Form_Load() {
@@ -213,9 +186,9 @@ void forRecords::Form_Load() {
         m_currentSubTab = ui->sstPersonal->currentIndex();
         // Only the frame of the shown tab can be used.
         for (int tab = 0; tab < records::RecordsTabCount; ++tab)
-            SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), tab), tab == m_currentTab);
+            SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraRecords"), tab), tab == m_currentTab);
         for (int subTab = 0; subTab < records::PersonalTabCount; ++subTab)
-            SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), subTab),
+            SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraPersonal"), subTab),
                                          subTab == m_currentSubTab);
         platform::passingOn(QStringLiteral("SetupForm"), [this] { SetupForm(connection()); });
     });
@@ -254,7 +227,12 @@ bool forRecords::event(QEvent* event) {
 }
 
 void forRecords::Form_Activate() {
-    m_session.CurrentPeopleID = m_person.PeopleID;
+    tellCurrentPerson();
+}
+
+void forRecords::tellCurrentPerson() {
+    if (m_workspace)
+        m_workspace->setCurrentPerson(m_person.PeopleID);
 }
 
 void forRecords::LoadTabFields(Connection& ADOCon) {
@@ -401,15 +379,17 @@ void forRecords::showTabCommands() {
 }
 
 void forRecords::sstRecords_Click(int previousTab) {
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), previousTab), false);
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()), true);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraRecords"), previousTab), false);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraRecords"), ui->sstRecords->currentIndex()),
+                                 true);
     LoadTabFields(connection());
     showTabCommands();
 }
 
 void forRecords::sstPersonal_Click(int previousTab) {
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), previousTab), false);
-    SetControlsEnablePropertySub(frame(QStringLiteral("fraPersonal"), ui->sstPersonal->currentIndex()), true);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraPersonal"), previousTab), false);
+    SetControlsEnablePropertySub(tabFrame(QStringLiteral("fraPersonal"), ui->sstPersonal->currentIndex()),
+                                 true);
 }
 
 void forRecords::ResolveWIP() {
@@ -439,14 +419,13 @@ bool forRecords::savePerson(Connection& ADOCon) {
     // The window names its person as the previous case once it is saved. A new person whose save
     // failed does not exist: a question asked meanwhile may have let the window name it already.
     struct NameThePerson {
-        SessionState& session;
-        const records::PersonRecordData& person;
+        forRecords& window;
         bool saved = false;
         ~NameThePerson() {
-            if (saved || person.PeopleID == NewPeopleID)
-                session.CurrentPeopleID = person.PeopleID;
+            if (saved || window.m_person.PeopleID == NewPeopleID)
+                window.tellCurrentPerson();
         }
-    } previousCase{m_session, m_person};
+    } previousCase{*this};
     previousCase.saved = records::UpdateDB(
         ADOCon, m_person, [this] { ResolveWIP(); },
         [&](const QVector<records::FieldConflict>& conflicts) {
@@ -547,19 +526,24 @@ void forRecords::restoreAndFocus() {
     setFocus();
 }
 
-void forRecords::selectMainTab(int index) {
-    ui->sstRecords->setCurrentIndex(index);
-}
-
-void forRecords::selectPersonalTab(int index) {
-    ui->sstPersonal->setCurrentIndex(index);
+void forRecords::ProcessWipError(const Error& error) {
+    // The conversions come before the handler: a source or help-file field that is no number goes
+    // back to the caller.
+    const records::UnfinishedEntryShowing shown = records::ShowingOfUnfinishedEntry(error);
+    HandleErrors(QStringLiteral("ProcessWipError"), [&] {
+        restoreAndFocus();
+        ui->sstRecords->setCurrentIndex(shown.mainTab);
+        if (shown.personalTab > -1)
+            ui->sstPersonal->setCurrentIndex(shown.personalTab);
+        platform::MsgBox(shown.message, mb::Information, m_session.AppTitle);
+    });
 }
 
 bool forRecords::personalEntriesAccepted() {
     // Fields never read are not saved, so there is nothing of theirs to check.
     if (!m_tabLoaded[0] || m_personalLoadFailed)
         return true;
-    if (platform::LeaveCheck::checkAll(frame(QStringLiteral("fraPersonal"), 0)))
+    if (platform::LeaveCheck::checkAll(tabFrame(QStringLiteral("fraPersonal"), 0)))
         return true;
     // The refused field has the focus; its window comes forward with it.
     QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
@@ -577,7 +561,7 @@ void forRecords::comSave_Click() {
         UpdateDB(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
-            ProcessWipError(*this, e);
+            ProcessWipError(e);
         else if (e.number() == records::PersonRemovedError)
             PersonWasRemoved();
         else
@@ -611,7 +595,8 @@ void forRecords::comDelete_Click() {
         // A person never saved has no row: there is nothing to remove, only the window to discard.
         if (m_person.PeopleID != NewPeopleID)
             records::DeletePerson(connection(), m_person.PeopleID);
-        m_session.CurrentPeopleID = 0;
+        if (m_workspace)
+            m_workspace->setCurrentPerson(BlankPeopleID);
         m_discardChanges = true;
         UnloadFromCode();
     });
@@ -643,10 +628,10 @@ void forRecords::comPrint_Click() {
                     categories << filter->itemText(i);
                 category = filter->currentText();
             }
-            printed = m_workspace &&
-                      m_workspace->printCaseNotes(m_session.CurrentPeopleID, categories, category, this);
+            printed =
+                m_workspace && m_workspace->printCaseNotes(m_person.PeopleID, categories, category, this);
         } else {
-            printed = m_workspace && m_workspace->printForms(m_session.CurrentPeopleID);
+            printed = m_workspace && m_workspace->printForms(m_person.PeopleID);
         }
         if (!printed)
             platform::MsgBox(records::PrintingNotAvailable, mb::Information, m_session.AppTitle);
@@ -672,7 +657,7 @@ bool forRecords::Form_Unload() {
         return savePerson(connection());
     } catch (const Error& e) {
         if (e.number() == platform::ValidationError)
-            ProcessWipError(*this, e);
+            ProcessWipError(e);
         else if (e.number() == records::PersonRemovedError)
             return closeForRemovedPerson();
         else

@@ -2,8 +2,8 @@
 
 #include "MHCheckList.h"
 #include "RecordWindowHost.h"
-#include "core/services/ErrorHandler.h"
 #include "records/data/RecordSave.h"
+#include "services/ErrorHandler.h"
 
 #include <QVector>
 #include <QWidget>
@@ -24,19 +24,21 @@ inline const QString PrintingNotAvailable = QStringLiteral("Printing is not avai
 // first tab holds the personal information with its sub-tabs; the other tabs and sub-tabs are the
 // pages of the detail sections, which plug in through RecordWindowHost. Saving the person runs in
 // one transaction after the unfinished-entry walk.
-class forRecords : public QWidget, public records::RecordWindowHost, public WipErrorWindow {
+class forRecords : public QWidget, public records::RecordWindowHost {
     Q_OBJECT
 
 public:
+    // The window of the person given (NewPeopleID for a new one). It tells the workspace when its
+    // person becomes the previous case: as it becomes active, once it is saved, 0 once deleted.
     // Print asks the workspace for the print windows; without one it says printing is not there.
     // The sections' installers run in their order as the window is made.
-    explicit forRecords(Session& session, Workspace* workspace = nullptr,
-                        const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
+    forRecords(Session& session, int peopleID, Workspace* workspace = nullptr,
+               const QVector<records::SectionInstaller>& sections = {}, QWidget* parent = nullptr);
     ~forRecords() override;
 
-    // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID); set before Form_Load.
+    // The person shown (NewPeopleID, BlankPeopleID or a saved People.ID): the one it was made
+    // for, or the new person once saved.
     int fPeopleID() const { return m_person.PeopleID; }
-    void setFPeopleID(int peopleID) { m_person.PeopleID = peopleID; }
 
     // Places the window, fills its code lists and loads the shown tab. Failures are reported.
     void Form_Load();
@@ -69,11 +71,6 @@ public:
     void addClearFieldsStep(records::RecordPlace place, std::function<void()> step) override;
     records::UnfinishedEntryRegistry& unfinishedEntries() override { return m_unfinished; }
 
-    // WipErrorWindow
-    void restoreAndFocus() override;
-    void selectMainTab(int index) override;
-    void selectPersonalTab(int index) override;
-
     // The window's commands, as its buttons run them.
     void comSave_Click();
     void comCancel_Click();
@@ -104,6 +101,14 @@ private:
     // Says that the person was removed on another screen; true when the user chose to close.
     bool closeForRemovedPerson();
     void Form_Activate();
+    // Shows an unfinished or invalid entry (a ValidationError) on its tab, with its message. A
+    // source or help-file field that is no number raises TypeMismatch to the caller; a failure
+    // while showing is reported under "ProcessWipError".
+    void ProcessWipError(const platform::Error& error);
+    // Restores the window when it is minimised and gives it the focus.
+    void restoreAndFocus();
+    // Makes the window's person the previous case, through the workspace.
+    void tellCurrentPerson();
     // Form_Unload: saves unless discarding; false when the save failed and the close is to stop.
     bool Form_Unload();
 
@@ -114,7 +119,8 @@ private:
 
     void putPersonalInfo(const records::PersonalInfo& p);
     records::PersonalInfo personalInfo() const;
-    QWidget* frame(const QString& array, int index) const;
+    // The frame of a tab of the strip named (fraRecords, fraPersonal).
+    QWidget* tabFrame(const QString& array, int index) const;
     void setUpEntryBoxes();
 
     Session& m_session;

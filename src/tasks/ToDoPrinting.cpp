@@ -1,7 +1,7 @@
 #include "ToDoPrinting.h"
 
-#include "core/services/Workspace.h"
 #include "platform/ui/DialogService.h"
+#include "services/Workspace.h"
 
 namespace tasks {
 

@@ -2,13 +2,6 @@
 
 #include "ui_forAlerts.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/NumberConversions.h"
-#include "core/services/Preferences.h"
-#include "core/services/Screen.h"
-#include "core/services/Workspace.h"
-#include "core/ui/WinUtilities.h"
 #include "platform/sound/SoundService.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -18,6 +11,13 @@
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/NumberConversions.h"
+#include "services/Preferences.h"
+#include "services/Screen.h"
+#include "services/Workspace.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -340,11 +340,12 @@ void forAlerts::butGoTo_Click() {
             close();
         return;
     }
-    // The person gone to becomes the session's previous case, as an opened record does: "previous"
-    // opens it, and the log-out keeps it for the next log-in. The to-do list is handed the person.
-    m_session.CurrentPeopleID = toDo->peopleID;
-    if (m_workspace)
+    // The person gone to becomes the previous case, as an opened record does: "previous" opens it,
+    // and the log-out keeps it for the next log-in. The to-do list is handed the person.
+    if (m_workspace) {
+        m_workspace->setCurrentPerson(toDo->peopleID);
         m_workspace->showToDoList(toDo->peopleID, QDateTime(toDo->date, QTime(0, 0)));
+    }
 }
 
 void forAlerts::closeEvent(QCloseEvent* event) {

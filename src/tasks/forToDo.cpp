@@ -2,10 +2,6 @@
 
 #include "ui_forToDo.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/Session.h"
-#include "core/ui/SaveQuestions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
@@ -13,6 +9,10 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/JetUtilities.h"
+#include "services/Session.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <algorithm>
 #include <cmath>

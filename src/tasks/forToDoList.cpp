@@ -5,14 +5,14 @@
 #include "ToDoPrinting.h"
 #include "forToDo.h"
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/NumberConversions.h"
-#include "core/services/Session.h"
-#include "core/ui/SaveQuestions.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Twips.h"
+#include "services/ErrorHandler.h"
+#include "services/NumberConversions.h"
+#include "services/Session.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,8 +54,10 @@ QString numberText(const QVariant& value) {
 
 } // namespace
 
-forToDoList::forToDoList(Session& session, Workspace* workspace, QWidget* parent)
-    : QWidget(parent), m_session(session), m_workspace(workspace), ui(std::make_unique<Ui::forToDoList>()) {
+forToDoList::forToDoList(Session& session, int peopleID, const QDateTime& date, Workspace* workspace,
+                         QWidget* parent)
+    : QWidget(parent), m_session(session), m_workspace(workspace), m_peopleID(peopleID), m_date(date),
+      ui(std::make_unique<Ui::forToDoList>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // Its size, so that the workspace opens its frame around it.
@@ -133,7 +135,7 @@ void forToDoList::showEvent(QShowEvent* event) {
 
 tasks::ToDoFilter forToDoList::filter() const {
     tasks::ToDoFilter f;
-    f.peopleID = fPeopleID;
+    f.peopleID = m_peopleID;
     f.showForAll = ui->cbShowForAll->isChecked();
     f.includeCompleted = ui->cbIncludeCompleted->isChecked();
     f.showWhich = ui->combShowWhich->currentIndex();
@@ -148,7 +150,7 @@ void forToDoList::Form_Load() {
         ui->combShowWhich->setCurrentIndex(tasks::CalendarDates);
         SetCaption();
         SetUplvToDo();
-        const QDate day = (fDate.isValid() ? fDate : platform::systemServices().now()).date();
+        const QDate day = (m_date.isValid() ? m_date : platform::systemServices().now()).date();
         ui->mvToDo->setSelectedRun(day, day);
         LoadlvToDo();
         const QDateTime now = platform::systemServices().now();
@@ -162,7 +164,7 @@ void forToDoList::SetCaption() {
     // Traps its own failure, so that opening goes on with the caption it has.
     HandleErrors(QStringLiteral("SetCaption"), [this] {
         setWindowTitle(
-            tasks::ToDoListCaption(m_session.connection(), fPeopleID, ui->cbShowForAll->isChecked()));
+            tasks::ToDoListCaption(m_session.connection(), m_peopleID, ui->cbShowForAll->isChecked()));
     });
 }
 
@@ -265,7 +267,7 @@ void forToDoList::mvToDo_DateClick() {
 }
 
 void forToDoList::comNewToDo() {
-    MaintainToDo(fPeopleID, 0);
+    MaintainToDo(m_peopleID, 0);
     toDosChanged();
 }
 
@@ -286,8 +288,8 @@ void forToDoList::MaintainToDo(int peopleID, int toDoID) {
     HandleErrors(QStringLiteral("MaintainToDo"), [&] {
         ShowToDoEditor(m_session, this, peopleID, toDoID, ui->mvToDo->selectedDate());
         // The list is read for that person once; the window keeps its own person however it ends.
-        const auto keep = qScopeGuard([this, person = fPeopleID] { fPeopleID = person; });
-        fPeopleID = peopleID;
+        const auto keep = qScopeGuard([this, person = m_peopleID] { m_peopleID = person; });
+        m_peopleID = peopleID;
         LoadlvToDo();
     });
 }
@@ -410,7 +412,7 @@ void forToDoList::printReport(int dest, const QString& procedure) {
             platform::passingOn(platform::errorIn(QStringLiteral("CreateSelectionString")), [&] {
                 return tasks::CreateSelectionString(filter(), ui->dtpFrom->dateTime(), ui->dtpTo->dateTime());
             });
-        tasks::PrintToDoReport(m_workspace, dest, fPeopleID, selection, m_session.AppTitle);
+        tasks::PrintToDoReport(m_workspace, dest, m_peopleID, selection, m_session.AppTitle);
     });
 }
 
@@ -419,8 +421,5 @@ void forToDoList::closeWindow() {
 }
 
 QWidget* OpenToDoList(Session& session, Workspace& workspace, int peopleID, const QDateTime& date) {
-    auto* window = new forToDoList(session, &workspace);
-    window->fPeopleID = peopleID;
-    window->fDate = date;
-    return window;
+    return new forToDoList(session, peopleID, date, &workspace);
 }

@@ -21,19 +21,21 @@ class Workspace;
 // The to-do list of one person, or of every person: a month calendar with the days that hold
 // to-dos in bold, the list of the selected day or run of days under the filters, the commands that
 // open the editor and remove a to-do, moving a to-do by dragging its row onto a day, and the to-do
-// report for a range of dates. A new window opens at each request; it loads when first shown, after
-// the opener has set fPeopleID and fDate. It reads and writes through the connection of the session
+// report for a range of dates. A new window opens at each request, for the person and the day it is
+// made for; it loads when first shown. It reads and writes through the connection of the session
 // it is given, and hands that session to the editor it opens. Its report goes to the report driver through
 // the workspace; without one, View and Print say that printing is not available.
 class forToDoList : public QWidget {
     Q_OBJECT
 
 public:
-    explicit forToDoList(Session& session, Workspace* workspace = nullptr, QWidget* parent = nullptr);
+    // The list of the person given, on the day of `date` (today when it is not valid).
+    forToDoList(Session& session, int peopleID, const QDateTime& date, Workspace* workspace = nullptr,
+                QWidget* parent = nullptr);
     ~forToDoList() override;
 
-    int fPeopleID = 0;
-    QDateTime fDate;
+    int fPeopleID() const { return m_peopleID; }
+    QDateTime fDate() const { return m_date; }
 
     // The filters as the window's controls stand.
     tasks::ToDoFilter filter() const;
@@ -76,6 +78,9 @@ private:
 
     Session& m_session;
     Workspace* const m_workspace;
+    // The person (a to-do opened for another reads that person's list once) and the first day.
+    int m_peopleID;
+    QDateTime m_date;
     std::unique_ptr<Ui::forToDoList> ui;
     QTimer timToDoBold;
     QDate m_remembered;

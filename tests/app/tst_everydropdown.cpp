@@ -6,13 +6,13 @@
 
 #include "app/ProgramWindows.h"
 #include "codetables/CodeListBox.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "core/shell/forMDIMain.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/InputGuards.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
+#include "shell/forMDIMain.h"
 #include "tasks/forToDo.h"
 
 #include <QComboBox>
@@ -70,13 +70,7 @@ private slots:
 
 void TestEveryDropDown::everyEditableDropDownHoldsItsColumn() {
     ProgramFolder folder;
-    folder.installCompleteDatabase();
-    SharedConnection().open(folder.databasePath(), DatabaseKey());
-    session().CurrentUserID = QStringLiteral("Ann");
-    session().AppTitle = QStringLiteral("Kestrova Home");
-    session().PrefEnableAlerts = 0;
-    session().PrefOpenPreviousCase = 0;
-    session().PrefWarningDays = 0;
+    folder.logInForMainWindow();
     SharedConnection().execute(
         QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Ann', 'Ada', 'Moss')"));
     session().CurrentPeopleID =

@@ -10,8 +10,8 @@
 #include "codetables/forMaintainCodeTable.h"
 #include "contacts/forAttachments.h"
 #include "contacts/forContacts.h"
-#include "core/shell/forSetupUser.h"
 #include "records/MHCheckList.h"
+#include "shell/forSetupUser.h"
 #include "tasks/forToDo.h"
 
 #include <QCheckBox>

@@ -17,13 +17,16 @@ foreach(expected
         "src/low/Low.h includes high/High.h: the include runs up from low \\(layer 1\\) to high \\(layer 2\\)"
         "src/side/Side.h includes ../high/High.h: the include runs beside: side and high stand side by side in layer 2"
         "src/low/LowAngle.h includes <high/Other.h>: the include runs up from low \\(layer 1\\) to high \\(layer 2\\)"
-        "kv_low links kv_high: the link runs up from low \\(layer 1\\) to high \\(layer 2\\)")
+        "kv_low links kv_high: the link runs up from low \\(layer 1\\) to high \\(layer 2\\)"
+        "src/low/LowForm.ui includes high/forMain.h: the include runs up from low \\(layer 1\\) to high \\(layer 2\\)"
+        "src/low/LowForm.ui includes <high/Other.h>: the include runs up from low \\(layer 1\\) to high \\(layer 2\\)")
     if(NOT output MATCHES "${expected}")
         message(FATAL_ERROR "Not reported: ${expected}\nThe configuration said:\n${output}")
     endif()
 endforeach()
 foreach(allowed "Side.h includes low/Low.h" "High.h includes" "LowAngle.h includes <low/Low.h>"
-        "includes <string>" "includes <vector>" "kv_side" "kv_high links")
+        "includes <string>" "includes <vector>" "kv_side" "kv_high links"
+        "LowForm.ui includes low/Low.h" "QLabel")
     if(output MATCHES "${allowed}")
         message(FATAL_ERROR "Refused though allowed: ${allowed}\nThe configuration said:\n${output}")
     endif()

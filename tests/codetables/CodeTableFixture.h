@@ -5,9 +5,9 @@
 // list.
 
 #include "codetables/data/CodeTableService.h"
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
+#include "services/Globals.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>

@@ -5,12 +5,12 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/data/CodeTableService.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/LeaveCheck.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
 #include "ui_PromotedCodeListBox.h"
 
 #include <QApplication>

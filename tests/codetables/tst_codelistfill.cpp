@@ -3,8 +3,8 @@
 
 #include "codetables/CodeListFill.h"
 #include "codetables/data/CodeTableService.h"
-#include "core/services/Globals.h"
 #include "platform/system/DialogService.h"
+#include "services/Globals.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -2,9 +2,9 @@
 #include "CodeTableFixture.h"
 
 #include "codetables/data/CodeTableService.h"
-#include "core/services/Globals.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DialogService.h"
+#include "services/Globals.h"
 
 #include <QtTest>
 #include <functional>

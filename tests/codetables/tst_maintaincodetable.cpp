@@ -5,9 +5,9 @@
 #include "codetables/data/CodeTableService.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
-#include "core/services/Globals.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
+#include "services/Globals.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 // and without the file), locations too long for their column, and opening and printing through the
 // desktop.
 #include "ContactsFixture.h"
+#include "RecordingWorkspace.h"
 
 #include "codetables/CodeListBox.h"
 #include "contacts/forAttachments.h"
@@ -85,20 +86,23 @@ private slots:
         SharedConnection().execute(QStringLiteral("Insert Into Attachment (PeopleID, FileDate, FileLocation) "
                                                   "Values (?, '2025-01-01 00:00:00', '/x/other.pdf')"),
                                    {p.id + 100});
-        forAttachments w(session(), p.id);
+        testsupport::RecordingWorkspace workspace;
+        forAttachments w(session(), p.id, &workspace);
         w.show();
+        QCOMPARE(w.fPeopleID(), p.id);
         QCOMPARE(w.windowTitle(), QStringLiteral("Attachments For: Lee, Ann (ID# %1)").arg(p.id));
         QCOMPARE(list(&w)->rowCount(), 0);
         QCOMPARE(child<CodeListBox>(&w, QStringLiteral("combCategory"))->currentText(),
                  QStringLiteral("DOCUMENT"));
         QCOMPARE(child<platform::DatePicker>(&w, QStringLiteral("dtpDate"))->date(),
                  p.system.fixedNow.date());
-        QCOMPARE(session().CurrentPeopleID, p.id);
+        // Shown, it makes its person the previous case.
+        QCOMPARE(workspace.current.value(0), p.id);
     }
 
-    // A window made in a session of its own reads and writes through that session's connection,
-    // names its person as that session's previous case and titles its notices with that session's
-    // title; its category box follows that session's "Confirm Quick Add". The session in use, its
+    // A window made in a session of its own reads and writes through that session's connection
+    // and titles its notices with that session's title; it writes no session's previous case
+    // itself; its category box follows that session's "Confirm Quick Add". The session in use, its
     // connection closed and confirmation on, stays as it was.
     void worksInTheSessionItIsHanded() {
         Person p;
@@ -113,7 +117,7 @@ private slots:
         forAttachments w(other, p.id);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Attachments For: Lee, Ann (ID# %1)").arg(p.id));
-        QCOMPARE(other.CurrentPeopleID, p.id);
+        QCOMPARE(other.CurrentPeopleID, NewPeopleID);
         QCOMPARE(session().CurrentPeopleID, before);
 
         child<CodeListBox>(&w, QStringLiteral("combCategory"))->setEditText(QStringLiteral("lab results"));

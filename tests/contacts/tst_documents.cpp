@@ -4,9 +4,9 @@
 
 #include "contacts/ContactsWindows.h"
 #include "contacts/forDocumentsSimple.h"
-#include "core/shell/WindowOpeners.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
+#include "shell/WindowOpeners.h"
+#include "shell/forMDIMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +52,7 @@ private slots:
         openers.documents = [&windows](Session& s, const QString& type) {
             return windows.openDocuments(s, type);
         };
-        openers.documentsOpen = [&windows](const QString& type) { return windows.documentsOpen(type); };
+        openers.documentsOpen = [&windows](const QString& type) { return windows.documentsWindowOpen(type); };
         forMDIMain main(session(), openers);
         main.resize(1000, 700);
         main.show();
@@ -65,7 +65,7 @@ private slots:
         QVERIFY(categories->hasFocus());
         QTest::keyClick(categories, Qt::Key_Escape);
         QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
-        QVERIFY(!windows.documentsOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsWindowOpen(QStringLiteral("RTF")));
         QVERIFY(env.boxes.shown.isEmpty());
         main.UnloadFromCode();
     }
@@ -207,18 +207,18 @@ private slots:
     void oneWindowPerKind() {
         LoggedIn p;
         ContactsWindows windows;
-        QVERIFY(!windows.documentsOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsWindowOpen(QStringLiteral("RTF")));
         QWidget* rtf = windows.openDocuments(session(), QStringLiteral("RTF"));
-        QVERIFY(windows.documentsOpen(QStringLiteral("RTF")));
-        QVERIFY(!windows.documentsOpen(QStringLiteral("Word")));
+        QVERIFY(windows.documentsWindowOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsWindowOpen(QStringLiteral("Word")));
         QWidget* word = windows.openDocuments(session(), QStringLiteral("Word"));
-        QVERIFY(windows.documentsOpen(QStringLiteral("Word")));
+        QVERIFY(windows.documentsWindowOpen(QStringLiteral("Word")));
         rtf->show();
         QVERIFY(rtf->close());
-        QVERIFY(!windows.documentsOpen(QStringLiteral("RTF")));
+        QVERIFY(!windows.documentsWindowOpen(QStringLiteral("RTF")));
         delete rtf;
         delete word;
-        QVERIFY(!windows.documentsOpen(QStringLiteral("Word")));
+        QVERIFY(!windows.documentsWindowOpen(QStringLiteral("Word")));
     }
 
     void disclaimer() {

@@ -2,8 +2,8 @@
 
 // Databases, folders and files the maintenance tests work on.
 #include "TestSupport.h"
-#include "core/maintenance/DatabaseMaintenance.h"
 #include "database/Database.h"
+#include "maintenance/DatabaseMaintenance.h"
 
 #include <QDir>
 #include <QFile>

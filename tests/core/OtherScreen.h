@@ -4,7 +4,7 @@
 // database file, for windows that work beside the test's own.
 
 #include "ProgramFolderFixture.h"
-#include "core/services/Session.h"
+#include "services/Session.h"
 
 namespace testsupport {
 

@@ -5,18 +5,18 @@
 // message boxes and a recording shell. The logged-in state starts empty and is cleared again. It
 // needs no windows: the helpers of the window tests are in WindowFixture.h.
 
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegAPI.h"
-#include "core/services/RegistryPreferences.h"
-#include "core/shell/PasswordHash.h"
 #include "database/Database.h"
 #include "platform/database/Connection.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
+#include "services/RegAPI.h"
+#include "services/RegistryPreferences.h"
+#include "shell/PasswordHash.h"
 
 #include <QFile>
 #include <QPointer>
@@ -79,6 +79,18 @@ public:
     void installCompleteDatabase() {
         QFile::remove(databasePath());
         QVERIFY(QFile::copy(completeDatabase(), databasePath()));
+    }
+
+    // Ann logged in on a complete database through the shared connection, for a main window: no
+    // alerts, no record opened as it starts, no backup reminder as it closes.
+    void logInForMainWindow() {
+        installCompleteDatabase();
+        SharedConnection().open(databasePath(), DatabaseKey());
+        session().CurrentUserID = QStringLiteral("Ann");
+        session().AppTitle = QStringLiteral("Kestrova Home");
+        session().PrefEnableAlerts = 0;
+        session().PrefOpenPreviousCase = 0;
+        session().PrefWarningDays = 0;
     }
 
     // A connection of the test's own on the program's database.

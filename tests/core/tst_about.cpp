@@ -1,8 +1,8 @@
 // The About box: title, version, the information list and its copy to the clipboard.
 #include "WindowFixture.h"
 
-#include "core/shell/forAbout.h"
 #include "platform/ui/ListView.h"
+#include "shell/forAbout.h"
 
 #include <QClipboard>
 #include <QLabel>

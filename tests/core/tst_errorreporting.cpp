@@ -2,14 +2,14 @@
 // the chain of procedures, a failing log shown first, no key in a box or the log, the handler trap,
 // and unfinished entries shown on their tab.
 
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/RegAPI.h"
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
+#include "schema/TableBuilder.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/RegAPI.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -34,18 +34,6 @@ public:
                               : -1);
         return ScriptedDialogs::messageBox(text, style, caption);
     }
-};
-
-struct FakeRecordWindow : WipErrorWindow {
-    QStringList calls;
-    bool failRestore = false;
-    void restoreAndFocus() override {
-        if (failRestore)
-            throw Error(5, QStringLiteral("Invalid procedure call or argument"));
-        calls << QStringLiteral("restore");
-    }
-    void selectMainTab(int index) override { calls << QStringLiteral("main %1").arg(index); }
-    void selectPersonalTab(int index) override { calls << QStringLiteral("personal %1").arg(index); }
 };
 
 } // namespace
@@ -413,60 +401,6 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("Select Count(*) From ErrorLog")).toInt(), 0);
         QCOMPARE(c.scalar(QStringLiteral("Select Group_Concat(Name) From Work")).toString(),
                  QStringLiteral("theirs"));
-    }
-
-    void unfinishedEntriesShowOnTheirTab_data() {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<QString>("helpFile");
-        QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<QString>("ending");
-        QTest::newRow("the name") << "0"
-                                  << "0" << QStringList{"restore", "main 0", "personal 0"}
-                                  << "\r\n Or 'Cancel' changes.";
-        QTest::newRow("another personal sub-tab") << "0"
-                                                  << "2" << QStringList{"restore", "main 0", "personal 2"}
-                                                  << "\r\nOr select 'Clear Fields' to discard changes.";
-        QTest::newRow("no sub-tab") << "0"
-                                    << "-1" << QStringList{"restore", "main 0"}
-                                    << "\r\nOr select 'Clear Fields' to discard changes.";
-        QTest::newRow("another main tab")
-            << "3"
-            << "0" << QStringList{"restore", "main 3"} << "\r\nOr select 'Clear Fields' to discard changes.";
-    }
-    void unfinishedEntriesShowOnTheirTab() {
-        QFETCH(QString, source);
-        QFETCH(QString, helpFile);
-        QFETCH(QStringList, calls);
-        QFETCH(QString, ending);
-        platform::ScopedScriptedDialogs dialogs;
-        FakeRecordWindow window;
-        ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("Please enter a last name."),
-                                      source, helpFile));
-        QCOMPARE(window.calls, calls);
-        QCOMPARE(dialogs.shown.size(), 1);
-        QCOMPARE(dialogs.last().text, QStringLiteral("Please enter a last name.") + ending);
-        QCOMPARE(dialogs.last().style, 64);
-        QCOMPARE(dialogs.last().caption, std::optional<QString>(session().AppTitle));
-    }
-
-    void aWipErrorThatIsNoTabOrCannotBeShown() {
-        platform::ScopedScriptedDialogs dialogs;
-        FakeRecordWindow window;
-        const Error noNumber = testsupport::expectError([&] {
-            ProcessWipError(window,
-                            Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("tab")));
-        });
-        QCOMPARE(noNumber.number(), 13L);
-        QVERIFY(window.calls.isEmpty());
-        QVERIFY(dialogs.shown.isEmpty());
-        // A failure while showing is reported under the routine's name.
-        window.failRestore = true;
-        ProcessWipError(window, Error(platform::ValidationError, QStringLiteral("x"), QStringLiteral("1")));
-        QCOMPARE(dialogs.shown.size(), 1);
-        QCOMPARE(dialogs.last().text,
-                 QStringLiteral(
-                     "Unexpected Error 5 In ProcessWipError\r\n\r\nInvalid procedure call or argument"));
-        QCOMPARE(dialogs.last().style, 16);
     }
 };
 

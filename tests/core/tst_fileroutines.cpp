@@ -1,12 +1,12 @@
 // The file routines: paths, existence tests, the empty archive and the zip copy, the computer's
 // name and the desktop folder. They lie below the windows and run without a display.
 
-#include "core/services/FileUtilities.h"
-#include "core/services/RegAPI.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
+#include "services/FileUtilities.h"
+#include "services/RegAPI.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -162,7 +162,6 @@ private slots:
         QCOMPARE(GetComputerNameText(), QStringLiteral("A-VERY-LONG-HOS"));
         system.name = QStringLiteral("PC1");
         QCOMPARE(GetComputerNameText(), QStringLiteral("PC1"));
-        QVERIFY(IsWindowsNT());
         platform::setSystemServices(nullptr);
         QVERIFY(GetComputerNameText().size() <= 15);
         QVERIFY(!GetComputerNameText().isEmpty());

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "core/services/JetUtilities.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
+#include "services/JetUtilities.h"
 
 #include <QtTest>
 

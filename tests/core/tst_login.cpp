@@ -3,11 +3,11 @@
 #include "TestSupport.h"
 #include "tasks/TaskFixture.h"
 
-#include "core/services/JetUtilities.h"
-#include "core/services/Screen.h"
-#include "core/shell/LoginRoutines.h"
-#include "core/shell/PasswordHash.h"
 #include "platform/system/SlotLock.h"
+#include "services/JetUtilities.h"
+#include "services/Screen.h"
+#include "shell/LoginRoutines.h"
+#include "shell/PasswordHash.h"
 #include "tasks/data/AlertData.h"
 
 using namespace testsupport;

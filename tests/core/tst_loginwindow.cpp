@@ -3,14 +3,14 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
-#include "core/services/JetUtilities.h"
-#include "core/shell/LoginRoutines.h"
-#include "core/shell/PasswordHash.h"
-#include "core/shell/WindowOpeners.h"
-#include "core/shell/forLogin.h"
-#include "core/shell/forSetupUser.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
+#include "services/JetUtilities.h"
+#include "shell/LoginRoutines.h"
+#include "shell/PasswordHash.h"
+#include "shell/WindowOpeners.h"
+#include "shell/forLogin.h"
+#include "shell/forSetupUser.h"
 
 #include <QApplication>
 #include <QDir>

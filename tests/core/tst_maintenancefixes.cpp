@@ -1,7 +1,7 @@
 #include "MaintenanceFixtures.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
-#include "core/maintenance/DatabaseMaintenance.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
 #include "platform/system/ShellServices.h"

@@ -7,15 +7,15 @@
 #include "MaintenanceFixtures.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
-#include "core/maintenance/DatabaseMaintenance.h"
-#include "core/services/Globals.h"
-#include "core/services/RegAPI.h"
-#include "core/services/RegistryPreferences.h"
 #include "database/Database.h"
-#include "database/schema/TableDefinitions.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
 #include "records/data/RecordSave.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/RegAPI.h"
+#include "services/RegistryPreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>

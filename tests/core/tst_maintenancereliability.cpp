@@ -4,15 +4,15 @@
 #include "MaintenanceFixtures.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
-#include "core/maintenance/DatabaseMaintenance.h"
-#include "core/services/FileUtilities.h"
-#include "core/services/Globals.h"
-#include "core/services/RegAPI.h"
-#include "core/services/RegistryPreferences.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
 #include "platform/system/ZipArchive.h"
 #include "records/data/RecordSave.h"
+#include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/RegAPI.h"
+#include "services/RegistryPreferences.h"
 
 #include <QDir>
 #include <QFile>

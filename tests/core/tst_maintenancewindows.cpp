@@ -1,15 +1,15 @@
 #include "PrivateMounts.h"
 #include "WindowFixture.h"
 #include "ZipFixtures.h"
-#include "core/maintenance/DatabaseMaintenance.h"
-#include "core/maintenance/MaintenanceWindows.h"
-#include "core/maintenance/ProgressRunner.h"
-#include "core/services/RegistryPreferences.h"
-#include "core/shell/MainRoutines.h"
-#include "core/shell/WindowOpeners.h"
-#include "core/shell/forLogin.h"
+#include "maintenance/DatabaseMaintenance.h"
+#include "maintenance/MaintenanceWindows.h"
+#include "maintenance/ProgressRunner.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ZipArchive.h"
+#include "services/RegistryPreferences.h"
+#include "shell/MainRoutines.h"
+#include "shell/WindowOpeners.h"
+#include "shell/forLogin.h"
 
 #include <QCheckBox>
 #include <QLabel>

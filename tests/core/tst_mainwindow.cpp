@@ -6,16 +6,16 @@
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/RegistryPreferences.h"
-#include "core/shell/LoginRoutines.h"
-#include "core/shell/MainRoutines.h"
-#include "core/shell/WebLinks.h"
-#include "core/shell/forAbout.h"
-#include "core/shell/forLogin.h"
-#include "core/shell/forMDIMain.h"
-#include "core/shell/forPreferences.h"
-#include "core/shell/forSetupUser.h"
+#include "services/JetUtilities.h"
+#include "services/RegistryPreferences.h"
+#include "shell/LoginRoutines.h"
+#include "shell/MainRoutines.h"
+#include "shell/WebLinks.h"
+#include "shell/forAbout.h"
+#include "shell/forLogin.h"
+#include "shell/forMDIMain.h"
+#include "shell/forPreferences.h"
+#include "shell/forSetupUser.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -75,7 +75,7 @@ struct RecordedOpeners {
             calls << QStringLiteral("toDoList %1 %2").arg(id).arg(date.toString(Qt::ISODate));
             return new FakeChild(QStringLiteral("forToDoList"));
         };
-        o.attachments = [this](Session&, int id) {
+        o.attachments = [this](Session&, Workspace&, int id) {
             calls << QStringLiteral("attachments %1").arg(id);
             return new FakeChild(QStringLiteral("forAttachments"));
         };

@@ -1,8 +1,8 @@
 // RetrievePeopleRecord, AddMHCode and UpdateMHRecord.
 
-#include "core/services/PersonRecord.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
+#include "services/PersonRecord.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

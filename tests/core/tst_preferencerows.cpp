@@ -1,11 +1,11 @@
 // The Preference rows: defaults written for missing rows without a modifier, a changed value
 // stamped, an unchanged one left alone, and the ten values in memory.
 
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,17 +2,17 @@
 // dialogs and the checks on its boxes, and the desktop-dialog manners: tab order, access keys,
 // Enter and Escape.
 
-#include "core/services/FileUtilities.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "core/services/RegAPI.h"
-#include "core/services/RegistryPreferences.h"
-#include "core/shell/forPreferences.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/RegistryFile.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
+#include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
+#include "services/RegAPI.h"
+#include "services/RegistryPreferences.h"
+#include "shell/forPreferences.h"
 #include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 

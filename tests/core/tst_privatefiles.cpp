@@ -5,9 +5,8 @@
 // may be made private after it was made: a permission change that takes rights away from others
 // fails here, so a file made readable by all and made private a moment later fails.
 
-#include "core/maintenance/DatabaseMaintenance.h"
-#include "core/services/FileUtilities.h"
 #include "database/Database.h"
+#include "maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/printengine/PageModel.h"
 #include "platform/printengine/ReportEngine.h"
@@ -15,6 +14,7 @@
 #include "platform/system/RegistryFile.h"
 #include "platform/system/SlotLock.h"
 #include "platform/system/ZipArchive.h"
+#include "services/FileUtilities.h"
 #include "support/TestSupport.h"
 #include "support/ZipFixtures.h"
 

@@ -1,12 +1,12 @@
 // The registry class over its two store files: value types and defaults, roots and key paths,
 // the remembered-user values, and the keys kept as machine settings.
 
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/RegAPI.h"
-#include "core/services/RegistryPreferences.h"
 #include "platform/system/Error.h"
 #include "platform/system/RegistryFile.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/RegAPI.h"
+#include "services/RegistryPreferences.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // connections to one database file: what each screen wrote, what clashes, rows and persons removed
 // elsewhere, rows found by a key of their own, and saves that change nothing.
 
-#include "core/services/RowMerge.h"
 #include "database/Database.h"
 #include "platform/system/SystemServices.h"
+#include "services/RowMerge.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

@@ -2,9 +2,9 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
-#include "core/services/MachineSettings.h"
-#include "core/shell/PasswordHash.h"
-#include "core/shell/forSetupUser.h"
+#include "services/MachineSettings.h"
+#include "shell/PasswordHash.h"
+#include "shell/forSetupUser.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // The desktop routines of the windows: documents opened or printed through the desktop (with the
 // busy pointer), and the drop-down width and top-most state of windows.
 
-#include "core/ui/WinUtilities.h"
 #include "platform/system/Error.h"
 #include "platform/system/ShellServices.h"
 #include "platform/ui/Twips.h"
 #include "support/TestSupport.h"
+#include "windowkit/WinUtilities.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The blank person 0 that a build adds to a database without persons.
 
 #include "DatabaseSnapshot.h"
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "database/SeedData.h"
 #include "platform/database/Recordset.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

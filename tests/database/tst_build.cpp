@@ -2,9 +2,9 @@
 // database leaves, the failure chain and the undoing of a failed run, and the builders on their own.
 
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
 #include "records/data/RecordSave.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

@@ -2,9 +2,9 @@
 // storage rules they follow (sizes, null rules, defaults, generated GUIDs, unique keys).
 
 #include "database/Database.h"
-#include "database/schema/TableBuilder.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
+#include "schema/TableBuilder.h"
+#include "schema/TableDefinitions.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>

@@ -4,12 +4,12 @@
 #include "platform/printengine/PageModel.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FileChooser.h"
 #include "platform/ui/InputGuards.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -130,15 +130,15 @@ private slots:
                 box->accept();
                 return false; // then the dialog again, to be cancelled
             }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* dialog = qobject_cast<platform::FileChooser*>(modal);
             if (!dialog)
                 return false;
             if (typedIn) {
                 dialog->reject();
                 return true;
             }
-            dialog->setDirectory(chosen.path());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            dialog->setFolder(chosen.path());
+            QLineEdit* name = dialog->nameBox();
             // A tab typed or pasted there stays a tab (the input guards read this).
             keepsTabs = name->property(platform::FileNameBoxProperty).toBool();
             name->setFocus();

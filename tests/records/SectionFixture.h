@@ -6,14 +6,14 @@
 #include "../core/WindowFixture.h"
 
 #include "WindowSections.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/Preferences.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "records/forRecords.h"
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/Preferences.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -102,8 +102,7 @@ struct RecordWindow {
     RecordWindow(int peopleID, records::RecordPlace place) : RecordWindow(session(), peopleID, place) {}
     // A window of another screen: a session with a connection of its own.
     RecordWindow(Session& screen, int peopleID, records::RecordPlace place) {
-        w = new forRecords(screen, nullptr, testsupport::windowSections());
-        w->setFPeopleID(peopleID);
+        w = new forRecords(screen, peopleID, nullptr, testsupport::windowSections());
         w->Form_Load();
         w->show();
         show(place);

@@ -4,9 +4,9 @@
 
 #include "SectionFixture.h"
 
-#include "core/services/ErrorHandler.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/ui/ListView.h"
+#include "services/ErrorHandler.h"
 
 #include <QtTest>
 

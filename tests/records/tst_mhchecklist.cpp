@@ -4,10 +4,10 @@
 #include "../core/WindowFixture.h"
 
 #include "codetables/data/CodeTableService.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/PersonRecord.h"
 #include "records/RecordWindowHost.h"
 #include "records/forRecords.h"
+#include "services/ErrorHandler.h"
+#include "services/PersonRecord.h"
 #include "support/TestSupport.h"
 
 #include <QContextMenuEvent>
@@ -83,8 +83,7 @@ QString modified(int person, int code) {
 struct CheckList {
     QPointer<forRecords> w;
     explicit CheckList(int peopleID) {
-        w = new forRecords(session());
-        w->setFPeopleID(peopleID);
+        w = new forRecords(session(), peopleID);
         w->Form_Load();
         w->show();
         control<QTabWidget>(w.data(), "sstRecords")->setCurrentIndex(records::TabMedicalHistoryCheckList);

@@ -1,11 +1,11 @@
 // The check-list's reads and writes without a window: a category's answers, one answer, one note.
 
-#include "core/services/Globals.h"
-#include "core/services/PersonRecord.h"
 #include "database/Database.h"
 #include "platform/system/SystemServices.h"
 #include "records/data/MedicalHistoryCheckList.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
+#include "services/PersonRecord.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

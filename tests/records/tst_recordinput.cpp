@@ -6,8 +6,6 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/data/CodeTableService.h"
-#include "core/shell/forMDIMain.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
@@ -15,6 +13,8 @@
 #include "platform/ui/TabRows.h"
 #include "platform/ui/TypedAhead.h"
 #include "records/RecordWindows.h"
+#include "schema/TableDefinitions.h"
+#include "shell/forMDIMain.h"
 #include "support/PointerClick.h"
 
 #include <QApplication>

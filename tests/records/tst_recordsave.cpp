@@ -1,10 +1,10 @@
 // The record window's save, run on field values without a window.
 
-#include "core/services/Globals.h"
 #include "database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/SystemServices.h"
 #include "records/data/RecordSave.h"
+#include "services/Globals.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

@@ -5,14 +5,14 @@
 #include "RecordingWorkspace.h"
 #include "WindowSections.h"
 #include "codetables/CodeListBox.h"
-#include "core/services/Preferences.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
+#include "services/Preferences.h"
+#include "shell/forMDIMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -68,8 +68,7 @@ struct LoggedIn {
 struct Window {
     QPointer<forRecords> w;
     explicit Window(int peopleID, Workspace* workspace = nullptr) {
-        w = new forRecords(session(), workspace, testsupport::windowSections());
-        w->setFPeopleID(peopleID);
+        w = new forRecords(session(), peopleID, workspace, testsupport::windowSections());
         w->Form_Load();
         w->show();
     }
@@ -103,7 +102,7 @@ QLineEdit* addEntry(records::RecordWindowHost& host, RecordPlace place, const QS
     auto* box = new QLineEdit(host.page(place));
     box->setObjectName(name);
     host.page(place)->layout()->addWidget(box);
-    host.unfinishedEntries().add(order, records::AnyEntryFilled(host.window(), {name}));
+    host.unfinishedEntries().add(order, [box] { return !box->text().trimmed().isEmpty(); });
     return box;
 }
 
@@ -145,7 +144,8 @@ private slots:
 
 void TestRecordWindow::newPersonIsShownAndSaved() {
     LoggedIn env;
-    Window w(NewPeopleID);
+    testsupport::RecordingWorkspace workspace;
+    Window w(NewPeopleID, &workspace);
     QCOMPARE(w.box("tbFirst")->text(), QStringLiteral("New"));
     QCOMPARE(w.box("tbLast")->text(), QStringLiteral("Record"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Record, New (New)"));
@@ -162,7 +162,8 @@ void TestRecordWindow::newPersonIsShownAndSaved() {
     QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
     const int id = w->fPeopleID();
     QVERIFY(id > 0);
-    QCOMPARE(session().CurrentPeopleID, id);
+    // The saved person is the previous case: the window says so to the workspace.
+    QCOMPARE(workspace.current.value(workspace.current.size() - 1), id);
     QCOMPARE(w->windowTitle(), QStringLiteral("Smith, Jane (ID# %1)").arg(id));
     platform::db::Recordset row(db(), QStringLiteral("Select * From People Where ID = ?"), {id});
     QCOMPARE(row.value("UserID").toString(), QStringLiteral("Ann"));
@@ -183,26 +184,27 @@ void TestRecordWindow::newPersonIsShownAndSaved() {
     QCOMPARE(number("Select Count(*) From MedicalHistory Where PeopleID = ?", {id}), 195);
 }
 
-// A window made in a session of its own reads and writes through that session's connection, stores
-// its user in a new person and names the person as that session's previous case; the session in
-// use stays as it was.
+// A window made in a session of its own reads and writes through that session's connection and
+// stores its user in a new person; it names the person as the previous case to its workspace, and
+// writes no session's value itself.
 void TestRecordWindow::theWindowWorksInTheSessionItIsHanded() {
     LoggedIn env;
     Session other;
     other.connection().open(env.program.databasePath(), DatabaseKey());
     other.CurrentUserID = QStringLiteral("Bea");
     other.AppTitle = QStringLiteral("Kestrova Home");
-    QPointer<forRecords> w = new forRecords(other, nullptr, testsupport::windowSections());
+    testsupport::RecordingWorkspace workspace;
+    QPointer<forRecords> w = new forRecords(other, NewPeopleID, &workspace, testsupport::windowSections());
     const auto closing = qScopeGuard([&] { delete w.data(); });
     QCOMPARE(&w->connection(), &other.connection());
-    w->setFPeopleID(NewPeopleID);
     w->Form_Load();
     w->show();
     control<QLineEdit>(w.data(), QStringLiteral("tbLast"))->setText(QStringLiteral("Smith"));
     w->comSave_Click();
     const int id = w->fPeopleID();
     QVERIFY(id > 0);
-    QCOMPARE(other.CurrentPeopleID, id);
+    QCOMPARE(workspace.current.value(workspace.current.size() - 1), id);
+    QCOMPARE(other.CurrentPeopleID, NewPeopleID);
     QCOMPARE(session().CurrentPeopleID, NewPeopleID);
     QCOMPARE(text("Select UserID From People Where ID = ?", {id}), QStringLiteral("Bea"));
 }
@@ -637,7 +639,8 @@ void TestRecordWindow::deleteProtocol() {
     LoggedIn env;
     const int id = addPerson(QStringLiteral("Del"), QStringLiteral("Gone"));
     db().execute("Insert Into CaseInsurance (PeopleID, Company) Values (?, 'Acme')", {id});
-    Window w(id);
+    testsupport::RecordingWorkspace workspace;
+    Window w(id, &workspace);
     w.box("tbCity")->setText(QStringLiteral("NotSaved"));
     env.boxes().answers.enqueue(mb::IdNo);
     w.click("comDelete");
@@ -652,7 +655,8 @@ void TestRecordWindow::deleteProtocol() {
     QCOMPARE(number("Select Active From People Where ID = ?", {id}), 0);
     QCOMPARE(number("Select Count(*) From CaseInsurance Where PeopleID = ?", {id}), 1);
     QVERIFY(db().scalar("Select City From People Where ID = ?", {id}).isNull());
-    QCOMPARE(session().CurrentPeopleID, 0);
+    // The person deleted is no previous case.
+    QCOMPARE(workspace.current.value(workspace.current.size() - 1), BlankPeopleID);
     QCOMPARE(env.boxes().shown.size(), 2);
 
     // A person never saved is only discarded.
@@ -852,7 +856,8 @@ void TestRecordWindow::failedLoadIsNeverSaved() {
 
 void TestRecordWindow::rolledBackNewPersonStaysNew() {
     LoggedIn env;
-    Window w(NewPeopleID);
+    testsupport::RecordingWorkspace workspace;
+    Window w(NewPeopleID, &workspace);
     w->activateWindow();
     w.box("tbFirst")->setText(QStringLiteral("Rob"));
     w.box("tbLast")->setText(QStringLiteral("Back"));
@@ -861,7 +866,9 @@ void TestRecordWindow::rolledBackNewPersonStaysNew() {
     w->comSave_Click();
     QVERIFY(env.boxes().texts().value(0).contains(QStringLiteral(" In comSave_Click")));
     QCOMPARE(w->fPeopleID(), NewPeopleID);
-    QCOMPARE(session().CurrentPeopleID, NewPeopleID);
+    // No person that does not exist is named the previous case.
+    QVERIFY(!workspace.current.isEmpty());
+    QCOMPARE(workspace.current.value(workspace.current.size() - 1), NewPeopleID);
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (New)")));
     QCOMPARE(number("Select Count(*) From People Where ID > 0"), 0);
     // A section may not write a row for a person that does not exist.
@@ -894,12 +901,14 @@ void TestRecordWindow::activationMakesThePersonCurrent() {
     LoggedIn env;
     const int a = addPerson(QStringLiteral("A"), QStringLiteral("One"));
     const int b = addPerson(QStringLiteral("B"), QStringLiteral("Two"));
-    Window first(a);
-    Window second(b);
+    testsupport::RecordingWorkspace workspace;
+    Window first(a, &workspace);
+    Window second(b, &workspace);
+    const auto last = [&] { return workspace.current.value(workspace.current.size() - 1); };
     first->activateWindow();
-    QTRY_COMPARE(session().CurrentPeopleID, a);
+    QTRY_COMPARE(last(), a);
     second->activateWindow();
-    QTRY_COMPARE(session().CurrentPeopleID, b);
+    QTRY_COMPARE(last(), b);
 }
 
 void TestRecordWindow::entryPointsOpenRecordWindows() {

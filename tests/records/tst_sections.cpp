@@ -4,9 +4,6 @@
 #include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
@@ -15,6 +12,9 @@
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
 #include "records/sections/SectionStore.h"
+#include "schema/TableDefinitions.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>

@@ -6,8 +6,6 @@
 #include "SectionFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/services/Globals.h"
-#include "core/services/Preferences.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
@@ -15,6 +13,8 @@
 #include "records/sections/SectionController.h"
 #include "records/sections/SectionDescriptions.h"
 #include "records/sections/descriptions/CareSections.h"
+#include "services/Globals.h"
+#include "services/Preferences.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -100,6 +100,49 @@ private slots:
                  platform::ProgramError);
         QCOMPARE(registry.entries().size(), 1);
     }
+
+    // The error of an unfinished entry tells the window its tab, and the message it shows: the
+    // name's entry is cancelled, any other cleared.
+    void anUnfinishedEntryShowsOnItsTab_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("helpFile");
+        QTest::addColumn<int>("mainTab");
+        QTest::addColumn<int>("personalTab");
+        QTest::addColumn<QString>("ending");
+        const QString clear = QStringLiteral("\r\nOr select 'Clear Fields' to discard changes.");
+        QTest::newRow("the name") << "0"
+                                  << "0" << 0 << 0 << "\r\n Or 'Cancel' changes.";
+        QTest::newRow("another personal sub-tab") << "0"
+                                                  << "2" << 0 << 2 << clear;
+        QTest::newRow("no sub-tab") << "0"
+                                    << "-1" << 0 << -1 << clear;
+        QTest::newRow("another main tab, its help-file field unread") << "3"
+                                                                      << "x" << 3 << -1 << clear;
+    }
+    void anUnfinishedEntryShowsOnItsTab() {
+        QFETCH(QString, source);
+        QFETCH(QString, helpFile);
+        QFETCH(int, mainTab);
+        QFETCH(int, personalTab);
+        QFETCH(QString, ending);
+        const UnfinishedEntryShowing shown = ShowingOfUnfinishedEntry(platform::Error(
+            platform::ValidationError, QStringLiteral("Please enter a last name."), source, helpFile));
+        QCOMPARE(shown.mainTab, mainTab);
+        QCOMPARE(shown.personalTab, personalTab);
+        QCOMPARE(shown.message, QStringLiteral("Please enter a last name.") + ending);
+    }
+
+    // A tab that is no number is the caller's failure.
+    void aTabThatIsNoNumber() {
+        for (const auto& [source, helpFile] : {std::pair{QStringLiteral("tab"), QStringLiteral("0")},
+                                               std::pair{QStringLiteral("0"), QStringLiteral("sub")}}) {
+            const platform::Error e = testsupport::expectError([&] {
+                ShowingOfUnfinishedEntry(
+                    platform::Error(platform::ValidationError, QStringLiteral("x"), source, helpFile));
+            });
+            QCOMPARE(e.number(), 13L);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUnfinishedEntries)

@@ -8,7 +8,7 @@
 #include "PrivateMounts.h"
 #include "SectionFixture.h"
 
-#include "core/services/ErrorHandler.h"
+#include "services/ErrorHandler.h"
 
 #include <QtTest>
 

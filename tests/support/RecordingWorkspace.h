@@ -1,9 +1,10 @@
 #pragma once
 
-// A workspace that writes down what the windows ask of it, one line a request. While `printing` is
-// false it has no print windows: the requests give false and nothing is written.
+// A workspace that writes down what the windows ask of it, one line a request, and apart from them
+// the persons made current. While `printing` is false it has no print windows: the requests give
+// false and nothing is written.
 
-#include "core/services/Workspace.h"
+#include "services/Workspace.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -12,6 +13,7 @@ namespace testsupport {
 
 struct RecordingWorkspace : Workspace {
     QStringList calls;
+    QList<int> current;
     bool printing = true;
 
     bool printForms(int peopleID) override { return record(QStringLiteral("forms %1").arg(peopleID)); }
@@ -31,6 +33,8 @@ struct RecordingWorkspace : Workspace {
                           .arg(peopleID)
                           .arg(extraSelection, reportTitle, notesOption));
     }
+    // The persons the windows made the previous case, in order; the last is the session's now.
+    void setCurrentPerson(int peopleID) override { current << peopleID; }
     void showToDoList(int peopleID, const QDateTime& date) override {
         calls << QStringLiteral("to-do list %1 ").arg(peopleID) + date.toString(Qt::ISODate);
     }

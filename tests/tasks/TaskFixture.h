@@ -4,9 +4,9 @@
 // Bob Jones 2) and whatever to-dos a test adds. The clock stands at 01/15/2026 10:30.
 
 #include "core/ProgramFolderFixture.h"
-#include "core/services/Globals.h"
-#include "core/services/MachineSettings.h"
-#include "core/services/Preferences.h"
+#include "services/Globals.h"
+#include "services/MachineSettings.h"
+#include "services/Preferences.h"
 #include "tasks/data/AlertData.h"
 
 #include <QDate>

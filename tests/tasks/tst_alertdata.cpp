@@ -3,7 +3,7 @@
 // user on one computer). How the log-in of a second screen meets them is in tests/core/tst_login.cpp.
 #include "TaskFixture.h"
 
-#include "core/services/Screen.h"
+#include "services/Screen.h"
 #include "tasks/data/AlertData.h"
 
 #include <QtTest>

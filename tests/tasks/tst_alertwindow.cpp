@@ -1,13 +1,14 @@
 // The alert window and the polling: what a poll shows, the sound, postpone, postpone all, clear and
 // go-to, the release of holds, and polls that must stay quiet.
+#include "RecordingWorkspace.h"
 #include "TaskFixture.h"
 #include "core/WindowFixture.h"
 
-#include "core/shell/WindowOpeners.h"
-#include "core/shell/forMDIMain.h"
 #include "platform/sound/SoundService.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ListView.h"
+#include "shell/WindowOpeners.h"
+#include "shell/forMDIMain.h"
 #include "tasks/forAlerts.h"
 
 #include <QDialog>
@@ -459,8 +460,9 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
 }
 
 // A poll in a session of its own claims that session's user's alerts through its connection; the
-// window it makes plays that session's sound (off here), names its previous case, and clears and
-// frees the holds through it. The session in use, whose connection is closed, takes no part.
+// window it makes plays that session's sound (off here), names the person gone to as the previous
+// case to its workspace, and clears and frees the holds through it. The session in use, whose
+// connection is closed, takes no part.
 void AlertWindowTest::pollAndWindowWorkInTheSessionTheyAreHanded() {
     Screen s;
     const int call = s.due(2, QTime(10, 0), QStringLiteral("Call Bob"), QStringLiteral("BEA"));
@@ -476,7 +478,8 @@ void AlertWindowTest::pollAndWindowWorkInTheSessionTheyAreHanded() {
         return c.scalar(QStringLiteral("Select PendingUserID From Alert Where ID = ?"), {alert});
     };
 
-    s.alerts.check(other);
+    testsupport::RecordingWorkspace workspace;
+    s.alerts.check(other, &workspace);
     QVERIFY(s.window());
     QCOMPARE(s.column("ID"), (QStringList{id(call), id(visit)}));
     QCOMPARE(holder(call).toString(), QStringLiteral("BEA"));
@@ -485,7 +488,9 @@ void AlertWindowTest::pollAndWindowWorkInTheSessionTheyAreHanded() {
 
     s.select({id(call)});
     QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
-    QCOMPARE(other.CurrentPeopleID, 2);
+    QCOMPARE(workspace.current, QList<int>{2});
+    QCOMPARE(workspace.calls, QStringList{QStringLiteral("to-do list 2 2026-01-15T00:00:00")});
+    QCOMPARE(other.CurrentPeopleID, NewPeopleID);
     QCOMPARE(session().CurrentPeopleID, NewPeopleID);
 
     QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);

@@ -5,13 +5,13 @@
 #include "core/WindowFixture.h"
 
 #include "codetables/CodeListBox.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
 #include "tasks/forToDo.h"
 
 #include <QApplication>

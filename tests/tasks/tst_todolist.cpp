@@ -30,10 +30,8 @@ namespace {
 struct ListWindow {
     explicit ListWindow(int peopleID = 1, QDate day = jan(15), Workspace* workspace = nullptr,
                         Session& in = session()) {
-        w = new forToDoList(in, workspace);
+        w = new forToDoList(in, peopleID, QDateTime(day, QTime(16, 45)), workspace);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->fPeopleID = peopleID;
-        w->fDate = QDateTime(day, QTime(16, 45));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTest::qWait(30); // the deferred bolding
@@ -368,7 +366,7 @@ private slots:
         std::unique_ptr<QWidget> w(OpenToDoList(session(), workspace, 2, QDateTime(jan(22), QTime(8, 0))));
         auto* list = qobject_cast<forToDoList*>(w.get());
         QVERIFY(list);
-        QCOMPARE(list->fPeopleID, 2);
+        QCOMPARE(list->fPeopleID(), 2);
         list->setAttribute(Qt::WA_DeleteOnClose, false);
         list->show();
         QCOMPARE(list->windowTitle(), QStringLiteral("ToDo List For: Jones, Bob"));

@@ -1,6 +1,6 @@
 #include "CodeTableService.h"
 
-#include "core/services/JetUtilities.h"
+#include "services/JetUtilities.h"
 
 #include <functional>
 

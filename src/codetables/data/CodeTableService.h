@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/services/RowMerge.h"
 #include "platform/database/Recordset.h"
+#include "services/RowMerge.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,7 +86,7 @@ QVector<CodeEntry> ReadCodeEntries(platform::db::Connection& connection, const Q
 // One code of a list (live or removed), or nothing.
 std::optional<CodeEntry> ReadCodeEntry(platform::db::Connection& connection, const QString& systemType,
                                        const QString& code);
-// Saves a code of the list through the save of a row (core/services/RowMerge.h): a new one when
+// Saves a code of the list through the save of a row (services/RowMerge.h): a new one when
 // `read` is empty, else the one read, with only what the window changed written and a change made
 // on another screen meanwhile asked about (`ask`; `settled` takes an answer's values into the
 // window). A code or description longer than its column is refused (ValidationError) before

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LookupTypes.h"
-#include "core/services/JetUtilities.h"
 #include "platform/database/Connection.h"
+#include "services/JetUtilities.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -21,7 +21,7 @@
 // in the order's index, the rows that fail the search skipped until the page is full; one that
 // finds few is read through the search's index and only the rows it finds are sorted. Each order's
 // index holds the column searched and the active flag, and the search's index every column listed
-// (database/schema), so neither way reads the table for a row it does not show. A count of
+// (schema/), so neither way reads the table for a row it does not show. A count of
 // the rows found, which stops at the point where the two ways cost alike, tells them apart; the
 // statement then leaves the engine no other choice, whatever it knows or guesses of the data.
 class LookupQuery {
@@ -101,7 +101,7 @@ private:
         int searchedColumn = -1; // the column searched
         QString criterionUnindexed;
         bool criterionIndexable = false; // an index of the column can find the rows (a range)
-        int activeCondition = -1; // the index of the active rows' condition in `conditions`, or -1
+        int activeCondition = -1;        // the index of the active rows' condition in `conditions`, or -1
     };
 
     const LookupField& field(int column) const { return m_type->columns.at(column).field; }

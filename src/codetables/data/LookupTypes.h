@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/JetUtilities.h"
+#include "services/JetUtilities.h"
 
 #include <QString>
 #include <QVector>

@@ -1,8 +1,8 @@
 #include "ContactsData.h"
 
-#include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
+#include "services/JetUtilities.h"
 
 using platform::Error;
 using platform::passingOn;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
+#include "services/RowMerge.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -10,7 +10,7 @@
 #include <optional>
 
 // The rows of general contacts and of a person's attachments as their windows read and save them,
-// with no window involved. Every save goes through the save of a row (core/services/RowMerge.h):
+// with no window involved. Every save goes through the save of a row (services/RowMerge.h):
 // only the fields the window changed are written, a field changed on another screen too is asked
 // about (the window's `ask`), and a row removed elsewhere is written only when the user says so.
 namespace contacts {

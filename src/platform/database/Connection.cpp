@@ -664,7 +664,7 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
         invalidateSchema();
         return sqlite3_changes(m_db);
     }
-    auto run = [&] {
+    auto executeCached = [&] {
         Statement& stmt = cachedStatement(sql);
         ResetOnExit guard{stmt};
         stmt.bind(params);
@@ -673,13 +673,13 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
         return sqlite3_changes(m_db);
     };
     try {
-        return run();
+        return executeCached();
     } catch (const Error&) {
         // The file was replaced while the statement waited for it: the change goes to the live file.
         if (!followReplacedFile())
             throw;
     }
-    return run();
+    return executeCached();
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {

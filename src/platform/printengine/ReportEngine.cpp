@@ -186,7 +186,7 @@ void ReportEngine::closeEngine() {
     m_subreportHandles.clear();
     // Previews hold their own reference to the library while they live.
     m_library.reset();
-    m_connections.clear();
+    m_connections.closeAll();
     m_open = false;
 }
 

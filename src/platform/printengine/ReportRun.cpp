@@ -909,7 +909,7 @@ public:
         : m_report(report), m_env(env), m_connections(connections), m_placer(placer), m_x(x), m_page(page) {}
 
     // Reads, selects, sorts and lays out the body of the report (not its page header and footer).
-    void run(const QVector<LinkFilter>& filters, bool mainReport) {
+    void layOutBody(const QVector<LinkFilter>& filters, bool mainReport) {
         const ReportDefinition& def = *m_report.def;
         std::optional<Schema> schema;
         if (!def.tables.isEmpty())
@@ -1337,7 +1337,7 @@ private:
         }
         Layout inner(*sub, m_env, m_connections, m_placer, m_x + o.x, m_page);
         try {
-            inner.run(filters, false);
+            inner.layOutBody(filters, false);
         } catch (FormulaError& e) {
             m_placer.endRepeats(&inner, -1);
             e.within(QStringLiteral("subreport %1").arg(sub->def->name));
@@ -1436,7 +1436,7 @@ PageModel runReport(const JobReport& report, RunEnvironment& env) {
     Placer placer(model, *report.def);
     Layout layout(report, env, connections, placer, report.def->marginLeft, *report.def);
     try {
-        layout.run({}, true);
+        layout.layOutBody({}, true);
     } catch (FormulaError& e) {
         e.within(report.def->name);
         throw;

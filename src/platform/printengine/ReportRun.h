@@ -50,7 +50,8 @@ class ConnectionCache {
 public:
     // Raises FormulaError (LogOnFailed) when the file cannot be opened with the key.
     std::shared_ptr<platform::db::Connection> open(const QString& path, const QString& key);
-    void clear() { m_entries.clear(); }
+    // Lets go of every connection kept (the engine closing).
+    void closeAll() { m_entries.clear(); }
 
 private:
     struct Entry {

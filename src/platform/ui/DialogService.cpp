@@ -1,22 +1,16 @@
 #include "DialogService.h"
 
-#include "InputGuards.h"
+#include "FileChooser.h"
 #include "TypedAhead.h"
 #include "TypingPlace.h"
 
-#include "platform/system/FileOperations.h"
-
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace platform {
@@ -41,118 +35,9 @@ QWidget* owner() {
                                              : QApplication::activeWindow();
 }
 
-// A file dialog that takes the name typed in it as it stands. Qt's own dialog reads double quotes
-// in the name as a list of names ("a" "b"): a name holding one came back cut to the part between
-// the quotes, without its folder, and so was written where the program runs. Here every character
-// the file system allows is part of the name, the name goes in the folder shown, and a name that
-// cannot be used is refused with the reason while the dialog stays open to mend it.
-class FileDialog : public QFileDialog {
-public:
-    enum Kind { OpenFile, SaveFile, Folder };
-    FileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
-               Kind kind)
-        : QFileDialog(parent, caption, folder, filter), m_kind(kind) {
-        setAcceptMode(kind == SaveFile ? AcceptSave : AcceptOpen);
-        setFileMode(kind == SaveFile ? AnyFile : kind == Folder ? Directory : ExistingFile);
-        if (kind == Folder)
-            setOption(ShowDirsOnly);
-        if (kind == SaveFile) {
-            // A name typed without an extension gets the one of the only kind of file offered.
-            static const QRegularExpression single(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
-            const auto m = single.match(filter.trimmed());
-            if (m.hasMatch())
-                setDefaultSuffix(m.captured(1));
-        }
-        if (QLineEdit* edit = nameBox()) {
-            edit->setProperty(FileNameBoxProperty, true);
-            // The dialog's own check reads the name as a list too and may refuse a good one.
-            connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-                if (QPushButton* b = acceptButton(); b && !text.isEmpty())
-                    b->setEnabled(true);
-            });
-        }
-    }
-
-    // The file chosen: "" when the dialog was cancelled.
-    QString chosen() const {
-        if (result() != Accepted)
-            return {};
-        return m_chosen.isEmpty() ? selectedFiles().value(0) : m_chosen;
-    }
-
-    void accept() override {
-        QLineEdit* edit = nameBox();
-        if (!edit || !edit->isVisible() || edit->text().isEmpty()) {
-            QFileDialog::accept(); // a file picked in the list, or the system's own dialog
-            return;
-        }
-        const QString typed = edit->text();
-        QString path = typed == u"~" || typed.startsWith(QStringLiteral("~/"))
-                           ? QDir::homePath() + typed.mid(1)
-                           : QDir(directory().absolutePath()).absoluteFilePath(typed);
-        QFileInfo info(path);
-        if (m_kind == Folder) {
-            if (!info.isDir()) {
-                refuse(QStringLiteral("There is no folder %1.").arg(QDir::toNativeSeparators(path)));
-                return;
-            }
-            m_chosen = info.absoluteFilePath();
-            QDialog::accept();
-            return;
-        }
-        if (info.isDir()) {
-            // A folder typed in: the dialog goes there.
-            setDirectory(info.absoluteFilePath());
-            edit->clear();
-            return;
-        }
-        if (m_kind == SaveFile) {
-            // Only a name without an extension gets one: "x." becomes "x.pdf", never "x..pdf".
-            if (info.suffix().isEmpty() && !defaultSuffix().isEmpty()) {
-                if (!path.endsWith(u'.'))
-                    path += u'.';
-                path += defaultSuffix();
-                info = QFileInfo(path);
-            }
-            const QString why = platform::files::whyFileNameUnusable(path);
-            if (!why.isEmpty()) {
-                refuse(QStringLiteral("The file cannot be saved under this name: %1.").arg(why));
-                return;
-            }
-            if (info.exists() && !testOption(DontConfirmOverwrite) &&
-                QMessageBox::warning(
-                    this, windowTitle(),
-                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-                return;
-        } else if (!info.isFile()) {
-            refuse(QStringLiteral("There is no file %1.").arg(QDir::toNativeSeparators(path)));
-            return;
-        }
-        m_chosen = path;
-        QDialog::accept();
-    }
-
-private:
-    QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
-    QPushButton* acceptButton() const {
-        auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        return box ? box->button(m_kind == SaveFile ? QDialogButtonBox::Save : QDialogButtonBox::Open)
-                   : nullptr;
-    }
-    void refuse(const QString& why) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), why, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    }
-
-    Kind m_kind;
-    QString m_chosen;
-};
-
 QString chooseFile(const QString& caption, const QString& folder, const QString& filter,
-                   FileDialog::Kind kind) {
-    FileDialog dialog(owner(), caption, folder, filter, kind);
+                   FileChooser::Kind kind) {
+    FileChooser dialog(owner(), caption, folder, filter, kind);
     dialog.exec();
     return dialog.chosen();
 }
@@ -289,15 +174,15 @@ std::optional<QString> WidgetDialogs::inputBox(const QString& prompt, const QStr
 }
 
 QString WidgetDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return chooseFile(caption, folder, filter, FileDialog::OpenFile);
+    return chooseFile(caption, folder, filter, FileChooser::OpenFile);
 }
 
 QString WidgetDialogs::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return chooseFile(caption, folder, filter, FileDialog::SaveFile);
+    return chooseFile(caption, folder, filter, FileChooser::SaveFile);
 }
 
 QString WidgetDialogs::folderName(const QString& caption, const QString& folder) {
-    return chooseFile(caption, folder, QString(), FileDialog::Folder);
+    return chooseFile(caption, folder, QString(), FileChooser::Folder);
 }
 
 } // namespace platform

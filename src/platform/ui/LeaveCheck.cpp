@@ -65,7 +65,8 @@ public:
         return false;
     }
 
-    bool runCheck(QWidget* control, bool& asked) {
+    // Runs the check watched on `control`: whether the control may be left.
+    bool controlPasses(QWidget* control, bool& asked) {
         const auto check = checks.value(control);
         if (!check)
             return true;
@@ -91,7 +92,7 @@ public:
     // made active again (a press on another window may have asked the window system for that one).
     bool allowsLeave(QWidget* control, bool& asked) {
         const KeysGoingElsewhere leaving;
-        if (runCheck(control, asked))
+        if (controlPasses(control, asked))
             return true;
         if (QWidget* window = control->window(); window != QApplication::activeWindow())
             window->activateWindow();
@@ -258,7 +259,7 @@ bool LeaveCheck::run(QWidget* control) {
     if (s_checking)
         return false; // a command started from inside a question waits for its answer
     bool asked = false;
-    if (Filter::instance().runCheck(control, asked))
+    if (Filter::instance().controlPasses(control, asked))
         return true;
     control->setFocus(Qt::OtherFocusReason);
     return false;
@@ -283,7 +284,7 @@ bool LeaveCheck::checkAll(QWidget* scope) {
         if (control->isHidden() || !control->isEnabledTo(scope))
             continue;
         bool asked = false;
-        if (filter.runCheck(control, asked))
+        if (filter.controlPasses(control, asked))
             continue;
         RevealControl(control);
         control->setFocus(Qt::OtherFocusReason);

@@ -82,7 +82,7 @@ std::vector<Keyed<QTreeWidgetItem*>> keyedItems(const QList<QTreeWidgetItem*>& i
     return keyed;
 }
 
-QList<QTreeWidgetItem*> itemsOf(const std::vector<Keyed<QTreeWidgetItem*>>& keyed) {
+QList<QTreeWidgetItem*> itemsWithoutKeys(const std::vector<Keyed<QTreeWidgetItem*>>& keyed) {
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(keyed.size()));
     for (const auto& k : keyed)
@@ -281,7 +281,7 @@ void ListView::addRows(const QVector<QStringList>& rows) {
     for (const auto& k : order)
         added.push_back({k.key, new QTreeWidgetItem(*k.row)});
     if (topLevelItemCount() == 0) {
-        addTopLevelItems(itemsOf(added));
+        addTopLevelItems(itemsWithoutKeys(added));
         return;
     }
     const std::vector<Keyed<QTreeWidgetItem*>> kept = keyedItems(invisibleRootItem()->takeChildren(), column);
@@ -289,7 +289,7 @@ void ListView::addRows(const QVector<QStringList>& rows) {
     all.reserve(kept.size() + added.size());
     std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(all),
                KeyOrder{ascending});
-    addTopLevelItems(itemsOf(all));
+    addTopLevelItems(itemsWithoutKeys(all));
 }
 
 QString ListView::cellText(int index, const QString& caption) const {
@@ -344,7 +344,7 @@ void ListView::sortRows(int column, Qt::SortOrder order) {
     std::vector<Keyed<QTreeWidgetItem*>> keyed =
         keyedItems(invisibleRootItem()->takeChildren(), m_sortColumn);
     stableSortByKey(keyed, m_sortOrder == Qt::AscendingOrder);
-    addTopLevelItems(itemsOf(keyed));
+    addTopLevelItems(itemsWithoutKeys(keyed));
     if (current)
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     for (QTreeWidgetItem* item : selected)

@@ -1,6 +1,6 @@
 #include "MedicalHistoryCheckList.h"
 
-#include "core/services/PersonRecord.h"
+#include "services/PersonRecord.h"
 
 using platform::passingOn;
 using platform::db::Connection;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
+#include "services/RowMerge.h"
 
 #include <QDateTime>
 #include <QString>
@@ -53,7 +53,7 @@ struct MHCategoryAnswers {
 // person has no answer row for gets one answering No. Errors are passed on.
 MHCategoryAnswers LoadMHCategory(platform::db::Connection& connection, int peopleID, const QString& kind);
 
-// Sets the person's answer for one code through the save of a row (core/services/RowMerge.h): `read`
+// Sets the person's answer for one code through the save of a row (services/RowMerge.h): `read`
 // is the answer as the window showed it, so that one changed on another screen meanwhile is a
 // conflict (nothing written); without it the answer is written as given. A missing answer row is
 // RowRemoved, added only with `addAgain`. A valid `modified` is written to DateModified when the

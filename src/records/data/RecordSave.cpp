@@ -1,9 +1,9 @@
 #include "RecordSave.h"
 
-#include "core/services/JetUtilities.h"
-#include "core/services/PersonRecord.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/SystemServices.h"
+#include "services/JetUtilities.h"
+#include "services/PersonRecord.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/services/Globals.h"
-#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
+#include "services/Globals.h"
+#include "services/RowMerge.h"
 
 #include <QDate>
 #include <QString>
@@ -104,7 +104,7 @@ void WriteForPerson(platform::db::Connection& connection, PersonRecordData& pers
 
 // Writes the loaded personal fields to the person's row, inside the caller's transaction. A new
 // person gets a row with every field (and takes its ID); the blank person has every field written.
-// A saved person goes through the save of a row (core/services/RowMerge.h): a removal since the
+// A saved person goes through the save of a row (services/RowMerge.h): a removal since the
 // window read it raises PersonRemovedError; fields that the window and another screen both changed,
 // differently, are returned and nothing is written; else only the fields the window changed are
 // written, and the others take the row's values, so that the window shows what another screen

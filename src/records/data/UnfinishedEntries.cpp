@@ -1,5 +1,7 @@
 #include "UnfinishedEntries.h"
 
+#include "services/NumberConversions.h"
+
 #include <algorithm>
 
 using platform::Error;
@@ -51,6 +53,20 @@ const UnfinishedEntrySlot& UnfinishedEntrySlotFor(int order) {
 Error UnfinishedEntryError(const UnfinishedEntry& entry) {
     return Error(platform::ValidationError, entry.message, QString::number(entry.place.tab),
                  QString::number(entry.place.isPersonal() ? entry.place.subTab : -1));
+}
+
+UnfinishedEntryShowing ShowingOfUnfinishedEntry(const Error& error) {
+    UnfinishedEntryShowing shown;
+    shown.mainTab = ToShort(error.source());
+    bool nameEntry = false;
+    if (shown.mainTab == 0) {
+        shown.personalTab = ToShort(error.helpFile());
+        nameEntry = shown.personalTab == 0;
+    }
+    shown.message = error.description() + platform::CrLf +
+                    (nameEntry ? QStringLiteral(" Or 'Cancel' changes.")
+                               : QStringLiteral("Or select 'Clear Fields' to discard changes."));
+    return shown;
 }
 
 void UnfinishedEntryRegistry::add(UnfinishedEntry entry) {

@@ -56,6 +56,17 @@ const UnfinishedEntrySlot& UnfinishedEntrySlotFor(int order);
 // as source and its personal sub-tab (-1 off the first tab) as help-file field.
 platform::Error UnfinishedEntryError(const UnfinishedEntry& entry);
 
+// How the record window shows an unfinished or invalid entry (a ValidationError): on the main tab
+// in the error's source and, on the first tab, the personal sub-tab in its help-file field (-1 for
+// none), with the message and the way out. A source or help-file field that is no number raises
+// TypeMismatch.
+struct UnfinishedEntryShowing {
+    int mainTab = 0;
+    int personalTab = -1;
+    QString message;
+};
+UnfinishedEntryShowing ShowingOfUnfinishedEntry(const platform::Error& error);
+
 class UnfinishedEntryRegistry {
 public:
     // Registers a test. A second test at the same place in the walk replaces the first (a section

@@ -2,10 +2,6 @@
 
 #include "codetables/CodeListBox.h"
 #include "codetables/data/CodeTableService.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/PersonRecord.h"
-#include "core/ui/SaveQuestions.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/DisplayPatterns.h"
@@ -18,6 +14,10 @@
 #include "platform/ui/Twips.h"
 #include "records/RecordWindowHost.h"
 #include "records/data/RecordSave.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/PersonRecord.h"
+#include "windowkit/SaveQuestions.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

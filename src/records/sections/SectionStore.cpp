@@ -1,11 +1,11 @@
 #include "SectionStore.h"
 
-#include "core/services/JetUtilities.h"
-#include "database/schema/TableDefinitions.h"
 #include "platform/database/Recordset.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
+#include "schema/TableDefinitions.h"
+#include "services/JetUtilities.h"
 
 #include <limits>
 

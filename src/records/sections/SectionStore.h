@@ -2,8 +2,8 @@
 
 #include "SectionDescription.h"
 
-#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
+#include "services/RowMerge.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -106,7 +106,7 @@ void CheckRequired(const SectionDescription& desc, const QVector<FieldValue>& va
 CheckedEntry CheckEntry(const SectionDescription& desc, const QVector<FieldValue>& values,
                         QString* failedControl = nullptr);
 
-// Stores a checked entry's row through the save of a row (core/services/RowMerge.h): a new one
+// Stores a checked entry's row through the save of a row (services/RowMerge.h): a new one
 // (owner, DateEntered, who entered it) when `rowID` is below 0, else the row with DateModified (and
 // who changed it); ordered tables take `order`. Texts go through the data layer's field rules
 // (trimmed, "" as the column allows, cut to the column's size). A row modified in the window

@@ -14,7 +14,7 @@
 
 // The alerts of the to-dos as the polling and the alert window read and change them, with no
 // window involved. Several screens, on one or several computers, poll the same file, and one user
-// may run several of them: an alert is claimed for a user on one screen (its ID, core/services/
+// may run several of them: an alert is claimed for a user on one screen (its ID, services/
 // Screen.h) by one guarded UPDATE, so that two screens never list it both, and changed or released
 // later only by that screen, while it is still the alert that was listed. Every outside value is
 // bound.

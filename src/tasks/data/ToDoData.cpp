@@ -1,10 +1,10 @@
 #include "ToDoData.h"
 
-#include "core/services/JetUtilities.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/Error.h"
+#include "services/JetUtilities.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/services/JetUtilities.h"
-#include "core/services/RowMerge.h"
 #include "platform/database/Connection.h"
+#include "services/JetUtilities.h"
+#include "services/RowMerge.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -189,7 +189,7 @@ struct ToDoOwner {
 };
 
 // Writes the to-do (a new row when `toDoID` is below 1) and its alert row through the save of a row
-// (core/services/RowMerge.h), in a write transaction of its own (a savepoint inside the caller's).
+// (services/RowMerge.h), in a write transaction of its own (a savepoint inside the caller's).
 // A duration or alert minutes out of range is refused (ValidationError) before anything is written.
 // The person (`peopleID`) is checked live: PersonRemoved. A saved to-do removed on another screen
 // is RowRemoved, written only with `owner.addAgain` (made live again). With `asRead` (the to-do's

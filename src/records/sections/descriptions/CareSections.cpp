@@ -1,6 +1,5 @@
 #include "CareSections.h"
 
-#include "core/services/Session.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/RowChanges.h"
 #include "platform/system/Conversions.h"
@@ -11,6 +10,7 @@
 #include "records/RecordWindowHost.h"
 #include "records/data/UnfinishedEntries.h"
 #include "records/sections/SectionController.h"
+#include "services/Session.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

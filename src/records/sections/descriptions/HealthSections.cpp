@@ -1,14 +1,14 @@
 #include "HealthSections.h"
 
 #include "codetables/data/CodeTableService.h"
-#include "core/services/ErrorHandler.h"
-#include "core/services/Globals.h"
-#include "core/services/JetUtilities.h"
-#include "core/services/PersonRecord.h"
 #include "platform/database/Recordset.h"
 #include "platform/ui/ListView.h"
 #include "records/RecordWindowHost.h"
 #include "records/sections/SectionController.h"
+#include "services/ErrorHandler.h"
+#include "services/Globals.h"
+#include "services/JetUtilities.h"
+#include "services/PersonRecord.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

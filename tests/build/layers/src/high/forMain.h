@@ -1,0 +1,2 @@
+#pragma once
+// The top window, which no lower form may name.
