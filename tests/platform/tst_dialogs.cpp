@@ -151,6 +151,8 @@ void TestDialogs::keysTypedAheadAreNotTheAnswer_data() {
     QTest::newRow("a space and an Enter, then Yes") << "Ann \r" << int(Qt::Key_Y) << mb::IdYes << "Ann ";
     QTest::newRow("a typo taken back") << "Nanx\bcy" << int(Qt::Key_Escape) << mb::IdNo << "Nancy";
     QTest::newRow("nothing typed ahead") << "" << int(Qt::Key_Return) << mb::IdYes << "";
+    // A box a window shows itself (the file dialog's, a preview's) is guarded the same way.
+    QTest::newRow("a window's own box") << "Yes sir" << int(Qt::Key_N) << mb::IdNo << "Yes sir";
 }
 
 // A question that comes up while the person types on: what they type is not taken as its answer,
@@ -186,9 +188,19 @@ void TestDialogs::keysTypedAheadAreNotTheAnswer() {
             QTest::keyClick(asking->focusWidget() ? asking->focusWidget() : asking, Qt::Key(answerKey));
         });
     });
-    WidgetDialogs real;
-    QCOMPARE(real.messageBox(QStringLiteral("Add it to the list?"), mb::YesNo | mb::Question, ProgramName),
-             answer);
+    if (QString(QTest::currentDataTag()) == QLatin1String("a window's own box")) {
+        const auto own = QMessageBox::question(&window.window, ProgramName, QStringLiteral("Replace it?"));
+        QCOMPARE(own == QMessageBox::Yes ? mb::IdYes : mb::IdNo, answer);
+        // Nothing of ours hands the keys back here: the window system makes the window active
+        // again, a moment later.
+        QTest::qWait(100);
+        window.activate();
+    } else {
+        WidgetDialogs real;
+        QCOMPARE(
+            real.messageBox(QStringLiteral("Add it to the list?"), mb::YesNo | mb::Question, ProgramName),
+            answer);
+    }
     QVERIFY(stillAsking);
     QTRY_COMPARE(window.entry->text(), inTheBox);
     QTest::qWait(50);

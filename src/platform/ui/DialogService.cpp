@@ -98,6 +98,8 @@ MessagesAbout::~MessagesAbout() {
 void installWidgetDialogs() {
     static WidgetDialogs widgetDialogs;
     setProgramDialogs(&widgetDialogs);
+    // Every message box on screen, also one a window shows itself, takes no typing as its answer.
+    installTypedAhead();
     static bool following = false;
     if (!following && qApp) {
         following = true;
@@ -154,10 +156,7 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     if (set.size() == 1)
         box.setEscapeButton(box.buttons().first());
     const MessageReturn back;
-    {
-        const TypedAhead typing(&box);
-        box.exec();
-    }
+    box.exec();
     back.restore();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& choice : set)
