@@ -571,4 +571,11 @@ void installInputGuards() {
     qApp->installEventFilter(guards);
 }
 
+QWidget* TextBoxTakingTyping(QWidget* widget) {
+    const TextBox box = textBoxOf(widget);
+    if (!box || box.readOnly() || !box.widget->isEnabled() || !box.widget->isVisible())
+        return nullptr;
+    return box.widget;
+}
+
 } // namespace platform

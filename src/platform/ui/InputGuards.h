@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QWidget;
 
 namespace platform {
 
@@ -45,6 +46,11 @@ inline const QString HiddenCharactersLeftOut =
 // there, and with the second part when a pasted text was cut where the box ends.
 inline const QString BoxHoldsAtMost = QStringLiteral("This box holds at most %1 characters.");
 inline const QString BoxHoldsAtMostPasted = QStringLiteral(" The rest of the pasted text was left out.");
+
+// The text box that typing into `widget` goes to (a one-line box, an editable drop-down's box, a
+// note) when it takes typing now (enabled, shown, not read-only); nullptr for anything else (a
+// button or a list would act on the letters).
+QWidget* TextBoxTakingTyping(QWidget* widget);
 
 // The index of the item of `box` that typing `typed` chooses, starting at `current`: the first
 // item whose text, leading blanks aside, begins with it (without regard to case); the same letter

@@ -1,15 +1,12 @@
 #include "TypedAhead.h"
 
-#include <QAbstractSpinBox>
+#include "InputGuards.h"
+
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,24 +16,6 @@ namespace platform {
 namespace {
 
 bool s_goingElsewhere = false;
-
-// The text box `widget` types into, when it takes typing now; nullptr otherwise (a button or a list
-// would act on the letters).
-QWidget* typingTarget(QWidget* widget) {
-    if (!widget || !widget->isEnabled() || !widget->isVisible())
-        return nullptr;
-    if (auto* line = qobject_cast<QLineEdit*>(widget))
-        return line->isReadOnly() ? nullptr : line;
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
-        return combo->isEditable() ? typingTarget(combo->lineEdit()) : nullptr;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
-        return plain->isReadOnly() ? nullptr : plain;
-    if (auto* rich = qobject_cast<QTextEdit*>(widget))
-        return rich->isReadOnly() ? nullptr : rich;
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
-        return spin->isReadOnly() ? nullptr : spin;
-    return nullptr;
-}
 
 void typeInto(QWidget* target, const QString& text) {
     for (const QChar c : text) {
@@ -135,7 +114,7 @@ private:
         QWidget* focus = QApplication::focusWidget();
         if (showing.goingElsewhere && focus == showing.from)
             return; // the leave was refused: the keys were meant for another control
-        if (QWidget* target = typingTarget(focus))
+        if (QWidget* target = TextBoxTakingTyping(focus))
             typeInto(target, showing.held);
     }
 
