@@ -1,6 +1,7 @@
 #include "forLookup.h"
 
 #include "platform/ui/BusyPointer.h"
+#include "platform/ui/ModalDialog.h"
 
 #include "ui_forLookup.h"
 
@@ -153,7 +154,10 @@ void forLookup::Lookup(bool Alphabetic, QStringList& results, int WhichTable, Co
         ui->txtSearchCriteria->setText(SearchText); // its change runs the Find
     }
 
+    const QPointer<forLookup> self(this);
     exec();
+    if (!self)
+        return; // the window it was asked from went, and took the lookup along
 
     for (int i = 1; i < LookupResult.size(); ++i)
         results.append(LookupResult.at(i));
@@ -372,11 +376,11 @@ void forLookup::showEvent(QShowEvent* event) {
 }
 
 std::optional<int> LookupPersonID(Connection& connection, QWidget* parent, int startOn) {
-    forLookup dialog(parent);
+    const platform::Modal<forLookup> dialog(parent);
     if (startOn > 0)
-        dialog.setStartKey(QString::number(startOn));
+        dialog->setStartKey(QString::number(startOn));
     QStringList results;
-    dialog.Lookup(true, results, LookupFile::People, connection);
+    dialog->Lookup(true, results, LookupFile::People, connection);
     if (results.size() < 2)
         return std::nullopt;
     bool ok = false;
@@ -385,9 +389,9 @@ std::optional<int> LookupPersonID(Connection& connection, QWidget* parent, int s
 }
 
 std::optional<QString> LookupUserID(Connection& connection, QWidget* parent) {
-    forLookup dialog(parent);
+    const platform::Modal<forLookup> dialog(parent);
     QStringList results;
-    dialog.Lookup(true, results, LookupFile::User, connection);
+    dialog->Lookup(true, results, LookupFile::User, connection);
     if (results.size() < 2)
         return std::nullopt;
     return results.at(1);

@@ -5,6 +5,7 @@
 #include "forMaintainCodeTable.h"
 
 #include "platform/ui/ControlUtilities.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/Twips.h"
 #include "services/ErrorHandler.h"
 #include "services/Globals.h"
@@ -79,14 +80,14 @@ void forSetup::MaintainCodeTable() {
         const QTreeWidgetItem* item = ui->lvCodeTables->selectedRow();
         if (!item)
             return;
-        forMaintainCodeTable window(m_session, item->text(0), m_session.AppTitle, m_session.connection(),
-                                    this);
-        window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + item->text(1));
+        platform::Modal<forMaintainCodeTable> window(m_session, item->text(0), m_session.AppTitle,
+                                                     m_session.connection(), this);
+        window->setWindowTitle(window->windowTitle() + QStringLiteral(" - ") + item->text(1));
         window.exec();
     });
 }
 
 void ShowCodeTables(Session& session, QWidget* parent) {
-    forSetup chooser(session, parent);
+    platform::Modal<forSetup> chooser(session, parent);
     chooser.exec();
 }

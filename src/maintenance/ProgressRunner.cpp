@@ -1,5 +1,7 @@
 #include "ProgressRunner.h"
 
+#include "platform/ui/ModalDialog.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMutex>
@@ -82,7 +84,10 @@ void runWithProgress(
         ~Ended() { --runningOperations; }
     } ended;
 
-    OperationProgressDialog dialog(parent);
+    // Made on the heap: the window underneath may go while the operation runs, and take it along
+    // (what uses it below is connected to it, and goes with it).
+    const platform::Modal<OperationProgressDialog> owned(parent);
+    OperationProgressDialog& dialog = *owned;
     dialog.setObjectName(QStringLiteral("dlgProgress"));
     dialog.setWindowTitle(title);
     QPushButton* cancel = nullptr;
@@ -158,8 +163,10 @@ void runWithProgress(
     worker->wait();
     delete worker;
     poll.stop();
-    QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);
-    dialog.finish();
+    if (owned) {
+        QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);
+        dialog.finish();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

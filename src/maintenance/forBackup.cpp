@@ -1,6 +1,8 @@
 #include "forBackup.h"
 #include "ui_forBackup.h"
 
+#include "platform/ui/ModalDialog.h"
+
 #include "MaintenanceErrors.h"
 #include "MaintenanceOperation.h"
 #include "ProgressRunner.h"
@@ -82,9 +84,9 @@ void forBackup::done(int result) {
 
 void ShowBackupWindow(Session& session, QWidget* parent, const QString& databaseFileName,
                       const QString& folder) {
-    forBackup backup(session, parent);
-    backup.setFiles(databaseFileName, BackupFileName(databaseFileName),
-                    BackupFolderFor(session.PrefBackupPath));
-    backup.fDBPath = folder;
+    platform::Modal<forBackup> backup(session, parent);
+    backup->setFiles(databaseFileName, BackupFileName(databaseFileName),
+                     BackupFolderFor(session.PrefBackupPath));
+    backup->fDBPath = folder;
     backup.exec();
 }

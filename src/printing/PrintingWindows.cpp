@@ -1,5 +1,7 @@
 #include "PrintingWindows.h"
 
+#include "platform/ui/ModalDialog.h"
+
 #include "PrintSelections.h"
 #include "forPrint.h"
 #include "forPrintCaseNotes.h"
@@ -30,26 +32,26 @@ forPrint* PrintChooserWindow::openForms(Session& session, int peopleID) {
 
 void ShowPrintCaseNotes(Session& session, int peopleID, const QStringList& categories,
                         const QString& category, QWidget* parent) {
-    forPrintCaseNotes window(session, parent);
-    window.setFPeopleID(peopleID);
+    platform::Modal<forPrintCaseNotes> window(session, parent);
+    window->setFPeopleID(peopleID);
     // The record window's filter always offers "<ALL>"; without it the box would offer nothing to
     // pick and print an empty category.
     QStringList entries = categories;
     if (!entries.contains(AllEntries))
         entries.prepend(AllEntries);
-    FillFilterBox(window.findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter")), entries,
+    FillFilterBox(window->findChild<QComboBox*>(QStringLiteral("combCaseNoteCategoryFilter")), entries,
                   category);
     window.exec();
 }
 
 void ShowPrintErrorLog(Session& session, QWidget* parent) {
-    forPrintErrorLog window(session, parent);
+    platform::Modal<forPrintErrorLog> window(session, parent);
     window.exec();
 }
 
 void ShowPrintGeneralContacts(Session& session, QWidget* parent, const QStringList& types) {
-    forPrintGeneralContacts window(session, parent);
-    FillFilterBox(window.findChild<QComboBox*>(QStringLiteral("combGeneralContactTypeFilter")),
+    platform::Modal<forPrintGeneralContacts> window(session, parent);
+    FillFilterBox(window->findChild<QComboBox*>(QStringLiteral("combGeneralContactTypeFilter")),
                   types + QStringList{AllEntries}, AllEntries);
     window.exec();
 }

@@ -1,6 +1,7 @@
 #include "LoginRoutines.h"
 
 #include "platform/ui/BusyPointer.h"
+#include "platform/ui/ModalDialog.h"
 
 #include "PasswordHash.h"
 #include "forSetupUser.h"
@@ -324,9 +325,9 @@ bool ValidateUser(Session& session, Connection& connection, const QString& userI
         // The first account of the database: the users window creates it with the name and password
         // typed, and saving it logs that user in.
         session.CurrentPeopleID = NewPeopleID;
-        forSetupUser window(session, QApplication::activeModalWidget());
-        window.fUserID = userID;
-        window.fPassword = password;
+        platform::Modal<forSetupUser> window(session, QApplication::activeModalWidget());
+        window->fUserID = userID;
+        window->fPassword = password;
         window.exec();
         return !session.CurrentUserID.isEmpty();
     }

@@ -2,6 +2,7 @@
 #include "maintenance/DatabaseMaintenance.h"
 
 #include "platform/ui/BusyPointer.h"
+#include "platform/ui/ModalDialog.h"
 #include "ui_forMDIMain.h"
 
 #include "LoginRoutines.h"
@@ -311,8 +312,8 @@ void forMDIMain::setUpMenus() {
     });
     connect(ui->mnuSetupPreferences, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuSetupPreferences_Click"), [this] {
-            forPreferences window(m_session, this);
-            connect(&window, &forPreferences::alertsEnabled, this, &forMDIMain::setAlertPolling);
+            platform::Modal<forPreferences> window(m_session, this);
+            connect(window.get(), &forPreferences::alertsEnabled, this, &forMDIMain::setAlertPolling);
             window.exec();
         });
     });
@@ -336,7 +337,7 @@ void forMDIMain::setUpMenus() {
     connect(ui->mnuHelpVisitUs, &QAction::triggered, this, [this] { openUrl(weblinks::HomePage); });
     connect(ui->mnuHelpAbout, &QAction::triggered, this, [this] {
         HandleErrors(QStringLiteral("mnuHelpAbout_Click"), [this] {
-            forAbout window(m_session, this);
+            platform::Modal<forAbout> window(m_session, this);
             window.exec();
         });
     });
@@ -399,10 +400,11 @@ bool forMDIMain::MDIForm_Load() {
             {
                 // The log-in window shows first; the main window then shows behind it, whole, in
                 // one change of the screen: nothing of it holds the log-in up.
-                forLogin login(m_session, this, m_openers.databaseUtilities);
+                platform::Modal<forLogin> login(m_session, this, m_openers.databaseUtilities);
                 // Not over the main window, which is not there yet: in the middle of the screen.
-                login.move(login.screen()->availableGeometry().center() - login.rect().center());
-                connect(&login, &forLogin::firstPainted, this, [this, &login] { showBehind(login); });
+                login->move(login->screen()->availableGeometry().center() - login->rect().center());
+                connect(login.get(), &forLogin::firstPainted, this,
+                        [this, shown = login.get()] { showBehind(*shown); });
                 login.exec();
             }
             makeControls(); // the log-in ended before it was painted
@@ -827,9 +829,9 @@ void forMDIMain::WindowArrange(int Mode) {
 
 void forMDIMain::mnuSetupUser(const QString& userID) {
     HandleErrors(QStringLiteral("mnuSetupUser_Click"), [&] {
-        forSetupUser window(m_session, this);
-        window.fUserID = userID;
-        window.fPassword.clear();
+        platform::Modal<forSetupUser> window(m_session, this);
+        window->fUserID = userID;
+        window->fPassword.clear();
         window.exec();
         SetMainCaption(m_session, this);
     });

@@ -8,6 +8,7 @@
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LeaveCheck.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/Twips.h"
 #include "services/ErrorHandler.h"
 #include "services/JetUtilities.h"
@@ -378,11 +379,11 @@ void forToDo::reject() {
 }
 
 void ShowToDoEditor(Session& session, QWidget* parent, int peopleID, int toDoID, const QDate& date) {
-    forToDo editor(session, parent);
-    editor.fPeopleID = peopleID;
-    editor.fToDoID = toDoID;
-    editor.Form_Load();
+    platform::Modal<forToDo> editor(session, parent);
+    editor->fPeopleID = peopleID;
+    editor->fToDoID = toDoID;
+    editor->Form_Load();
     if (toDoID < 1 && date.isValid())
-        editor.setDate(QDateTime(date, platform::systemServices().now().time()));
+        editor->setDate(QDateTime(date, platform::systemServices().now().time()));
     editor.exec();
 }

@@ -12,6 +12,7 @@
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -72,7 +73,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
     add(options.refreshButton, QStringLiteral("actionRefresh"), tr("Refresh"), [this] {
         QString error;
         if (!refresh(error))
-            QMessageBox::warning(this, ProgramName, error);
+            MsgBox(error, mb::Exclamation);
     });
     if (options.searchButton) {
         m_search = new QLineEdit(this);
@@ -82,7 +83,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
         bar->addWidget(m_search);
         add(true, QStringLiteral("actionFind"), tr("Find"), [this] {
             if (!m_search->text().isEmpty() && !find(m_search->text()))
-                QMessageBox::information(this, ProgramName, tr("The text was not found."));
+                MsgBox(tr("The text was not found."), mb::Information);
         });
         connect(m_search, &QLineEdit::returnPressed, this, [this] {
             if (!m_search->text().isEmpty())
@@ -180,17 +181,22 @@ void PreviewWindow::updateStatus() {
 
 void PreviewWindow::printWithDialog() {
     // The printer chosen in Page Setup stays chosen; the paper follows the report.
-    QPrintDialog dialog(m_printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    // On the heap and watched: the preview may go while the dialog is up, and take it along.
+    const QPointer<PreviewWindow> self(this);
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer, this);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
+    if (!self || !accepted)
         return;
     QString error;
     if (!printPages(*m_pages, *m_printer, error))
-        QMessageBox::warning(this, ProgramName, error);
+        MsgBox(error, mb::Exclamation);
 }
 
 void PreviewWindow::pageSetup() {
-    QPageSetupDialog dialog(m_printer, this);
-    dialog.exec();
+    const QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(m_printer, this);
+    dialog->exec();
+    delete dialog.data();
 }
 
 void PreviewWindow::exportWithDialog() {
