@@ -1,6 +1,5 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileChooser.h"
-#include "platform/ui/TypedAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,8 +26,6 @@ private slots:
     void scriptedBoxesRecordAndAnswer_data();
     void scriptedBoxesRecordAndAnswer();
     void theKeysGoBackWhereThePersonWas();
-    void keysTypedAheadAreNotTheAnswer_data();
-    void keysTypedAheadAreNotTheAnswer();
     void theFileDialogTakesTheNameTyped_data();
     void theFileDialogTakesTheNameTyped();
     void theFileListOpensFoldersByKeys();
@@ -139,73 +136,6 @@ void TestDialogs::theKeysGoBackWhereThePersonWas() {
     QCOMPARE(answerAndTellOwner(QStringLiteral("About the active one")), &other.window);
     first.activate();
     QCOMPARE(answerAndTellOwner(QStringLiteral("About the first")), &first.window);
-}
-
-void TestDialogs::keysTypedAheadAreNotTheAnswer_data() {
-    QTest::addColumn<QString>("typedAhead"); // typed as the box comes up; "\b" is a Backspace
-    QTest::addColumn<int>("answerKey");      // pressed once the person has stopped and looked
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("inTheBox"); // what the box the person was in holds afterwards
-    // "y" of a name, a space (the default button) and an Enter answer nothing.
-    QTest::newRow("a name with a y, then No") << "Yolanda Ny" << int(Qt::Key_N) << mb::IdNo << "Yolanda Ny";
-    QTest::newRow("a space and an Enter, then Yes") << "Ann \r" << int(Qt::Key_Y) << mb::IdYes << "Ann ";
-    QTest::newRow("a typo taken back") << "Nanx\bcy" << int(Qt::Key_Escape) << mb::IdNo << "Nancy";
-    QTest::newRow("nothing typed ahead") << "" << int(Qt::Key_Return) << mb::IdYes << "";
-    // A box a window shows itself (the file dialog's, a preview's) is guarded the same way.
-    QTest::newRow("a window's own box") << "Yes sir" << int(Qt::Key_N) << mb::IdNo << "Yes sir";
-}
-
-// A question that comes up while the person types on: what they type is not taken as its answer,
-// and lands in the box they were in once the question is answered; the first key after they stop
-// answers it.
-void TestDialogs::keysTypedAheadAreNotTheAnswer() {
-    QFETCH(QString, typedAhead);
-    QFETCH(int, answerKey);
-    QFETCH(int, answer);
-    QFETCH(QString, inTheBox);
-    installWidgetDialogs();
-    SmallWindow window;
-    window.activate();
-    window.entry->setFocus();
-
-    bool stillAsking = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
-        for (const QChar c : typedAhead) {
-            if (c == QLatin1Char('\b'))
-                QTest::keyClick(keys, Qt::Key_Backspace);
-            else if (c == QLatin1Char('\r'))
-                QTest::keyClick(keys, Qt::Key_Return);
-            else
-                QTest::keyClicks(keys, QString(c));
-        }
-        stillAsking = box->isVisible();
-        QTimer::singleShot(TypedAhead::SettleMs + 100, [answerKey] {
-            auto* asking = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(asking);
-            QTest::keyClick(asking->focusWidget() ? asking->focusWidget() : asking, Qt::Key(answerKey));
-        });
-    });
-    if (QString(QTest::currentDataTag()) == QLatin1String("a window's own box")) {
-        const auto own = QMessageBox::question(&window.window, ProgramName, QStringLiteral("Replace it?"));
-        QCOMPARE(own == QMessageBox::Yes ? mb::IdYes : mb::IdNo, answer);
-        // Nothing of ours hands the keys back here: the window system makes the window active
-        // again, a moment later.
-        QTest::qWait(100);
-        window.activate();
-    } else {
-        WidgetDialogs real;
-        QCOMPARE(
-            real.messageBox(QStringLiteral("Add it to the list?"), mb::YesNo | mb::Question, ProgramName),
-            answer);
-    }
-    QVERIFY(stillAsking);
-    QTRY_COMPARE(window.entry->text(), inTheBox);
-    QTest::qWait(50);
-    QCOMPARE(window.entry->text(), inTheBox);
-    QVERIFY(window.entry->hasFocus());
 }
 
 void TestDialogs::realBoxesFollowTheirStyle_data() {

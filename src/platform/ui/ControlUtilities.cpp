@@ -558,6 +558,18 @@ bool CloseWindowFrame(QWidget* window) {
     return window->close();
 }
 
+bool BlockedByModal(const QWidget* widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!widget || !modal)
+        return false;
+    // A window opened from the modal one (its own pop-up, a box it asks) is not blocked by it.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == modal)
+            return false;
+    }
+    return true;
+}
+
 void FocusControl(QWidget* window, QWidget* control) {
     try {
         if (window) {

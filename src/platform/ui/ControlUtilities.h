@@ -123,3 +123,6 @@ void ChooseFirstRow(QAbstractItemView* view);
 // window leaves the workspace and the Window menu; elsewhere the window itself. The window may
 // refuse (an unfinished entry): false then.
 bool CloseWindowFrame(QWidget* window);
+// Whether a modal window that `widget` is not part of is up, so that a person could not reach it
+// now: what the program makes again of a person's click or keys never goes to such a control.
+bool BlockedByModal(const QWidget* widget);

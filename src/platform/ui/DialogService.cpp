@@ -1,6 +1,7 @@
 #include "DialogService.h"
 
 #include "FileChooser.h"
+#include "ModalDialog.h"
 #include "TypedAhead.h"
 #include "TypingPlace.h"
 
@@ -111,22 +112,23 @@ void installWidgetDialogs() {
 }
 
 int WidgetDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
-    QMessageBox box(owner());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setWindowTitle(caption && !caption->isEmpty() ? *caption : ProgramName);
+    // Made on the heap: the window it stands over may go while it is up, and take it along.
+    const Modal<QMessageBox> box(owner());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setWindowTitle(caption && !caption->isEmpty() ? *caption : ProgramName);
     switch (style & 0x70) {
     case mb::Critical:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case mb::Question:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     case mb::Exclamation:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case mb::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     default:
         break;
@@ -149,16 +151,18 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     const auto& set = sets[setIndex];
     const int defaultIndex = std::min<int>((style & 0x300) >> 8, int(set.size()) - 1);
     for (int i = 0; i < set.size(); ++i) {
-        QPushButton* b = box.addButton(set[i].button);
+        QPushButton* b = box->addButton(set[i].button);
         if (i == defaultIndex)
-            box.setDefaultButton(b);
+            box->setDefaultButton(b);
     }
     if (set.size() == 1)
-        box.setEscapeButton(box.buttons().first());
+        box->setEscapeButton(box->buttons().first());
     const MessageReturn back;
-    box.exec();
+    box->exec();
     back.restore();
-    const auto clicked = box.standardButton(box.clickedButton());
+    if (!box) // the window went, and the box with it: no button was chosen
+        return set.last().id == mb::IdCancel ? mb::IdCancel : defaultAnswer(style);
+    const auto clicked = box->standardButton(box->clickedButton());
     for (const auto& choice : set)
         if (choice.button == clicked)
             return choice.id;

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 namespace platform {
 namespace {
@@ -90,8 +93,12 @@ public:
 
     // Runs the check of `control` for a leave; on refusal the focus goes back into it, in its window
     // made active again (a press on another window may have asked the window system for that one).
-    bool allowsLeave(QWidget* control, bool& asked) {
-        const KeysGoingElsewhere leaving;
+    // `to` is where the person goes (nullptr: the next control, as Tab goes); for a command, the
+    // person goes to no control, and what they type while it asks goes nowhere.
+    bool allowsLeave(QWidget* control, bool& asked, QWidget* to, bool forCommand = false) {
+        std::optional<KeysGoingElsewhere> leaving;
+        if (!forCommand)
+            leaving.emplace(to);
         if (controlPasses(control, asked))
             return true;
         if (QWidget* window = control->window(); window != QApplication::activeWindow())
@@ -149,7 +156,13 @@ private:
             return false;
         }
         bool asked = false;
-        return !allowsLeave(control, asked);
+        // An access key goes to its control; a label's goes to the box it names.
+        QWidget* to = nullptr;
+        if (event->type() == QEvent::Shortcut) {
+            auto* label = qobject_cast<QLabel*>(target);
+            to = label && label->buddy() ? label->buddy() : target;
+        }
+        return !allowsLeave(control, asked, to);
     }
 
     // A command's own shortcut (a menu item's, a window's Escape) leaves the box for the command,
@@ -159,7 +172,7 @@ private:
         if (!control || !control->isEnabled())
             return false;
         bool asked = false;
-        return !allowsLeave(control, asked);
+        return !allowsLeave(control, asked, nullptr, true);
     }
 
     bool mousePress(QWindow* window, QMouseEvent* event) {
@@ -180,7 +193,7 @@ private:
         if (!leaves(control, target ? target : top))
             return false;
         bool asked = false;
-        if (!allowsLeave(control, asked)) {
+        if (!allowsLeave(control, asked, target ? target : top)) {
             m_swallowRelease = window;
             return true;
         }
@@ -208,7 +221,8 @@ private:
     // the press and the release.
     static void replayClick(const QPointer<QWidget>& aimed, const QPointF& local, const QPointF& global,
                             Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-        if (!aimed || !aimed->isVisible() || !aimed->isEnabled())
+        // A window that a modal one blocks meanwhile takes no click: the person could not make it.
+        if (!aimed || !aimed->isVisible() || !aimed->isEnabled() || BlockedByModal(aimed))
             return;
         // A click on another window makes it the active one, as the window system would.
         if (QWidget* window = aimed->window(); window != QApplication::activeWindow())
@@ -216,15 +230,17 @@ private:
         // Qt gives the focus only for a press that came from the window system.
         if (QWidget* next = clickFocusTarget(aimed))
             next->setFocus(Qt::MouseFocusReason);
-        if (!aimed)
+        // Each part goes only while the control is still there and nothing modal came meanwhile.
+        const auto reachable = [&aimed] { return aimed && !BlockedByModal(aimed); };
+        if (!reachable())
             return;
         QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, modifiers);
         QApplication::sendEvent(aimed, &move);
-        if (!aimed)
+        if (!reachable())
             return;
         QMouseEvent press(QEvent::MouseButtonPress, local, local, global, button, button, modifiers);
         QApplication::sendEvent(aimed, &press);
-        if (!aimed)
+        if (!reachable())
             return;
         QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, Qt::NoButton,
                             modifiers);
@@ -303,7 +319,7 @@ bool LeaveCheck::mayLeaveFor(QWidget* next) {
     if (!filter.leaves(control, next))
         return true;
     bool asked = false;
-    return filter.allowsLeave(control, asked);
+    return filter.allowsLeave(control, asked, next);
 }
 
 bool LeaveCheck::checkFocused() {

@@ -1,10 +1,11 @@
 #include "TypedAhead.h"
 
+#include "ControlUtilities.h"
 #include "InputGuards.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,10 @@ namespace platform {
 namespace {
 
 bool s_goingElsewhere = false;
+QPointer<QWidget> s_goingTo;
+
+// How much of a long text typed meanwhile a box shows: its end, where the person is typing.
+constexpr int ShownTypedCharacters = 60;
 
 void typeInto(QWidget* target, const QString& text) {
     for (const QChar c : text) {
@@ -26,19 +31,29 @@ void typeInto(QWidget* target, const QString& text) {
     }
 }
 
-bool isText(const QKeyEvent* key) {
+// A key that types a character (a letter, a digit, a blank, punctuation), not a command's key.
+bool typesText(const QKeyEvent* key) {
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const QString text = key->text();
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
 
-// What one box, while it shows, holds of the keys typed ahead.
+bool within(const QWidget* outer, const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == outer)
+            return true;
+    }
+    return false;
+}
+
+// What one box, while it shows, keeps of what is typed.
 struct Showing {
-    QPointer<QWidget> box;
+    QPointer<QMessageBox> box;
     QPointer<QWidget> from; // what had the keys when the box came up
+    QPointer<QWidget> to;   // where the person was going, when known
     bool goingElsewhere = false;
-    QElapsedTimer sinceLast; // since the box came up, or the last key typed ahead
+    QString informative; // the box's own second text
     QString held;
 };
 
@@ -57,9 +72,9 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(watched))
                 gone(box);
             return false;
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-        case QEvent::Shortcut:
-            return typedAhead(watched, event);
+            return typedAtBox(watched, static_cast<QKeyEvent*>(event));
         default:
             return false;
         }
@@ -71,7 +86,8 @@ private:
         showing.box = box;
         showing.from = QApplication::focusWidget();
         showing.goingElsewhere = s_goingElsewhere;
-        showing.sinceLast.start();
+        showing.to = s_goingElsewhere ? s_goingTo : nullptr;
+        showing.informative = box->informativeText();
         m_showing.append(showing);
     }
 
@@ -80,21 +96,65 @@ private:
             if (m_showing[i].box != box)
                 continue;
             const Showing showing = m_showing.takeAt(i);
-            if (!showing.held.isEmpty())
+            if (showing.box)
+                showing.box->setInformativeText(showing.informative);
+            if (!showing.held.isEmpty() && showing.goingElsewhere)
                 handOn(showing);
             return;
         }
     }
 
+    // A key typed at the box on top: a character is kept and shown, never the answer; every other
+    // key (Enter, Escape, Tab, the arrows, Alt and a letter, Ctrl+C) does what it does on the box.
+    bool typedAtBox(QObject* watched, QKeyEvent* key) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || m_showing.isEmpty())
+            return false;
+        Showing& showing = m_showing.last();
+        if (!showing.box || widget->window() != showing.box)
+            return false;
+        const bool backspace =
+            key->key() == Qt::Key_Backspace &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!backspace && !typesText(key))
+            return false;
+        if (key->type() == QEvent::ShortcutOverride) {
+            // Taken as a key, so that no shortcut acts on it: it comes back as a key press.
+            key->accept();
+            return true;
+        }
+        if (backspace)
+            showing.held.chop(1);
+        else
+            showing.held += key->text();
+        showHeld(showing);
+        return true;
+    }
+
+    static void showHeld(const Showing& showing) {
+        if (!showing.box)
+            return;
+        QString text = showing.informative;
+        if (!showing.held.isEmpty()) {
+            if (!text.isEmpty())
+                text += QStringLiteral("\n\n");
+            text += TypedWhileAskedLine(showing.held);
+        }
+        showing.box->setInformativeText(text);
+        // What was typed reads as typed, never as markup.
+        if (auto* label = showing.box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+
     // After what the box's going away sets going: the focus handed back and a click made again
-    // where it was aimed (both come as the next events), the text goes where the keys now go. A
-    // window that gets the keys back only when the window system makes it active again is waited
-    // for, a moment.
+    // where it was aimed (both come as the next events), the text goes where the keys now go,
+    // when that is where the person was going. A window that gets the keys back only when the
+    // window system makes it active again is waited for, a moment.
     static void handOn(const Showing& showing) {
         QTimer::singleShot(0, qApp, [showing] {
             QTimer::singleShot(0, qApp, [showing] {
                 if (QApplication::focusWidget()) {
-                    typeWhereTheKeysGo(showing);
+                    typeWhereThePersonWent(showing);
                     return;
                 }
                 auto* waiting = new QObject(qApp);
@@ -103,42 +163,26 @@ private:
                                      if (!now)
                                          return;
                                      delete waiting;
-                                     typeWhereTheKeysGo(showing);
+                                     typeWhereThePersonWent(showing);
                                  });
                 QTimer::singleShot(FocusBackMs, waiting, [waiting] { delete waiting; });
             });
         });
     }
 
-    static void typeWhereTheKeysGo(const Showing& showing) {
+    static void typeWhereThePersonWent(const Showing& showing) {
         QWidget* focus = QApplication::focusWidget();
-        if (showing.goingElsewhere && focus == showing.from)
-            return; // the leave was refused: the keys were meant for another control
-        if (QWidget* target = TextBoxTakingTyping(focus))
-            typeInto(target, showing.held);
+        if (!focus || (showing.from && within(showing.from, focus)))
+            return; // the answer kept the person in the box they left
+        if (showing.to && !within(showing.to, focus) && !within(focus, showing.to))
+            return; // the keys went somewhere the person did not choose
+        QWidget* target = TextBoxTakingTyping(focus);
+        if (!target || BlockedByModal(target))
+            return;
+        typeInto(target, showing.held);
     }
 
     static constexpr int FocusBackMs = 2000;
-
-    bool typedAhead(QObject* watched, QEvent* event) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || m_showing.isEmpty())
-            return false;
-        Showing& showing = m_showing.last(); // only the box on top takes keys
-        if (!showing.box || widget->window() != showing.box)
-            return false;
-        if (showing.sinceLast.elapsed() >= TypedAhead::SettleMs)
-            return false; // the person stopped: this key is meant for the box
-        if (event->type() == QEvent::Shortcut)
-            return true; // an access key typed ahead presses no button
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace)
-            showing.held.chop(1);
-        else if (isText(key))
-            showing.held += key->text();
-        showing.sinceLast.start();
-        return true;
-    }
 
     QList<Showing> m_showing;
 };
@@ -153,12 +197,23 @@ void installTypedAhead() {
     qApp->installEventFilter(guard);
 }
 
-KeysGoingElsewhere::KeysGoingElsewhere() : m_before(s_goingElsewhere) {
+QString TypedWhileAskedLine(const QString& typed) {
+    QString shown = typed;
+    if (shown.size() > ShownTypedCharacters)
+        shown = QStringLiteral("...") + shown.right(ShownTypedCharacters);
+    return QStringLiteral("Typed while this box was up: \"%1\"\nTyping does not answer it: use a button, "
+                          "Enter or Escape.")
+        .arg(shown);
+}
+
+KeysGoingElsewhere::KeysGoingElsewhere(QWidget* to) : m_before(s_goingElsewhere), m_toBefore(s_goingTo) {
     s_goingElsewhere = true;
+    s_goingTo = to;
 }
 
 KeysGoingElsewhere::~KeysGoingElsewhere() {
     s_goingElsewhere = m_before;
+    s_goingTo = m_toBefore;
 }
 
 bool KeysGoingElsewhere::active() {

@@ -1,32 +1,38 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
 namespace platform {
 
-// Keys a person types on without looking, while a message box comes up in the middle of their
-// typing, are not taken as the box's answer: a "y" or an "n" of a name, a space or an Enter would
-// answer a question nobody has read. A key counts as typed ahead while it follows the box's coming
-// up, or the key before it, by less than SettleMs; the person's first key after a pause answers as
-// usual (a click always does). What was typed ahead is not lost either: once the box has gone (and
-// a click that led to it has been made again), the text goes to the text box that then has the
-// focus, as if it had been typed there. Other keys typed ahead (Enter, Escape, Tab) are dropped, and
-// a Backspace takes back the last letter held. A box that came up as the person left a text box
-// (see KeysGoingElsewhere) had the keys on their way to where the person went: when the answer
-// keeps the focus in the box that was left, they are dropped rather than typed into it.
+// A message box is answered only by what the person means, never by what they type on. It is
+// answered by a click on a button, Enter, Escape, Alt and a button's letter, or by moving between the
+// buttons (Tab, the arrows) and Enter: at any moment, also the instant it comes up. Letters, digits,
+// blanks and punctuation never answer it, whenever they are typed (Qt's own box would take a
+// button's letter without Alt, and a blank presses the button that has the focus): a "y" or an "n"
+// of a name, or the blank between two words, would answer a question nobody has read.
+//
+// What is typed while a box is up is not lost without a word either. The box shows it as it is
+// typed (a Backspace takes back the last character). When the box came up as the person left a box
+// for another control (see KeysGoingElsewhere) and the answer lets them go there, the text is typed
+// into that control once the keys are there, as if it had been typed there. Where the answer keeps
+// them in the box they left, and for a box that came for any other reason (a command, a timer), it
+// goes nowhere: the person has seen it on the box, and a stray letter never lands in a record.
 //
 // installTypedAhead() (once, after the application object exists) watches every message box of the
 // program, whoever shows it.
-class TypedAhead {
-public:
-    static constexpr int SettleMs = 700;
-};
-
 void installTypedAhead();
 
-// While it lives, the person is leaving the control that has the focus (a click or a Tab that goes
-// elsewhere), and a box that comes up meanwhile is about that.
+// The line a message box shows under its text while something was typed while it was up.
+QString TypedWhileAskedLine(const QString& typed);
+
+// While it lives, the person is leaving the control that has the focus for `to` (the control a
+// click goes to; nullptr for the next one, as a Tab goes), and a box that comes up meanwhile is
+// about that.
 class KeysGoingElsewhere {
 public:
-    KeysGoingElsewhere();
+    explicit KeysGoingElsewhere(QWidget* to = nullptr);
     ~KeysGoingElsewhere();
     KeysGoingElsewhere(const KeysGoingElsewhere&) = delete;
     KeysGoingElsewhere& operator=(const KeysGoingElsewhere&) = delete;
@@ -34,6 +40,7 @@ public:
 
 private:
     bool m_before;
+    QPointer<QWidget> m_toBefore;
 };
 
 } // namespace platform

@@ -1,0 +1,277 @@
+// A question on screen is answered only by what the person means: a click on a button, Enter,
+// Escape, Alt and a button's letter, or moving between the buttons and Enter, whenever they come.
+// Letters, digits, blanks and punctuation typed on never answer it; the question shows them, and they
+// go on into the box the person was going to when the answer lets them go there, else nowhere.
+
+#include "platform/ui/DialogService.h"
+#include "platform/ui/InputGuards.h"
+#include "platform/ui/LeaveCheck.h"
+#include "platform/ui/TypedAhead.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+struct Form {
+    QWidget window;
+    QLineEdit* entry = new QLineEdit;
+    QLineEdit* second = new QLineEdit;
+    QPushButton* command = new QPushButton(QStringLiteral("Check"));
+    Form() {
+        entry->setObjectName(QStringLiteral("entry"));
+        second->setObjectName(QStringLiteral("second"));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(entry);
+        layout->addWidget(second);
+        layout->addWidget(command);
+        window.resize(300, 160);
+        window.show();
+        window.activateWindow();
+    }
+};
+
+QWidget* keysOf(QMessageBox* box) {
+    return box->focusWidget() ? box->focusWidget() : box;
+}
+
+// Types `text` at the box a key at a time, 40 ms apart, as a person typing on; "\b" is a Backspace.
+void typeOn(QMessageBox* box, const QString& text) {
+    for (const QChar c : text) {
+        if (!box->isVisible())
+            return;
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(keysOf(box), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(keysOf(box), QString(c));
+        QTest::qWait(40);
+    }
+}
+
+// The answer as the person gives it.
+void answer(QMessageBox* box, const QString& how) {
+    if (how == QLatin1String("Enter")) {
+        QTest::keyClick(keysOf(box), Qt::Key_Return);
+    } else if (how == QLatin1String("Escape")) {
+        QTest::keyClick(keysOf(box), Qt::Key_Escape);
+    } else if (how == QLatin1String("Alt+Y")) {
+        QTest::keyClick(keysOf(box), Qt::Key_Y, Qt::AltModifier);
+    } else if (how == QLatin1String("Alt+N")) {
+        QTest::keyClick(keysOf(box), Qt::Key_N, Qt::AltModifier);
+    } else if (how == QLatin1String("click Yes")) {
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    } else if (how == QLatin1String("click No")) {
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    } else if (how == QLatin1String("Tab, Enter")) {
+        QTest::keyClick(keysOf(box), Qt::Key_Tab);
+        QTest::keyClick(keysOf(box), Qt::Key_Return);
+    } else if (how == QLatin1String("Right, Enter")) {
+        QTest::keyClick(keysOf(box), Qt::Key_Right);
+        QTest::keyClick(keysOf(box), Qt::Key_Return);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such answer: ") + how));
+    }
+}
+
+// What one question saw and got.
+struct Asked {
+    bool shown = false;
+    bool upAfterTyping = false; // the typing answered nothing
+    QString showedTyped;        // the question's second text once the typing was done
+    int answer = 0;
+};
+
+} // namespace
+
+class TestQuestionKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        installInputGuards();
+        installWidgetDialogs();
+    }
+
+    void onlyWhatThePersonMeansAnswers_data() {
+        QTest::addColumn<QString>("why");     // "command": a command asks; "leaving": the box is left
+        QTest::addColumn<int>("typedAtMs");   // when typing on starts after the question came up
+        QTest::addColumn<QString>("typedOn"); // typed at the question, "\b" a Backspace
+        QTest::addColumn<int>("answerAtMs");  // when the deliberate answer comes
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("entry");  // what the box the person was in holds afterwards
+        QTest::addColumn<QString>("second"); // what the box they were going to holds
+
+        // A deliberate answer counts at once, and later on.
+        for (const int at : {100, 2000}) {
+            const QString when = at == 100 ? QStringLiteral(" at 0.1 s") : QStringLiteral(" at 2 s");
+            const auto row = [&](const char* how, int expected) {
+                QTest::newRow(qPrintable(QLatin1String(how) + when))
+                    << "command" << -1 << "" << at << how << expected << "Ann"
+                    << "";
+            };
+            row("Enter", mb::IdYes);
+            row("Escape", mb::IdNo);
+            row("Alt+Y", mb::IdYes);
+            row("Alt+N", mb::IdNo);
+            row("click No", mb::IdNo);
+            if (at == 100) {
+                row("click Yes", mb::IdYes);
+                row("Tab, Enter", mb::IdNo);
+                row("Right, Enter", mb::IdNo);
+            }
+        }
+        // Typing on answers nothing, whenever it comes; after a command, it goes nowhere.
+        QTest::newRow("letters and a blank at 0.1 s, then Alt+Y")
+            << "command" << 100 << "Jo Ann Baker" << 1000 << "Alt+Y" << mb::IdYes << "Ann"
+            << "";
+        QTest::newRow("y and n at 1 s, then Escape")
+            << "command" << 1000 << "y n Yes no" << 1800 << "Escape" << mb::IdNo << "Ann"
+            << "";
+        QTest::newRow("digits and punctuation at 2 s, then a click on Yes")
+            << "command" << 2000 << "555-111-2222." << 2700 << "click Yes" << mb::IdYes << "Ann"
+            << "";
+        // As the person leaves a box for another: Yes lets them go on, and what they typed goes there.
+        QTest::newRow("leaving, typing on at 0.1 s, Alt+Y: typed on into the next box")
+            << "leaving" << 100 << "Jo Ann Baker" << 900 << "Alt+Y" << mb::IdYes << "Ann"
+            << "Jo Ann Baker";
+        QTest::newRow("leaving, typing on at 1 s with a typo taken back, Enter")
+            << "leaving" << 1000 << "Nanx\bcy" << 1600 << "Enter" << mb::IdYes << "Ann"
+            << "Nancy";
+        QTest::newRow("leaving, typing on at 2 s, a click on Yes")
+            << "leaving" << 2000 << "5551112222" << 2700 << "click Yes" << mb::IdYes << "Ann"
+            << "5551112222";
+        // No keeps them in the box they left: the typing goes nowhere, they saw it on the question.
+        QTest::newRow("leaving, typing on at 0.1 s, Alt+N: nowhere")
+            << "leaving" << 100 << "Kinder" << 900 << "Alt+N" << mb::IdNo << "Ann"
+            << "";
+        QTest::newRow("leaving, typing on at 1 s, Escape: nowhere")
+            << "leaving" << 1000 << "abcdefgh ijk" << 1800 << "Escape" << mb::IdNo << "Ann"
+            << "";
+    }
+
+    void onlyWhatThePersonMeansAnswers() {
+        QFETCH(QString, why);
+        QFETCH(int, typedAtMs);
+        QFETCH(QString, typedOn);
+        QFETCH(int, answerAtMs);
+        QFETCH(QString, how);
+        QFETCH(int, expected);
+        QFETCH(QString, entry);
+        QFETCH(QString, second);
+        Form form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        form.entry->setFocus();
+        QTest::keyClicks(form.entry, QStringLiteral("Ann"));
+
+        Asked asked;
+        const auto script = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked.shown = true;
+            int now = 0;
+            if (typedAtMs >= 0) {
+                QTest::qWait(typedAtMs);
+                typeOn(box, typedOn);
+                now = typedAtMs + 40 * int(typedOn.size());
+                asked.upAfterTyping = box->isVisible();
+                asked.showedTyped = box->informativeText();
+            }
+            QTest::qWait(std::max(0, answerAtMs - now));
+            QVERIFY(box->isVisible());
+            answer(box, how);
+        };
+        const auto ask = [&] {
+            QTimer::singleShot(0, script);
+            WidgetDialogs real;
+            asked.answer =
+                real.messageBox(QStringLiteral("Add it to the list?"), mb::YesNo | mb::Question, ProgramName);
+            return asked.answer == mb::IdYes;
+        };
+
+        if (why == QLatin1String("command")) {
+            // A command's button asks; the keys go back to the box the person was in.
+            QObject::connect(form.command, &QPushButton::clicked, &form.window, ask);
+            QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
+                              form.command->mapTo(&form.window, form.command->rect().center()));
+        } else {
+            LeaveCheck::watch(form.entry, [&](bool& shown) {
+                shown = true;
+                return ask();
+            });
+            QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
+                              form.second->mapTo(&form.window, form.second->rect().center()));
+        }
+        QTRY_VERIFY(asked.answer != 0);
+        QVERIFY(asked.shown);
+        QCOMPARE(asked.answer, expected);
+        if (typedAtMs >= 0) {
+            QVERIFY2(asked.upAfterTyping, "typing on answered the question");
+            QString shownTyped = typedOn;
+            while (shownTyped.contains(QLatin1Char('\b')))
+                shownTyped.remove(shownTyped.indexOf(QLatin1Char('\b')) - 1, 2);
+            QCOMPARE(asked.showedTyped, TypedWhileAskedLine(shownTyped));
+        }
+        // What the keys did once the question had gone.
+        QTest::qWait(100);
+        QCOMPARE(form.entry->text(), entry);
+        QCOMPARE(form.second->text(), second);
+        if (why == QLatin1String("leaving"))
+            QVERIFY((expected == mb::IdYes ? form.second : form.entry)->hasFocus());
+        else
+            QVERIFY(form.entry->hasFocus());
+    }
+
+    // A box a window shows itself (Qt's own question, as a file dialog's) is guarded the same way:
+    // its buttons' letters typed without Alt answer nothing.
+    void aWindowsOwnBoxTakesNoLetterAsItsAnswer() {
+        Form form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        QString showed;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            typeOn(box, QStringLiteral("Yes sir"));
+            showed = box->informativeText();
+            QVERIFY(box->isVisible());
+            QTest::keyClick(keysOf(box), Qt::Key_N, Qt::AltModifier);
+        });
+        const auto own = QMessageBox::question(&form.window, ProgramName, QStringLiteral("Replace it?"));
+        QCOMPARE(own, QMessageBox::No);
+        QCOMPARE(showed, TypedWhileAskedLine(QStringLiteral("Yes sir")));
+    }
+
+    // The typed text shows as typed, not as markup, and a long one by its end.
+    void theQuestionShowsWhatWasTypedAsTyped() {
+        QCOMPARE(TypedWhileAskedLine(QStringLiteral("<b>x</b>")).count(QStringLiteral("<b>x</b>")), 1);
+        const QString line = TypedWhileAskedLine(QString(100, QLatin1Char('a')) + QStringLiteral("END"));
+        QVERIFY(
+            line.contains(QStringLiteral("...") + QString(57, QLatin1Char('a')) + QStringLiteral("END\"")));
+        Form form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            typeOn(box, QStringLiteral("<i>"));
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            QVERIFY(label);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QTest::keyClick(keysOf(box), Qt::Key_Escape);
+        });
+        WidgetDialogs real;
+        QCOMPARE(real.messageBox(QStringLiteral("Go on?"), mb::OkCancel, ProgramName), mb::IdCancel);
+    }
+};
+
+QTEST_MAIN(TestQuestionKeys)
+#include "tst_questionkeys.moc"
