@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -363,6 +364,98 @@ private slots:
         QVERIFY(platform::LeaveCheck::checkAll(&window));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, second);
         QCOMPARE(tabs->currentIndex(), 1);
+    }
+
+    void theFullBoxTipIsNeverInTheWay_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("width"); // of the window: a small one leaves the tip no free place
+        for (const int width : {420, 900}) {
+            const QString wide = width == 420 ? QStringLiteral(", narrow") : QStringLiteral(", wide");
+            QTest::newRow(qPrintable(QStringLiteral("top left") + wide)) << 0 << 0 << width;
+            QTest::newRow(qPrintable(QStringLiteral("top right") + wide)) << 0 << 2 << width;
+            QTest::newRow(qPrintable(QStringLiteral("middle") + wide)) << 2 << 1 << width;
+            QTest::newRow(qPrintable(QStringLiteral("bottom left") + wide)) << 4 << 0 << width;
+            QTest::newRow(qPrintable(QStringLiteral("bottom right") + wide)) << 4 << 2 << width;
+        }
+    }
+
+    // A form of labelled boxes, tightly packed: whichever side of a full box its tip stands on, its
+    // text is whole, it covers neither the box nor the box's label, and a click on any place of a
+    // control it lies over reaches that control, which then takes what is typed.
+    void theFullBoxTipIsNeverInTheWay() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, width);
+        QWidget window;
+        auto* grid = new QGridLayout(&window);
+        grid->setSpacing(2);
+        QList<QLineEdit*> boxes;
+        QList<QLabel*> labels;
+        QLineEdit* full = nullptr;
+        QLabel* fullLabel = nullptr;
+        for (int r = 0; r < 5; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                auto* label = new QLabel(QStringLiteral("Field %1%2:").arg(r).arg(c));
+                auto* box = new QLineEdit;
+                box->setMaxLength(5);
+                label->setBuddy(box);
+                grid->addWidget(label, r, 2 * c);
+                grid->addWidget(box, r, 2 * c + 1);
+                boxes << box;
+                labels << label;
+                if (r == row && c == column) {
+                    full = box;
+                    fullLabel = label;
+                }
+            }
+        }
+        window.resize(width, width == 420 ? 170 : 420);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        full->setFocus();
+        QTest::keyClicks(full, QStringLiteral("123456"));
+        QWidget* tip = platform::ShownBoxTip();
+        QVERIFY(tip);
+        QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(5));
+        QVERIFY(!tip->isWindow());
+        QVERIFY(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QRect place(tip->mapTo(&window, QPoint(0, 0)), tip->size());
+        QVERIFY(window.rect().contains(place));
+        // The text whole: as wide as one line needs, or as high as it needs wrapped.
+        auto* tipLabel = qobject_cast<QLabel*>(tip);
+        QVERIFY(tipLabel->wordWrap() ? tip->height() >= tipLabel->heightForWidth(tip->width())
+                                     : tip->width() >= tipLabel->sizeHint().width());
+        const auto rectOf = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        QVERIFY(!place.intersects(rectOf(full)));
+        QVERIFY(!place.intersects(rectOf(fullLabel)));
+        if (width == 900) // room enough: it lies over nothing
+            for (QLineEdit* box : boxes)
+                QVERIFY(!place.intersects(rectOf(box)));
+
+        // A click under the tip reaches the control there: both ends of what it covers of each.
+        int reached = 0;
+        for (QLineEdit* box : boxes) {
+            const QRect under = place.intersected(rectOf(box));
+            if (box == full || under.isEmpty())
+                continue;
+            for (const QPoint& at : {under.topLeft() + QPoint(1, 1), under.bottomRight() - QPoint(1, 1)}) {
+                full->setFocus();
+                QTest::keyClick(full, Qt::Key_7); // the box is full: the tip shows again
+                QVERIFY(platform::ShownBoxTip());
+                box->clear();
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+                QVERIFY2(
+                    box->hasFocus(),
+                    qPrintable(QStringLiteral("the click at %1,%2 went elsewhere").arg(at.x()).arg(at.y())));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("55"));
+                QCOMPARE(box->text(), QStringLiteral("55"));
+                ++reached;
+            }
+        }
+        if (width == 420)
+            QVERIFY2(reached > 0, "the narrow window should leave the tip over some box");
     }
 };
 

@@ -754,33 +754,25 @@ void TestRecordInput::boxesTakeWhatTheirColumnsHold() {
 
 namespace {
 
-// The controls of a window a person clicks or types into, that a tip must leave free.
-QList<QWidget*> inputControls(QWidget* window) {
-    QList<QWidget*> found;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
-                               qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w)))
-            found << w;
-    }
-    return found;
-}
-
-// Whether the tip on screen lets clicks through and covers none of the window's controls but `box`.
-bool tipLeavesTheOthersFree(QWidget* window, QWidget* box) {
-    QWidget* tip = platform::ShownBoxTip();
-    if (!tip || !(tip->windowHandle()->flags() & Qt::WindowTransparentForInput))
+// Whether the tip on screen stands out of the way of `box`: part of the window, letting every click
+// through to what lies under it, its text whole, and over neither the box nor the label before it.
+bool tipStandsOutOfTheWay(QWidget* box) {
+    auto* tip = qobject_cast<QLabel*>(platform::ShownBoxTip());
+    if (!tip || tip->isWindow() || !tip->testAttribute(Qt::WA_TransparentForMouseEvents))
         return false;
-    const QRect place(tip->pos(), tip->size());
-    for (QWidget* w : inputControls(window)) {
-        if (w == box || w->isAncestorOf(box) || box->isAncestorOf(w))
-            continue;
-        if (place.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) {
-            qWarning() << "the tip" << place << "covers" << w->objectName()
-                       << QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) << "at"
-                       << QRect(box->mapToGlobal(QPoint(0, 0)), box->size())
-                       << box->screen()->availableGeometry();
-            return false;
-        }
+    const QRect place(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+    const QRect boxPlace(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const bool whole = tip->wordWrap() ? tip->height() >= tip->heightForWidth(tip->width())
+                                       : tip->width() >= tip->sizeHint().width();
+    bool overLabel = false;
+    for (QLabel* label : box->window()->findChildren<QLabel*>()) {
+        if (label != tip && label->isVisible() && label->buddy() == box)
+            overLabel = place.intersects(QRect(label->mapToGlobal(QPoint(0, 0)), label->size()));
+    }
+    if (!whole || overLabel || place.intersects(boxPlace)) {
+        qWarning() << "the tip" << place << "whole" << whole << "over its label" << overLabel << "box"
+                   << boxPlace;
+        return false;
     }
     return true;
 }
@@ -807,9 +799,9 @@ struct RealBoxes {
 } // namespace
 
 // The tip at a full box takes nothing from the person. Medications as a person fills it: 22
-// characters in Schedule, a click into Refills where the pointer makes it (the tip lets it through
-// and covers no other box), "2", Add: Refills holds "2" and Schedule its first 20 characters. The
-// same after the tip of a paste cut where the box ends.
+// characters in Schedule, a click into Refills where the pointer makes it, under the tip where the
+// tip lies over it (the tip lets it through), "2", Add: Refills holds "2" and Schedule its first 20
+// characters. The same after the tip of a paste cut where the box ends.
 void TestRecordInput::theFullBoxTipTakesNoClick() {
     LoggedIn env(Sections::named({QStringLiteral("Medication")}));
     const int id = addPerson();
@@ -827,8 +819,13 @@ void TestRecordInput::theFullBoxTipTakesNoClick() {
     schedule->setFocus();
     typeKeys(QStringLiteral("as needed, max 4x/day!")); // 22 characters
     QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20));
-    QVERIFY(tipLeavesTheOthersFree(w.w, schedule));
-    QVERIFY(testsupport::clickOnScreen(refills));
+    QVERIFY(tipStandsOutOfTheWay(schedule));
+    {
+        QWidget* tip = platform::ShownBoxTip();
+        const QRect refillsPlace(refills->mapToGlobal(QPoint(0, 0)), refills->size());
+        const QRect under = QRect(tip->mapToGlobal(QPoint(0, 0)), tip->size()).intersected(refillsPlace);
+        QVERIFY(testsupport::clickOnScreen(under.isEmpty() ? refillsPlace.center() : under.center()));
+    }
     QTRY_VERIFY(refills->hasFocus());
     typeKeys(QStringLiteral("2"));
     realClick(w.c<QAbstractButton>(QStringLiteral("comlvMedicationAdd")));
@@ -840,7 +837,7 @@ void TestRecordInput::theFullBoxTipTakesNoClick() {
     schedule->setFocus();
     pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(platform::ShownBoxTipText(), platform::BoxHoldsAtMost.arg(20) + platform::BoxHoldsAtMostPasted);
-    QVERIFY(tipLeavesTheOthersFree(w.w, schedule));
+    QVERIFY(tipStandsOutOfTheWay(schedule));
     // Even a click on the tip itself goes through to the window under it.
     QWidget* tip = platform::ShownBoxTip();
     QCOMPARE(testsupport::windowUnderPointer(tip->mapToGlobal(tip->rect().center())), w.w->windowHandle());
@@ -953,18 +950,21 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
     {
         RealBoxes boxes(env.boxes());
         QString asked;
+        QString showed;
         bool stillAsking = false;
         testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
             asked = box->text();
             QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, QStringLiteral("Lucia O'Neil"));
             stillAsking = box->isVisible();
-            QTimer::singleShot(platform::TypedAhead::SettleMs + 100, box, [box, yes] {
-                QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
-            });
+            showed = box->informativeText();
+            // The person looks up and answers with Alt and the button's letter, at once.
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, yes ? Qt::Key_Y : Qt::Key_N,
+                            Qt::AltModifier);
         });
         QVERIFY(testsupport::clickOnScreen(name));
         QTRY_COMPARE(asked, QStringLiteral("'GODMOTHER' was not found.  Quick Add"));
         QVERIFY(stillAsking);
+        QCOMPARE(showed, platform::TypedWhileAskedLine(QStringLiteral("Lucia O'Neil")));
         if (!yes) {
             QTRY_VERIFY(relationship->hasFocus());
             QTest::qWait(100);

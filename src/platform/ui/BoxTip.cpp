@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
@@ -19,6 +19,8 @@ namespace {
 constexpr int ShownMs = 5000;
 // Between the box and its tip, so that the tip reads as the box's.
 constexpr int Gap = 2;
+// Kept free at the window's edges.
+constexpr int EdgeMargin = 4;
 
 // The control the person sees as the box: a drop-down's own line is part of the drop-down.
 QWidget* outerBox(QWidget* box) {
@@ -28,31 +30,66 @@ QWidget* outerBox(QWidget* box) {
     return box;
 }
 
-QRect globalRect(const QWidget* widget) {
-    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+// `widget`'s place in the coordinates of `window`.
+QRect rectIn(const QWidget* widget, const QWidget* window) {
+    return {widget->mapTo(window, QPoint(0, 0)), widget->size()};
 }
 
 bool takesInput(const QWidget* widget) {
     return widget->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(widget);
 }
 
-// The controls of the box's window that a tip must leave free, the box among them: those that take
-// a click or the keys, without the frames and pages that only hold them.
-QList<QRect> controlsAround(QWidget* box) {
+// The label that names the box: the one whose buddy it is, the one a form layout puts before it,
+// else the nearest label on its row before it or right above it.
+QLabel* labelOf(QWidget* box, QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->buddy() &&
+            (label->buddy() == box || label->buddy()->isAncestorOf(box)))
+            return label;
+    }
+    if (QWidget* parent = box->parentWidget()) {
+        if (auto* form = qobject_cast<QFormLayout*>(parent->layout())) {
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(box)))
+                return label;
+        }
+    }
+    const QRect r = rectIn(box, window);
+    QLabel* nearest = nullptr;
+    int nearestDistance = 0;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->window() != window)
+            continue;
+        const QRect l = rectIn(label, window);
+        int distance = -1;
+        if (l.right() <= r.left() && l.bottom() >= r.top() && l.top() <= r.bottom())
+            distance = r.left() - l.right(); // on its row, before it
+        else if (l.bottom() <= r.top() && l.right() >= r.left() && l.left() <= r.right())
+            distance = r.top() - l.bottom(); // right above it
+        if (distance >= 0 && distance < 200 && (!nearest || distance < nearestDistance)) {
+            nearest = label;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+// The controls of the window that a tip had better leave in sight, the box among them: those that
+// take a click or the keys, without the frames and pages that only hold them.
+QList<QRect> controlsAround(QWidget* box, QWidget* window) {
     QList<QWidget*> found;
-    for (QWidget* w : box->window()->findChildren<QWidget*>()) {
-        if (w->isWindow() || !w->isVisible() || w->isAncestorOf(box) || box->isAncestorOf(w) ||
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible() || w->isAncestorOf(box) || box->isAncestorOf(w) ||
             !takesInput(w))
             continue;
         found.append(w);
     }
-    QList<QRect> rects{globalRect(box)};
+    QList<QRect> rects{rectIn(box, window)};
     for (QWidget* w : std::as_const(found)) {
         const bool holder = std::any_of(found.cbegin(), found.cend(), [w](const QWidget* other) {
             return other != w && w->isAncestorOf(other);
         });
         if (!holder)
-            rects.append(globalRect(w));
+            rects.append(rectIn(w, window));
     }
     return rects;
 }
@@ -67,8 +104,8 @@ qint64 covered(const QRect& tip, const QList<QRect>& controls) {
     return area;
 }
 
-// The places around the box for a tip of `size`: below, above, at its right, below and above
-// to its right end, at its left.
+// The places around the box for a tip of `size`: below, above, at its right, below and above to its
+// right end, at its left.
 QList<QPoint> placesAround(const QRect& r, const QSize& size) {
     return {
         {r.left(), r.bottom() + 1 + Gap},
@@ -80,27 +117,50 @@ QList<QPoint> placesAround(const QRect& r, const QSize& size) {
     };
 }
 
-// Where the tip stands and how large it is: the first of the places around the box that covers no
-// control, in one line or wrapped narrower to fit a gap between the controls; else the one that
-// covers the least. Every place is kept on the screen.
-QRect placeFor(QWidget* box, QLabel* tip) {
-    const QRect r = globalRect(box);
-    const QScreen* screen = box->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    const QList<QRect> controls = controlsAround(box);
-    const QSize natural = tip->sizeHint();
+// The sizes the tip may take, widest first: its text in one line, else wrapped into two or three
+// lines; never narrower than its longest word, so that the text always shows whole. Never wider than
+// `room`.
+QList<QSize> sizesOf(QLabel* tip, int room) {
+    tip->setWordWrap(false);
+    const QSize line = tip->sizeHint();
+    const int chrome = line.width() - tip->fontMetrics().horizontalAdvance(tip->text());
+    int longestWord = 0;
+    for (const QString& word : tip->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, tip->fontMetrics().horizontalAdvance(word));
+    tip->setWordWrap(true);
+    QList<QSize> sizes;
+    if (line.width() <= room)
+        sizes.append(line);
+    for (const int width : {line.width() * 3 / 5, line.width() * 2 / 5, room}) {
+        const int w = std::min(room, std::max(width, longestWord + chrome));
+        if (w >= line.width() ||
+            std::any_of(sizes.cbegin(), sizes.cend(), [w](QSize s) { return s.width() == w; }))
+            continue;
+        sizes.append(QSize(w, tip->heightForWidth(w)));
+    }
+    return sizes;
+}
+
+// Where the tip stands, in its window, and how large it is. Its text always shows whole. Of the
+// places around the box, in one line or wrapped narrower to fit a gap between the controls, the
+// first that covers no control; else the one that covers the least. It never covers the box or the
+// label that names it, and stays inside the window.
+QRect placeFor(QWidget* box, QLabel* tip, QWidget* window) {
+    const QRect r = rectIn(box, window);
+    const QRect room = window->rect().adjusted(EdgeMargin, EdgeMargin, -EdgeMargin, -EdgeMargin);
+    const QList<QRect> controls = controlsAround(box, window);
+    const QLabel* label = labelOf(box, window);
+    const QRect labelRect = label ? rectIn(label, window) : QRect();
+    const QList<QSize> sizes = sizesOf(tip, std::max(room.width(), 1));
     QRect best;
     qint64 bestCovered = -1;
-    for (const int width : {natural.width(), natural.width() * 3 / 5, natural.width() * 2 / 5}) {
-        const QSize size(width, width == natural.width() ? natural.height() : tip->heightForWidth(width));
+    for (const QSize& size : sizes) {
         for (QPoint p : placesAround(r, size)) {
-            if (room.isValid()) {
-                p.setX(
-                    std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-                p.setY(
-                    std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-            }
+            p.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+            p.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
             const QRect place(p, size);
+            if (place.intersects(r) || (label && place.intersects(labelRect)))
+                continue;
             const qint64 area = covered(place, controls);
             if (bestCovered < 0 || area < bestCovered) {
                 best = place;
@@ -110,19 +170,24 @@ QRect placeFor(QWidget* box, QLabel* tip) {
                 return best;
         }
     }
+    if (bestCovered < 0) { // nowhere beside the box: below it, over what follows
+        const QSize size = sizes.first();
+        best = QRect(
+            QPoint(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
+                   r.bottom() + 1 + Gap),
+            size);
+    }
+    tip->setWordWrap(false);
+    tip->setWordWrap(best.width() < tip->sizeHint().width());
     return best;
 }
 
-// A window the window system sends no input to: clicks pass through to what lies beneath.
+// A label inside the box's window that lets every click through to what lies under it (the window
+// finds the control under the pointer past it), never takes the focus, and stands over the rest.
 class TipLabel : public QLabel {
 public:
-    explicit TipLabel(QWidget* box)
-        : QLabel(box, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                          Qt::WindowDoesNotAcceptFocus),
-          m_box(box) {
+    TipLabel(QWidget* box, QWidget* window) : QLabel(window), m_box(box) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
         setAttribute(Qt::WA_DeleteOnClose);
         setFocusPolicy(Qt::NoFocus);
         setTextFormat(Qt::PlainText);
@@ -136,6 +201,7 @@ public:
         box->installEventFilter(this);
         if (QWidget* outer = outerBox(box); outer != box)
             outer->installEventFilter(this);
+        window->installEventFilter(this);
         // The person went on elsewhere: the word about this box is over.
         connect(qApp, &QApplication::focusChanged, this, [this] {
             if (!m_box || !m_box->hasFocus())
@@ -147,8 +213,10 @@ public:
     QPointer<QWidget> m_box;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide)
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The box hidden or moved, or its window changed size: the place no longer fits.
+        if (event->type() == QEvent::Hide || event->type() == QEvent::Move ||
+            (watched == parent() && event->type() == QEvent::Resize))
             close();
         return false;
     }
@@ -162,10 +230,11 @@ void ShowBoxTip(QWidget* box, const QString& text) {
     HideBoxTip();
     if (!box || !box->isVisible())
         return;
-    auto* tip = new TipLabel(box);
+    QWidget* window = box->window();
+    auto* tip = new TipLabel(box, window);
     tip->setText(text);
-    tip->setWordWrap(true);
-    tip->setGeometry(placeFor(outerBox(box), tip));
+    tip->setGeometry(placeFor(outerBox(box), tip, window));
+    tip->raise();
     tip->show();
     s_tip = tip;
 }
