@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -83,7 +84,9 @@ void MHAnswerBox::nextCheckState() {
 
 void MHAnswerBox::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    if (!isEnabled() || checkState() == Qt::PartiallyChecked)
+    // Unknown on show and stored: nothing to give. Shown but not stored (a question about it was
+    // answered Cancel), it is given again.
+    if (!isEnabled() || (checkState() == Qt::PartiallyChecked && m_readResponse == MHResponseUnknown))
         return;
     setCheckState(Qt::PartiallyChecked);
     emit answerChosen(MHResponseUnknown);
@@ -241,6 +244,16 @@ void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
     writeAnswer(answerBox, response, QStringLiteral("cbMedicalHistory_Click"));
 }
 
+namespace {
+// The condition an answer box answers, as the box shows it, without its access key.
+QString conditionOf(const MHAnswerBox* answerBox) {
+    QString condition = answerBox->text();
+    condition.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    condition.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return condition.isEmpty() ? QStringLiteral("Answer") : condition;
+}
+} // namespace
+
 bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QString& procedure) {
     rowmerge::Saved done;
     // The answer as the box showed it: one given on another screen meanwhile is asked about.
@@ -255,7 +268,8 @@ bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QStrin
                     saved.outcome = rowmerge::Outcome::PersonRemoved; // unless the write ran
                     m_host.WriteForPerson([&](Connection& connection) {
                         saved = SaveMHAnswer(connection, m_host.peopleID(), answerBox->codeTableID(), read,
-                                             answer, platform::systemServices().now(), addAgain);
+                                             answer, platform::systemServices().now(), addAgain,
+                                             conditionOf(answerBox));
                     });
                     return saved;
                 },
@@ -272,7 +286,13 @@ bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QStrin
         answerBox->setResponse(answer);
         return true;
     }
-    // Nothing written (a removed person, a question answered Cancel or No): the box shows what is
+    // Cancel to a clash with another screen keeps this window's answer on show, unsaved, as every
+    // window keeps its entry; giving it again asks again.
+    if (ran && done.outcome == rowmerge::Outcome::Cancelled && !done.conflicts.isEmpty()) {
+        answerBox->showResponse(answer);
+        return false;
+    }
+    // Nothing written (a removed person, No to adding a removed answer again): the box shows what is
     // stored.
     if (ran)
         showStoredAnswer(answerBox);

@@ -485,6 +485,52 @@ private slots:
         }
     }
 
+    void anAnswerGivenOnAnotherScreenIsAskedAboutByItsName_data() {
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<int>("stored"); // the answer the database holds afterwards
+        QTest::addColumn<int>("shown");  // the answer the box shows afterwards
+        // This window gives Unknown (a right click); another screen gave Yes meanwhile.
+        QTest::newRow("Yes keeps this window's") << mb::IdYes << 2 << 2;
+        QTest::newRow("No takes the other screen's") << mb::IdNo << 1 << 1;
+        QTest::newRow("Cancel saves nothing and keeps this window's on show") << mb::IdCancel << 1 << 2;
+    }
+    // The question names the condition as the box shows it, with both answers, as every window names
+    // its field; Cancel keeps the window's answer on show, as every window keeps its entry.
+    void anAnswerGivenOnAnotherScreenIsAskedAboutByItsName() {
+        QFETCH(int, reply);
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        LoggedIn env;
+        const int person = addPerson("Ada", "Ames");
+        const QVector<int> general = codesOf("MHGeneral");
+        CheckList list(person);
+        const QString condition = list.box(2)->text();
+        QVERIFY(!condition.isEmpty());
+        db().execute("Update MedicalHistory Set Response = 1 Where PeopleID = ? And CodeTableID = ?",
+                     {person, general.at(2)});
+        env.boxes().answers.enqueue(reply);
+        list.rightClick(2);
+        QCOMPARE(env.boxes().shown.size(), 1);
+        const QString asked = env.boxes().last().text;
+        QVERIFY2(
+            asked.contains(condition + QStringLiteral(": other screen \"Yes\", this window \"Unknown\"")),
+            qPrintable(asked));
+        QCOMPARE(answer(person, general.at(2)), stored);
+        const auto stateOf = [](int response) {
+            return response == 1 ? Qt::Checked : response == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+        };
+        QCOMPARE(list.box(2)->checkState(), stateOf(shown));
+        QVERIFY(list.box(2)->isEnabled());
+        if (reply == mb::IdCancel) {
+            // Given again, the answer is asked about again, and Yes stores it.
+            env.boxes().answers.enqueue(mb::IdYes);
+            list.rightClick(2);
+            QCOMPARE(env.boxes().shown.size(), 2);
+            QCOMPARE(answer(person, general.at(2)), 2);
+            QCOMPARE(list.box(2)->checkState(), Qt::PartiallyChecked);
+        }
+    }
+
     // Set All stops at its first failed write; what it stored before shows, the rest is unchanged.
     void setAllStopsAtAFailedWrite() {
         LoggedIn env;

@@ -92,7 +92,8 @@ MHCategoryAnswers LoadMHCategory(Connection& connection, int peopleID, const QSt
 }
 
 rowmerge::Saved SaveMHAnswer(Connection& connection, int peopleID, int codeTableID, std::optional<int> read,
-                             int response, const QDateTime& modified, bool addAgain) {
+                             int response, const QDateTime& modified, bool addAgain,
+                             const QString& condition) {
     return passingOn(QStringLiteral("SetMHAnswer"), [&] {
         rowmerge::RowWrite row;
         row.table = QStringLiteral("MedicalHistory");
@@ -100,7 +101,7 @@ rowmerge::Saved SaveMHAnswer(Connection& connection, int peopleID, int codeTable
         row.addAgain = addAgain;
         rowmerge::Field answer;
         answer.column = QStringLiteral("Response");
-        answer.caption = QStringLiteral("Answer");
+        answer.caption = condition;
         answer.stored = rowmerge::Stored::Value;
         answer.mine = response;
         answer.read = read ? *read : response;

@@ -57,10 +57,11 @@ MHCategoryAnswers LoadMHCategory(platform::db::Connection& connection, int peopl
 // is the answer as the window showed it, so that one changed on another screen meanwhile is a
 // conflict (nothing written); without it the answer is written as given. A missing answer row is
 // RowRemoved, added only with `addAgain`. A valid `modified` is written to DateModified when the
-// answer changes. Errors are passed on (under "SetMHAnswer").
+// answer changes. `condition` names the answer in a conflict ("Penicillin"). Errors are passed on
+// (under "SetMHAnswer").
 rowmerge::Saved SaveMHAnswer(platform::db::Connection& connection, int peopleID, int codeTableID,
                              std::optional<int> read, int response, const QDateTime& modified = {},
-                             bool addAgain = false);
+                             bool addAgain = false, const QString& condition = QStringLiteral("Answer"));
 // Sets the person's answer for one code. A valid `modified` is written to DateModified as well (the
 // check-list stamps the answers the user changes; a mirror from another section does not). Returns
 // false, writing nothing, when the person has no answer row for the code. An answer that is the one
