@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -523,7 +524,18 @@ void forRecords::restoreAndFocus() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
         sub->mdiArea()->setActiveSubWindow(sub);
     activateWindow();
-    setFocus();
+    // The keys stay with the control the person is at in this window; a window that has them
+    // nowhere gives them to its first entry, never to itself, where typing goes nowhere.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this || !isAncestorOf(focus) || !focus->isVisible())
+        FocusFirstEntry(shownPage());
+}
+
+QWidget* forRecords::shownPage() const {
+    QWidget* page = ui->sstRecords->currentWidget();
+    if (ui->sstRecords->currentIndex() == records::TabPersonalInformation && ui->sstPersonal->currentWidget())
+        page = ui->sstPersonal->currentWidget();
+    return page ? page : const_cast<forRecords*>(this);
 }
 
 void forRecords::ProcessWipError(const Error& error) {
@@ -531,10 +543,10 @@ void forRecords::ProcessWipError(const Error& error) {
     // back to the caller.
     const records::UnfinishedEntryShowing shown = records::ShowingOfUnfinishedEntry(error);
     HandleErrors(QStringLiteral("ProcessWipError"), [&] {
-        restoreAndFocus();
         ui->sstRecords->setCurrentIndex(shown.mainTab);
         if (shown.personalTab > -1)
             ui->sstPersonal->setCurrentIndex(shown.personalTab);
+        restoreAndFocus();
         platform::MsgBox(shown.message, mb::Information, m_session.AppTitle);
     });
 }

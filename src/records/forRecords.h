@@ -107,6 +107,8 @@ private:
     void ProcessWipError(const platform::Error& error);
     // Restores the window when it is minimised and gives it the focus.
     void restoreAndFocus();
+    // The tab page on show (the personal sub-tab's page on the personal tab).
+    QWidget* shownPage() const;
     // Makes the window's person the previous case, through the workspace.
     void tellCurrentPerson();
     // Form_Unload: saves unless discarding; false when the save failed and the close is to stop.

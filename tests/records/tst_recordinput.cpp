@@ -99,11 +99,15 @@ struct WorkspaceRecord {
     QMdiSubWindow* child = nullptr;
     forRecords* record = nullptr;
 
-    WorkspaceRecord() {
+    // A new person's window, or the window of `person`, opened as the previous case.
+    explicit WorkspaceRecord(int person = 0) {
         main.resize(1200, 900);
         main.show();
         activate(&main);
-        main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Create"));
+        if (person > 0)
+            session().CurrentPeopleID = person;
+        main.tlbMain_ButtonMenuClick(QStringLiteral("Access"),
+                                     person > 0 ? QStringLiteral("Previous") : QStringLiteral("Create"));
         child = main.mdiArea()->activeSubWindow();
         record = child ? qobject_cast<forRecords*>(child->widget()) : nullptr;
     }
@@ -170,6 +174,7 @@ private slots:
     void dropDownsHoldWhatTheRecordStores_data();
     void dropDownsHoldWhatTheRecordStores();
     void questionsGiveTheKeysBackAsTheyWere();
+    void anUnfinishedEntryGivesTheKeysBack();
     void theQuickAddQuestionComesWheneverTheBoxIsLeft_data();
     void theQuickAddQuestionComesWheneverTheBoxIsLeft();
     void anUntouchedRemovedCodeIsNotAskedAbout();
@@ -1018,10 +1023,46 @@ void TestRecordInput::questionsGiveTheKeysBackAsTheyWere() {
         typeKeys(QStringLiteral("x"));
         QCOMPARE(city->text(), QStringLiteral("Portxland"));
         QCOMPARE(city->cursorPosition(), 5);
+
         session().SkipPendingSaves = true;
         w.main.UnloadFromCode();
         session().SkipPendingSaves = false;
     }
+}
+
+// An unfinished entry: Close tells about it, Enter at once closes the message, and the keys are back
+// in the box the person was typing in, not with the window itself, where typing goes nowhere.
+void TestRecordInput::anUnfinishedEntryGivesTheKeysBack() {
+    LoggedIn env(Sections::named({QStringLiteral("Insurance")}));
+    const int id = addPerson();
+    WorkspaceRecord w(id);
+    QVERIFY(w.record);
+    RealBoxes boxes(env.boxes());
+    QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {},
+                      tabOf(w.record, QStringLiteral("sstRecords"), records::TabInsurance));
+    QLineEdit* company = w.record->findChild<QLineEdit*>(QStringLiteral("tbInsuranceCompany"));
+    QVERIFY(company);
+    QTRY_VERIFY(company->isVisible());
+    QCoreApplication::sendPostedEvents();
+    realClick(company);
+    QTRY_VERIFY(company->hasFocus());
+    typeKeys(QStringLiteral("Blue Cross"));
+    QCOMPARE(company->text(), QStringLiteral("Blue Cross"));
+    testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
+        boxes.shown << box->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    realClick(w.record->findChild<QAbstractButton*>(QStringLiteral("comExit")));
+    QTRY_COMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.shown.last().startsWith(QStringLiteral("Please Complete Insurance Record")),
+             qPrintable(boxes.shown.last()));
+    QVERIFY(w.record->isVisible());
+    QTRY_VERIFY(company->hasFocus());
+    typeKeys(QStringLiteral("x"));
+    QCOMPARE(company->text(), QStringLiteral("Blue Crossx"));
+    session().SkipPendingSaves = true;
+    w.main.UnloadFromCode();
+    session().SkipPendingSaves = false;
 }
 
 void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft_data() {
