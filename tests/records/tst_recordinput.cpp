@@ -1031,7 +1031,8 @@ void TestRecordInput::questionsGiveTheKeysBackAsTheyWere() {
 }
 
 // An unfinished entry: Close tells about it, Enter at once closes the message, and the keys are back
-// in the box the person was typing in, not with the window itself, where typing goes nowhere.
+// in the box the person was typing in, where they left off (not with the window itself, where typing
+// goes nowhere).
 void TestRecordInput::anUnfinishedEntryGivesTheKeysBack() {
     LoggedIn env(Sections::named({QStringLiteral("Insurance")}));
     const int id = addPerson();
@@ -1052,7 +1053,13 @@ void TestRecordInput::anUnfinishedEntryGivesTheKeysBack() {
         boxes.shown << box->text();
         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
     });
-    realClick(w.record->findChild<QAbstractButton*>(QStringLiteral("comExit")));
+    // The press and the release as the window system sends them: apart, with the window's own
+    // events between them.
+    QWidget* close = w.record->findChild<QAbstractButton*>(QStringLiteral("comExit"));
+    const QPoint at = close->mapTo(&w.main, close->rect().center());
+    QTest::mousePress(w.main.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::qWait(20);
+    QTest::mouseRelease(w.main.windowHandle(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown.last().startsWith(QStringLiteral("Please Complete Insurance Record")),
              qPrintable(boxes.shown.last()));

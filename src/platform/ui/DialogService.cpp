@@ -22,8 +22,11 @@ namespace {
 constexpr int ReturnCheckMs = 150;
 
 QPointer<QWidget> s_about;
-// The box or list the person was last in (a command's button aside), whichever window it is in.
+// The box or list the person was last in (a command's button aside), whichever window it is in,
+// and where they were in it as they left it (a box left for a button shows its text from the start
+// again at once).
 QPointer<QWidget> s_lastEntry;
+TypingPlace s_lastEntryPlace;
 
 QWidget* aboutWindow() {
     return s_about && s_about->isVisible() ? s_about->window() : nullptr;
@@ -62,9 +65,12 @@ struct MessageReturn {
         window = about ? about : QApplication::activeWindow();
         focused = window ? (about ? about->focusWidget() : QApplication::focusWidget()) : nullptr;
         if (qobject_cast<QAbstractButton*>(focused.data()) && usable(s_lastEntry) &&
-            s_lastEntry->window() == window)
+            s_lastEntry->window() == window) {
             focused = s_lastEntry;
-        place = TypingPlace::of(focused);
+            place = s_lastEntryPlace;
+        } else {
+            place = TypingPlace::of(focused);
+        }
     }
 
     void restore() const {
@@ -104,9 +110,13 @@ void installWidgetDialogs() {
     static bool following = false;
     if (!following && qApp) {
         following = true;
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-            if (now && !qobject_cast<QAbstractButton*>(now) && !qobject_cast<QMessageBox*>(now->window()))
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+            if (old && old == s_lastEntry)
+                s_lastEntryPlace = TypingPlace::of(old);
+            if (now && !qobject_cast<QAbstractButton*>(now) && !qobject_cast<QMessageBox*>(now->window())) {
                 s_lastEntry = now;
+                s_lastEntryPlace = TypingPlace::of(now);
+            }
         });
     }
 }
