@@ -24,5 +24,8 @@ fi
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" >/dev/null
-cmake --build build --parallel
+# Another build folder and further options for a build of its own (the sanitizer build).
+build_dir="${KV_BUILD_DIR:-build}"
+read -r -a extra <<< "${KV_CMAKE_ARGS:-}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR="$werror" "${extra[@]}" >/dev/null
+cmake --build "$build_dir" --parallel

@@ -201,7 +201,7 @@ QString TypedWhileAskedLine(const QString& typed) {
     QString shown = typed;
     if (shown.size() > ShownTypedCharacters)
         shown = QStringLiteral("...") + shown.right(ShownTypedCharacters);
-    return QStringLiteral("Typed while this box was up: \"%1\"\nTyping does not answer it: use a button, "
+    return QStringLiteral("Typed while this box was up:\n\"%1\"\nTyping does not answer it: use a button, "
                           "Enter or Escape.")
         .arg(shown);
 }
