@@ -8,6 +8,7 @@
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
+#include "platform/ui/TypedAhead.h"
 #include "services/ErrorHandler.h"
 #include "services/MachineSettings.h"
 #include "services/Preferences.h"
@@ -17,6 +18,8 @@ forBackupWarning::forBackupWarning(Session& session, QWidget* parent)
     : QDialog(parent), ui(new Ui::forBackupWarning), m_session(session) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forBackupWarning"));
+    // A question: a blank typed on its Yes does not start a backup.
+    setProperty(platform::QuestionWindowProperty, true);
     connect(ui->butYes, &QPushButton::clicked, this, &forBackupWarning::butYes_Click);
     connect(ui->butNo, &QPushButton::clicked, this, &QDialog::reject);
 }

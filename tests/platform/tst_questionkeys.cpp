@@ -10,11 +10,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -249,6 +252,57 @@ private slots:
         const auto own = QMessageBox::question(&form.window, ProgramName, QStringLiteral("Replace it?"));
         QCOMPARE(own, QMessageBox::No);
         QCOMPARE(showed, TypedWhileAskedLine(QStringLiteral("Yes sir")));
+    }
+
+    // A question of the program's own (Yes and No buttons) and a file dialog: a blank or a letter on
+    // the button that has the focus presses nothing; Enter does.
+    void aQuestionsButtonTakesNoBlank_data() {
+        QTest::addColumn<bool>("fileDialog");
+        QTest::newRow("a question of the program's own") << false;
+        QTest::newRow("a file dialog") << true;
+    }
+    void aQuestionsButtonTakesNoBlank() {
+        QFETCH(bool, fileDialog);
+        QTemporaryDir folder;
+        QPointer<QDialog> dialog;
+        QPushButton* yes = nullptr;
+        if (fileDialog) {
+            auto* files = new QFileDialog(nullptr, QStringLiteral("Save"), folder.path());
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            files->setAcceptMode(QFileDialog::AcceptSave);
+            files->selectFile(QStringLiteral("notes.txt"));
+            dialog = files;
+        } else {
+            dialog = new QDialog;
+            dialog->setProperty(QuestionWindowProperty, true);
+            auto* layout = new QVBoxLayout(dialog);
+            yes = new QPushButton(QStringLiteral("&Yes"));
+            auto* no = new QPushButton(QStringLiteral("&No"));
+            layout->addWidget(yes);
+            layout->addWidget(no);
+            QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+            QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+        }
+        int result = -1;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(dialog && dialog->isVisible());
+            QPushButton* button = yes;
+            if (fileDialog) {
+                const auto box = dialog->findChild<QDialogButtonBox*>();
+                QVERIFY(box);
+                button = box->button(QDialogButtonBox::Save);
+            }
+            QVERIFY(button);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Space);
+            QTest::keyClicks(button, QStringLiteral("y s"));
+            QTest::qWait(50);
+            QVERIFY2(dialog->isVisible(), "a blank or a letter answered the question");
+            QTest::keyClick(button, Qt::Key_Return);
+        });
+        result = dialog->exec();
+        QCOMPARE(result, int(QDialog::Accepted));
+        delete dialog.data();
     }
 
     // The typed text shows as typed, not as markup, and a long one by its end.

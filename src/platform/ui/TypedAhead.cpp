@@ -4,10 +4,12 @@
 #include "InputGuards.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -108,7 +110,11 @@ private:
     // key (Enter, Escape, Tab, the arrows, Alt and a letter, Ctrl+C) does what it does on the box.
     bool typedAtBox(QObject* watched, QKeyEvent* key) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || m_showing.isEmpty())
+        if (!widget)
+            return false;
+        if (typedOnAQuestionsButton(widget, key))
+            return true;
+        if (m_showing.isEmpty())
             return false;
         Showing& showing = m_showing.last();
         if (!showing.box || widget->window() != showing.box)
@@ -128,6 +134,19 @@ private:
         else
             showing.held += key->text();
         showHeld(showing);
+        return true;
+    }
+
+    // A blank or a letter typed on a push button of a file dialog or of a question of the program's
+    // own presses nothing: it is taken as a key, and goes no further.
+    static bool typedOnAQuestionsButton(QWidget* widget, QKeyEvent* key) {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        if (!button || qobject_cast<QMessageBox*>(widget->window()) || !typesText(key))
+            return false;
+        QWidget* window = widget->window();
+        if (!qobject_cast<QFileDialog*>(window) && !window->property(QuestionWindowProperty).toBool())
+            return false;
+        key->accept();
         return true;
     }
 

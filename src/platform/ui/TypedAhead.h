@@ -24,6 +24,11 @@ namespace platform {
 // program, whoever shows it.
 void installTypedAhead();
 
+// A dialog of the program's own that asks a question with buttons (Yes, No) has this property set
+// true: as on a message box and a file dialog, a blank or a letter typed on one of its buttons never
+// presses it.
+inline constexpr const char* QuestionWindowProperty = "kvQuestionWindow";
+
 // The line a message box shows under its text while something was typed while it was up.
 QString TypedWhileAskedLine(const QString& typed);
 
