@@ -356,7 +356,10 @@ void forAlerts::closeEvent(QCloseEvent* event) {
 
 AlertWatch::AlertWatch() : m_soundsTold(std::make_shared<QSet<QString>>()) {}
 
-AlertWatch::~AlertWatch() = default;
+AlertWatch::~AlertWatch() {
+    // The window is a window of its own, found again only through its watch: it goes with it.
+    delete m_window.data();
+}
 
 void AlertWatch::check(Session& session, Workspace* workspace) {
     platform::db::Connection& connection = session.connection();
