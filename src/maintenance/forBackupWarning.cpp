@@ -18,8 +18,11 @@ forBackupWarning::forBackupWarning(Session& session, QWidget* parent)
     : QDialog(parent), ui(new Ui::forBackupWarning), m_session(session) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forBackupWarning"));
-    // A question: a blank typed on its Yes does not start a backup.
+    // A question: the keys start on its Yes, where a blank typed presses nothing (on the check box
+    // it would turn the reminder off).
     setProperty(platform::QuestionWindowProperty, true);
+    ui->butYes->setDefault(true);
+    ui->butYes->setFocus();
     connect(ui->butYes, &QPushButton::clicked, this, &forBackupWarning::butYes_Click);
     connect(ui->butNo, &QPushButton::clicked, this, &QDialog::reject);
 }

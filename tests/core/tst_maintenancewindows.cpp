@@ -6,6 +6,8 @@
 #include "maintenance/ProgressRunner.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ZipArchive.h"
+#include "platform/ui/OpeningKeys.h"
+#include "platform/ui/TypedAhead.h"
 #include "services/RegistryPreferences.h"
 #include "shell/MainRoutines.h"
 #include "shell/WindowOpeners.h"
@@ -118,6 +120,7 @@ private slots:
     void reminderRules();
     void reminderYesBacksUp();
     void reminderNoAndDoNotShowAgain();
+    void reminderTakesNoBlankOrLetterAsItsAnswer();
     void theWindowsWorkInTheSessionTheyAreHanded();
 };
 
@@ -929,6 +932,30 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("0"));
     QCOMPARE(p.modifier(QStringLiteral("Warning Days")), QStringLiteral("BKUP"));
     QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
+}
+
+// The reminder opens with the keys on Yes: a blank or a letter typed on presses nothing and sets no
+// check box (it would turn the reminder off); Alt and No's letter answers it.
+void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
+    Program p;
+    platform::installTypedAhead();
+    platform::installOpeningKeys();
+    bool stillAsking = false;
+    bool keysOnYes = false;
+    whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        QWidget* keys = QApplication::focusWidget();
+        keysOnYes = keys == w->findChild<QPushButton*>(QStringLiteral("butYes"));
+        QTest::keyClick(keys, Qt::Key_Space);
+        QTest::keyClicks(keys, QStringLiteral("y n"));
+        stillAsking = w->isVisible();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    });
+    ShowBackupWarning(session(), nullptr);
+    QVERIFY(keysOnYes);
+    QVERIFY(stillAsking);
+    QVERIFY(p.boxes.shown.isEmpty());
+    QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
+    QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("2")); // still on
 }
 
 // Opened for a session that is not the one in use, the windows close and reopen that session's

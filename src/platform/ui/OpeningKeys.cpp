@@ -1,6 +1,7 @@
 #include "OpeningKeys.h"
 
 #include "ControlUtilities.h"
+#include "TypedAhead.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,7 +22,9 @@ bool toolkitDialog(const QObject* dialog) {
     for (const char* kind : kinds)
         if (dialog->inherits(kind))
             return true;
-    return false;
+    // A question of the program's own keeps the keys on its answer's button, as a message box does:
+    // a blank typed on it presses nothing, where it would set a check box.
+    return dialog->property(QuestionWindowProperty).toBool();
 }
 
 class Rules : public QObject {
