@@ -143,6 +143,7 @@ private slots:
     void aFileIsChosenInTheListByKeys();
     void patternsAndHiddenFilesChangeWhatTheListShows();
     void aNewFolderIsMadeInTheFolderDialogAndChosen();
+    void aFolderRenamedWhileTheDialogIsInItIsFollowed();
     void eachPurposeStartsWhereItsLastChoiceWas();
     void theScriptedDialogsAskAgainAfterARefusal();
 
@@ -189,7 +190,7 @@ void TestFileDialog::theNameTypedIsTakenOrRefused_data() {
         << QStringList{"inner.txt"} << QStringList() << false << "Sub folder/inner.txt";
     QTest::newRow("open: a file of a kind not offered is refused")
         << open << "" << "Sound (*.wav)" << "" << "" << "" << QStringList{odd, "bell.WAV"}
-        << QStringList{"only a file of this kind can: Sound (*.wav)"} << false << "bell.WAV";
+        << QStringList{"is not one of these kinds of file: Sound (*.wav)"} << false << "bell.WAV";
     QTest::newRow("folder: one that is not there is refused, the keys go on behind it")
         << folder << "" << "" << "" << "" << "" << QStringList{"nowhere", "+QQ", "Sub folder"}
         << QStringList{"nowhere.", "nowhereQQ."} << false << "Sub folder";
@@ -440,6 +441,46 @@ void TestFileDialog::aNewFolderIsMadeInTheFolderDialogAndChosen() {
     QVERIFY2(settings.startsWith(m_config.path()), qPrintable(settings));
     QVERIFY(QFileInfo::exists(settings));
     QCOMPARE(modeOf(settings), 0600u);
+}
+
+// Enter on a new folder before its name is being edited goes into it; the name typed then renames
+// it. The dialog follows the folder under its new name, and choosing takes that one.
+void TestFileDialog::aFolderRenamedWhileTheDialogIsInItIsFollowed() {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(root.mkdir(QStringLiteral("New Folder")));
+    auto steps = std::make_shared<QList<ModalStep>>();
+    steps->append({isDialog, [&root](QWidget* modal) {
+                       auto* files = modal->findChild<QFileSystemModel*>();
+                       QVERIFY(files);
+                       const QModelIndex made = files->index(root.filePath(QStringLiteral("New Folder")));
+                       QVERIFY(made.isValid());
+                       QVERIFY(files->setData(made, QStringLiteral("Backups 2026")));
+                   }});
+    // Chosen once the dialog is in the renamed folder (or after a second, to fail rather than hang).
+    auto looks = std::make_shared<int>(0);
+    steps->append({[&root, looks](QWidget* modal) {
+                       return isDialog(modal) && (++*looks > 50 || fileDialog(modal)->directory().absolutePath() ==
+                                                                      root.filePath(QStringLiteral("Backups 2026")));
+                   },
+                   [](QWidget* modal) {
+                       auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                       buttons->button(QDialogButtonBox::Open)->click();
+                   }});
+    // Whatever is left open then is answered and cancelled.
+    steps->append({[](QWidget* modal) { return isDialog(modal) || qobject_cast<QMessageBox*>(modal); },
+                   [](QWidget* modal) {
+                       if (auto* box = qobject_cast<QMessageBox*>(modal))
+                           box->buttons().first()->click();
+                   }});
+    steps->append({isDialog, [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }});
+    runModalSteps(steps);
+    FileRequest request;
+    request.purpose = QStringLiteral("renamed");
+    request.start = root.filePath(QStringLiteral("New Folder"));
+    const QString result = choose(FileDialog::Folder, request);
+    steps->clear();
+    QCOMPARE(result, root.filePath(QStringLiteral("Backups 2026")));
 }
 
 // Each purpose starts where its last choice was (the file's folder, the folder itself), unless the

@@ -5,6 +5,7 @@
 #include "platform/system/FileOperations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -15,10 +16,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -110,7 +114,7 @@ Verdict judge(FileDialog::Kind kind, const FileRequest& request, const QString& 
             return v;
         }
         if (!ofAKindOffered(request.filter, info.fileName())) {
-            v.refusal = QStringLiteral("The file %1 cannot be taken here: only a file of this kind can: %2.")
+            v.refusal = QStringLiteral("The file %1 cannot be used here: it is not one of these kinds of file: %2.")
                             .arg(shown, kindsOf(request.filter).join(QStringLiteral("; ")));
             return v;
         }
@@ -159,12 +163,14 @@ bool replaceWanted(QWidget* over, const QString& caption, const QString& path) {
     return box.exec() == QMessageBox::Yes;
 }
 
-// The places beside the list: what the person keeps there (less folders that are gone), home, the
-// desktop, documents and downloads, and the drives mounted for the person (a USB stick).
+// The places beside the list: the computer, what the person keeps there (less folders that are
+// gone), home, the desktop, documents and downloads, and the drives the desktop mounted for the
+// person (a USB stick, under /media or /run/media).
 QList<QUrl> withPlaces(const QList<QUrl>& kept) {
-    QList<QUrl> urls;
+    // The computer (its drives and the root) first.
+    QList<QUrl> urls{QUrl(QStringLiteral("file:"))};
     for (const QUrl& url : kept)
-        if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isDir())
+        if (url != urls.first() && (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isDir()))
             urls << url;
     const auto add = [&urls](const QString& path) {
         if (path.isEmpty() || !QFileInfo(path).isDir())
@@ -180,8 +186,7 @@ QList<QUrl> withPlaces(const QList<QUrl>& kept) {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
         if (volume.isValid() && volume.isReady() &&
-            (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/")) ||
-             root.startsWith(QStringLiteral("/mnt/"))))
+            (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/"))))
             add(root);
     }
     return urls;
@@ -246,15 +251,44 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         if (QPushButton* button = acceptButton())
             button->installEventFilter(this);
     }
+    // A folder renamed while the dialog is in it (Enter pressed on a new folder before its name was
+    // being edited goes into it, and the name typed then renames it): the dialog follows it, so it
+    // never stays in a folder that is gone.
+    if (auto* files = findChild<QFileSystemModel*>()) {
+        connect(
+            files, &QFileSystemModel::fileRenamed, this,
+            [this](const QString& path, const QString& oldName, const QString& newName) {
+                const QString was = QDir(path).filePath(oldName);
+                const QString here = directory().absolutePath();
+                if (here == was || here.startsWith(was + u'/'))
+                    setDirectory(QDir(path).filePath(newName) + here.mid(was.size()));
+            },
+            Qt::QueuedConnection);
+    }
     // Hidden files are shown and hidden again by Ctrl+H, as in the desktop's file dialogs.
     if (auto* hidden = findChild<QAction*>(QStringLiteral("qt_show_hidden_action"))) {
         hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
         hidden->setShortcutContext(Qt::WindowShortcut);
         addAction(hidden);
     }
-    // The kind of file shows whole ("PDF document").
-    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView")))
-        details->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // Room for a folder of files: the size, the kind ("PDF document") and the date show whole, the
+    // name takes the rest.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QFontMetrics metrics = fontMetrics();
+    const int em = metrics.horizontalAdvance(u'M');
+    resize(size().expandedTo(QSize(72 * em, 30 * metrics.height())));
+    // The places show their names whole.
+    if (auto* split = findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2) {
+        const int places = 12 * em;
+        if (const QList<int> sizes = split->sizes(); sizes.value(0) < places)
+            split->setSizes({places, qMax(places, width() - places)});
+    }
 }
 
 QString FileDialog::chosen() const {
@@ -369,7 +403,35 @@ void FileDialog::accept() {
     QDialog::accept();
 }
 
+namespace {
+
+// The window a dialog was asked from has the keys again once the dialog is gone, also where no
+// window manager hands the activation back: typing goes on there without a click.
+class KeysBack {
+public:
+    explicit KeysBack(QWidget* parent) : m_window(parent ? parent->window() : QApplication::activeWindow()) {}
+    ~KeysBack() {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->activateWindow();
+        // The window system says where the keys went only after the dialog is hidden.
+        QTimer::singleShot(150, m_window, [window = m_window] {
+            if (window && window->isVisible() && !QApplication::activeWindow() &&
+                !QApplication::activeModalWidget())
+                window->activateWindow();
+        });
+    }
+    KeysBack(const KeysBack&) = delete;
+    KeysBack& operator=(const KeysBack&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
 QString chooseFileFor(QWidget* parent, FileDialog::Kind kind, const FileRequest& request) {
+    const KeysBack keysBack(parent);
     const PrivateFiles privately;
     QString start = fileDialogStart(kind, request);
     for (;;) {
