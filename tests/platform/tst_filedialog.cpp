@@ -224,6 +224,9 @@ void TestFileDialog::theNameTypedIsTakenOrRefused_data() {
     QTest::newRow("save: a name the file system refuses")
         << save << "" << pdf << "" << "" << "" << QStringList{QString(300, u'n')}
         << QStringList{"bytes long, and the file system takes at most"} << false << "";
+    QTest::newRow("save: a name ending in a separator is a folder, not a file")
+        << save << "" << pdf << "" << "" << "" << QStringList{"not yet/"} << QStringList{"There is no folder"} << false
+        << "";
     QTest::newRow("save: a folder that is not there")
         << save << "" << pdf << "" << "" << "" << QStringList{"no such folder/x.pdf"} << QStringList{"does not exist"}
         << false << "";

@@ -76,8 +76,10 @@ class TestPageOutput : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        // The widget dialog, whatever the platform offers.
+        // The widget dialog, whatever the platform offers; its own settings in a folder of the test's.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         platform::installWidgetDialogs();
         m_programFolder = QCoreApplication::applicationDirPath();
         m_programFiles = filesIn(m_programFolder);
@@ -342,6 +344,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_config;
     QTemporaryDir m_cwd;
     QString m_programFolder;
     QStringList m_programFiles;

@@ -35,7 +35,6 @@ QWidget* owner() {
                                              : QApplication::activeWindow();
 }
 
-
 bool usable(const QWidget* widget) {
     return widget && widget->isVisible() && widget->isEnabled();
 }

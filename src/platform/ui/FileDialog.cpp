@@ -107,6 +107,11 @@ Verdict judge(FileDialog::Kind kind, const FileRequest& request, const QString& 
     Verdict v{QDir::cleanPath(chosen), {}, false};
     QFileInfo info(v.path);
     const QString shown = QDir::toNativeSeparators(v.path);
+    // A name ending in a separator names a folder, never a file of that name.
+    if (chosen.endsWith(u'/') && !info.isDir()) {
+        v.refusal = QStringLiteral("There is no folder %1.").arg(shown);
+        return v;
+    }
     switch (kind) {
     case FileDialog::Open:
         if (!info.isFile()) {
