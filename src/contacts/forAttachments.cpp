@@ -525,20 +525,25 @@ void forAttachments::openSelected(bool print) {
 
 void forAttachments::comBrowse_Click() {
     HandleErrors(QStringLiteral("comBrowse_Click"), [this] {
-        const QString chosen =
-            platform::dialogs().openFileName(QString(), tbFileLocation->text(), AttachmentFileFilter());
+        platform::FileRequest request;
+        request.purpose = QStringLiteral("attachment");
+        request.caption = QStringLiteral("Choose the Attachment");
+        request.start = tbFileLocation->text();
+        request.filter = AttachmentFileFilter();
+        // A path longer than the column is refused in the dialog, never cut.
+        request.refusal = [](const QString& path) {
+            if (path.size() <= FileLocationSize)
+                return QString();
+            return QStringLiteral("The path of the chosen file has %1 characters; an attachment's location may "
+                                  "have at most %2. Please move the file to a folder with a shorter path and "
+                                  "choose it again.")
+                .arg(path.size())
+                .arg(FileLocationSize);
+        };
+        const QString chosen = platform::dialogs().openFileName(request);
         if (chosen.isEmpty())
             return; // cancelled
-        if (chosen.size() > FileLocationSize) {
-            platform::MsgBox(QStringLiteral("The path of the chosen file has %1 characters; an attachment's "
-                                            "location may have at most %2. Please move the file to a folder "
-                                            "with a shorter path and choose it again.")
-                                 .arg(chosen.size())
-                                 .arg(FileLocationSize),
-                             mb::Information, m_session.AppTitle);
-            return;
-        }
-        tbFileLocation->setText(QFileInfo(chosen).absoluteFilePath());
+        ShowChosenPath(tbFileLocation, QFileInfo(chosen).absoluteFilePath());
     });
 }
 

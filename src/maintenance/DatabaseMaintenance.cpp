@@ -407,19 +407,23 @@ QString BackupDatabaseFile(const QString& databasePath, const QString& backupPat
                            const MaintenanceProgress& progress) {
     const QString heading =
         QStringLiteral("Backup Aborted - the copy of the database did not pass the check:");
-    const QString outcome =
-        QStringLiteral("The database file itself may be damaged. The previous backup was kept.");
+    // Only a backup that is there is said to be kept.
+    const bool hadBackup = QFileInfo(backupPath).isFile();
+    const QString kept = hadBackup ? QStringLiteral(" The previous backup was kept.") : QString();
+    const QString outcome = QStringLiteral("The database file itself may be damaged.") + kept;
     const QString cannotWrite = QStringLiteral("Backup Aborted - the backup cannot be written:");
     const QString keptOutcome =
-        QStringLiteral("Nothing was written, and the previous backup was kept. Please choose another backup "
-                       "location in Preferences, or mend this one, then try again.");
+        (hadBackup ? QStringLiteral("Nothing was written, and the previous backup was kept.")
+                   : QStringLiteral("Nothing was written.")) +
+        QStringLiteral(" Please choose another backup location in Preferences, or mend this one, then try "
+                       "again.");
     requireFolder(folderOf(backupPath), cannotWrite, keptOutcome);
     std::unique_ptr<db::WriteLock> lock = holdDatabase(databasePath, key, false);
     // The copy, and the copy of the backup it replaces, which stays as the previous generation.
-    requireSpace(
-        folderOf(backupPath), lock->size() + sizeOf(backupPath), cannotWrite,
-        QStringLiteral("The previous backup was kept. Please free some space on that disk, or choose "
-                       "another backup location in Preferences."));
+    requireSpace(folderOf(backupPath), lock->size() + sizeOf(backupPath), cannotWrite,
+                 (hadBackup ? QStringLiteral("The previous backup was kept. ") : QString()) +
+                     QStringLiteral("Please free some space on that disk, or choose another backup "
+                                    "location in Preferences."));
     const QString day = platform::systemServices().now().date().toString(QStringLiteral("MM/dd/yyyy"));
     TemporaryFile copy(backupPath);
     refusingUnwritable(folderOf(backupPath), cannotWrite, keptOutcome, [&] {

@@ -84,6 +84,41 @@ QString PrintChooserCaption(Connection& connection, int peopleID) {
     return caption + QStringLiteral(" (ID# ") + QString::number(peopleID) + u')';
 }
 
+QString DocumentTitle(Connection& connection, const QString& formTitle, long peopleID) {
+    if (peopleID < 1 || !connection.isOpen())
+        return formTitle;
+    Recordset rs(connection, QStringLiteral("Select FirstName, LastName From People Where ID = ?"),
+                 {qlonglong(peopleID)});
+    if (rs.eof())
+        return formTitle;
+    QStringList names;
+    for (const QString& column : {QStringLiteral("LastName"), QStringLiteral("FirstName")})
+        if (const QString name = NullToString(rs.value(column)).simplified(); !name.isEmpty())
+            names << name;
+    return names.isEmpty() ? formTitle : formTitle + QStringLiteral(" - ") + names.join(QStringLiteral(", "));
+}
+
+std::optional<QString> FormulaStringValue(const QString& formula) {
+    const QString text = formula.trimmed();
+    if (text.size() < 2)
+        return std::nullopt;
+    const QChar quote = text.front();
+    if ((quote != u'"' && quote != u'\'') || text.back() != quote)
+        return std::nullopt;
+    const QString inner = text.mid(1, text.size() - 2);
+    // Inside, the quote only doubled: a lone one would end the literal.
+    QString value;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner.at(i) == quote) {
+            if (i + 1 >= inner.size() || inner.at(i + 1) != quote)
+                return std::nullopt;
+            ++i;
+        }
+        value += inner.at(i);
+    }
+    return value;
+}
+
 QString FormulaDateTerm(const QDate& date) {
     return QStringLiteral("Date(%1,%2,%3)").arg(date.year()).arg(date.month()).arg(date.day());
 }

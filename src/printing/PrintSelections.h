@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace platform::db {
 class Connection;
 }
@@ -38,6 +40,16 @@ QString FormExtraSelection(const QString& itemText);
 // "Printing Blank Forms: " below 1; otherwise "Printing Forms: " + last name + ", " + first name +
 // " (ID# " + id + ")". A person without a People row raises the error of reading past the end.
 QString PrintChooserCaption(platform::db::Connection& connection, int peopleID);
+
+// What a document of pages says it is (the preview's title, the PDF's title, the name proposed for
+// the file): the form's title, and whose it is for a person ("Record Face Sheet - Carter, Ben").
+// A person without a People row, a form of no person (below 1), or no database open, gives the
+// form's title alone.
+QString DocumentTitle(platform::db::Connection& connection, const QString& formTitle, long peopleID);
+
+// The text of a formula that is one string literal ("Notes", 'Notes'), without its quotes; nothing
+// for any other formula.
+std::optional<QString> FormulaStringValue(const QString& formula);
 
 // A date as the formula language writes one: Date(2011,3,8).
 QString FormulaDateTerm(const QDate& date);

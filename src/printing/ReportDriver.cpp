@@ -1,5 +1,6 @@
 #include "ReportDriver.h"
 
+#include "PrintSelections.h"
 #include "ReportEngineRoutines.h"
 
 #include "platform/printengine/ReportEngine.h"
@@ -10,6 +11,7 @@
 #include "services/MachineSettings.h"
 #include "services/Preferences.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -98,6 +100,19 @@ private:
     PrintEngine& m_engine;
 };
 
+// The form's title as the report prints it: its formula "Title" where that is one text (the
+// caller's title, or the report's own), else the report file's name.
+QString FormTitle(PrintEngine& engine, int job, const QString& reportFile) {
+    int handle = 0;
+    int length = 0;
+    QString text;
+    if (engine.getFormula(job, QStringLiteral("Title"), handle, length) &&
+        engine.getHandleString(handle, text, length))
+        if (const auto value = FormulaStringValue(text); value && !value->simplified().isEmpty())
+            return value->simplified();
+    return QFileInfo(reportFile).completeBaseName();
+}
+
 } // namespace
 
 PrintEngine& ReportPrintEngine() {
@@ -164,7 +179,7 @@ QString NoPrinterMessage() {
                "PDF...\" saves it as a PDF file.");
 }
 
-PrintOutcome PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
+PrintOutcome PrintReport(Session& session, short dest, const QString& reportFile, long peopleID,
                          const QString& extraSelection, const QString& reportTitle,
                          const QString& notesOption) {
     PrintEngine& engine = ReportPrintEngine();
@@ -223,7 +238,9 @@ PrintOutcome PrintReport(const Session& session, short dest, const QString& repo
                 output = engine.outputToPrinter(job.handle, 1);
             } else {
                 const QSize size = previewSize();
-                output = engine.outputToWindow(job.handle, reportPath, 20, 20, size.width(), size.height(), 0,
+                const QString document =
+                    DocumentTitle(session.connection(), FormTitle(engine, job.handle, reportFile), peopleID);
+                output = engine.outputToWindow(job.handle, document, 20, 20, size.width(), size.height(), 0,
                                                nullptr);
             }
             if (!output && printerMissing())

@@ -10,7 +10,9 @@
 // Note01.rpt, ErrorLog.rpt and GeneralContact01.rpt); `reportTitle` fills the formula "Title" (for
 // GeneralContact01.rpt the formula "ReportFilter") and decides whether the face sheet shows the
 // notes; `notesOption` is "" from every caller. The session printing gives the user who prepared it,
-// the footer (its AppTitle), the database and the shading preference. PrintReport reports its own
+// the footer (its AppTitle), the database and the shading preference. A preview is titled with the
+// form's title as it prints and the person's name (DocumentTitle), which its PDF export takes as its
+// title and proposes as the file's name. PrintReport reports its own
 // failures and returns normally, saying how it ended: a caller printing several reports stops at
 // the first that finds no printer, so that one message stands for them all.
 //
@@ -34,7 +36,7 @@ enum class PrintOutcome {
     Failed,    // reported as an error
 };
 
-PrintOutcome PrintReport(const Session& session, short dest, const QString& reportFile, long peopleID,
+PrintOutcome PrintReport(Session& session, short dest, const QString& reportFile, long peopleID,
                          const QString& extraSelection, const QString& reportTitle,
                          const QString& notesOption);
 

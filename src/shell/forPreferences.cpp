@@ -139,14 +139,18 @@ bool forPreferences::tbFileLocation_Validate() {
 
 void forPreferences::comBrowse_Click() {
     try {
-        const QString chosen = platform::dialogs().openFileName(tr("Select Sound File"),
-                                                                ui->tbFileLocation->text(), SoundFileFilter);
+        platform::FileRequest request;
+        request.purpose = QStringLiteral("sound file");
+        request.caption = tr("Select Sound File");
+        request.start = ui->tbFileLocation->text();
+        request.filter = SoundFileFilter;
+        const QString chosen = platform::dialogs().openFileName(request);
         if (chosen.isEmpty())
             return;
         QString fileName;
         QString folder;
         if (SplitFilePath(chosen, fileName, folder))
-            ui->tbFileLocation->setText(chosen);
+            ShowChosenPath(ui->tbFileLocation, chosen);
     } catch (const Error& e) {
         showDialogFailure(e);
     }
@@ -154,17 +158,19 @@ void forPreferences::comBrowse_Click() {
 
 void forPreferences::butBrowseBackup_Click() {
     try {
-        const QString chosen =
-            platform::dialogs().folderName(tr("Select Backup Location"), ui->tbBackupLocation->text());
+        platform::FileRequest request;
+        request.purpose = QStringLiteral("backup folder");
+        request.caption = tr("Select Backup Location");
+        request.start = ui->tbBackupLocation->text();
+        // A folder backups cannot be written to is refused in the dialog, with the reason, not at
+        // the backup.
+        request.refusal = [](const QString& folder) {
+            return BackupFolderProblem(SetTrailingBackslash(folder, true));
+        };
+        const QString chosen = platform::dialogs().folderName(request);
         if (chosen.isEmpty())
             return;
-        // A folder backups cannot be written to is refused now, with the reason, not at the backup.
-        const QString folder = SetTrailingBackslash(chosen, true);
-        if (const QString problem = BackupFolderProblem(folder); !problem.isEmpty()) {
-            platform::MsgBox(problem, mb::Information, m_session.AppTitle);
-            return;
-        }
-        ui->tbBackupLocation->setText(folder);
+        ShowChosenPath(ui->tbBackupLocation, SetTrailingBackslash(chosen, true));
     } catch (const Error& e) {
         showDialogFailure(e);
     }

@@ -321,8 +321,9 @@ void TestLookupDialog::cellsShowTheirFormats() {
             {"1", 7, "Yes"},
             {"2", 6, "(   ) 555-1234"},
             {"2", 4, ""},
-            {"2", 5, "   -  -    "},
+            {"2", 5, ""}, // no SS#: blank, not its dashes
             {"3", 4, "03/04/1950"},
+            {"3", 6, ""}, // no phone: blank, not its brackets
             {"4", 7, "No"},
             {"8", 1, ""},
         };

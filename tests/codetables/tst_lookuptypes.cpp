@@ -25,10 +25,12 @@ void TestLookupTypes::formatLookupValue_data() {
     QTest::newRow("number unchanged") << "0012" << Number << "0012";
     QTest::newRow("phone ten digits") << "5551234567" << Phone << "(555) 123-4567";
     QTest::newRow("phone seven digits fill from the right") << "5551234" << Phone << "(   ) 555-1234";
-    QTest::newRow("phone empty shows the mask") << "" << Phone << "(   )    -    ";
+    QTest::newRow("phone empty shows nothing") << "" << Phone << "";
     QTest::newRow("phone too long keeps every digit") << "15551234567" << Phone << "(1555) 123-4567";
     QTest::newRow("ss nine digits") << "123456789" << SocialSecurity << "123-45-6789";
     QTest::newRow("ss short") << "6789" << SocialSecurity << "   -  -6789";
+    QTest::newRow("ss empty shows nothing") << "" << SocialSecurity << "";
+    QTest::newRow("ss blanks show nothing") << "         " << SocialSecurity << "";
     QTest::newRow("date general form") << "3/4/1950" << Date << "03/04/1950";
     QTest::newRow("date with a time") << "3/4/1950 10:30:00 AM" << Date << "03/04/1950";
     QTest::newRow("date storage form") << "1950-03-04 00:00:00" << Date << "03/04/1950";

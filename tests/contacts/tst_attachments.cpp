@@ -9,6 +9,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -248,10 +249,16 @@ private slots:
         child<QAbstractButton>(&w, QStringLiteral("comBrowse"))->click();
         QCOMPARE(location(&w)->text(), pdf);
         QCOMPARE(p.boxes.last().kind, QStringLiteral("open"));
+        QCOMPARE(p.boxes.last().request.purpose, QStringLiteral("attachment"));
+        // The whole path, the keys behind it.
+        QCOMPARE(w.focusWidget(), location(&w));
+        QCOMPARE(location(&w)->cursorPosition(), int(pdf.size()));
 
+        // Refused in the dialog, which is then on it again: here the script's next answer.
         p.boxes.files.enqueue(QStringLiteral("/deep/") + QString(300, QLatin1Char('d')) +
                               QStringLiteral("/y.pdf"));
         child<QAbstractButton>(&w, QStringLiteral("comBrowse"))->click();
+        QCOMPARE(p.boxes.shown[p.boxes.shown.size() - 2].request.start, pdf);
         QVERIFY(p.boxes.last().text.contains(QStringLiteral("may have at most 255")));
         QCOMPARE(location(&w)->text(), pdf);
 

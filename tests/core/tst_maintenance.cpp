@@ -154,6 +154,15 @@ void TestMaintenance::backupOfADamagedDatabaseKeepsThePreviousBackup() {
     });
     QCOMPARE(gone.number(), ValidationError);
     QVERIFY(gone.description().contains(QStringLiteral("does not exist")));
+    QVERIFY2(!gone.description().contains(QStringLiteral("previous backup")), qPrintable(gone.description()));
+
+    // A first backup that fails claims no previous one: there is none to keep.
+    QVERIFY(QFile::remove(place.backupFile));
+    const Error first = expectError([&] { BackupDatabaseFile(place.database, place.backupFile, TestKey); });
+    QCOMPARE(first.number(), ValidationError);
+    QVERIFY2(!first.description().contains(QStringLiteral("previous backup")), qPrintable(first.description()));
+    QVERIFY2(first.description().contains(QStringLiteral("may be damaged")), qPrintable(first.description()));
+    QCOMPARE(filesIn(place.backup), QStringList());
 }
 
 void TestMaintenance::anotherProgramWritingStopsEveryOperation_data() {

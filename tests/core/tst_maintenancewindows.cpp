@@ -503,6 +503,7 @@ void TestMaintenanceWindows::aBackupFolderThatCannotBeWrittenIsSaidSo() {
                     QStringLiteral("Ann"));
     const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const QByteArray backupBefore = bytesOf(QDir(folder).filePath(QStringLiteral("KVHomeA-backup.mdb")));
+    const bool hadBackup = QFileInfo::exists(QDir(folder).filePath(QStringLiteral("KVHomeA-backup.mdb")));
 
     withUtilities([&](forDatabaseUtilities& w) {
         whenModal<forBackup>([&](forBackup* b) {
@@ -523,7 +524,9 @@ void TestMaintenanceWindows::aBackupFolderThatCannotBeWrittenIsSaidSo() {
                  qPrintable(text));
     else
         QVERIFY2(text.contains(cause), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("the previous backup was kept")), qPrintable(text));
+    // A previous backup is said to be kept only where there was one.
+    QVERIFY2(text.contains(QStringLiteral("previous backup was kept"), Qt::CaseInsensitive) == hadBackup,
+             qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("In Use"), Qt::CaseInsensitive), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("logged out")), qPrintable(text));
     QCOMPARE(p.boxes.last().style, mb::Information);

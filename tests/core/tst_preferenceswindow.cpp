@@ -323,17 +323,35 @@ private slots:
         dialogs.files.enqueue(sound);
         QTest::mouseClick(control<QPushButton>(w.get(), "comBrowse"), Qt::LeftButton);
         QCOMPARE(dialogs.last().kind, QStringLiteral("open"));
+        // Sound files only, starting where the box points, remembered as the sound file's.
+        const platform::FileRequest asked = dialogs.last().request;
+        QCOMPARE(asked.purpose, QStringLiteral("sound file"));
+        QVERIFY2(asked.filter.startsWith(QStringLiteral("Audio File (*.wav")) && !asked.filter.contains(u';') &&
+                     !asked.filter.contains(QStringLiteral("(*)")),
+                 qPrintable(asked.filter));
         QCOMPARE(location->text(), sound);
+        // The whole path in the box, the keys behind it: typing goes on at its end.
+        QCOMPARE(QApplication::focusWidget(), location);
+        QCOMPARE(location->cursorPosition(), int(sound.size()));
+        QVERIFY(!location->hasSelectedText());
         // Cancelled: nothing changes.
         dialogs.files.enqueue(QString());
         QTest::mouseClick(control<QPushButton>(w.get(), "comBrowse"), Qt::LeftButton);
         QCOMPARE(location->text(), sound);
 
         control<QTabWidget>(w.get(), "tabOptions")->setCurrentIndex(2);
+        auto* backup = control<QLineEdit>(w.get(), "tbBackupLocation");
+        const QString startedAt = backup->text();
         dialogs.files.enqueue(dir.path());
         QTest::mouseClick(control<QPushButton>(w.get(), "butBrowseBackup"), Qt::LeftButton);
         QCOMPARE(dialogs.last().kind, QStringLiteral("folder"));
-        QCOMPARE(control<QLineEdit>(w.get(), "tbBackupLocation")->text(), dir.path() + QLatin1Char('/'));
+        QCOMPARE(dialogs.last().request.purpose, QStringLiteral("backup folder"));
+        QCOMPARE(dialogs.last().request.start, startedAt);
+        QCOMPARE(backup->text(), dir.path() + QLatin1Char('/'));
+        // Keys typed now go behind the path, without a click.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QQ"));
+        QCOMPARE(backup->text(), dir.path() + QStringLiteral("/QQ"));
+        backup->setText(dir.path() + QLatin1Char('/'));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(stored(QStringLiteral("Audio File")), sound);
@@ -476,10 +494,11 @@ private slots:
         const QString shownBefore = location->text();
         dialogs.files.enqueue(folder);
         QTest::mouseClick(control<QPushButton>(w.get(), "butBrowseBackup"), Qt::LeftButton);
-        // The folder dialog, then the one box.
+        // The folder dialog says why, while it is open (the scripted one has no other folder to
+        // give then, so it ends cancelled).
         QVERIFY2(dialogs.shown.size() == 2, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
         const QString text = dialogs.last().text;
-        QCOMPARE(dialogs.last().style, 64);
+        QCOMPARE(dialogs.last().style, int(platform::mb::Exclamation));
         QVERIFY2(text.startsWith(refusal), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral(".\r\nPlease choose a folder that backups can be written to.")),
                  qPrintable(text));

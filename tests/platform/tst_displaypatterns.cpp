@@ -17,12 +17,14 @@ private slots:
         const QString ss = display::SocialSecurityPattern;
         QTest::newRow("phone, ten digits") << "5551234567" << phone << "(555) 123-4567";
         QTest::newRow("phone, seven digits fill from the right") << "5551234" << phone << "(   ) 555-1234";
-        QTest::newRow("phone, empty shows the literals") << "" << phone << "(   )    -    ";
+        QTest::newRow("phone, empty shows nothing") << "" << phone << "";
+        QTest::newRow("phone, blanks alone show nothing") << "          " << phone << "";
         QTest::newRow("phone, more digits than places stay in front")
             << "15551234567" << phone << "(1555) 123-4567";
         QTest::newRow("zip, nine digits") << "123456789" << zip << "12345-6789";
         QTest::newRow("zip, five digits fill from the left") << "12345" << zip << "12345-    ";
-        QTest::newRow("zip, empty") << "" << zip << "     -    ";
+        QTest::newRow("zip, empty") << "" << zip << "";
+        QTest::newRow("social security, empty") << "" << ss << "";
         QTest::newRow("zip, more digits than places stay behind") << "1234567890" << zip << "12345-67890";
         QTest::newRow("social security, nine digits") << "123456789" << ss << "123-45-6789";
         QTest::newRow("social security, four digits") << "6789" << ss << "   -  -6789";

@@ -4,20 +4,25 @@
 #include "platform/printengine/PageModel.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/FileChooser.h"
 #include "platform/ui/InputGuards.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include "PrivateMounts.h"
 
 #include <functional>
 #include <memory>
@@ -71,6 +76,10 @@ class TestPageOutput : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        // The widget dialog, whatever the platform offers; its own settings in a folder of the test's.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         platform::installWidgetDialogs();
         m_programFolder = QCoreApplication::applicationDirPath();
         m_programFiles = filesIn(m_programFolder);
@@ -79,89 +88,180 @@ private slots:
     }
 
     void exportWritesTheNameTyped_data() {
+        QTest::addColumn<QString>("place");   // "", "read-only", "full", "full at writing"
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written"); // "": refused
         QTest::addColumn<QString>("reason");  // what the refusal says
-        QTest::newRow("quotes") << "Face \"Sheet\" for 'Zoe'.pdf"
+        QTest::newRow("quotes") << "" << "Face \"Sheet\" for 'Zoe'.pdf"
                                 << "Face \"Sheet\" for 'Zoe'.pdf"
                                 << "";
-        QTest::newRow("one quote") << "q\"d.pdf"
+        QTest::newRow("one quote") << "" << "q\"d.pdf"
                                    << "q\"d.pdf"
                                    << "";
-        QTest::newRow("semicolons and brackets") << "a; b [c] {d} (e) <f>.pdf"
+        QTest::newRow("an apostrophe and a semicolon") << "" << "Ben's face sheet; 2026.pdf"
+                                                       << "Ben's face sheet; 2026.pdf"
+                                                       << "";
+        QTest::newRow("semicolons and brackets") << "" << "a; b [c] {d} (e) <f>.pdf"
                                                  << "a; b [c] {d} (e) <f>.pdf"
                                                  << "";
-        QTest::newRow("blanks") << " two  blanks and a tab\t.pdf"
+        QTest::newRow("blanks") << "" << " two  blanks and a tab\t.pdf"
                                 << " two  blanks and a tab\t.pdf"
                                 << "";
-        QTest::newRow("no extension") << "Face \"Sheet\""
+        QTest::newRow("no extension") << "" << "Face \"Sheet\""
                                       << "Face \"Sheet\".pdf"
                                       << "";
-        QTest::newRow("a dot and nothing after it") << "x."
+        QTest::newRow("an extension in capitals") << "" << "Face Sheet.PDF"
+                                                  << "Face Sheet.PDF"
+                                                  << "";
+        QTest::newRow("a dot and nothing after it") << "" << "x."
                                                     << "x.pdf"
                                                     << "";
-        QTest::newRow("an extension of its own") << "Notes.v2"
+        QTest::newRow("an extension of its own") << "" << "Notes.v2"
                                                  << "Notes.v2"
                                                  << "";
-        QTest::newRow("only a quote") << "\""
+        QTest::newRow("only a quote") << "" << "\""
                                       << "\".pdf"
                                       << "";
-        QTest::newRow("too long") << QString(300, u'n') + QStringLiteral(".pdf") << ""
+        QTest::newRow("too long") << "" << QString(300, u'n') + QStringLiteral(".pdf") << ""
                                   << "bytes long, and the file system takes at most";
-        QTest::newRow("no such folder") << "no such folder/x.pdf"
+        QTest::newRow("no such folder") << "" << "no such folder/x.pdf"
                                         << ""
                                         << "does not exist";
+        QTest::newRow("a read-only folder") << "read-only" << "x.pdf" << "" << "it is read-only";
+        QTest::newRow("a full disk") << "full" << "x.pdf" << "" << "the disk that holds it is full";
+        QTest::newRow("a disk that fills at the writing") << "full at writing" << "x.pdf" << ""
+                                                          << "the disk that holds it is full";
     }
+    // Export to PDF writes the very name typed in the file dialog, in the folder shown there, or
+    // says why not and offers the dialog again on the same name; it writes nothing anywhere else.
     void exportWritesTheNameTyped() {
+        QFETCH(QString, place);
         QFETCH(QString, typed);
         QFETCH(QString, written);
         QFETCH(QString, reason);
-        QTemporaryDir chosen;
+        QTemporaryDir plain;
+        std::unique_ptr<testsupport::SmallFileSystem> disk;
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        QString folder = plain.path();
+        if (place == u"read-only") {
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>(folder);
+            if (!readOnly->failure().isEmpty())
+                QSKIP(qPrintable(readOnly->failure()));
+        } else if (place.startsWith(u"full")) {
+            // Full to the last byte; or room for the dialog's check of the folder (a block), not
+            // for the pages with their font.
+            disk = std::make_unique<testsupport::SmallFileSystem>(place == u"full" ? qint64(1) << 20 : 4 * 1024);
+            if (!disk->failure().isEmpty())
+                QSKIP(qPrintable(disk->failure()));
+            folder = QDir::cleanPath(disk->path());
+            if (place == u"full")
+                disk->fill();
+        }
+        const QStringList before = filesIn(folder);
         PreviewWindow window(onePage(QStringLiteral("Exported page")), WindowOptions(), nullptr);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QString refusal;
-        bool typedIn = false;
+        QStringList refusals;
+        QStringList offeredAgain;
+        int opened = 0;
         bool keepsTabs = false;
+        // The steps end with the test, however it ends.
+        const auto done = std::make_shared<bool>(false);
+        const auto stop = qScopeGuard([done] { *done = true; });
         whileModal([&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                refusal = box->text();
+                refusals << box->text();
                 box->accept();
                 return false; // then the dialog again, to be cancelled
             }
-            auto* dialog = qobject_cast<platform::FileChooser*>(modal);
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog)
                 return false;
-            if (typedIn) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (++opened > 1) {
+                offeredAgain << dialog->directory().absolutePath() + u'|' + name->text();
                 dialog->reject();
                 return true;
             }
-            dialog->setFolder(chosen.path());
-            QLineEdit* name = dialog->nameBox();
+            dialog->setDirectory(folder);
             // A tab typed or pasted there stays a tab (the input guards read this).
             keepsTabs = name->property(platform::FileNameBoxProperty).toBool();
             name->setFocus();
             name->setText(typed);
-            typedIn = true;
             QTest::keyClick(name, Qt::Key_Return);
-            return written.isEmpty() ? false : true;
-        });
+            return false;
+        }, done);
         window.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
-        QVERIFY(typedIn);
+        QVERIFY(opened >= 1);
         QVERIFY(keepsTabs);
 
         if (written.isEmpty()) {
-            QVERIFY2(refusal.contains(reason), qPrintable(refusal));
-            QCOMPARE(filesIn(chosen.path()), QStringList());
+            QCOMPARE(refusals.size(), 1);
+            QVERIFY2(refusals[0].contains(reason), qPrintable(refusals[0]));
+            // Said in words, naming no file the person never chose.
+            QVERIFY2(!refusals[0].contains(QStringLiteral(".tmp")) && !refusals[0].contains(QStringLiteral("-vm-")),
+                     qPrintable(refusals[0]));
+            // The dialog is there again on the same name (where the pages turned out not to fit,
+            // it is opened anew on it).
+            if (place == u"full at writing")
+                QCOMPARE(offeredAgain, QStringList{folder + u'|' + typed});
+            QCOMPARE(filesIn(folder), before);
         } else {
-            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
-            QCOMPARE(filesIn(chosen.path()), QStringList{written});
-            QVERIFY(pdfText(QDir(chosen.path()).filePath(written)).contains(QStringLiteral("Exported page")));
+            QCOMPARE(refusals, QStringList());
+            QCOMPARE(filesIn(folder), QStringList{written});
+            QVERIFY(pdfText(QDir(folder).filePath(written)).contains(QStringLiteral("Exported page")));
         }
         // Nothing anywhere else: not where the program runs, not in its folder.
         QCOMPARE(filesIn(m_cwd.path()), QStringList());
         QCOMPARE(filesIn(m_programFolder), m_programFiles);
+    }
+
+    // The PDF says what it is: its title is the preview's (the form and the person), proposed as
+    // the file's name too; its maker is the program; no path of this computer is in it.
+    void anExportedPdfSaysWhatItIs() {
+        QTemporaryDir chosen;
+        PreviewWindow window(onePage(QStringLiteral("Face sheet page")), WindowOptions(), nullptr);
+        const QString title = QStringLiteral("Record Face Sheet - Carter, Ben");
+        window.setWindowTitle(title);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString offered;
+        whileModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return false;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            offered = name->text();
+            dialog->setDirectory(chosen.path());
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Return);
+            return true;
+        });
+        window.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
+        QCOMPARE(offered, title + QStringLiteral(".pdf"));
+        const QString path = QDir(chosen.path()).filePath(offered);
+        QVERIFY(QFileInfo::exists(path));
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished(30000));
+        const QString said = QString::fromUtf8(info.readAllStandardOutput());
+        const auto field = [&said](const QString& name) {
+            const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(name),
+                                          QRegularExpression::MultilineOption);
+            return line.match(said).captured(1).trimmed();
+        };
+        QCOMPARE(field(QStringLiteral("Title")), title);
+        QCOMPARE(field(QStringLiteral("Creator")), QStringLiteral("Kestrova Home"));
+        // No path of this computer anywhere in the file: not where it was saved, not the program's
+        // folder, not where it runs.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const QString& local : {chosen.path(), m_programFolder, m_cwd.path(), QDir::homePath()})
+            QVERIFY2(!bytes.contains(QFile::encodeName(local)), qPrintable(local));
+        QVERIFY2(!bytes.contains("/tmp/"), "a temporary folder is named in the file");
     }
 
     // A file the engine is asked to write under a name that says no folder is refused: it would
@@ -244,10 +344,11 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_config;
     QTemporaryDir m_cwd;
     QString m_programFolder;
     QStringList m_programFiles;
 };
 
-QTEST_MAIN(TestPageOutput)
+KV_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestPageOutput)
 #include "tst_pageoutput.moc"

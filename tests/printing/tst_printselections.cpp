@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/printengine/Formula.h"
 #include "printing/PrintSelections.h"
+#include "services/Session.h"
 
 #include <QtTest>
 
@@ -182,6 +183,54 @@ private slots:
         // No row: the read fails and the caller keeps its caption.
         const platform::Error e = testsupport::expectError([&] { PrintChooserCaption(db, 99999); });
         QVERIFY(e.number() != -1);
+    }
+
+    // A document of pages says what it is and whose: the form's title and the person, last name
+    // first; a name missing in part leaves no stray comma, and a form of no one is its title alone.
+    void documentTitleNamesFormAndPerson() {
+        testsupport::ProgramFolder program;
+        program.installCompleteDatabase();
+        auto& db = program.db();
+        const auto add = [&db](const QString& first, const QString& last) {
+            db.execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('ann', ?, ?)"),
+                       {first.isNull() ? QVariant() : QVariant(first), last.isNull() ? QVariant() : QVariant(last)});
+            return long(db.lastInsertRowId());
+        };
+        const QString form = QStringLiteral("Record Face Sheet");
+        QCOMPARE(DocumentTitle(db, form, add(QStringLiteral("Ben"), QStringLiteral("Carter"))),
+                 QStringLiteral("Record Face Sheet - Carter, Ben"));
+        QCOMPARE(DocumentTitle(db, form, add(QStringLiteral("Zoë"), QStringLiteral("O'Hara / Smith"))),
+                 QStringLiteral("Record Face Sheet - O'Hara / Smith, Zoë"));
+        QCOMPARE(DocumentTitle(db, form, add(QString(), QStringLiteral("Doe"))),
+                 QStringLiteral("Record Face Sheet - Doe"));
+        QCOMPARE(DocumentTitle(db, form, add(QStringLiteral("  "), QString())), form);
+        QCOMPARE(DocumentTitle(db, form, BlankPeopleID), form);
+        QCOMPARE(DocumentTitle(db, form, -1), form);
+        QCOMPARE(DocumentTitle(db, form, 99999), form);
+        db.close();
+        QCOMPARE(DocumentTitle(db, form, 1), form);
+    }
+
+    void formulaStringValue_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("isText");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("double quotes") << "\"Record Face Sheet\"" << true << "Record Face Sheet";
+        QTest::newRow("single quotes, blanks around") << "  'Notes' " << true << "Notes";
+        QTest::newRow("a quote doubled inside") << "\"O\"\"Brien\"" << true << "O\"Brien";
+        QTest::newRow("empty") << "\"\"" << true << "";
+        QTest::newRow("a lone quote inside ends it") << "\"a\" & \"b\"" << false << "";
+        QTest::newRow("a formula") << "{People.LastName}" << false << "";
+        QTest::newRow("unclosed") << "\"abc" << false << "";
+    }
+    void formulaStringValue() {
+        QFETCH(QString, formula);
+        QFETCH(bool, isText);
+        QFETCH(QString, value);
+        const std::optional<QString> read = FormulaStringValue(formula);
+        QCOMPARE(read.has_value(), isText);
+        if (isText)
+            QCOMPARE(*read, value);
     }
 
     void notesSelection_data() {

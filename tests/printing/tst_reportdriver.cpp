@@ -505,8 +505,10 @@ private slots:
         QCOMPARE(d.args(QStringLiteral("outputToPrinter")).size(), window ? 0 : 1);
         if (window) {
             const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-            QCOMPARE(out.first().mid(1), (QVariantList{d.path(QStringLiteral("Doctor.rpt")), 20, 20,
-                                                       screen.width() - 35, screen.height() - 35, 0, false}));
+            // Titled with what the pages are (the report's own title is empty here: its name),
+            // never with the path of the report file.
+            QCOMPARE(out.first().mid(1), (QVariantList{QStringLiteral("Doctor"), 20, 20, screen.width() - 35,
+                                                       screen.height() - 35, 0, false}));
         }
         QCOMPARE(d.args(QStringLiteral("getWindowOptions")).size(), options ? 1 : 0);
         const auto set = d.args(QStringLiteral("setWindowOptions"));

@@ -411,12 +411,15 @@ private slots:
 
     void previewOpensAWindowThatOutlivesTheJob() {
         Printing p;
+        SharedConnection().open(p.folder.databasePath(), DatabaseKey());
         PrintReport(session(), 1, QStringLiteral("Note01.rpt"), 12,
                     QStringLiteral("{CaseNote.PeopleID} = 12"), QString(), QString());
+        SharedConnection().close();
         QCOMPARE(p.folder.boxes.texts(), QStringList());
         const auto windows = p.engine->previewWindows();
         QCOMPARE(windows.size(), 1);
-        QCOMPARE(windows.first()->windowTitle(), p.folder.path(QStringLiteral("Note01.rpt")));
+        // Titled with what it shows, the report's title and the person, never with a path.
+        QCOMPARE(windows.first()->windowTitle(), QStringLiteral("Notes - Doe, Jane"));
         QVERIFY(windows.first()->isVisible());
         for (auto* w : windows)
             delete w;

@@ -819,7 +819,7 @@ void TestSections::entryKindsRoundTrip() {
          QStringLiteral("97301-1234")},
         {QStringLiteral("5551234"), QStringLiteral("97301"), QStringLiteral("(   ) 555-1234"),
          QStringLiteral("97301-    ")},
-        {QString(), QString(), QStringLiteral("(   )    -    "), QStringLiteral("     -    ")},
+        {QString(), QString(), QString(), QString()}, // nothing stored: blank cells
     };
     for (const Case& c : cases) {
         list->clear();

@@ -351,7 +351,7 @@ void TestCareSections::familyContactsMaskedAndOrdered() {
     const QVector<Contact> contacts = {
         {"Ann", "5035551234", "", "973011234", "(503) 555-1234", "97301-1234"},
         {"Bo", "5551234", "5035550000", "97301", "(   ) 555-1234", "97301-    "},
-        {"Cy", "", "", "", "(   )    -    ", "     -    "},
+        {"Cy", "", "", "", "", ""},
     };
     for (const Contact& c : contacts) {
         relationship->setEditText(QStringLiteral("SISTER"));
@@ -372,7 +372,7 @@ void TestCareSections::familyContactsMaskedAndOrdered() {
         QCOMPARE(number(QStringLiteral("Select \"Order\" From FamilyContact Where Name = ?"), who), i);
         QCOMPARE(list->cellText(i, QStringLiteral("Home")), c.shownHome);
         QCOMPARE(list->cellText(i, QStringLiteral("Zip")), c.shownZip);
-        QCOMPARE(list->cellText(i, QStringLiteral("Office")), QStringLiteral("(   )    -    "));
+        QCOMPARE(list->cellText(i, QStringLiteral("Office")), QString()); // no phone: blank
     }
     // Modify gives the boxes the digits again; Update stores them unchanged.
     w.select(QStringLiteral("lvFamily"), 1);

@@ -489,7 +489,7 @@ void TestPersonDetailSections::specialContactPhoneAndNote() {
     };
     const QVector<Case> cases = {
         {QStringLiteral("5035551234"), QStringLiteral("5035551234"), QStringLiteral("(503) 555-1234")},
-        {QString(), QString(), QStringLiteral("(   )    -    ")},
+        {QString(), QString(), QString()}, // no phone: a blank cell
     };
     for (const Case& c : cases) {
         db().execute(QStringLiteral("Delete From SpecialContact"));

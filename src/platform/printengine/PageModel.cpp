@@ -1,6 +1,8 @@
 #include "PageModel.h"
 
+#include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
+#include "platform/system/ShellServices.h"
 
 #include <algorithm>
 
@@ -288,10 +290,25 @@ bool paintAll(QPagedPaintDevice& device, const PageModel& model, int copies, dou
 } // namespace
 
 namespace {
-// Why a file cannot be written there, in words.
-QString whyNotWritten(const QString& path, const QString& systemReason) {
-    const QString why = whyFolderUnusable(QFileInfo(path).absolutePath());
-    return why.isEmpty() ? systemReason : why;
+// Why a file cannot be written there, in words that name no file but the one asked for: the file is
+// written under a temporary name first, which the person never chose.
+QString whyNotWritten(const QString& path, const platform::Error& e) {
+    if (const QString why = whyFolderUnusable(QFileInfo(path).absolutePath()); !why.isEmpty())
+        return why;
+    switch (e.number()) {
+    case platform::fileerr::DiskFull:
+        return QStringLiteral("the disk that holds it is full");
+    case platform::fileerr::PermissionDenied:
+        return QStringLiteral("you are not allowed to write there");
+    case platform::fileerr::FileInUse:
+        return QStringLiteral("another program holds it");
+    default: {
+        // The system's words, after the name it gave them for.
+        const QString said = e.description();
+        const qsizetype at = said.lastIndexOf(QStringLiteral("': "));
+        return at < 0 ? said : said.mid(at + 3).toLower();
+    }
+    }
 }
 } // namespace
 
@@ -311,7 +328,8 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setTitle(title);
-        writer.setCreator(QStringLiteral("KestrovaHome report engine"));
+        // What the file is and which program made it; no path of this computer's.
+        writer.setCreator(ProgramName);
         writer.setResolution(720);
         writer.setPageLayout(QPageLayout(QPageSize(model.pageSize, QPageSize::Point), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0)));
@@ -325,7 +343,7 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
         platform::files::writeWholeFile(path, pdf);
     } catch (const platform::Error& e) {
         error = QStringLiteral("The PDF file %1 could not be written: %2.")
-                    .arg(name, whyNotWritten(path, e.description()));
+                    .arg(name, whyNotWritten(path, e));
         return false;
     }
     return true;

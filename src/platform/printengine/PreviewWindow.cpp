@@ -3,8 +3,6 @@
 #include "platform/system/DialogService.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,7 +15,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -200,22 +197,30 @@ void PreviewWindow::pageSetup() {
 }
 
 void PreviewWindow::exportWithDialog() {
-    // The folder the last export went to, else the person's documents: never the folder the
-    // program happens to run in.
-    static QString lastFolder;
-    if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
-        lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(lastFolder).isDir())
-        lastFolder = QDir::homePath();
-    const QString path = dialogs().saveFileName(tr("Export to PDF"), lastFolder, tr("PDF files (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!exportToPdf(path, error)) {
-        QMessageBox::warning(this, ProgramName, error);
-        return;
+    // The name proposed says what the pages are: the window's title, less what a file name cannot
+    // hold.
+    QString proposed = windowTitle().simplified();
+    proposed.replace(u'/', u'-');
+    proposed.remove(QChar(0));
+    if (proposed.isEmpty() || proposed == u"." || proposed == u"..")
+        proposed = tr("Report");
+    FileRequest request;
+    request.purpose = QStringLiteral("export");
+    request.caption = tr("Export to PDF");
+    request.start = proposed + QStringLiteral(".pdf");
+    request.filter = tr("PDF files (*.pdf)");
+    for (;;) {
+        const QString path = dialogs().saveFileName(request);
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (exportToPdf(path, error))
+            return;
+        // A place that turns out full or closed only at the writing: said, and the dialog again on
+        // the same name.
+        MsgBox(error, mb::Exclamation);
+        request.start = path;
     }
-    lastFolder = QFileInfo(path).absolutePath();
 }
 
 } // namespace platform::printengine

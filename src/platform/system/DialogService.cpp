@@ -27,9 +27,9 @@ public:
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
+    QString openFileName(const FileRequest&) override { return {}; }
+    QString saveFileName(const FileRequest&) override { return {}; }
+    QString folderName(const FileRequest&) override { return {}; }
 };
 
 ConsoleDialogs consoleDialogs;
@@ -76,29 +76,39 @@ int MsgBox(const QString& text, int style, const QString& caption) {
 }
 
 int ScriptedDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
-    shown.append({text, style, caption, QStringLiteral("message")});
+    shown.append({text, style, caption, QStringLiteral("message"), {}});
     return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& caption,
                                                  const QString& defaultText) {
-    shown.append({prompt, 0, caption, QStringLiteral("input")});
+    shown.append({prompt, 0, caption, QStringLiteral("input"), {}});
     return inputs.isEmpty() ? std::optional(defaultText) : inputs.dequeue();
 }
 
-QString ScriptedDialogs::openFileName(const QString& caption, const QString&, const QString&) {
-    shown.append({caption, 0, caption, QStringLiteral("open")});
-    return files.isEmpty() ? QString() : files.dequeue();
+QString ScriptedDialogs::chooseFile(const FileRequest& request, const QString& kind) {
+    shown.append({request.caption, 0, request.caption, kind, request});
+    for (;;) {
+        const QString file = files.isEmpty() ? QString() : files.dequeue();
+        if (file.isEmpty() || !request.refusal)
+            return file;
+        const QString why = request.refusal(file);
+        if (why.isEmpty())
+            return file;
+        messageBox(why, mb::Exclamation, request.caption.isEmpty() ? ProgramName : request.caption);
+    }
 }
 
-QString ScriptedDialogs::saveFileName(const QString& caption, const QString&, const QString&) {
-    shown.append({caption, 0, caption, QStringLiteral("save")});
-    return files.isEmpty() ? QString() : files.dequeue();
+QString ScriptedDialogs::openFileName(const FileRequest& request) {
+    return chooseFile(request, QStringLiteral("open"));
 }
 
-QString ScriptedDialogs::folderName(const QString& caption, const QString&) {
-    shown.append({caption, 0, caption, QStringLiteral("folder")});
-    return files.isEmpty() ? QString() : files.dequeue();
+QString ScriptedDialogs::saveFileName(const FileRequest& request) {
+    return chooseFile(request, QStringLiteral("save"));
+}
+
+QString ScriptedDialogs::folderName(const FileRequest& request) {
+    return chooseFile(request, QStringLiteral("folder"));
 }
 
 QStringList ScriptedDialogs::texts() const {

@@ -41,6 +41,23 @@ int defaultAnswer(int style);
 // carries its title, also before anyone has logged in.
 inline const QString ProgramName = QStringLiteral("Kestrova Home");
 
+// What a file dialog is asked for. The dialog takes the name as the person typed it, or says why
+// not and stays on it; only a choice that passes every check comes back.
+struct FileRequest {
+    // What the file is for ("export", "attachment", ...): where `start` names no place, the dialog
+    // starts where the last choice for this purpose was made.
+    QString purpose;
+    QString caption;
+    // The file or folder to show first (what the box to be filled holds). For a save, a bare name
+    // is the name proposed, in the folder of the purpose.
+    QString start;
+    // The kinds of file offered, in Qt's file-dialog form ("Words (*.a *.b)", ";;" between them).
+    // Where none of them takes every file ("*"), a file of another kind is refused.
+    QString filter;
+    // The caller's own rule: why the file or folder chosen cannot be taken ("" when it can).
+    std::function<QString(const QString& path)> refusal;
+};
+
 // Message boxes, input boxes and file dialogs go through this interface, so that tests can
 // answer them from a script and the routines below the windows need no widgets.
 class DialogService {
@@ -53,10 +70,10 @@ public:
     // A line of text; nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& caption,
                                             const QString& defaultText) = 0;
-    // A file to open or save, or "" when cancelled. `filter` is a Qt file-dialog filter.
-    virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QString folderName(const QString& caption, const QString& folder) = 0;
+    // A file to open or save, or a folder, or "" when cancelled (see FileRequest).
+    virtual QString openFileName(const FileRequest& request) = 0;
+    virtual QString saveFileName(const FileRequest& request) = 0;
+    virtual QString folderName(const FileRequest& request) = 0;
 };
 
 DialogService& dialogs();
@@ -80,7 +97,9 @@ int MsgBox(const QString& text, int style = mb::OkOnly);
 int MsgBox(const QString& text, int style, const QString& caption);
 
 // Records every box and answers from a script; unscripted boxes get the default answer of their
-// button set (OK, or the default button of a question).
+// button set (OK, or the default button of a question). A file dialog answers with the next file
+// of the script ("" cancels; none left cancels too); one the request's own rule refuses is told as
+// a warning, and the dialog answers again with the next.
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
@@ -88,6 +107,7 @@ public:
         int style = 0;
         std::optional<QString> caption;
         QString kind; // "message", "input", "open", "save", "folder"
+        FileRequest request; // of a file dialog
     };
     QVector<Shown> shown;
     QQueue<int> answers;
@@ -97,12 +117,15 @@ public:
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& caption,
                                     const QString& defaultText) override;
-    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
-    QString folderName(const QString& caption, const QString& folder) override;
+    QString openFileName(const FileRequest& request) override;
+    QString saveFileName(const FileRequest& request) override;
+    QString folderName(const FileRequest& request) override;
 
     QStringList texts() const;
     const Shown& last() const { return shown.last(); }
+
+private:
+    QString chooseFile(const FileRequest& request, const QString& kind);
 };
 
 // Installs a scripted service for the lifetime of the object.

@@ -5,6 +5,9 @@
 namespace display {
 
 QString applyPattern(const QString& value, const QString& pattern) {
+    // Nothing stored shows nothing: never the pattern's own brackets and dashes.
+    if (value.trimmed().isEmpty())
+        return {};
     const QChar place = QLatin1Char('@');
     const bool fromLeft = pattern.startsWith(QLatin1Char('!'));
     const QString body = fromLeft ? pattern.mid(1) : pattern;

@@ -21,7 +21,7 @@ inline const QString SocialSecurityMask = QStringLiteral("###-##-####");
 
 // Lays `value` into `pattern`. Characters the pattern has no place for are kept next to the places
 // (in front of the first when filling from the right, behind the last when filling from the left),
-// so nothing stored is ever hidden.
+// so nothing stored is ever hidden. An empty value (or blanks alone) shows as nothing at all.
 QString applyPattern(const QString& value, const QString& pattern);
 
 // "(555) 123-4567" from "5551234567"; seven digits leave the parentheses blank.

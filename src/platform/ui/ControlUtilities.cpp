@@ -263,6 +263,13 @@ void SelectTextOnFocus(QWidget* box) {
     target->installEventFilter(new SelectOnFocus(target));
 }
 
+void ShowChosenPath(QLineEdit* box, const QString& path) {
+    box->setText(path);
+    box->setFocus(Qt::OtherFocusReason);
+    box->deselect();
+    box->end(false);
+}
+
 void UpperCaseText(QLineEdit* box) {
     passingOn(QStringLiteral("UpperCaseText"), [&] {
         const QString upper = box->text().toUpper();

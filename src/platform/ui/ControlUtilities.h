@@ -56,6 +56,9 @@ void SelectText(QWidget* control);
 void SelectTextOnFocus(QWidget* box);
 // Upper-cases the box's text and puts the caret at its end.
 void UpperCaseText(QLineEdit* box);
+// Puts a path chosen in a file dialog into the box it fills and the keys there: the whole path,
+// the caret at its end, nothing selected, so what is typed next goes behind it.
+void ShowChosenPath(QLineEdit* box, const QString& path);
 // Empties a masked box, keeping its mask.
 void ClearMEB(QWidget* control);
 

@@ -1,6 +1,6 @@
 #include "DialogService.h"
 
-#include "FileChooser.h"
+#include "FileDialog.h"
 #include "ModalDialog.h"
 #include "TypedAhead.h"
 #include "TypingPlace.h"
@@ -37,13 +37,6 @@ QWidget* owner() {
         return about;
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                              : QApplication::activeWindow();
-}
-
-QString chooseFile(const QString& caption, const QString& folder, const QString& filter,
-                   FileChooser::Kind kind) {
-    FileChooser dialog(owner(), caption, folder, filter, kind);
-    dialog.exec();
-    return dialog.chosen();
 }
 
 bool usable(const QWidget* widget) {
@@ -186,16 +179,16 @@ std::optional<QString> WidgetDialogs::inputBox(const QString& prompt, const QStr
     return ok ? std::optional(text) : std::nullopt;
 }
 
-QString WidgetDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return chooseFile(caption, folder, filter, FileChooser::OpenFile);
+QString WidgetDialogs::openFileName(const FileRequest& request) {
+    return chooseFileFor(owner(), FileDialog::Open, request);
 }
 
-QString WidgetDialogs::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return chooseFile(caption, folder, filter, FileChooser::SaveFile);
+QString WidgetDialogs::saveFileName(const FileRequest& request) {
+    return chooseFileFor(owner(), FileDialog::Save, request);
 }
 
-QString WidgetDialogs::folderName(const QString& caption, const QString& folder) {
-    return chooseFile(caption, folder, QString(), FileChooser::Folder);
+QString WidgetDialogs::folderName(const FileRequest& request) {
+    return chooseFileFor(owner(), FileDialog::Folder, request);
 }
 
 } // namespace platform

@@ -16,9 +16,9 @@ public:
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& caption,
                                     const QString& defaultText) override;
-    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
-    QString folderName(const QString& caption, const QString& folder) override;
+    QString openFileName(const FileRequest& request) override;
+    QString saveFileName(const FileRequest& request) override;
+    QString folderName(const FileRequest& request) override;
 };
 
 // The window the messages asked while it lives are about, whichever window is active when they

@@ -1,0 +1,483 @@
+#include "FileDialog.h"
+
+#include "ModalDialog.h"
+
+#include "InputGuards.h"
+
+#include "platform/system/FileOperations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+// The last choice of each purpose in this run: a file's folder, or the folder chosen. Kept in
+// memory only, so that the names of folders a person keeps records in are written nowhere.
+QHash<QString, QString>& lastPlaces() {
+    static QHash<QString, QString> places;
+    return places;
+}
+
+// While a file dialog is open, whatever it makes (a new folder, the toolkit's own settings of the
+// dialog) is its maker's alone from its creation.
+class PrivateFiles {
+public:
+    PrivateFiles() : m_before(::umask(077)) { ::umask(m_before | 077); }
+    ~PrivateFiles() { ::umask(m_before); }
+    PrivateFiles(const PrivateFiles&) = delete;
+    PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+private:
+    mode_t m_before;
+};
+
+// The patterns of one kind of file: those between its last brackets, else the whole text; "*" and
+// none both mean every file (an empty list).
+QStringList patternsOf(const QString& kind) {
+    static const QRegularExpression bracketed(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    const auto m = bracketed.match(kind);
+    QStringList patterns = (m.hasMatch() ? m.captured(1) : kind).split(u' ', Qt::SkipEmptyParts);
+    patterns.removeAll(QStringLiteral("*"));
+    patterns.removeAll(QStringLiteral("*.*"));
+    return patterns;
+}
+
+QStringList kindsOf(const QString& filter) {
+    QStringList kinds = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    for (QString& kind : kinds)
+        kind = kind.trimmed();
+    kinds.removeAll(QString());
+    return kinds;
+}
+
+// Whether a file of this name is of a kind offered (every name is, where a kind takes every file).
+bool ofAKindOffered(const QString& filter, const QString& fileName) {
+    const QStringList kinds = kindsOf(filter);
+    if (kinds.isEmpty())
+        return true;
+    for (const QString& kind : kinds) {
+        const QStringList patterns = patternsOf(kind);
+        if (patterns.isEmpty())
+            return true;
+        for (const QString& pattern : patterns) {
+            if (QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(fileName).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
+// The extension a save puts on a name without one: that of the only kind of file offered, where it
+// has one.
+QString singleExtension(const QString& filter) {
+    static const QRegularExpression single(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
+    const auto m = single.match(filter.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A choice checked against the rules: the path it comes to, and why it cannot be taken ("" when it
+// can); whether a file of that name is there already.
+struct Verdict {
+    QString path;
+    QString refusal;
+    bool exists = false;
+};
+
+Verdict judge(FileDialog::Kind kind, const FileRequest& request, const QString& chosen) {
+    Verdict v{QDir::cleanPath(chosen), {}, false};
+    QFileInfo info(v.path);
+    const QString shown = QDir::toNativeSeparators(v.path);
+    // A name ending in a separator names a folder, never a file of that name.
+    if (chosen.endsWith(u'/') && !info.isDir()) {
+        v.refusal = QStringLiteral("There is no folder %1.").arg(shown);
+        return v;
+    }
+    switch (kind) {
+    case FileDialog::Open:
+        if (!info.isFile()) {
+            v.refusal = QStringLiteral("There is no file %1.").arg(shown);
+            return v;
+        }
+        if (!ofAKindOffered(request.filter, info.fileName())) {
+            v.refusal =
+                QStringLiteral("The file %1 cannot be used here: it is not one of these kinds of file: %2.")
+                    .arg(shown, kindsOf(request.filter).join(QStringLiteral("; ")));
+            return v;
+        }
+        break;
+    case FileDialog::Save: {
+        // Only a name without an extension gets one: "x." becomes "x.pdf", never "x..pdf".
+        const QString extension = singleExtension(request.filter);
+        if (info.suffix().isEmpty() && !extension.isEmpty()) {
+            if (!v.path.endsWith(u'.'))
+                v.path += u'.';
+            v.path += extension;
+            info = QFileInfo(v.path);
+        }
+        if (const QString why = files::whyFileNameUnusable(v.path); !why.isEmpty()) {
+            v.refusal = QStringLiteral("The file cannot be saved under this name: %1.").arg(why);
+            return v;
+        }
+        v.exists = info.exists();
+        break;
+    }
+    case FileDialog::Folder:
+        if (!info.isDir()) {
+            v.refusal =
+                QStringLiteral("There is no folder %1.\nThe New Folder button beside \"Look in\" makes one.")
+                    .arg(shown);
+            return v;
+        }
+        break;
+    }
+    if (request.refusal)
+        v.refusal = request.refusal(v.path);
+    return v;
+}
+
+void tell(QWidget* over, const QString& caption, const QString& text) {
+    const Modal<QMessageBox> box(QMessageBox::Warning, caption.isEmpty() ? ProgramName : caption, text,
+                                 QMessageBox::Ok, over);
+    box->setTextFormat(Qt::PlainText);
+    box->exec();
+}
+
+bool replaceWanted(QWidget* over, const QString& caption, const QString& path) {
+    const Modal<QMessageBox> box(
+        QMessageBox::Warning, caption.isEmpty() ? ProgramName : caption,
+        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No, over);
+    box->setDefaultButton(QMessageBox::No);
+    box->setTextFormat(Qt::PlainText);
+    return box->exec() == QMessageBox::Yes;
+}
+
+// The places beside the list: the computer, what the person keeps there (less folders that are
+// gone), home, the desktop, documents and downloads, and the drives the desktop mounted for the
+// person (a USB stick, under /media or /run/media).
+QList<QUrl> withPlaces(const QList<QUrl>& kept) {
+    // The computer (its drives and the root) first.
+    QList<QUrl> urls{QUrl(QStringLiteral("file:"))};
+    for (const QUrl& url : kept)
+        if (url != urls.first() && (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isDir()))
+            urls << url;
+    const auto add = [&urls](const QString& path) {
+        if (path.isEmpty() || !QFileInfo(path).isDir())
+            return;
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+        if (!urls.contains(url))
+            urls << url;
+    };
+    add(QDir::homePath());
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::DownloadLocation})
+        add(QStandardPaths::writableLocation(location));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (volume.isValid() && volume.isReady() &&
+            (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/"))))
+            add(root);
+    }
+    return urls;
+}
+
+} // namespace
+
+QString fileDialogStart(FileDialog::Kind kind, const FileRequest& request) {
+    const QString& given = request.start;
+    if (!given.trimmed().isEmpty() && QDir::isAbsolutePath(given)) {
+        const QFileInfo info(given);
+        if (info.isDir())
+            return QDir::cleanPath(given);
+        if (kind != FileDialog::Folder &&
+            (info.isFile() || (kind == FileDialog::Save && info.dir().exists())))
+            return given;
+        for (QString up = info.absolutePath();; up = QFileInfo(up).absolutePath()) {
+            if (QFileInfo(up).isDir())
+                return up;
+            if (QDir(up).isRoot())
+                break;
+        }
+    }
+    QString folder = lastPlaces().value(request.purpose);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    if (kind == FileDialog::Save && !given.trimmed().isEmpty() && !QDir::isAbsolutePath(given))
+        return QDir(folder).filePath(given);
+    return folder;
+}
+
+FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, const QString& start)
+    : QFileDialog(parent, request.caption), m_kind(kind), m_request(request) {
+    setAcceptMode(kind == Save ? AcceptSave : AcceptOpen);
+    setFileMode(kind == Save ? AnyFile : kind == Folder ? Directory : ExistingFile);
+    if (kind == Folder)
+        setOption(ShowDirsOnly);
+    else if (!request.filter.isEmpty())
+        setNameFilter(request.filter);
+    setSidebarUrls(withPlaces(sidebarUrls()));
+
+    const QFileInfo info(start);
+    if (info.isDir()) {
+        setDirectory(start);
+    } else {
+        setDirectory(info.absolutePath());
+        selectFile(start);
+        if (QLineEdit* edit = nameBox())
+            edit->setText(info.fileName()); // as it stands, never read as a list of names
+    }
+
+    if (QLineEdit* edit = nameBox()) {
+        // A tab typed or pasted in a name is part of it (the input guards read this).
+        edit->setProperty(FileNameBoxProperty, true);
+        // The dialog's own check of the name reads quotes as a list of names and may refuse a good
+        // name without a word: the name is checked here, and a refusal said.
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (QPushButton* button = acceptButton(); button && acceptWanted())
+                button->setEnabled(true);
+        });
+        if (QPushButton* button = acceptButton())
+            button->installEventFilter(this);
+    }
+    // A folder renamed while the dialog is in it (Enter pressed on a new folder before its name was
+    // being edited goes into it, and the name typed then renames it): the dialog follows it, so it
+    // never stays in a folder that is gone.
+    if (auto* files = findChild<QFileSystemModel*>()) {
+        connect(
+            files, &QFileSystemModel::fileRenamed, this,
+            [this](const QString& path, const QString& oldName, const QString& newName) {
+                const QString was = QDir(path).filePath(oldName);
+                const QString here = directory().absolutePath();
+                if (here == was || here.startsWith(was + u'/'))
+                    setDirectory(QDir(path).filePath(newName) + here.mid(was.size()));
+            },
+            Qt::QueuedConnection);
+    }
+    // Hidden files are shown and hidden again by Ctrl+H, as in the desktop's file dialogs.
+    if (auto* hidden = findChild<QAction*>(QStringLiteral("qt_show_hidden_action"))) {
+        hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+        hidden->setShortcutContext(Qt::WindowShortcut);
+        addAction(hidden);
+    }
+    // Room for a folder of files: the size, the kind ("PDF document") and the date show whole, the
+    // name takes the rest.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QFontMetrics metrics = fontMetrics();
+    const int em = metrics.horizontalAdvance(u'M');
+    resize(size().expandedTo(QSize(72 * em, 30 * metrics.height())));
+    // The places show their names whole.
+    if (auto* split = findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2) {
+        const int places = 12 * em;
+        if (const QList<int> sizes = split->sizes(); sizes.value(0) < places)
+            split->setSizes({places, qMax(places, width() - places)});
+    }
+}
+
+QString FileDialog::chosen() const {
+    if (result() != Accepted)
+        return {};
+    return m_checked ? m_chosen : selectedFiles().value(0);
+}
+
+QLineEdit* FileDialog::nameBox() const {
+    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QPushButton* FileDialog::acceptButton() const {
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(m_kind == Save ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+                   : nullptr;
+}
+
+bool FileDialog::acceptWanted() const {
+    const QLineEdit* edit = nameBox();
+    return m_kind == Folder || (edit && !edit->text().isEmpty());
+}
+
+bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && watched == acceptButton()) {
+        QPushButton* button = acceptButton();
+        if (!button->isEnabled() && acceptWanted())
+            button->setEnabled(true);
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
+
+QString FileDialog::pickedFolder() const {
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    if (!list || !list->selectionModel())
+        return {};
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return {};
+    const QString path = rows.first().data(QFileSystemModel::FilePathRole).toString();
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+void FileDialog::backToName() {
+    // Keys go on into the name, behind what is there.
+    activateWindow();
+    if (QLineEdit* edit = nameBox()) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->deselect();
+        edit->end(false);
+    }
+}
+
+void FileDialog::accept() {
+    QLineEdit* edit = nameBox();
+    if (!edit || !edit->isVisible()) {
+        QFileDialog::accept(); // the desktop's own dialog: its choice is checked once it has closed
+        return;
+    }
+    const QString folder = directory().absolutePath();
+    const QString typed = edit->text();
+    if (typed.isEmpty()) {
+        // No name: the folder picked in the list (a new folder just named), else the one shown.
+        if (m_kind == Folder) {
+            const QString picked = pickedFolder();
+            const Verdict verdict = judge(m_kind, m_request, picked.isEmpty() ? folder : picked);
+            if (!verdict.refusal.isEmpty()) {
+                tell(this, windowTitle(), verdict.refusal);
+                backToName();
+                return;
+            }
+            m_chosen = verdict.path;
+            m_checked = true;
+            QDialog::accept();
+        }
+        return;
+    }
+    const QString path = typed == u"~" || typed.startsWith(QStringLiteral("~/"))
+                             ? QDir::homePath() + typed.mid(1)
+                             : QDir(folder).absoluteFilePath(typed);
+    const QFileInfo info(path);
+    if (m_kind != Folder && typed.contains(u'*') && !info.exists()) {
+        // A pattern: the list shows the files it matches.
+        if (QFileInfo(info.absolutePath()).isDir())
+            setDirectory(info.absolutePath());
+        const QString pattern = info.fileName();
+        QStringList kinds = nameFilters();
+        kinds.removeAll(pattern);
+        kinds.prepend(pattern);
+        setNameFilters(kinds);
+        selectNameFilter(pattern);
+        edit->clear();
+        return;
+    }
+    if (m_kind != Folder && info.isDir()) {
+        // A folder typed in: the dialog goes there.
+        setDirectory(info.absoluteFilePath());
+        edit->clear();
+        return;
+    }
+    const Verdict verdict = judge(m_kind, m_request, path);
+    if (!verdict.refusal.isEmpty()) {
+        tell(this, windowTitle(), verdict.refusal);
+        backToName();
+        return;
+    }
+    if (m_kind == Save && verdict.exists && !replaceWanted(this, windowTitle(), verdict.path)) {
+        backToName();
+        return;
+    }
+    m_chosen = verdict.path;
+    m_checked = true;
+    QDialog::accept();
+}
+
+namespace {
+
+// The window a dialog was asked from has the keys again once the dialog is gone, also where no
+// window manager hands the activation back: typing goes on there without a click.
+class KeysBack {
+public:
+    explicit KeysBack(QWidget* parent) : m_window(parent ? parent->window() : QApplication::activeWindow()) {}
+    ~KeysBack() {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->activateWindow();
+        // The window system says where the keys went only after the dialog is hidden.
+        QTimer::singleShot(150, m_window, [window = m_window] {
+            if (window && window->isVisible() && !QApplication::activeWindow() &&
+                !QApplication::activeModalWidget())
+                window->activateWindow();
+        });
+    }
+    KeysBack(const KeysBack&) = delete;
+    KeysBack& operator=(const KeysBack&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+QString chooseFileFor(QWidget* parent, FileDialog::Kind kind, const FileRequest& request) {
+    const KeysBack keysBack(parent);
+    const PrivateFiles privately;
+    QString start = fileDialogStart(kind, request);
+    for (;;) {
+        // Made on the heap: the window it was asked from may go while it is up, and take it along.
+        Modal<FileDialog> dialog(parent, kind, request, start);
+        if (dialog.exec() != QDialog::Accepted || !dialog)
+            return {};
+        QString path = dialog->chosen();
+        if (!dialog->checked()) {
+            // The desktop's own dialog: the same rules, and the dialog again on the same name.
+            const QString caption = dialog->windowTitle();
+            const Verdict verdict = judge(kind, request, path);
+            FileRequest again = request;
+            again.start = verdict.path;
+            if (!verdict.refusal.isEmpty()) {
+                tell(parent, caption, verdict.refusal);
+                start = fileDialogStart(kind, again);
+                continue;
+            }
+            // The desktop's dialog asked before replacing the file it named; a file named only
+            // with the extension added is asked about here.
+            if (kind == FileDialog::Save && verdict.exists && verdict.path != QDir::cleanPath(path) &&
+                !replaceWanted(parent, caption, verdict.path)) {
+                start = fileDialogStart(kind, again);
+                continue;
+            }
+            path = verdict.path;
+        }
+        if (!request.purpose.isEmpty())
+            lastPlaces()[request.purpose] =
+                kind == FileDialog::Folder ? path : QFileInfo(path).absolutePath();
+        return path;
+    }
+}
+
+} // namespace platform
