@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -38,15 +39,33 @@ struct ModalStep {
     std::function<void(QWidget*)> act;
 };
 
-// Runs the steps in turn on the modal windows as they come. The next look is set up before a step
-// acts, as a step may open a modal window of its own and wait for it.
-void runModalSteps(std::shared_ptr<QList<ModalStep>> steps) {
-    QTimer::singleShot(20, qApp, [steps] {
+// Runs the steps in turn on the modal windows as they come, each once its window is the active one
+// (its keys and shortcuts work only then, which a loaded machine makes late). The next look is set up
+// before a step acts, as a step may open a modal window of its own and wait for it. A step that
+// failed, or a window that never came, closes what is still up: the test ends with its failure
+// instead of waiting for ever.
+void runModalSteps(std::shared_ptr<QList<ModalStep>> steps, QDeadlineTimer deadline = QDeadlineTimer(20000)) {
+    QTimer::singleShot(20, qApp, [steps, deadline] {
         if (steps->isEmpty())
             return;
-        runModalSteps(steps);
+        if (QTest::currentTestFailed() || deadline.hasExpired()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail("a dialog step never found its window", __FILE__, __LINE__);
+            steps->clear();
+            for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+                else
+                    QApplication::activeModalWidget()->close();
+            }
+            return;
+        }
+        runModalSteps(steps, deadline);
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && steps->first().ready(modal))
+        // A name box's list of completions over it counts as the window.
+        const QWidget* active = QApplication::activeWindow();
+        const bool activeNow = active && (active == modal || active->windowType() == Qt::Popup);
+        if (modal && activeNow && steps->first().ready(modal))
             steps->takeFirst().act(modal);
     });
 }
@@ -177,59 +196,92 @@ void TestFileDialog::theNameTypedIsTakenOrRefused_data() {
     const QString pdf = QStringLiteral("PDF files (*.pdf)");
     const QString odd = QStringLiteral("a; \"b\".txt");
     QTest::newRow("open: a name that is no file is refused; quotes and a semicolon are a name")
-        << open << "" << text << "" << "" << "" << QStringList{"missing.txt", odd}
-        << QStringList{"There is no file"} << false << odd;
+        << open << "" << text << ""
+        << ""
+        << "" << QStringList{"missing.txt", odd} << QStringList{"There is no file"} << false << odd;
     QTest::newRow("open: starts at the file given, offering it")
-        << open << "Sub folder/inner.txt" << text << "" << "Sub folder" << "inner.txt" << QStringList{"<Return>"}
-        << QStringList() << false << "Sub folder/inner.txt";
+        << open << "Sub folder/inner.txt" << text << ""
+        << "Sub folder"
+        << "inner.txt" << QStringList{"<Return>"} << QStringList() << false << "Sub folder/inner.txt";
     QTest::newRow("open: a folder typed is gone into")
-        << open << "" << text << "" << "" << "" << QStringList{"Sub folder", "inner.txt"} << QStringList()
-        << false << "Sub folder/inner.txt";
+        << open << "" << text << ""
+        << ""
+        << "" << QStringList{"Sub folder", "inner.txt"} << QStringList() << false << "Sub folder/inner.txt";
     QTest::newRow("open: a start that is gone shows the nearest folder")
-        << open << "Sub folder/gone/deeper/x.txt" << text << "" << "Sub folder" << ""
-        << QStringList{"inner.txt"} << QStringList() << false << "Sub folder/inner.txt";
+        << open << "Sub folder/gone/deeper/x.txt" << text << ""
+        << "Sub folder"
+        << "" << QStringList{"inner.txt"} << QStringList() << false << "Sub folder/inner.txt";
     QTest::newRow("open: a file of a kind not offered is refused")
-        << open << "" << "Sound (*.wav)" << "" << "" << "" << QStringList{odd, "bell.WAV"}
+        << open << ""
+        << "Sound (*.wav)"
+        << ""
+        << ""
+        << "" << QStringList{odd, "bell.WAV"}
         << QStringList{"is not one of these kinds of file: Sound (*.wav)"} << false << "bell.WAV";
     QTest::newRow("folder: one that is not there is refused, the keys go on behind it")
-        << folder << "" << "" << "" << "" << "" << QStringList{"nowhere", "+QQ", "Sub folder"}
-        << QStringList{"nowhere.", "nowhereQQ."} << false << "Sub folder";
+        << folder << ""
+        << ""
+        << ""
+        << ""
+        << "" << QStringList{"nowhere", "+QQ", "Sub folder"} << QStringList{"nowhere.", "nowhereQQ."} << false
+        << "Sub folder";
     QTest::newRow("folder: no name takes the one shown")
-        << folder << "Sub folder" << "" << "" << "Sub folder" << "" << QStringList{"<Return>"} << QStringList()
-        << false << "Sub folder";
+        << folder << "Sub folder"
+        << ""
+        << ""
+        << "Sub folder"
+        << "" << QStringList{"<Return>"} << QStringList() << false << "Sub folder";
     QTest::newRow("folder: the caller's rule refuses one, with its reason")
-        << folder << "" << "" << "Sub folder" << "" << "" << QStringList{"Sub folder", "Other"}
-        << QStringList{"not this one"} << false << "Other";
+        << folder << ""
+        << ""
+        << "Sub folder"
+        << ""
+        << "" << QStringList{"Sub folder", "Other"} << QStringList{"not this one"} << false << "Other";
     QTest::newRow("save: quotes and semicolons kept, the one extension added")
-        << save << "" << pdf << "" << "" << "" << QStringList{"q\"d; e"} << QStringList() << false << "q\"d; e.pdf";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"q\"d; e"} << QStringList() << false << "q\"d; e.pdf";
     QTest::newRow("save: what the widget dialog reads as a list of names is one name")
-        << save << "" << pdf << "" << "" << "" << QStringList{"\"a\" \"b\""} << QStringList() << false
-        << "\"a\" \"b\".pdf";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"\"a\" \"b\""} << QStringList() << false << "\"a\" \"b\".pdf";
     QTest::newRow("save: brackets and blanks kept")
-        << save << "" << pdf << "" << "" << "" << QStringList{" a [b] (c)  d "} << QStringList() << false
-        << " a [b] (c)  d .pdf";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{" a [b] (c)  d "} << QStringList() << false << " a [b] (c)  d .pdf";
     QTest::newRow("save: an extension of its own is kept")
-        << save << "" << pdf << "" << "" << "" << QStringList{"Notes.v2"} << QStringList() << false << "Notes.v2";
-    QTest::newRow("save: .PDF is an extension") << save << "" << pdf << "" << "" << "" << QStringList{"Report.PDF"}
-                                                << QStringList() << false << "Report.PDF";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"Notes.v2"} << QStringList() << false << "Notes.v2";
+    QTest::newRow("save: .PDF is an extension")
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"Report.PDF"} << QStringList() << false << "Report.PDF";
     QTest::newRow("save: replacing is asked once, and No keeps the dialog on the name")
-        << save << "" << pdf << "" << "" << "" << QStringList{"old", "new"} << QStringList{"old.pdf already exists"}
-        << false << "new.pdf";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"old", "new"} << QStringList{"old.pdf already exists"} << false << "new.pdf";
     QTest::newRow("save: replacing is asked once, and Yes takes the file")
-        << save << "" << pdf << "" << "" << "" << QStringList{"old.pdf"} << QStringList{"old.pdf already exists"}
-        << true << "old.pdf";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"old.pdf"} << QStringList{"old.pdf already exists"} << true << "old.pdf";
     QTest::newRow("save: into a folder typed with the name")
-        << save << "" << pdf << "" << "" << "" << QStringList{"Sub folder/new.pdf"} << QStringList() << false
-        << "Sub folder/new.pdf";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"Sub folder/new.pdf"} << QStringList() << false << "Sub folder/new.pdf";
     QTest::newRow("save: a name the file system refuses")
-        << save << "" << pdf << "" << "" << "" << QStringList{QString(300, u'n')}
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{QString(300, u'n')}
         << QStringList{"bytes long, and the file system takes at most"} << false << "";
     QTest::newRow("save: a name ending in a separator is a folder, not a file")
-        << save << "" << pdf << "" << "" << "" << QStringList{"not yet/"} << QStringList{"There is no folder"} << false
-        << "";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"not yet/"} << QStringList{"There is no folder"} << false << "";
     QTest::newRow("save: a folder that is not there")
-        << save << "" << pdf << "" << "" << "" << QStringList{"no such folder/x.pdf"} << QStringList{"does not exist"}
-        << false << "";
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"no such folder/x.pdf"} << QStringList{"does not exist"} << false << "";
 }
 
 // The dialog takes the name typed as it stands, in the folder shown, or says why not and stays on
@@ -291,7 +343,8 @@ void TestFileDialog::theNameTypedIsTakenOrRefused() {
                            if (!box)
                                return;
                            said << box->text();
-                           QAbstractButton* answer = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+                           QAbstractButton* answer =
+                               box->button(replace ? QMessageBox::Yes : QMessageBox::No);
                            // Unless the file is replaced, the dialog stays on the name.
                            if (!answer || !replace) {
                                refusedNames << lastName;
@@ -342,15 +395,16 @@ void TestFileDialog::aFileIsChosenInTheListByKeys() {
     QStringList shown;
     // Enters the row once the folder's rows are read (they come as the model reads the folder).
     const auto enterRow = [&](const QString& name, int key) {
-        return ModalStep{[name](QWidget* modal) { return isDialog(modal) && rowNamed(modal, name).isValid(); },
-                         [&shown, &dir, name, key](QWidget* modal) {
-                             QAbstractItemView* list = shownList(modal);
-                             list->setFocus();
-                             list->setCurrentIndex(rowNamed(modal, name));
-                             QTest::keyClick(list, Qt::Key(key));
-                             if (auto* dialog = fileDialog(modal))
-                                 shown << QDir(dir.path()).relativeFilePath(dialog->directory().absolutePath());
-                         }};
+        return ModalStep{
+            [name](QWidget* modal) { return isDialog(modal) && rowNamed(modal, name).isValid(); },
+            [&shown, &dir, name, key](QWidget* modal) {
+                QAbstractItemView* list = shownList(modal);
+                list->setFocus();
+                list->setCurrentIndex(rowNamed(modal, name));
+                QTest::keyClick(list, Qt::Key(key));
+                if (auto* dialog = fileDialog(modal))
+                    shown << QDir(dir.path()).relativeFilePath(dialog->directory().absolutePath());
+            }};
     };
     auto steps = std::make_shared<QList<ModalStep>>();
     steps->append(enterRow(QStringLiteral("Sub folder"), Qt::Key_Return));
@@ -463,8 +517,9 @@ void TestFileDialog::aFolderRenamedWhileTheDialogIsInItIsFollowed() {
     // Chosen once the dialog is in the renamed folder (or after a second, to fail rather than hang).
     auto looks = std::make_shared<int>(0);
     steps->append({[&root, looks](QWidget* modal) {
-                       return isDialog(modal) && (++*looks > 50 || fileDialog(modal)->directory().absolutePath() ==
-                                                                      root.filePath(QStringLiteral("Backups 2026")));
+                       return isDialog(modal) &&
+                              (++*looks > 50 || fileDialog(modal)->directory().absolutePath() ==
+                                                    root.filePath(QStringLiteral("Backups 2026")));
                    },
                    [](QWidget* modal) {
                        auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -514,21 +569,24 @@ void TestFileDialog::eachPurposeStartsWhereItsLastChoiceWas() {
         });
         return seen;
     };
-    QCOMPARE(withDialog(FileDialog::Open, request(QStringLiteral("attachment test"), one.path()), typeIn("a.txt")),
-             QDir(one.path()).filePath(QStringLiteral("a.txt")));
+    QCOMPARE(
+        withDialog(FileDialog::Open, request(QStringLiteral("attachment test"), one.path()), typeIn("a.txt")),
+        QDir(one.path()).filePath(QStringLiteral("a.txt")));
     QCOMPARE(withDialog(FileDialog::Open, request(QStringLiteral("sound test"), two.path()), typeIn("b.txt")),
              QDir(two.path()).filePath(QStringLiteral("b.txt")));
-    QCOMPARE(withDialog(FileDialog::Folder, request(QStringLiteral("backup test"), two.path()), typeIn("Backups")),
-             QDir(two.path()).filePath(QStringLiteral("Backups")));
+    QCOMPARE(
+        withDialog(FileDialog::Folder, request(QStringLiteral("backup test"), two.path()), typeIn("Backups")),
+        QDir(two.path()).filePath(QStringLiteral("Backups")));
 
     QCOMPARE(look(FileDialog::Open, request(QStringLiteral("attachment test"), QString())),
              (QStringList{one.path(), ""}));
-    QCOMPARE(look(FileDialog::Open, request(QStringLiteral("sound test"), QString())), (QStringList{two.path(), ""}));
+    QCOMPARE(look(FileDialog::Open, request(QStringLiteral("sound test"), QString())),
+             (QStringList{two.path(), ""}));
     QCOMPARE(look(FileDialog::Folder, request(QStringLiteral("backup test"), QString())),
              (QStringList{QDir(two.path()).filePath(QStringLiteral("Backups")), ""}));
     // What the box holds comes first: the file it names is offered.
-    QCOMPARE(look(FileDialog::Open,
-                  request(QStringLiteral("attachment test"), QDir(two.path()).filePath(QStringLiteral("b.txt")))),
+    QCOMPARE(look(FileDialog::Open, request(QStringLiteral("attachment test"),
+                                            QDir(two.path()).filePath(QStringLiteral("b.txt")))),
              (QStringList{two.path(), "b.txt"}));
     // A cancelled dialog changes nothing.
     QCOMPARE(look(FileDialog::Open, request(QStringLiteral("attachment test"), QString())),
@@ -541,12 +599,14 @@ void TestFileDialog::eachPurposeStartsWhereItsLastChoiceWas() {
 
     // A save proposes the name it is given, as it stands, in the folder of its purpose.
     const QString proposed = QStringLiteral("Record Face Sheet - O'Hara, Ben \"Jr\".pdf");
-    QCOMPARE(withDialog(FileDialog::Save, request(QStringLiteral("export test"), one.path()), typeIn("x.pdf")),
-             QDir(one.path()).filePath(QStringLiteral("x.pdf")));
+    QCOMPARE(
+        withDialog(FileDialog::Save, request(QStringLiteral("export test"), one.path()), typeIn("x.pdf")),
+        QDir(one.path()).filePath(QStringLiteral("x.pdf")));
     QCOMPARE(look(FileDialog::Save, request(QStringLiteral("export test"), proposed)),
              (QStringList{one.path(), proposed}));
-    QCOMPARE(withDialog(FileDialog::Save, request(QStringLiteral("export test"), proposed), typeIn("<Return>")),
-             QDir(one.path()).filePath(proposed));
+    QCOMPARE(
+        withDialog(FileDialog::Save, request(QStringLiteral("export test"), proposed), typeIn("<Return>")),
+        QDir(one.path()).filePath(proposed));
 }
 
 // The scripted service stands for the dialog in tests of windows: a choice the caller's rule refuses
