@@ -89,6 +89,8 @@ public:
     // pending.
     void replaceUnflushed(const QString& target);
     bool nameless() const { return m_nameless; }
+    // The temporary name it has (or takes) in its folder, or its path when made by its path.
+    const QString& temporaryName() const { return m_fallbackName; }
 
 private:
     void create(const QByteArray& folder, Start start, unsigned mode);

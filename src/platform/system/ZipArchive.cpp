@@ -1,14 +1,21 @@
 #include "ZipArchive.h"
 
 #include "Error.h"
+#include "FilePlacing.h"
 #include "ShellServices.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace platform::zip {
@@ -88,6 +95,14 @@ QVector<Entry> listEntries(const Archive& a, const QString& archive) {
         Entry e;
         e.index = i;
         e.name = QString::fromUtf8(st.name ? st.name : "");
+        if (const char* stored = zip_get_name(a.za, zip_uint64_t(i), ZIP_FL_ENC_RAW)) {
+            for (const char* c = stored; *c; ++c) {
+                if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) {
+                    e.storedControl = true;
+                    break;
+                }
+            }
+        }
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.directory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
         zip_uint8_t system = 0;
@@ -111,13 +126,44 @@ QVector<Entry> entries(const QString& archive) {
     return listEntries(a, archive);
 }
 
+namespace {
+
+// The signs the old DOS code page shows for the bytes of control characters (1 to 31, and 127),
+// which a name read in that code page holds in their place.
+bool isControlSign(char16_t c) {
+    static constexpr char16_t Signs[] = {
+        0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9, 0x2642,
+        0x2640, 0x266a, 0x266b, 0x263c, 0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac,
+        0x21a8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc, 0x2302};
+    return std::find(std::begin(Signs), std::end(Signs), c) != std::end(Signs);
+}
+
+bool isControl(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+// A name with control characters as a message shows it: each one as "?".
+QString shownWithoutControls(const Entry& entry) {
+    QString shown = entry.name;
+    for (QChar& c : shown) {
+        if (isControl(c) || (entry.storedControl && isControlSign(c.unicode())))
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
+} // namespace
+
+bool hasControlCharacters(const Entry& entry) {
+    return entry.storedControl || std::any_of(entry.name.cbegin(), entry.name.cend(), isControl);
+}
+
 QString refusalReason(const Entry& entry) {
     const QString& name = entry.name;
     if (entry.link)
         return QStringLiteral("\"%1\" is a link").arg(name);
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("\"%1\" has control characters in its name").arg(name);
+    if (hasControlCharacters(entry))
+        return QStringLiteral("\"%1\" has control characters in its name").arg(shownWithoutControls(entry));
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
         return QStringLiteral("\"%1\" is an absolute path").arg(name);
@@ -155,9 +201,10 @@ Error writeFailure(const Error& e, const QString& words) {
     }
 }
 
-// Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it.
+// Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it. Returns the
+// CRC-32 of what it wrote.
 template <typename Out>
-void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
+quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
                  const QString& target, const files::Progress& progress, files::Flush flush) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
@@ -167,6 +214,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
                                              QString::fromLocal8Bit(zip_strerror(a.za))));
     const auto couldNotWrite = [&target] { return QStringLiteral("Could not write '%1'.").arg(target); };
     qint64 written = 0;
+    quint32 crc = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.zf, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
@@ -185,6 +233,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
             throw writeFailure(e, couldNotWrite());
         }
         written += n;
+        crc = files::crc32(crc, buffer.constData(), n);
         if (progress)
             progress(written, entry.size);
     }
@@ -197,6 +246,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
     } catch (const Error& e) {
         throw writeFailure(e, couldNotWrite());
     }
+    return crc;
 }
 
 void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
@@ -236,11 +286,11 @@ void Reader::extract(const Entry& entry, const QString& target, const files::Pro
     extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress, flush, mode);
 }
 
-void Reader::extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress,
-                     files::Flush flush) {
+quint32 Reader::extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress,
+                        files::Flush flush) {
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
-    extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress, flush);
+    return extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress, flush);
 }
 
 namespace {

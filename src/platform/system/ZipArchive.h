@@ -21,6 +21,10 @@ struct Entry {
     bool directory = false;
     bool link = false;
     int permissions = -1; // the Unix permission bits stored with it (unzip gives them), -1 when none
+    // Its name as stored holds a control character (a byte below 32, or 127): told from the bytes,
+    // as a name without the archive's UTF-8 mark is read as the old DOS code page, which shows
+    // those bytes as printable signs ("bad\x01name" as "bad☺name").
+    bool storedControl = false;
 };
 
 // The words for an error code of zip_open (libzip's ZIP_ER_ numbers), for messages.
@@ -32,8 +36,12 @@ QVector<Entry> entries(const QString& archive);
 
 // Why an entry must not be extracted, or "" when it is safe: a name that climbs out of its folder
 // (".."), an absolute name (a leading separator or a drive letter), a link, or a name with control
-// characters.
+// characters, whatever their encoding (see Entry::storedControl; and the control characters of
+// Unicode in a name read as UTF-8).
 QString refusalReason(const Entry& entry);
+
+// Whether the entry's name holds control characters, as stored or as read (see refusalReason).
+bool hasControlCharacters(const Entry& entry);
 
 // The entry's file name without its stored folders ("" for a folder entry).
 QString baseName(const Entry& entry);
@@ -60,8 +68,9 @@ public:
     void extract(const Entry& entry, const QString& target, const files::Progress& progress = {},
                  files::Flush flush = files::Flush::Now, unsigned mode = 0600);
     // The same into a file being made (finished, not yet placed): a stop meanwhile leaves nothing.
-    void extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress = {},
-                 files::Flush flush = files::Flush::Now);
+    // Returns the CRC-32 of what it wrote (files::crc32).
+    quint32 extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress = {},
+                    files::Flush flush = files::Flush::Now);
 
 private:
     struct State;
