@@ -630,11 +630,7 @@ void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, co
         if (list.size() != 1 || list.first().name != fileName(databasePath) || list.first().size != size)
             throw Error(fileerr::PathFileAccess,
                         QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
-        // It holds the health records: the owner's alone, whatever wrote it.
-        if (!QFile::setPermissions(archive.path(), QFile::ReadOwner | QFile::WriteOwner))
-            throw Error(
-                fileerr::PathFileAccess,
-                QStringLiteral("The zip file %1 could not be made private.").arg(fileName(archivePath)));
+        // It holds the health records: the owner's alone from its creation (writeSingleEntry).
         archive.replace(archivePath);
     });
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+struct zip;
+
 namespace platform::zip {
 
 // Reading zip archives that come from outside (fix files on the desktop). Nothing here writes
@@ -87,10 +89,18 @@ using ContentReader = std::function<void(qint64 offset, char* data, qint64 lengt
 
 // Writes a new archive at `archive` (which must not exist) holding one entry, `entryName`, of
 // `size` bytes read through `read`: for a file that must not be opened a second time while it is
-// read (see db::WriteLock). The archive is complete when this returns; on failure it is removed.
-// The archive and its entry are the owner's alone from the start.
+// read (see db::WriteLock). The archive is complete and on the disk when this returns; on failure
+// it is removed. The archive is its owner's alone from its creation (the zip library writes into a
+// file this makes, never one of its own), and so is its entry once unzipped.
 // Raises 58 when the archive exists and 75 when it cannot be written.
 void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
                       const ContentReader& read, const files::Progress& progress = {});
+
+// Opens the archive at `path` for adding entries (creating it with `create`), for the zip library
+// to write through a file of this program's own: the new archive is written into a file beside it,
+// its owner's alone from its creation, flushed and renamed over the archive when closed
+// (zip_close); nothing is made private afterwards. Returns nullptr with `code` set (a ZIP_ER_
+// number) on failure.
+::zip* openForWriting(const QString& path, bool create, int& code);
 
 } // namespace platform::zip
