@@ -954,6 +954,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         if (stop)
             stop->beginChanges();
         try {
+            // Told again once the journal is written, then after each file placed.
             placing.place(stepProgress(progress, InstallingStep));
         } catch (const Error& e) {
             if (e.number() == fileerr::FileAlreadyExists)

@@ -222,8 +222,10 @@ void undo(int at, int folder, const std::vector<Entry>& entries, const RecoveryP
             if (existsIn(at, e.kept))
                 renameIn(at, e.kept, e.target);
             unlinkIn(at, e.kept);
-        } else if (!existsIn(at, e.fresh) && wholeIn(at, e.target, e.size, e.crc)) {
-            unlinkIn(at, e.target); // placed where no file was
+        } else if (!existsIn(at, e.fresh) && existsIn(at, e.target)) {
+            // Placed where no file was (its new file is gone from its temporary name only so),
+            // whole or not.
+            unlinkIn(at, e.target);
         }
         unlinkIn(at, e.fresh);
         if (progress)
