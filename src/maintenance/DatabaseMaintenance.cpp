@@ -917,7 +917,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             if (!why.isEmpty())
                 throw refusal(cannotInstall,
                               QStringLiteral("\"%1\" cannot take its place in the folder %2: %3.")
-                                  .arg(name, shownPath(programFolder), why),
+                                  .arg(name, shownPath(QDir::cleanPath(programFolder)), why),
                               outcome);
         }
         // Declared after the folder: the files go (the unplaced ones removed) before it closes.
