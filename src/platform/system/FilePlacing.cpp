@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -279,6 +280,9 @@ QString Placing::whyUnplaceable(const QString& target) const {
             m_longestName = NAME_MAX;
     }
     const long longest = m_longestName;
+    // The journal lists the names a line each, their parts separated by tabs.
+    if (std::any_of(name.cbegin(), name.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return QStringLiteral("its name holds a control character");
     if (name.size() > longest)
         return QStringLiteral("its name is %1 bytes long, and the file system takes at most %2")
             .arg(name.size())
