@@ -957,15 +957,15 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             // Told again once the journal is written, then after each file placed.
             placing.place(stepProgress(progress, InstallingStep));
         } catch (const Error& e) {
-            if (e.number() == fileerr::FileAlreadyExists)
+            if (e.number() == fileerr::FileInUse && !placing.leftChanged())
                 throw refusal(cannotInstall, MiscFixElsewhere, outcome);
-            if (isRefusedWrite(e.number()) && placing.restored())
+            if (isRefusedWrite(e.number()) && !placing.leftChanged())
                 throw;
             throw refusal(cannotInstall, asSentence(e.description()),
-                          placing.restored()
-                              ? outcome
-                              : QStringLiteral("Some files could not be put back yet: Kestrova Home puts "
-                                               "back the files as they were when it starts next."));
+                          placing.leftChanged()
+                              ? QStringLiteral("Some files could not be put back yet: Kestrova Home puts "
+                                               "back the files as they were when it starts next.")
+                              : outcome);
         }
     });
     return wantedNames;

@@ -107,6 +107,7 @@ private slots:
             });
         });
         QVERIFY2(e.description().contains(QStringLiteral("D.txt")), qPrintable(e.description()));
+        QCOMPARE(e.number(), fileerr::FileAlreadyExists);
         QVERIFY(f.placing->restored());
         f.pending.clear();
         QCOMPARE(filesIn(f.folder),
@@ -121,7 +122,8 @@ private slots:
         Fixture f;
         writeBytes(f.path(Journal), "another change");
         const Error e = expectError([&] { f.placing->place(); });
-        QCOMPARE(e.number(), fileerr::FileAlreadyExists);
+        QCOMPARE(e.number(), fileerr::FileInUse);
+        QVERIFY(!f.placing->restored()); // nothing to put back
         f.pending.clear();
         QFile::remove(f.path(Journal));
         f.isAsBefore();

@@ -5,12 +5,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -120,6 +122,35 @@ bool wholeIn(int at, const QByteArray& name, qint64 size, quint32 crc) {
         read += n;
     }
     return read == size && sum == crc;
+}
+
+// The names in the folder `at`, read once (a fix of thousands of files would otherwise look for
+// each name on its own); with `foldersOnly`, the names of its folders alone.
+QSet<QByteArray> namesIn(int at, bool foldersOnly) {
+    QSet<QByteArray> names;
+    const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not read the folder"), QStringLiteral("."));
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        throw errnoError(err, QStringLiteral("Could not read the folder"), QStringLiteral("."));
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (foldersOnly && entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            folder = ::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!foldersOnly || folder)
+            names.insert(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 // The journal: a header, the mark of the process that wrote it, one line per place (names
@@ -259,7 +290,7 @@ void nameJournal(int at, const QByteArray& written, const QByteArray& journal) {
     }
     ::unlinkat(at, written.constData(), 0);
     if (err == EEXIST)
-        throw Error(fileerr::FileAlreadyExists,
+        throw Error(fileerr::FileInUse,
                     QStringLiteral("Another change of the folder is under way: its journal '%1' is there.")
                         .arg(shown(journal)));
     throw errnoError(err, QStringLiteral("Could not write"), shown(journal));
@@ -288,11 +319,14 @@ QString Placing::whyUnplaceable(const QString& target) const {
             .arg(name.size())
             .arg(longest);
     // Other programs open it by its whole path.
-    if (QFile::encodeName(m_folder.path()).size() + 1 + name.size() >= PATH_MAX)
+    if (m_folderPathLength < 0)
+        m_folderPathLength = QFile::encodeName(m_folder.path()).size();
+    if (m_folderPathLength + 1 + name.size() >= PATH_MAX)
         return QStringLiteral("its name with its folder is longer than the system takes (%1 bytes)")
             .arg(PATH_MAX - 1);
-    struct stat st {};
-    if (::fstatat(m_folder.handle(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    if (!m_subfolders)
+        m_subfolders = std::make_unique<QSet<QByteArray>>(namesIn(m_folder.handle(), true));
+    if (m_subfolders->contains(name))
         return QStringLiteral("a folder of that name is in the way");
     return {};
 }
@@ -311,12 +345,16 @@ void Placing::place(const Progress& progress) {
     const int at = m_folder.handle();
     Fd folder(openFolderAt(at, m_folder.path()));
     TemporaryNames keptNames;
-    bool journaled = false;
     try {
         // Every new file under its temporary name, every file it replaces kept.
         for (PendingFile* file : m_files)
             file->nameIt();
+        // A place where no file is now is taken only where none is then: one that appears meanwhile
+        // stops the change, and it is undone.
+        const QSet<QByteArray> present = namesIn(at, false);
         for (Entry& e : m_entries) {
+            if (!present.contains(e.target))
+                continue;
             struct stat st {};
             if (::fstatat(at, e.target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT)
@@ -351,7 +389,7 @@ void Placing::place(const Progress& progress) {
             }
         }
         nameJournal(at, written, m_journal);
-        journaled = true;
+        m_journaled = true;
         if (::fsync(folder.fd) != 0)
             throw errnoError(errno, QStringLiteral("Could not write"), shown(m_journal));
 
@@ -362,12 +400,15 @@ void Placing::place(const Progress& progress) {
             const Entry& e = m_entries[i];
             if (e.moveAside)
                 renameIn(at, e.target, e.kept);
-            m_files[i]->replaceUnflushed(shown(e.target));
+            if (e.kept.isEmpty())
+                m_files[i]->placeUnflushedWhereNoneIs(shown(e.target));
+            else
+                m_files[i]->replaceUnflushed(shown(e.target));
             if (progress)
                 progress(qint64(i) + 1, total);
         }
     } catch (...) {
-        if (!journaled) {
+        if (!m_journaled) {
             // Nothing was replaced: the kept names go, the new files with their owners.
             for (const Entry& e : m_entries) {
                 if (!e.kept.isEmpty() && !e.moveAside)

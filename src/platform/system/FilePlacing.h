@@ -3,8 +3,10 @@
 #include "FileOperations.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform::files {
@@ -55,9 +57,13 @@ public:
     // Puts every file added in its place as above; `progress` is told before the first file takes
     // its place (0 of n) and after each (1 to n). Raises on failure: before the journal nothing
     // was changed; after it, what was placed is undone at once (restored() is then true), or, when
-    // that fails too, left with its journal for recoverPlacing.
+    // that fails too, left with its journal for recoverPlacing. Raises 55 when another change's
+    // journal is in the folder (nothing changed), 58 when a file appeared meanwhile in a place
+    // where none was (undone).
     void place(const Progress& progress = {});
     bool restored() const { return m_restored; }
+    // Whether a failed place() left the folder changed (for recoverPlacing at the next start).
+    bool leftChanged() const { return m_journaled && !m_restored; }
 
     struct Entry {
         QByteArray target; // names in the folder, as the system takes them
@@ -75,6 +81,9 @@ private:
     std::vector<Entry> m_entries;
     std::vector<PendingFile*> m_files;
     mutable long m_longestName = 0; // the longest name the file system takes, once asked
+    mutable qsizetype m_folderPathLength = -1;
+    mutable std::unique_ptr<QSet<QByteArray>> m_subfolders; // the folder's folders, once read
+    bool m_journaled = false;
     bool m_restored = false;
 };
 
