@@ -830,6 +830,15 @@ QStringList miscFixBases() {
 const QString FinishingStep = QStringLiteral("Finishing the program fix...");
 const QString UndoingStep = QStringLiteral("Undoing the program fix...");
 
+// A name as a message shows it: a very long one by its start and its end, so that the box stays
+// readable.
+QString shownName(const QString& name) {
+    constexpr qsizetype Longest = 64;
+    if (name.size() <= Longest)
+        return name;
+    return name.left(Longest - 16) + QStringLiteral("\u2026") + name.right(15);
+}
+
 const QString MiscFixElsewhere =
     QStringLiteral("Another program fix is being installed into this folder, here or on another computer. "
                    "Please wait until it is done, then try again.");
@@ -917,7 +926,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             if (!why.isEmpty())
                 throw refusal(cannotInstall,
                               QStringLiteral("\"%1\" cannot take its place in the folder %2: %3.")
-                                  .arg(name, shownPath(QDir::cleanPath(programFolder)), why),
+                                  .arg(shownName(name), shownPath(QDir::cleanPath(programFolder)), why),
                               outcome);
         }
         // Declared after the folder: the files go (the unplaced ones removed) before it closes.

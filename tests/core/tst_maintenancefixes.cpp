@@ -428,6 +428,10 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
         QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix cannot be installed:\r\n\"") +
                                             folder + QStringLiteral("\" cannot take its place in the folder")),
                  qPrintable(e.description()));
+    // A very long name is shown by its start and its end.
+    if (name.size() > 64)
+        QVERIFY2(e.description().contains("\"" + name.left(48) + QChar(0x2026) + name.right(15) + "\""),
+                 qPrintable(e.description()));
     QCOMPARE(filesIn(place.program), before);
     QCOMPARE(bytesOf(oldReport), QByteArray("old report"));
     if (!folder.isEmpty())
