@@ -389,7 +389,11 @@ void forAttachments::personWasRemoved() {
         // Nothing of this window is kept: the person is gone.
         tbFileLocation->clear();
         CloseWindowFrame(this);
+        return;
     }
+    // Kept open: the list shows what is stored now, as after a save (another screen may have
+    // changed the attachments too); what was typed stays.
+    LoadAttachments(m_session.connection());
 }
 
 void forAttachments::SaveAttachment(platform::db::Connection& connection) {

@@ -4,6 +4,7 @@
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
+#include "platform/system/FilePlacing.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
 #include "platform/system/ZipArchive.h"
@@ -15,6 +16,7 @@
 #include "services/Preferences.h"
 #include "services/RegistryPreferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -304,11 +306,15 @@ auto refusingUnwritable(const QString& folder, const QString& heading, const QSt
 void refuseUnsafe(const QVector<platform::zip::Entry>& list, const QString& heading, const QString& outcome) {
     for (const platform::zip::Entry& entry : list) {
         const QString reason = platform::zip::refusalReason(entry);
-        if (!reason.isEmpty())
-            throw refusal(heading,
-                          QStringLiteral("It holds a file that could be written outside its folder: ") +
-                              reason + QLatin1Char('.'),
-                          outcome);
+        if (reason.isEmpty())
+            continue;
+        // A control character is no way out of the folder, but no name of a file to keep either.
+        const bool control = !entry.link && platform::zip::hasControlCharacters(entry);
+        throw refusal(heading,
+                      (control ? QStringLiteral("It holds a file whose name cannot be used: ")
+                               : QStringLiteral("It holds a file that could be written outside its folder: ")) +
+                          reason + QLatin1Char('.'),
+                      outcome);
     }
 }
 
@@ -628,11 +634,7 @@ void ZipDatabaseFile(const QString& archivePath, const QString& databasePath, co
         if (list.size() != 1 || list.first().name != fileName(databasePath) || list.first().size != size)
             throw Error(fileerr::PathFileAccess,
                         QStringLiteral("The zip file %1 came out incomplete.").arg(fileName(archivePath)));
-        // It holds the health records: the owner's alone, whatever wrote it.
-        if (!QFile::setPermissions(archive.path(), QFile::ReadOwner | QFile::WriteOwner))
-            throw Error(
-                fileerr::PathFileAccess,
-                QStringLiteral("The zip file %1 could not be made private.").arg(fileName(archivePath)));
+        // It holds the health records: the owner's alone from its creation (writeSingleEntry).
         archive.replace(archivePath);
     });
 }
@@ -695,8 +697,18 @@ void RemoveMaintenanceLeftovers(const QString& databasePath, const QStringList& 
                                 const QString& desktopFolder) {
     const QString name = fileName(databasePath);
     const QString dot = QStringLiteral(".");
-    // Every temporary file in the database (program) folder is a maintenance run's.
-    files::removeAbandonedTemporaries(folderOf(databasePath), {QString()});
+    // A program fix stopped while its files took their places is finished or undone first: its
+    // temporary files are the new and the kept files. While it cannot be, or another program is at
+    // it, they stay, and the rest of the folder's leftovers with them, until a later start.
+    bool fixPending = true;
+    try {
+        fixPending = RecoverMiscFix(folderOf(databasePath)) == MiscFixRecovery::Running;
+    } catch (const Error&) {
+        // Told at the start of the program, which tries first.
+    }
+    // Every other temporary file in the database (program) folder is a maintenance run's.
+    if (!fixPending)
+        files::removeAbandonedTemporaries(folderOf(databasePath), {QString()});
     const QString backup = BackupFileName(name);
     QStringList done;
     for (const QString& folder : backupFolders) {
@@ -806,6 +818,37 @@ qint64 MiscFixLargestFile(const QString& fileName) {
     return kind ? kind->largest : 0;
 }
 
+namespace {
+
+// The journal of a program fix taking its places, in the folder it goes into, and the bases of the
+// temporary names of its new files and of the files they replace (see files::Placing). The new
+// files' temporary names do not hold their own names: any name the folder takes fits.
+const QString MiscFixJournal = QStringLiteral(".KVPFix.journal");
+const QString MiscFixNewBase = QStringLiteral(".KVPFix-new");
+const QString MiscFixKeptBase = QStringLiteral(".KVPFix-old");
+
+QStringList miscFixBases() {
+    return {MiscFixJournal, MiscFixNewBase, MiscFixKeptBase};
+}
+
+const QString FinishingStep = QStringLiteral("Finishing the program fix...");
+const QString UndoingStep = QStringLiteral("Undoing the program fix...");
+
+// A name as a message shows it: a very long one by its start and its end, so that the box stays
+// readable.
+QString shownName(const QString& name) {
+    constexpr qsizetype Longest = 64;
+    if (name.size() <= Longest)
+        return name;
+    return name.left(Longest - 16) + QStringLiteral("\u2026") + name.right(15);
+}
+
+const QString MiscFixElsewhere =
+    QStringLiteral("Another program fix is being installed into this folder, here or on another computer. "
+                   "Please wait until it is done, then try again.");
+
+} // namespace
+
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
                         const MaintenanceProgress& progress, MaintenanceStop* stop) {
     const QString heading =
@@ -852,28 +895,44 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         wantedNames.append(std::move(name));
         total += entry.size;
     }
+
+    const QString cannotInstall = QStringLiteral("Load Aborted - the Misc Fix cannot be installed:");
+    requireFolder(programFolder, cannotInstall, outcome);
+    // A fix stopped earlier is finished or undone first; one at work elsewhere is waited for.
+    if (RecoverMiscFix(programFolder) == MiscFixRecovery::Running)
+        throw refusal(cannotInstall, MiscFixElsewhere, outcome);
     requireSpace(programFolder, total, heading, outcome);
 
     const auto checkStop = [stop] {
         if (stop)
             stop->check();
     };
-    // Everything is extracted first; only then do the files take their places. A stop or a failure
-    // until then leaves the folder as it was. Each file is written without a name (where the file
-    // system offers that), so that even a run that is killed leaves nothing behind; the finished
-    // ones wait open and nameless, the first NamelessFilesHeld of them, the rest under their
-    // temporary names, which the next start clears after a kill. The files are documents, reports
-    // and sounds the program reads, its owner's alone as every file the program writes (the folder
-    // holds the database, so only its owner runs the program from it). They are not flushed one by
-    // one (a flush costs more than writing a small file): a file that replaces another has its
-    // content written before the rename by the file system, and the archive stays on the desktop to
-    // be loaded again. The folder is held open and every file made and renamed in it by its name
-    // alone: the system does not walk the folder's path thousands of times.
+    // Every place is looked at before anything is written: a fix that cannot take all of its
+    // places takes none. Then everything is extracted; a stop or a failure until then leaves the
+    // folder as it was. Each file is written without a name (where the file system offers that),
+    // so that even a run that is killed leaves nothing behind; the finished ones wait open and
+    // nameless, the first NamelessFilesHeld of them, the rest under their temporary names, which
+    // the next start clears after a kill. They take their places as one change (files::Placing):
+    // whenever it is stopped, the next start finishes or undoes it, and the folder holds all the
+    // old files or all the new ones. The files are documents, reports and sounds the program reads,
+    // its owner's alone as every file the program writes (the folder holds the database, so only
+    // its owner runs the program from it). They are not flushed one by one (a flush costs more
+    // than writing a small file): one sync of the file system puts them all on the disk before the
+    // first takes its place. The folder is held open and every file made and renamed in it by its
+    // name alone: the system does not walk the folder's path thousands of times.
     constexpr unsigned OwnerOnly = 0600;
-    const QString cannotInstall = QStringLiteral("Load Aborted - the Misc Fix cannot be installed:");
     files::TemporaryNames temporaryNames;
     refusingUnwritable(programFolder, cannotInstall, outcome, [&] {
         const files::Folder folder(programFolder);
+        files::Placing placing(folder, MiscFixJournal, MiscFixKeptBase);
+        for (const QString& name : std::as_const(wantedNames)) {
+            const QString why = placing.whyUnplaceable(name);
+            if (!why.isEmpty())
+                throw refusal(cannotInstall,
+                              QStringLiteral("\"%1\" cannot take its place in the folder %2: %3.")
+                                  .arg(shownName(name), shownPath(QDir::cleanPath(programFolder)), why),
+                              outcome);
+        }
         // Declared after the folder: the files go (the unplaced ones removed) before it closes.
         std::vector<std::unique_ptr<files::PendingFile>> extracted;
         extracted.reserve(size_t(wanted.size()));
@@ -882,11 +941,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             checkStop();
             const bool heldNameless = extracted.size() < size_t(NamelessFilesHeld);
             auto file = std::make_unique<files::PendingFile>(
-                folder, temporaryNames.next(QLatin1Char('.') + wantedNames[i]),
+                folder, temporaryNames.next(MiscFixNewBase),
                 heldNameless ? files::PendingFile::Start::Nameless : files::PendingFile::Start::Named,
                 OwnerOnly);
+            quint32 crc = 0;
             refusingUnreadable(heading, outcome, [&] {
-                reader->extract(
+                crc = reader->extract(
                     wanted[i], *file,
                     [&](qint64 part, qint64) {
                         checkStop();
@@ -898,6 +958,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             if (!heldNameless)
                 file->nameIt(); // closed: more files than may be held open
             done += wanted[i].size;
+            placing.add(wantedNames[i], *file, wanted[i].size, crc);
             extracted.push_back(std::move(file));
         }
         reader.reset();
@@ -905,11 +966,74 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         announce(progress, InstallingStep);
         if (stop)
             stop->beginChanges();
-
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            extracted[size_t(i)]->replaceUnflushed(wantedNames[i]);
+        try {
+            // Told again once the journal is written, then after each file placed.
+            placing.place(stepProgress(progress, InstallingStep));
+        } catch (const Error& e) {
+            if (e.number() == fileerr::FileInUse && !placing.leftChanged())
+                throw refusal(cannotInstall, MiscFixElsewhere, outcome);
+            if (isRefusedWrite(e.number()) && !placing.leftChanged())
+                throw;
+            throw refusal(cannotInstall, asSentence(e.description()),
+                          placing.leftChanged()
+                              ? QStringLiteral("Some files could not be put back yet: Kestrova Home puts "
+                                               "back the files as they were when it starts next.")
+                              : outcome);
+        }
     });
     return wantedNames;
+}
+
+QString MiscFixFolder(const QString& commandLine) {
+    if (commandLine == QLatin1String("interactive"))
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    return WorkOutInstallFolder();
+}
+
+MiscFixRecovery RecoverMiscFix(const QString& programFolder, const MaintenanceProgress& progress) {
+    files::RecoveryProgress told;
+    if (progress) {
+        told = [&progress](files::Recovery way, qint64 done, qint64 total) {
+            progress(way == files::Recovery::Finished ? FinishingStep : UndoingStep, done, total);
+        };
+    }
+    try {
+        switch (files::recoverPlacing(programFolder, MiscFixJournal, miscFixBases(), told)) {
+        case files::Recovery::Nothing:
+            return MiscFixRecovery::Nothing;
+        case files::Recovery::Finished:
+            return MiscFixRecovery::Finished;
+        case files::Recovery::Undone:
+            return MiscFixRecovery::Undone;
+        case files::Recovery::Running:
+            break;
+        }
+        return MiscFixRecovery::Running;
+    } catch (const Error& e) {
+        throw refusal(QStringLiteral("A program fix that was stopped while its files took their places "
+                                     "cannot be finished now:"),
+                      isRefusedWrite(e.number()) ? whyNotWritten(programFolder, e) : asSentence(e.description()),
+                      QStringLiteral("Its files stay as they are until Kestrova Home starts again. "
+                                     "Please make the folder %1 writable, then start Kestrova Home again.")
+                          .arg(shownPath(programFolder)));
+    }
+}
+
+QString MiscFixRecoveryMessage(MiscFixRecovery recovery) {
+    switch (recovery) {
+    case MiscFixRecovery::Finished:
+        return QStringLiteral("A program fix was being installed when Kestrova Home stopped. It was "
+                              "complete, so its installation was finished: all of its files are in "
+                              "place.");
+    case MiscFixRecovery::Undone:
+        return QStringLiteral("A program fix was being installed when Kestrova Home stopped, and it was "
+                              "not complete. The files it was replacing were put back as they were, so "
+                              "nothing of it is installed.") +
+               platform::CrLf + platform::CrLf +
+               QStringLiteral("To install it, choose Load Misc Fix in Database Utilities again.");
+    default:
+        return {};
+    }
 }
 
 // --- Settings of the database file --------------------------------------------------------------

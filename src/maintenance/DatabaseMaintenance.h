@@ -114,7 +114,9 @@ QString DateInWords(const QDate& date);
 // left behind: their temporary files in the database folder, the backup folders and on the
 // desktop (a folder may be ""), each recognised by the mark of the process that made it, never by
 // its age: a run at work, here or on another computer, keeps its files. Also a kept copy of the
-// database (".bak", "-CPR") that is a second name of the live file rather than a copy.
+// database (".bak", "-CPR") that is a second name of the live file rather than a copy. A program
+// fix stopped in the database folder is finished or undone first (RecoverMiscFix); while it cannot
+// be, the temporary files of that folder stay.
 void RemoveMaintenanceLeftovers(const QString& databasePath, const QStringList& backupFolders,
                                 const QString& desktopFolder);
 // The same for the start of the program or of the maintenance windows: the backup folders are the
@@ -160,16 +162,41 @@ bool IsMiscFixFileAllowed(const QString& fileName);
 // The largest file of that kind a program fix installs (0 for a kind it does not install).
 qint64 MiscFixLargestFile(const QString& fileName);
 // Installs the files of a program fix into `programFolder`, without their stored folders,
-// replacing files of the same name. Refused whole (nothing installed, nothing written) when an
-// entry is unsafe (as above), is no document, report or sound, is larger than its kind allows
-// (MiscFixLargestFile), two entries share a name, or the files would leave less than a margin of
-// free disk space. Every file is extracted into a file without a name first (where the file system
-// offers them; else a temporary file); only when all are there do they take their places. A stop
-// asked through `stop` before that, or a failure, leaves nothing behind and raises
-// (MaintenanceCancelled for the stop); a folder that cannot be written is refused in words.
-// Returns the names installed.
+// replacing files of the same name, whole or not at all. Refused whole in words (nothing installed,
+// nothing written) when an entry is unsafe (as above, control characters in its name among them),
+// is no document, report or sound, is larger than its kind allows (MiscFixLargestFile), two entries
+// share a name, a file cannot take its place (its name too long for the file system, a folder of
+// that name in the way), the folder cannot be written, another fix is being installed into it, or
+// the files would leave less than a margin of free disk space. Every file is extracted into a file
+// without a name first (where the file system offers them; else a temporary file); only when all
+// are there do they take their places, as one change that the next start finishes or undoes when
+// it is stopped (RecoverMiscFix). A stop asked through `stop` before that, or a failure, leaves
+// nothing behind and raises (MaintenanceCancelled for the stop). Returns the names installed.
 QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder,
                         const MaintenanceProgress& progress = {}, MaintenanceStop* stop = nullptr);
+
+// The folder a program fix installs into: the program's own folder (with "interactive", where the
+// database lives in the fixed folder, the folder of the program file).
+QString MiscFixFolder(const QString& commandLine);
+
+// What RecoverMiscFix found and did.
+enum class MiscFixRecovery {
+    Nothing,  // no fix was stopped while its files took their places
+    Finished, // one was, complete: its files were put in place
+    Undone,   // one was, not complete: the files it replaced were put back
+    Running,  // a fix is being installed into the folder by a program that runs
+};
+// Finishes or undoes a program fix that was stopped (the program killed, the computer turned off)
+// while its files took their places in `programFolder`, so that the folder holds all the files it
+// held before or all the fix's, and none of its temporary files; run at the start of the program,
+// before anything reads those files, and before maintenance clears what stopped runs left. A fix
+// whose every file was written whole is finished, any other undone (see files::Placing). Told
+// through `progress` ("Finishing the program fix..." or "Undoing the program fix...", one report per
+// file). A folder that does not let it is refused in words (ValidationError); the fix then stays
+// for the next start.
+MiscFixRecovery RecoverMiscFix(const QString& programFolder, const MaintenanceProgress& progress = {});
+// What the start tells of a recovered fix ("" for nothing to tell).
+QString MiscFixRecoveryMessage(MiscFixRecovery recovery);
 
 // --- Settings of the database file --------------------------------------------------------------
 

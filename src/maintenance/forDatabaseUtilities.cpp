@@ -17,7 +17,6 @@
 #include "services/RegistryPreferences.h"
 #include "services/Session.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,14 +52,6 @@ void offerToRemoveFixArchive(const QString& appTitle, const QString& archive, co
     if (platform::MsgBox(QStringLiteral("Would you like to remove the") + CrLf + fileText,
                          mb::YesNo | mb::Question, appTitle) == mb::IdYes)
         QFile::remove(archive);
-}
-
-// The program's own folder, where a program fix goes; with "interactive" it stays the folder of
-// the executable, while the database lives in the fixed folder.
-QString ProgramOwnFolder(const QString& commandLine) {
-    if (commandLine == QLatin1String("interactive"))
-        return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    return WorkOutInstallFolder();
 }
 
 } // namespace
@@ -285,7 +276,7 @@ void forDatabaseUtilities::butLoadMiscFix_Click() {
         if (!RunStoppableMaintenanceOperation(
                 m_session, this, QStringLiteral("Load Misc Fix"),
                 [&](const MaintenanceProgress& progress, MaintenanceStop& stop) {
-                    LoadMiscFix(archive, ProgramOwnFolder(m_session.CommandLine), progress, &stop);
+                    LoadMiscFix(archive, MiscFixFolder(m_session.CommandLine), progress, &stop);
                 }))
             return;
         offerToRemoveFixArchive(m_session.AppTitle, archive, QStringLiteral("Desktop Misc Fix File?"));

@@ -8,6 +8,7 @@
 #include "RegAPI.h"
 
 #include "platform/system/DialogService.h"
+#include "platform/system/FileOperations.h"
 #include "platform/system/SystemServices.h"
 #include "schema/TableBuilder.h"
 
@@ -54,12 +55,12 @@ QString fallbackLine(const QString& procedure, long number, const QString& descr
 
 void writeFallbackLog(const QString& procedure, long number, const QString& description) {
     const QString path = ErrorLogFallbackPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::files::makePrivateFolders(QFileInfo(path).absolutePath());
     QFile file(path);
-    // Nothing is left to tell when this fails too: the error's own box still shows.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The owner's alone from its creation: the log holds what the database refused. Nothing is
+    // left to tell when this fails too: the error's own box still shows.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(fallbackLine(procedure, number, description).toUtf8());
 }
 

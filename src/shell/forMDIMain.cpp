@@ -387,6 +387,7 @@ bool forMDIMain::MDIForm_Load() {
         [&] {
             m_session.InstallFolder = WorkOutInstallFolder();
             m_session.ErrorReportFlag = true;
+            FinishStoppedMiscFix();
             const bool newDatabase = PrepareProgramFolder(m_session.InstallFolder);
             RemoveLeftoversOfStoppedRuns(m_session.InstallFolder + DatabaseFileName, m_session.PrefBackupPath,
                                          GetDesktopFolder());
@@ -445,6 +446,20 @@ bool forMDIMain::MDIForm_Load() {
     m_cleanedUp = true;
     hide();
     return false;
+}
+
+void forMDIMain::FinishStoppedMiscFix() {
+    // Before anything reads the program's documents, reports or sounds: a fix stopped while they
+    // took their places leaves the old ones or the new ones, never some of each.
+    try {
+        const QString told = MiscFixRecoveryMessage(RecoverMiscFix(MiscFixFolder(m_session.CommandLine)));
+        if (!told.isEmpty())
+            platform::MsgBox(told, mb::Information, m_session.AppTitle);
+    } catch (const Error& e) {
+        if (e.number() != platform::ValidationError)
+            throw;
+        platform::MsgBox(e.description(), mb::Exclamation, m_session.AppTitle);
+    }
 }
 
 void forMDIMain::UnloadFromCode() {

@@ -105,6 +105,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Finishes or undoes a program fix stopped while its files took their places, and says so.
+    void FinishStoppedMiscFix();
     // Makes the controls, once.
     void makeControls();
     void setUpToolbar();

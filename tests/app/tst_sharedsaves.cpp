@@ -485,22 +485,41 @@ private slots:
         QCOMPARE(listB->cellText(0, "Address"), QStringLiteral("Main 1"));
     }
 
-    // An attachment added for a person removed on the other screen writes nothing and says why; the
-    // list shows nothing new.
+    // An attachment added, or one removed, for a person removed on the other screen writes nothing
+    // and says why. The window kept open reads its list again, as after a save: it shows nothing
+    // new, and the attachment the other screen renamed meanwhile under its new name; what was typed
+    // stays.
+    void attachmentForAPersonRemovedElsewhere_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << "butlvAttachmentsAdd";
+        QTest::newRow("remove") << "butlvAttachmentsRemove";
+    }
     void attachmentForAPersonRemovedElsewhere() {
+        QFETCH(QString, button);
         LoggedIn env;
         testsupport::OtherScreen other(env.program, QStringLiteral("Bea"));
         const int person = sectiontest::addPerson();
+        db().execute("Insert Into Attachment (PeopleID, Category, Name, FileLocation, FileDate) "
+                     "Values (?, 'DOCUMENT', 'Scan', '/tmp/scan-old.pdf', '2024-01-02 00:00:00')",
+                     {person});
         forAttachments a(session(), person);
+        auto* list = testsupport::control<platform::ListView>(&a, "lvAttachments");
+        QCOMPARE(list->cellText(0, "Name"), QStringLiteral("Scan"));
+        other.s.connection().execute("Update Attachment Set Name = 'Scan, signed' Where PeopleID = ?", {person});
         records::DeletePerson(other.s.connection(), person);
         testsupport::control<QComboBox>(&a, "combCategory")->setCurrentText("DOCUMENT");
         testsupport::control<QLineEdit>(&a, "tbFileLocation")->setText("/tmp/scan.pdf");
-        env.boxes().answers.enqueue(mb::IdNo);
-        testsupport::control<QPushButton>(&a, "butlvAttachmentsAdd")->click();
-        QCOMPARE(env.shown(), QStringList{"This person was removed on another screen, so nothing was saved." +
-                                          CrLf + CrLf + "Close this window?"});
-        QCOMPARE(number("Select Count(*) From Attachment"), 0);
-        QCOMPARE(testsupport::control<platform::ListView>(&a, "lvAttachments")->rowCount(), 0);
+        if (button.endsWith("Remove")) {
+            list->setCurrentItem(list->row(0));
+            env.boxes().answers.enqueue(mb::IdYes); // delete the attachment
+        }
+        env.boxes().answers.enqueue(mb::IdNo); // keeps the window open
+        testsupport::control<QPushButton>(&a, button)->click();
+        QCOMPARE(env.shown().last(), "This person was removed on another screen, so nothing was saved." + CrLf +
+                                         CrLf + "Close this window?");
+        QCOMPARE(number("Select Count(*) From Attachment"), 1);
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->cellText(0, "Name"), QStringLiteral("Scan, signed"));
         QCOMPARE(testsupport::control<QLineEdit>(&a, "tbFileLocation")->text(),
                  QStringLiteral("/tmp/scan.pdf"));
     }

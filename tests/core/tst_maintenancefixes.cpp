@@ -5,6 +5,7 @@
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
 #include "platform/system/ShellServices.h"
+#include "platform/system/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@ private slots:
     void aMiscFixMustLeaveAMarginOfFreeSpace();
     void aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite_data();
     void aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite();
+    void aFixThatCannotTakeEveryPlaceTakesNone_data();
+    void aFixThatCannotTakeEveryPlaceTakesNone();
 };
 
 namespace {
@@ -352,6 +355,87 @@ void TestMaintenanceFixes::aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite() 
     QCOMPARE(filesIn(place.program), before);
     QCOMPARE(bytesOf(QDir(place.program).filePath(QStringLiteral("ToDo.rpt"))), QByteArray("old report"));
     QCOMPARE(MiscFixLargestFile(name), size - 1);
+}
+
+void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone_data() {
+    QTest::addColumn<QString>("name");   // the entry beside ten small reports
+    QTest::addColumn<bool>("dosName");   // stored without the archive's UTF-8 mark
+    QTest::addColumn<QString>("folder"); // a folder of the program folder, "" for none
+    QTest::addColumn<QString>("says");   // "" when the fix installs
+    const QString longest = QString(251, QLatin1Char('n')) + QStringLiteral(".rpt");
+    QTest::newRow("a name as long as the file system takes")
+        << longest << false << "" << "";
+    // Its temporary name does not hold it: any name the folder takes fits.
+    QTest::newRow("a name of 249 characters") << QString(245, QLatin1Char('n')) + ".rpt" << false << ""
+                                              << "";
+    QTest::newRow("a name longer than the file system takes")
+        << QStringLiteral("n") + longest << false << ""
+        << "its name is 256 bytes long, and the file system takes at most 255.";
+    QTest::newRow("a folder in the way") << "Guide.pdf" << false << "Guide.pdf"
+                                         << "a folder of that name is in the way.";
+    // Read as the DOS code page, the byte 1 is the sign "☺": the bytes as stored tell.
+    QTest::newRow("a control character, no UTF-8 mark")
+        << "bad\x01name.txt" << true << "" << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its name.";
+    QTest::newRow("a tab, no UTF-8 mark") << "bad\tname.txt" << true << ""
+                                          << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its name.";
+    QTest::newRow("a control character of UTF-8") << QString::fromUtf8("bad\u0085name.txt") << false << ""
+                                                   << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its name.";
+    QTest::newRow("a DOS name without control characters") << "Caf\x82.rtf" << true << "" << "";
+}
+
+// Every place is looked at before anything is written: a fix that cannot take one place takes
+// none, says which file and why, and leaves no file of its own; one that can takes them all.
+void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
+    QFETCH(QString, name);
+    QFETCH(bool, dosName);
+    QFETCH(QString, folder);
+    QFETCH(QString, says);
+    Place place(templateDatabase());
+    const QString oldReport = QDir(place.program).filePath(QStringLiteral("Report1.rpt"));
+    writeBytes(oldReport, "old report");
+    if (!folder.isEmpty())
+        QVERIFY(QDir(place.program).mkdir(folder));
+    const QStringList before = filesIn(place.program);
+    QVector<ZipFixtureEntry> entries;
+    for (int i = 1; i <= 10; ++i)
+        entries.append({QStringLiteral("Reports/Report%1.rpt").arg(i), "new report"});
+    entries.append({QStringLiteral("Fix/") + name, "its content", false, dosName});
+    const QString archive = QDir(place.desktop).filePath(MiscFixArchiveName);
+    writeZip(archive, entries);
+    if (name.contains(QLatin1Char('\x01')))
+        QVERIFY(zip::entries(archive).last().name.contains(QChar(0x263a))); // as the issue saw it
+    if (name.startsWith(QLatin1String("Caf")))
+        name = zip::entries(archive).last().name.mid(4); // the DOS code page's letter
+
+    if (says.isEmpty()) {
+        QCOMPARE(LoadMiscFix(archive, place.program).size(), 11);
+        QCOMPARE(bytesOf(QDir(place.program).filePath(name)), QByteArray("its content"));
+        QCOMPARE(bytesOf(oldReport), QByteArray("new report"));
+        QStringList after = before;
+        for (int i = 2; i <= 10; ++i)
+            after << QStringLiteral("Report%1.rpt").arg(i);
+        after << name;
+        after.sort();
+        QCOMPARE(filesIn(place.program), after); // no journal, no temporary name
+        return;
+    }
+    const Error e = expectError([&] { LoadMiscFix(archive, place.program); });
+    QCOMPARE(e.number(), ValidationError);
+    QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix")), qPrintable(e.description()));
+    QVERIFY2(e.description().contains(says), qPrintable(e.description()));
+    QVERIFY2(e.description().endsWith(QStringLiteral("\r\n\r\nNothing was installed.")), qPrintable(e.description()));
+    if (!folder.isEmpty())
+        QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix cannot be installed:\r\n\"") +
+                                            folder + QStringLiteral("\" cannot take its place in the folder")),
+                 qPrintable(e.description()));
+    // A very long name is shown by its start and its end.
+    if (name.size() > 64)
+        QVERIFY2(e.description().contains("\"" + name.left(48) + QChar(0x2026) + name.right(15) + "\""),
+                 qPrintable(e.description()));
+    QCOMPARE(filesIn(place.program), before);
+    QCOMPARE(bytesOf(oldReport), QByteArray("old report"));
+    if (!folder.isEmpty())
+        QVERIFY(QFileInfo(QDir(place.program).filePath(folder)).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestMaintenanceFixes)

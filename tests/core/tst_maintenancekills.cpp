@@ -72,6 +72,9 @@ int runKilledChild(const QString& operation, const Root& root, const QString& st
             LoadDatabaseFix(root.fix(), root.database(), TestKey, killer);
         } else if (operation == QLatin1String("misc fix")) {
             LoadMiscFix(root.desktop() + QStringLiteral("/KVPFix.zip"), root.program(), killer);
+        } else if (operation == QLatin1String("misc fix start")) {
+            // The start after a program fix was stopped: it finishes or undoes the fix.
+            RecoverMiscFix(root.program(), killer);
         } else if (operation == QLatin1String("first copy")) {
             InstallEmptyDatabase(root.shipped(), root.database(), killer);
         } else if (operation == QLatin1String("first build")) {
@@ -154,6 +157,100 @@ QProcess* startChild(QObject* parent, const QStringList& arguments) {
     return child;
 }
 
+// Runs `operation` in a child that kills itself at the `nth` report of `step`; empty when it was
+// killed there, else what went wrong.
+QString runKilled(const QString& operation, const Root& root, const QString& step, int nth) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--killed-run"), operation, root.path, step, QString::number(nth)});
+    if (!child.waitForFinished(120000))
+        return QStringLiteral("the run did not end");
+    if (child.exitStatus() == QProcess::CrashExit)
+        return {};
+    return QStringLiteral("the run was not killed (%1): %2")
+        .arg(child.exitCode())
+        .arg(QString::fromLocal8Bit(child.readAllStandardError()));
+}
+
+// A program folder with `replaced` reports of the program ("old N"), and a program fix on the
+// desktop that replaces them and adds `added` new ones ("new N"): reports 1 to replaced + added.
+struct MiscFixRun {
+    Root root;
+    int replaced = 0;
+    int added = 0;
+    QString report(int n) const { return root.program() + QStringLiteral("/Report%1.rpt").arg(n); }
+    static QByteArray oldContent(int n) { return "old " + QByteArray::number(n); }
+    // Of a size that varies, so that a file cut short or another's content shows.
+    static QByteArray newContent(int n) { return "new " + QByteArray::number(n).repeated(1 + n % 7); }
+
+    MiscFixRun(const QString& path, int replaced, int added, const QString& archive = {})
+        : root{path}, replaced(replaced), added(added) {
+        for (const QString& folder : {root.program(), root.desktop()})
+            QDir().mkpath(folder);
+        for (int n = 1; n <= replaced; ++n)
+            writeBytes(report(n), oldContent(n));
+        const QString fix = root.desktop() + QStringLiteral("/KVPFix.zip");
+        if (!archive.isEmpty()) {
+            QFile::copy(archive, fix);
+            return;
+        }
+        QVector<testsupport::ZipFixtureEntry> entries;
+        for (int n = 1; n <= replaced + added; ++n)
+            entries.append({QStringLiteral("Reports/Report%1.rpt").arg(n), newContent(n)});
+        testsupport::writeZip(fix, entries);
+    }
+
+    // "old" when the folder holds every old file and none of the added ones, "new" when it holds
+    // every new file; otherwise what it holds, file by file. Nothing else may be there (no
+    // temporary name, no journal).
+    QString state() const {
+        int olds = 0;
+        int news = 0;
+        QStringList wrong;
+        for (int n = 1; n <= replaced + added; ++n) {
+            const QByteArray there = QFile::exists(report(n)) ? bytesOf(report(n)) : QByteArray("missing");
+            if (there == newContent(n))
+                ++news;
+            else if ((n <= replaced && there == oldContent(n)) || (n > replaced && there == "missing"))
+                ++olds;
+            else
+                wrong << QStringLiteral("Report%1: %2").arg(n).arg(QString::fromLatin1(there.left(20)));
+        }
+        QStringList others = filesIn(root.program());
+        others.removeIf([](const QString& name) {
+            return name.startsWith(QLatin1String("Report")) && name.endsWith(QLatin1String(".rpt")) &&
+                   !name.contains(QLatin1String(".tmp"));
+        });
+        if (!wrong.isEmpty() || !others.isEmpty())
+            return QStringLiteral("wrong: %1; other files: %2").arg(wrong.join(", "), others.join(", "));
+        if (news == replaced + added)
+            return QStringLiteral("new");
+        if (olds == replaced + added)
+            return QStringLiteral("old");
+        return QStringLiteral("mixed: %1 old, %2 new").arg(olds).arg(news);
+    }
+
+    // The temporary name the journal gives the new file of `n` (it waits there until placed).
+    QString waiting(int n) const {
+        const QByteArray journal = bytesOf(root.program() + QStringLiteral("/.KVPFix.journal"));
+        for (const QByteArray& line : journal.split('\n')) {
+            const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() == 5 && parts.at(0) == QStringLiteral("Report%1.rpt").arg(n).toUtf8())
+                return root.program() + QLatin1Char('/') + QString::fromUtf8(parts.at(1));
+        }
+        return {};
+    }
+
+    // The next start of the program, at once: the fix is finished or undone before anything reads
+    // the program's files, then what stopped runs left is cleared.
+    MiscFixRecovery start() const {
+        SetProgramFolderOverride(root.program() + QLatin1Char('/'));
+        const MiscFixRecovery done = RecoverMiscFix(MiscFixFolder(QString()));
+        RemoveLeftoversOfStoppedRuns(root.database(), QString(), root.desktop());
+        return done;
+    }
+};
+
 } // namespace
 
 class TestMaintenanceKills : public QObject {
@@ -169,6 +266,9 @@ private slots:
     void aMiscFixKilledHalfWayLeavesNothingAtOnce();
     void anotherProcessWritingAllThroughLosesNothing_data();
     void anotherProcessWritingAllThroughLosesNothing();
+    void aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfterTheNextStart_data();
+    void aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfterTheNextStart();
+    void aFixOfThreeThousandFilesKilledAfterItsFirstFileIsWholeAfterTheNextStart();
 };
 
 void TestMaintenanceKills::initTestCase() {
@@ -397,6 +497,106 @@ void TestMaintenanceKills::anotherProcessWritingAllThroughLosesNothing() {
         }
     }
     QVERIFY(saved > 0);
+}
+
+void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfterTheNextStart_data() {
+    // A fix of 40 reports, the first 30 replacing reports of the program, the last 10 new to it:
+    // "Installing" is reported as the step begins (1), once its journal is written (2), then after
+    // each file placed (3 to 42).
+    QTest::addColumn<int>("killedAt");     // the report of "Installing" at which the fix is killed
+    QTest::addColumn<QString>("damage");   // done to the files before the start: "", "waiting", "placed"
+    QTest::addColumn<QString>("startStep"); // the step of the first start killed, "" for none
+    QTest::addColumn<int>("startKilledAt"); // at this report of its step
+    QTest::addColumn<QString>("after");     // "old" or "new"
+    QTest::newRow("before the journal") << 1 << "" << "" << 0 << "old";
+    QTest::newRow("journal written, no file placed yet") << 2 << "" << "" << 0 << "new";
+    QTest::newRow("after the first file was replaced") << 3 << "" << "" << 0 << "new";
+    QTest::newRow("half way") << 22 << "" << "" << 0 << "new";
+    QTest::newRow("among the files new to the folder") << 37 << "" << "" << 0 << "new";
+    QTest::newRow("before the last file") << 41 << "" << "" << 0 << "new";
+    QTest::newRow("half way, the start killed while it finishes")
+        << 22 << "" << "Finishing" << 10 << "new";
+    QTest::newRow("half way, the start killed before it finishes anything")
+        << 22 << "" << "Finishing" << 1 << "new";
+    // A new file that did not reach the disk whole (the computer was turned off): undone.
+    QTest::newRow("half way, a waiting file cut short") << 22 << "waiting" << "" << 0 << "old";
+    QTest::newRow("half way, a placed file cut short") << 22 << "placed" << "" << 0 << "old";
+    QTest::newRow("half way, a waiting file cut short, the start killed while it undoes")
+        << 22 << "waiting" << "Undoing" << 15 << "old";
+    QTest::newRow("among the new files, a placed one cut short, the start killed while it undoes")
+        << 37 << "placed" << "Undoing" << 35 << "old";
+}
+
+// A program fix killed at any moment while its files take their places (no clean-up of any kind),
+// and the next start, itself killed on the way, and the start after it: the folder holds all the
+// old files or all the new ones, and no temporary name, no journal.
+void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfterTheNextStart() {
+    QFETCH(int, killedAt);
+    QFETCH(QString, damage);
+    QFETCH(QString, startStep);
+    QFETCH(int, startKilledAt);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const MiscFixRun run(dir.path(), 30, 10);
+    QCOMPARE(run.state(), QStringLiteral("old"));
+
+    QString failed = runKilled(QStringLiteral("misc fix"), run.root, QStringLiteral("Installing"), killedAt);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const int placed = killedAt - 2;
+    QCOMPARE(QFile::exists(run.root.program() + QStringLiteral("/.KVPFix.journal")), placed >= 0);
+    if (placed > 0) {
+        // A mix, for now, and the fix's files under temporary names.
+        QCOMPARE(bytesOf(run.report(placed)), MiscFixRun::newContent(placed));
+        if (placed < 40)
+            QCOMPARE(QFile::exists(run.report(placed + 1)) ? bytesOf(run.report(placed + 1)) : QByteArray(),
+                     placed + 1 <= 30 ? MiscFixRun::oldContent(placed + 1) : QByteArray());
+    }
+    if (damage == QLatin1String("waiting"))
+        writeBytes(run.waiting(39), "cut");
+    else if (damage == QLatin1String("placed"))
+        writeBytes(run.report(placed), "cut");
+
+    if (!startStep.isEmpty()) {
+        failed = runKilled(QStringLiteral("misc fix start"), run.root, startStep, startKilledAt);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+    const MiscFixRecovery done = run.start();
+    QCOMPARE(run.state(), after);
+    QCOMPARE(done, placed < 0                      ? MiscFixRecovery::Nothing
+                   : after == QLatin1String("new") ? MiscFixRecovery::Finished
+                                                   : MiscFixRecovery::Undone);
+    // Nothing left for a later start.
+    QCOMPARE(run.start(), MiscFixRecovery::Nothing);
+    QCOMPARE(run.state(), after);
+}
+
+// A fix of 3,000 files killed right after its first file was replaced, ten times, each followed by
+// a start of the program: all 3,000 old files or all 3,000 new ones, never a temporary name. In
+// memory where the system offers a file system there: files that replaced others are written out
+// at once, and a disk that is told of every freed block (mounted with "discard") takes seconds to
+// remove 3,000 of them; the table above runs the same steps on the disk.
+void TestMaintenanceKills::aFixOfThreeThousandFilesKilledAfterItsFirstFileIsWholeAfterTheNextStart() {
+    const QString inMemory = QStringLiteral("/dev/shm");
+    const QString base =
+        QFileInfo(inMemory).isDir() && QFileInfo(inMemory).isWritable() ? inMemory : QDir::tempPath();
+    QTemporaryDir archives(base + QStringLiteral("/tst_maintenancekills-XXXXXX"));
+    const QString archive = archives.filePath(QStringLiteral("KVPFix.zip"));
+    {
+        const MiscFixRun made(archives.filePath(QStringLiteral("made")), 0, 3000);
+        QVERIFY(QFile::rename(made.root.desktop() + QStringLiteral("/KVPFix.zip"), archive));
+    }
+    for (int kill = 1; kill <= 10; ++kill) {
+        QTemporaryDir dir(base + QStringLiteral("/tst_maintenancekills-XXXXXX"));
+        const MiscFixRun run(dir.path(), 3000, 0, archive);
+        // Its first report of "Installing" as the step begins, its second once the journal is
+        // written, its third after the first file was placed.
+        const QString failed = runKilled(QStringLiteral("misc fix"), run.root, QStringLiteral("Installing"), 3);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(bytesOf(run.report(1)), MiscFixRun::newContent(1));
+        QCOMPARE(bytesOf(run.report(2)), MiscFixRun::oldContent(2));
+        QCOMPARE(run.start(), MiscFixRecovery::Finished);
+        QCOMPARE(run.state(), QStringLiteral("new"));
+    }
 }
 
 int main(int argc, char* argv[]) {

@@ -1,9 +1,10 @@
 // Every file the program makes is its owner's alone from its first byte, and every folder too: each
 // routine that makes one runs under the usual umask (022) in a folder watched through inotify, and
 // every change of permissions in the process is seen as it happens (this test's own chmod and
-// fchmod stand before the system's). A file must end rw------- (a folder rwx------), and no file
-// may be made private after it was made: a permission change that takes rights away from others
-// fails here, so a file made readable by all and made private a moment later fails.
+// fchmod stand before the system's, also for the libraries the routines use). A file must end
+// rw------- (a folder rwx------), and no file may have its permissions set after it was made: a
+// file made readable by all and made private a moment later fails, and so does one made private
+// and then set private again (by the routine or by a library it hands the file to).
 
 #include "database/Database.h"
 #include "maintenance/DatabaseMaintenance.h"
@@ -14,7 +15,11 @@
 #include "platform/system/RegistryFile.h"
 #include "platform/system/SlotLock.h"
 #include "platform/system/ZipArchive.h"
+#include "schema/TableBuilder.h"
+#include "services/ErrorHandler.h"
 #include "services/FileUtilities.h"
+#include "services/Globals.h"
+#include "services/RegAPI.h"
 #include "support/TestSupport.h"
 #include "support/ZipFixtures.h"
 
@@ -32,9 +37,8 @@
 
 namespace {
 
-// The files whose permissions were narrowed (others' or the group's rights taken away) since the
-// last look, as the calls named them.
-QStringList& narrowed() {
+// The files whose permissions were set since the last look, as the calls named them.
+QStringList& changed() {
     static QStringList files;
     return files;
 }
@@ -42,7 +46,7 @@ QStringList& narrowed() {
 void noteChange(const char* path, int fd, mode_t mode) {
     struct stat before {};
     const int found = path ? ::stat(path, &before) : ::fstat(fd, &before);
-    if (found != 0 || !(before.st_mode & 077 & ~mode))
+    if (found != 0)
         return;
     QString name = path ? QFile::decodeName(path) : QString();
     if (!path) {
@@ -51,7 +55,7 @@ void noteChange(const char* path, int fd, mode_t mode) {
                                      sizeof link - 1);
         name = n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString("fd %1").arg(fd);
     }
-    narrowed() << QString("%1 (%2 to %3)").arg(name).arg(before.st_mode & 0777, 0, 8).arg(mode & 0777, 0, 8);
+    changed() << QString("%1 (%2 to %3)").arg(name).arg(before.st_mode & 0777, 0, 8).arg(mode & 0777, 0, 8);
 }
 
 } // namespace
@@ -178,9 +182,29 @@ private slots:
                    platform::files::writeWholeFile(folder + "/Whole.txt", "text");
                    platform::files::writeWholeFile(folder + "/Whole.txt", "again");
                });
+        // Zip To Desktop: the zip library writes into a file made by the program.
         QTest::newRow("database archive")
             << "archive" << Make([](const QString& folder, const QString& source) {
                    ZipDatabaseFile(folder + "/Desktop-Out.zip", source, Key, {});
+               });
+        // An archive written again by the zip library, through a new file beside it.
+        QTest::newRow("file added to a zip")
+            << "added" << Make([](const QString& folder, const QString& source) {
+                   CompressFile(folder + "/Compressed.zip", source);
+                   QCOMPARE(platform::zip::entries(folder + "/Compressed.zip").size(), 1);
+               });
+        // A log row the database refuses: the log file beside the user's settings.
+        QTest::newRow("error log fallback")
+            << "errorlog" << Make([](const QString& folder, const QString& source) {
+                   CRegAPI::SetStoreFiles(folder + "/machine.ini", folder + "/user.ini");
+                   SharedConnection().open(source, Key);
+                   CreateErrorLog(SharedConnection());
+                   SharedConnection().execute("Create Trigger refuse Before Insert On ErrorLog "
+                                              "Begin Select Raise(Abort, 'log refused'); End");
+                   QVERIFY(!WriteErrorLog("butSave_Click", 91, "Object variable not set"));
+                   SharedConnection().close();
+                   CRegAPI::SetStoreFiles({}, {});
+                   QVERIFY(QFile::exists(folder + "/ErrorLog.txt"));
                });
         // More files than wait open without a name, so that some wait under temporary names.
         QTest::newRow("program fix") << "fix" << Make([](const QString& folder, const QString&) {
@@ -221,11 +245,11 @@ private slots:
         ::chmod(QFile::encodeName(folder).constData(), 0755); // as the user's folders commonly are
         FolderWatch watch(folder);
         QVERIFY(watch.watching());
-        narrowed().clear();
+        changed().clear();
         make(folder, sourceCopy);
         const FolderEvents seen = watch.events();
         QVERIFY2(!seen.made.isEmpty(), "the routine made nothing to look at");
-        QVERIFY2(narrowed().isEmpty(), qPrintable("made, then made private: " + narrowed().join(", ")));
+        QVERIFY2(changed().isEmpty(), qPrintable("made, then its permissions set: " + changed().join(", ")));
         // What stays is its owner's alone (a temporary name put in place is gone).
         for (const QString& made : seen.made) {
             const QString path = folder + "/" + made;

@@ -30,15 +30,16 @@ void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entrie
     QVector<QByteArray> keep; // libzip reads the buffers when the archive is closed
     keep.reserve(entries.size());
     for (const ZipFixtureEntry& e : entries) {
-        const QByteArray name = e.name.toUtf8();
+        const QByteArray name = e.dosName ? e.name.toLatin1() : e.name.toUtf8();
+        const zip_flags_t encoding = e.dosName ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;
         zip_int64_t index = -1;
         if (e.name.endsWith(QLatin1Char('/'))) {
-            index = zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
+            index = zip_dir_add(za, name.constData(), encoding);
         } else {
             keep.append(e.content);
             zip_source_t* src =
                 zip_source_buffer(za, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-            index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            index = zip_file_add(za, name.constData(), src, encoding | ZIP_FL_OVERWRITE);
             if (index < 0)
                 zip_source_free(src);
         }

@@ -12,6 +12,9 @@ struct ZipFixtureEntry {
     QString name;
     QByteArray content;
     bool link = false;
+    // Stored without the archive's UTF-8 mark, as old tools store names: the bytes of `name` (one
+    // per character), which a reader takes for the old DOS code page.
+    bool dosName = false;
 };
 
 // Writes a new archive holding exactly these entries, names as given (also "../x" or "/x", which

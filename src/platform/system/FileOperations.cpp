@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -213,6 +214,38 @@ void PendingFile::replaceUnflushed(const QString& target) {
     const int at = m_folder ? m_folder->handle() : AT_FDCWD;
     if (::renameat(at, m_native.constData(), at, native(target).constData()) != 0)
         throw errnoError(errno, QStringLiteral("Could not replace"), shownPath(target));
+    m_placed = true;
+}
+
+void PendingFile::placeUnflushedWhereNoneIs(const QString& target) {
+    nameIt();
+    const int at = m_folder ? m_folder->handle() : AT_FDCWD;
+    const QByteArray to = native(target);
+    if (::renameat2(at, m_native.constData(), at, to.constData(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        // A file system without such renames: a second name, which is never made over a file;
+        // without second names either, a rename after a look.
+        if (err == EINVAL || err == ENOSYS) {
+            if (::linkat(at, m_native.constData(), at, to.constData(), 0) == 0) {
+                ::unlinkat(at, m_native.constData(), 0);
+                m_placed = true;
+                return;
+            }
+            err = errno;
+            if (err != EEXIST) {
+                struct stat there {};
+                if (::fstatat(at, to.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+                    err = EEXIST;
+                } else if (::renameat(at, m_native.constData(), at, to.constData()) == 0) {
+                    m_placed = true;
+                    return;
+                } else {
+                    err = errno;
+                }
+            }
+        }
+        throw errnoError(err, QStringLiteral("Could not put in place"), shownPath(target));
+    }
     m_placed = true;
 }
 

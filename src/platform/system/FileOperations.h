@@ -88,7 +88,11 @@ public:
     // file made by its path). Raises 75 (or the cause's number) on failure; the file then stays
     // pending.
     void replaceUnflushed(const QString& target);
+    // The same where no file may be: raises 58, the file staying pending, when `target` is there.
+    void placeUnflushedWhereNoneIs(const QString& target);
     bool nameless() const { return m_nameless; }
+    // The temporary name it has (or takes) in its folder, or its path when made by its path.
+    const QString& temporaryName() const { return m_fallbackName; }
 
 private:
     void create(const QByteArray& folder, Start start, unsigned mode);

@@ -79,8 +79,8 @@ void ShellServices::addFileToZip(const QString& archivePath, const QString& file
     if (!file.isFile())
         throw Error(fileerr::FileNotFound, QStringLiteral("File not found: ") + filePath);
     int code = 0;
-    const QByteArray archive = QFile::encodeName(archivePath);
-    zip_t* za = zip_open(archive.constData(), 0, &code);
+    // Written through a file of the program's own, private from its creation.
+    zip_t* za = zip::openForWriting(archivePath, false, code);
     if (!za)
         throw zipError(QStringLiteral("Cannot open the archive ") + archivePath, code,
                        zip::openErrorText(code));
@@ -101,7 +101,7 @@ void ShellServices::addFileToZip(const QString& archivePath, const QString& file
         throw zipError(QStringLiteral("Cannot add ") + filePath + QStringLiteral(" to the archive"), failure,
                        text);
     }
-    // Closing writes the archive to a new file and renames it over the old one.
+    // Closing writes the archive to a new file, flushes it and renames it over the old one.
     if (zip_close(za) < 0) {
         const int failure = zip_error_code_zip(zip_get_error(za));
         const QString text = QString::fromLocal8Bit(zip_strerror(za));

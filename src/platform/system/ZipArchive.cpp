@@ -1,14 +1,21 @@
 #include "ZipArchive.h"
 
 #include "Error.h"
+#include "FilePlacing.h"
 #include "ShellServices.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace platform::zip {
@@ -88,6 +95,14 @@ QVector<Entry> listEntries(const Archive& a, const QString& archive) {
         Entry e;
         e.index = i;
         e.name = QString::fromUtf8(st.name ? st.name : "");
+        if (const char* stored = zip_get_name(a.za, zip_uint64_t(i), ZIP_FL_ENC_RAW)) {
+            for (const char* c = stored; *c; ++c) {
+                if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) {
+                    e.storedControl = true;
+                    break;
+                }
+            }
+        }
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.directory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
         zip_uint8_t system = 0;
@@ -111,13 +126,44 @@ QVector<Entry> entries(const QString& archive) {
     return listEntries(a, archive);
 }
 
+namespace {
+
+// The signs the old DOS code page shows for the bytes of control characters (1 to 31, and 127),
+// which a name read in that code page holds in their place.
+bool isControlSign(char16_t c) {
+    static constexpr char16_t Signs[] = {
+        0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9, 0x2642,
+        0x2640, 0x266a, 0x266b, 0x263c, 0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac,
+        0x21a8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc, 0x2302};
+    return std::find(std::begin(Signs), std::end(Signs), c) != std::end(Signs);
+}
+
+bool isControl(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+// A name with control characters as a message shows it: each one as "?".
+QString shownWithoutControls(const Entry& entry) {
+    QString shown = entry.name;
+    for (QChar& c : shown) {
+        if (isControl(c) || (entry.storedControl && isControlSign(c.unicode())))
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
+} // namespace
+
+bool hasControlCharacters(const Entry& entry) {
+    return entry.storedControl || std::any_of(entry.name.cbegin(), entry.name.cend(), isControl);
+}
+
 QString refusalReason(const Entry& entry) {
     const QString& name = entry.name;
     if (entry.link)
         return QStringLiteral("\"%1\" is a link").arg(name);
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("\"%1\" has control characters in its name").arg(name);
+    if (hasControlCharacters(entry))
+        return QStringLiteral("\"%1\" has control characters in its name").arg(shownWithoutControls(entry));
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
         return QStringLiteral("\"%1\" is an absolute path").arg(name);
@@ -155,9 +201,10 @@ Error writeFailure(const Error& e, const QString& words) {
     }
 }
 
-// Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it.
+// Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it. Returns the
+// CRC-32 of what it wrote.
 template <typename Out>
-void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
+quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
                  const QString& target, const files::Progress& progress, files::Flush flush) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
@@ -167,6 +214,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
                                              QString::fromLocal8Bit(zip_strerror(a.za))));
     const auto couldNotWrite = [&target] { return QStringLiteral("Could not write '%1'.").arg(target); };
     qint64 written = 0;
+    quint32 crc = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.zf, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
@@ -185,6 +233,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
             throw writeFailure(e, couldNotWrite());
         }
         written += n;
+        crc = files::crc32(crc, buffer.constData(), n);
         if (progress)
             progress(written, entry.size);
     }
@@ -197,6 +246,7 @@ void extractInto(Archive& a, QByteArray& buffer, const QString& archive, const E
     } catch (const Error& e) {
         throw writeFailure(e, couldNotWrite());
     }
+    return crc;
 }
 
 void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
@@ -236,11 +286,11 @@ void Reader::extract(const Entry& entry, const QString& target, const files::Pro
     extractFrom(m_state->archive, m_state->buffer, m_state->path, entry, target, progress, flush, mode);
 }
 
-void Reader::extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress,
-                     files::Flush flush) {
+quint32 Reader::extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress,
+                        files::Flush flush) {
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
-    extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress, flush);
+    return extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress, flush);
 }
 
 namespace {
@@ -300,26 +350,209 @@ zip_int64_t readerSourceCallback(void* state, void* data, zip_uint64_t length, z
     }
 }
 
+// The archive's file as the zip library reads and writes it through this program's own calls, so
+// that every file it writes is made here, its owner's alone from its creation, and never has its
+// permissions changed afterwards (the library's own file source makes its file with the permissions
+// of the file it replaces, or of the umask, and sets them again once made).
+struct ArchiveFile {
+    enum class Writing {
+        Direct, // into the archive's own name, which must not exist yet
+        Beside, // into a new file beside it, renamed over it at the end
+    };
+    QByteArray path;
+    Writing writing = Writing::Beside;
+    int in = -1;  // the archive as it is, read
+    int out = -1; // the archive being written
+    QByteArray outPath;
+    bool made = false; // outPath was made here and is not the archive yet
+    zip_error_t error{};
+
+    ~ArchiveFile() {
+        closeIn();
+        dropOut();
+        zip_error_fini(&error);
+    }
+    void closeIn() {
+        if (in >= 0)
+            ::close(in);
+        in = -1;
+    }
+    void dropOut() {
+        if (out >= 0)
+            ::close(out);
+        out = -1;
+        if (made)
+            ::unlink(outPath.constData());
+        made = false;
+    }
+    zip_int64_t failed(int zipError, int systemError) {
+        zip_error_set(&error, zipError, systemError);
+        return -1;
+    }
+    zip_int64_t seek(int fd, void* data, zip_uint64_t length) {
+        const auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error);
+        if (!args)
+            return -1;
+        if (::lseek(fd, off_t(args->offset), args->whence) < 0)
+            return failed(ZIP_ER_SEEK, errno);
+        return 0;
+    }
+    zip_int64_t beginWrite() {
+        if (writing == Writing::Direct) {
+            outPath = path;
+            out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        } else {
+            // "<archive>.XXXXXX", as the library names its own (and the leftovers of a stopped run
+            // are known by).
+            static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+                outPath = path + '.';
+                for (int i = 0; i < 6; ++i)
+                    outPath += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+                out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (out < 0 && errno != EEXIST)
+                    break;
+            }
+        }
+        if (out < 0)
+            return failed(ZIP_ER_TMPOPEN, errno);
+        made = true;
+        return 0;
+    }
+    zip_int64_t commitWrite() {
+        // On the disk before it takes the archive's name.
+        if (::fsync(out) != 0 || ::close(out) != 0) {
+            const int err = errno;
+            out = -1;
+            dropOut();
+            return failed(ZIP_ER_WRITE, err);
+        }
+        out = -1;
+        if (writing == Writing::Beside && ::rename(outPath.constData(), path.constData()) != 0) {
+            const int err = errno;
+            dropOut();
+            return failed(ZIP_ER_RENAME, err);
+        }
+        made = false;
+        return 0;
+    }
+};
+
+zip_int64_t archiveFileCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* file = static_cast<ArchiveFile*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        file->in = ::open(file->path.constData(), O_RDONLY | O_CLOEXEC);
+        return file->in < 0 ? file->failed(ZIP_ER_OPEN, errno) : 0;
+    case ZIP_SOURCE_READ: {
+        ssize_t n;
+        do
+            n = ::read(file->in, data, size_t(length));
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? file->failed(ZIP_ER_READ, errno) : zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        file->closeIn();
+        return 0;
+    case ZIP_SOURCE_SEEK:
+        return file->seek(file->in, data, length);
+    case ZIP_SOURCE_TELL: {
+        const off_t at = ::lseek(file->in, 0, SEEK_CUR);
+        return at < 0 ? file->failed(ZIP_ER_TELL, errno) : zip_int64_t(at);
+    }
+    case ZIP_SOURCE_STAT: {
+        struct stat info {};
+        // A missing archive is one to make (the library asks in these words).
+        if (::stat(file->path.constData(), &info) != 0)
+            return file->failed(ZIP_ER_READ, errno);
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(info.st_size);
+        st->mtime = info.st_mtime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_BEGIN_WRITE:
+        return file->beginWrite();
+    case ZIP_SOURCE_WRITE: {
+        ssize_t n;
+        do
+            n = ::write(file->out, data, size_t(length));
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? file->failed(ZIP_ER_WRITE, errno) : zip_int64_t(n);
+    }
+    case ZIP_SOURCE_SEEK_WRITE:
+        return file->seek(file->out, data, length);
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(file->out, 0, SEEK_CUR);
+        return at < 0 ? file->failed(ZIP_ER_TELL, errno) : zip_int64_t(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return file->commitWrite();
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        file->dropOut();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        if (::unlink(file->path.constData()) != 0 && errno != ENOENT)
+            return file->failed(ZIP_ER_REMOVE, errno);
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&file->error, data, length);
+    case ZIP_SOURCE_FREE:
+        delete file;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
+            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
+    default:
+        return file->failed(ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
+zip_t* openArchiveFile(const QString& path, ArchiveFile::Writing writing, int flags, int& code) {
+    auto* file = new ArchiveFile;
+    file->path = QFile::encodeName(path);
+    file->writing = writing;
+    zip_error_init(&file->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(archiveFileCallback, file, &error);
+    if (!source) {
+        delete file;
+        code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(source, flags, &error);
+    if (!za) {
+        zip_source_free(source); // frees the file too
+        code = zip_error_code_zip(&error);
+    }
+    zip_error_fini(&error);
+    return za;
+}
+
 } // namespace
+
+zip_t* openForWriting(const QString& path, bool create, int& code) {
+    return openArchiveFile(path, ArchiveFile::Writing::Beside, create ? ZIP_CREATE : 0, code);
+}
 
 void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
                       const ContentReader& read, const files::Progress& progress) {
-    const QByteArray path = QFile::encodeName(archive);
-    // Made empty here, the owner's alone: the library writes the archive under a name of its own
-    // with the permissions of the file it replaces, so no moment shows the content to others.
-    try {
-        files::NewFile(archive).finish(files::Flush::Lazily);
-    } catch (const Error& e) {
-        throw writeFailure(
-            e, QStringLiteral("The archive '%1' cannot be made:").arg(QFileInfo(archive).fileName()));
-    }
+    const QString shownName = QFileInfo(archive).fileName();
+    struct stat there {};
+    if (::lstat(QFile::encodeName(archive).constData(), &there) == 0)
+        throw Error(fileerr::FileAlreadyExists,
+                    QStringLiteral("The archive '%1' cannot be made: it exists already.").arg(shownName));
     int code = 0;
-    zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!za) {
-        QFile::remove(archive);
-        throw Error(PathFileAccess, QStringLiteral("The archive '%1' cannot be made: %2")
-                                        .arg(QFileInfo(archive).fileName(), openErrorText(code)));
-    }
+    // Written straight into its own name, made by the first write.
+    zip_t* za = openArchiveFile(archive, ArchiveFile::Writing::Direct, ZIP_CREATE | ZIP_TRUNCATE, code);
+    if (!za)
+        throw Error(PathFileAccess,
+                    QStringLiteral("The archive '%1' cannot be made: %2").arg(shownName, openErrorText(code)));
     ReaderSource state;
     state.read = &read;
     state.progress = &progress;
@@ -332,28 +565,27 @@ void writeSingleEntry(const QString& archive, const QString& entryName, qint64 s
         const long number = zip_error_system_type(error) == ZIP_ET_SYS
                                 ? files::numberForErrno(zip_error_code_system(error))
                                 : PathFileAccess;
-        zip_discard(za);
+        zip_discard(za); // the file it began is removed with it
         zip_error_fini(&state.error);
-        QFile::remove(archive);
         if (state.failure)
             std::rethrow_exception(state.failure);
         throw Error(number == fileerr::FileNotFound ? PathFileAccess : number,
                     what + QStringLiteral(": ") + text);
     };
+    const QString cannotWrite = QStringLiteral("The archive '%1' cannot be written").arg(shownName);
     zip_source_t* source = zip_source_function(za, readerSourceCallback, &state);
     if (!source)
-        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
+        fail(cannotWrite);
     const zip_int64_t index = zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
+        fail(cannotWrite);
     }
     if (zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, PrivateFileAttributes) <
         0)
-        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
-    // Closing writes the archive (into a file of the library's own beside it, renamed at the end).
+        fail(cannotWrite);
     if (zip_close(za) < 0)
-        fail(QStringLiteral("The archive '%1' cannot be written").arg(QFileInfo(archive).fileName()));
+        fail(cannotWrite);
     zip_error_fini(&state.error);
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+struct zip;
+
 namespace platform::zip {
 
 // Reading zip archives that come from outside (fix files on the desktop). Nothing here writes
@@ -21,6 +23,10 @@ struct Entry {
     bool directory = false;
     bool link = false;
     int permissions = -1; // the Unix permission bits stored with it (unzip gives them), -1 when none
+    // Its name as stored holds a control character (a byte below 32, or 127): told from the bytes,
+    // as a name without the archive's UTF-8 mark is read as the old DOS code page, which shows
+    // those bytes as printable signs ("bad\x01name" as "bad☺name").
+    bool storedControl = false;
 };
 
 // The words for an error code of zip_open (libzip's ZIP_ER_ numbers), for messages.
@@ -32,8 +38,12 @@ QVector<Entry> entries(const QString& archive);
 
 // Why an entry must not be extracted, or "" when it is safe: a name that climbs out of its folder
 // (".."), an absolute name (a leading separator or a drive letter), a link, or a name with control
-// characters.
+// characters, whatever their encoding (see Entry::storedControl; and the control characters of
+// Unicode in a name read as UTF-8).
 QString refusalReason(const Entry& entry);
+
+// Whether the entry's name holds control characters, as stored or as read (see refusalReason).
+bool hasControlCharacters(const Entry& entry);
 
 // The entry's file name without its stored folders ("" for a folder entry).
 QString baseName(const Entry& entry);
@@ -60,8 +70,9 @@ public:
     void extract(const Entry& entry, const QString& target, const files::Progress& progress = {},
                  files::Flush flush = files::Flush::Now, unsigned mode = 0600);
     // The same into a file being made (finished, not yet placed): a stop meanwhile leaves nothing.
-    void extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress = {},
-                 files::Flush flush = files::Flush::Now);
+    // Returns the CRC-32 of what it wrote (files::crc32).
+    quint32 extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress = {},
+                    files::Flush flush = files::Flush::Now);
 
 private:
     struct State;
@@ -78,10 +89,18 @@ using ContentReader = std::function<void(qint64 offset, char* data, qint64 lengt
 
 // Writes a new archive at `archive` (which must not exist) holding one entry, `entryName`, of
 // `size` bytes read through `read`: for a file that must not be opened a second time while it is
-// read (see db::WriteLock). The archive is complete when this returns; on failure it is removed.
-// The archive and its entry are the owner's alone from the start.
+// read (see db::WriteLock). The archive is complete and on the disk when this returns; on failure
+// it is removed. The archive is its owner's alone from its creation (the zip library writes into a
+// file this makes, never one of its own), and so is its entry once unzipped.
 // Raises 58 when the archive exists and 75 when it cannot be written.
 void writeSingleEntry(const QString& archive, const QString& entryName, qint64 size,
                       const ContentReader& read, const files::Progress& progress = {});
+
+// Opens the archive at `path` for adding entries (creating it with `create`), for the zip library
+// to write through a file of this program's own: the new archive is written into a file beside it,
+// its owner's alone from its creation, flushed and renamed over the archive when closed
+// (zip_close); nothing is made private afterwards. Returns nullptr with `code` set (a ZIP_ER_
+// number) on failure.
+::zip* openForWriting(const QString& path, bool create, int& code);
 
 } // namespace platform::zip
