@@ -46,6 +46,8 @@ struct Fd {
     }
 };
 
+} // namespace
+
 bool writeAll(int fd, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
@@ -59,8 +61,6 @@ bool writeAll(int fd, const char* data, qint64 size) {
     }
     return true;
 }
-
-} // namespace
 
 long numberForErrno(int err) {
     switch (err) {

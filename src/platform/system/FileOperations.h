@@ -224,4 +224,8 @@ QString whyFolderUnusable(const QString& folder);
 // files. Any other character the file system allows is part of the name as it stands.
 QString whyFileNameUnusable(const QString& path);
 
+// Writes all `size` bytes at `data` to the open descriptor `fd`, going on after a write that was
+// interrupted or took only part; false with errno set when the system refused.
+bool writeAll(int fd, const char* data, qint64 size);
+
 } // namespace platform::files

@@ -1,6 +1,7 @@
 #include "FilePlacing.h"
 
 #include "Error.h"
+#include "FileOperations.h"
 #include "ShellServices.h"
 
 #include <QFile>
@@ -67,20 +68,6 @@ int openFolderAt(int at, const QString& shownPath) {
     if (fd < 0)
         throw errnoError(errno, QStringLiteral("Could not open the folder"), shownPath);
     return fd;
-}
-
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 void renameIn(int at, const QByteArray& from, const QByteArray& to) {
@@ -165,8 +152,8 @@ QByteArray journalText(const std::vector<Entry>& entries) {
                 QByteArray::number(e.crc, 16) + '\n';
     }
     const quint32 sum = crc32(0, text.constData(), text.size());
-    text += "end\t" + QByteArray::number(qulonglong(entries.size())) + '\t' + QByteArray::number(sum, 16) +
-            '\n';
+    text +=
+        "end\t" + QByteArray::number(qulonglong(entries.size())) + '\t' + QByteArray::number(sum, 16) + '\n';
     return text;
 }
 
@@ -184,7 +171,8 @@ bool readJournal(const QByteArray& text, QString& mark, std::vector<Entry>& entr
         return false;
     const QList<QByteArray> lines = text.left(lastStart).split('\n');
     // The header, the mark, the places, and the empty part after the last line break.
-    if (lines.size() < 3 || lines.at(0) != JournalHeader || qsizetype(last.at(1).toULongLong()) != lines.size() - 3)
+    if (lines.size() < 3 || lines.at(0) != JournalHeader ||
+        qsizetype(last.at(1).toULongLong()) != lines.size() - 3)
         return false;
     mark = QString::fromLatin1(lines.at(1));
     entries.clear();
