@@ -538,9 +538,10 @@ void forAttachments::comBrowse_Click() {
         request.refusal = [](const QString& path) {
             if (path.size() <= FileLocationSize)
                 return QString();
-            return QStringLiteral("The path of the chosen file has %1 characters; an attachment's location may "
-                                  "have at most %2. Please move the file to a folder with a shorter path and "
-                                  "choose it again.")
+            return QStringLiteral(
+                       "The path of the chosen file has %1 characters; an attachment's location may "
+                       "have at most %2. Please move the file to a folder with a shorter path and "
+                       "choose it again.")
                 .arg(path.size())
                 .arg(FileLocationSize);
         };

@@ -311,8 +311,9 @@ void refuseUnsafe(const QVector<platform::zip::Entry>& list, const QString& head
         // A control character is no way out of the folder, but no name of a file to keep either.
         const bool control = !entry.link && platform::zip::hasControlCharacters(entry);
         throw refusal(heading,
-                      (control ? QStringLiteral("It holds a file whose name cannot be used: ")
-                               : QStringLiteral("It holds a file that could be written outside its folder: ")) +
+                      (control
+                           ? QStringLiteral("It holds a file whose name cannot be used: ")
+                           : QStringLiteral("It holds a file that could be written outside its folder: ")) +
                           reason + QLatin1Char('.'),
                       outcome);
     }
@@ -1012,7 +1013,8 @@ MiscFixRecovery RecoverMiscFix(const QString& programFolder, const MaintenancePr
     } catch (const Error& e) {
         throw refusal(QStringLiteral("A program fix that was stopped while its files took their places "
                                      "cannot be finished now:"),
-                      isRefusedWrite(e.number()) ? whyNotWritten(programFolder, e) : asSentence(e.description()),
+                      isRefusedWrite(e.number()) ? whyNotWritten(programFolder, e)
+                                                 : asSentence(e.description()),
                       QStringLiteral("Its files stay as they are until Kestrova Home starts again. "
                                      "Please make the folder %1 writable, then start Kestrova Home again.")
                           .arg(shownPath(programFolder)));

@@ -59,7 +59,8 @@ void writeFallbackLog(const QString& procedure, long number, const QString& desc
     QFile file(path);
     // The owner's alone from its creation: the log holds what the database refused. Nothing is
     // left to tell when this fails too: the error's own box still shows.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(fallbackLine(procedure, number, description).toUtf8());
 }

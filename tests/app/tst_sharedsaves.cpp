@@ -505,7 +505,8 @@ private slots:
         forAttachments a(session(), person);
         auto* list = testsupport::control<platform::ListView>(&a, "lvAttachments");
         QCOMPARE(list->cellText(0, "Name"), QStringLiteral("Scan"));
-        other.s.connection().execute("Update Attachment Set Name = 'Scan, signed' Where PeopleID = ?", {person});
+        other.s.connection().execute("Update Attachment Set Name = 'Scan, signed' Where PeopleID = ?",
+                                     {person});
         records::DeletePerson(other.s.connection(), person);
         testsupport::control<QComboBox>(&a, "combCategory")->setCurrentText("DOCUMENT");
         testsupport::control<QLineEdit>(&a, "tbFileLocation")->setText("/tmp/scan.pdf");
@@ -515,8 +516,8 @@ private slots:
         }
         env.boxes().answers.enqueue(mb::IdNo); // keeps the window open
         testsupport::control<QPushButton>(&a, button)->click();
-        QCOMPARE(env.shown().last(), "This person was removed on another screen, so nothing was saved." + CrLf +
-                                         CrLf + "Close this window?");
+        QCOMPARE(env.shown().last(), "This person was removed on another screen, so nothing was saved." +
+                                         CrLf + CrLf + "Close this window?");
         QCOMPARE(number("Select Count(*) From Attachment"), 1);
         QCOMPARE(list->rowCount(), 1);
         QCOMPARE(list->cellText(0, "Name"), QStringLiteral("Scan, signed"));

@@ -160,7 +160,8 @@ void TestMaintenance::backupOfADamagedDatabaseKeepsThePreviousBackup() {
     QVERIFY(QFile::remove(place.backupFile));
     const Error first = expectError([&] { BackupDatabaseFile(place.database, place.backupFile, TestKey); });
     QCOMPARE(first.number(), ValidationError);
-    QVERIFY2(!first.description().contains(QStringLiteral("previous backup")), qPrintable(first.description()));
+    QVERIFY2(!first.description().contains(QStringLiteral("previous backup")),
+             qPrintable(first.description()));
     QVERIFY2(first.description().contains(QStringLiteral("may be damaged")), qPrintable(first.description()));
     QCOMPARE(filesIn(place.backup), QStringList());
 }

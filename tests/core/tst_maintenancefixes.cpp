@@ -363,8 +363,8 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone_data() {
     QTest::addColumn<QString>("folder"); // a folder of the program folder, "" for none
     QTest::addColumn<QString>("says");   // "" when the fix installs
     const QString longest = QString(251, QLatin1Char('n')) + QStringLiteral(".rpt");
-    QTest::newRow("a name as long as the file system takes")
-        << longest << false << "" << "";
+    QTest::newRow("a name as long as the file system takes") << longest << false << ""
+                                                             << "";
     // Its temporary name does not hold it: any name the folder takes fits.
     QTest::newRow("a name of 249 characters") << QString(245, QLatin1Char('n')) + ".rpt" << false << ""
                                               << "";
@@ -375,12 +375,18 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone_data() {
                                          << "a folder of that name is in the way.";
     // Read as the DOS code page, the byte 1 is the sign "☺": the bytes as stored tell.
     QTest::newRow("a control character, no UTF-8 mark")
-        << "bad\x01name.txt" << true << "" << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its name.";
+        << "bad\x01name.txt" << true << ""
+        << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
+           "name.";
     QTest::newRow("a tab, no UTF-8 mark") << "bad\tname.txt" << true << ""
-                                          << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its name.";
-    QTest::newRow("a control character of UTF-8") << QString::fromUtf8("bad\u0085name.txt") << false << ""
-                                                   << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its name.";
-    QTest::newRow("a DOS name without control characters") << "Caf\x82.rtf" << true << "" << "";
+                                          << "It holds a file whose name cannot be used: "
+                                             "\"Fix/bad?name.txt\" has control characters in its name.";
+    QTest::newRow("a control character of UTF-8")
+        << QString::fromUtf8("bad\u0085name.txt") << false << ""
+        << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
+           "name.";
+    QTest::newRow("a DOS name without control characters") << "Caf\x82.rtf" << true << ""
+                                                           << "";
 }
 
 // Every place is looked at before anything is written: a fix that cannot take one place takes
@@ -421,12 +427,15 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
     }
     const Error e = expectError([&] { LoadMiscFix(archive, place.program); });
     QCOMPARE(e.number(), ValidationError);
-    QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix")), qPrintable(e.description()));
+    QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix")),
+             qPrintable(e.description()));
     QVERIFY2(e.description().contains(says), qPrintable(e.description()));
-    QVERIFY2(e.description().endsWith(QStringLiteral("\r\n\r\nNothing was installed.")), qPrintable(e.description()));
+    QVERIFY2(e.description().endsWith(QStringLiteral("\r\n\r\nNothing was installed.")),
+             qPrintable(e.description()));
     if (!folder.isEmpty())
-        QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix cannot be installed:\r\n\"") +
-                                            folder + QStringLiteral("\" cannot take its place in the folder")),
+        QVERIFY2(e.description().startsWith(
+                     QStringLiteral("Load Aborted - the Misc Fix cannot be installed:\r\n\"") + folder +
+                     QStringLiteral("\" cannot take its place in the folder")),
                  qPrintable(e.description()));
     // A very long name is shown by its start and its end.
     if (name.size() > 64)

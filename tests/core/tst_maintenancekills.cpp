@@ -503,28 +503,38 @@ void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfte
     // A fix of 40 reports, the first 30 replacing reports of the program, the last 10 new to it:
     // "Installing" is reported as the step begins (1), once its journal is written (2), then after
     // each file placed (3 to 42).
-    QTest::addColumn<int>("killedAt");     // the report of "Installing" at which the fix is killed
-    QTest::addColumn<QString>("damage");   // done to the files before the start: "", "waiting", "placed"
+    QTest::addColumn<int>("killedAt");      // the report of "Installing" at which the fix is killed
+    QTest::addColumn<QString>("damage");    // done to the files before the start: "", "waiting", "placed"
     QTest::addColumn<QString>("startStep"); // the step of the first start killed, "" for none
     QTest::addColumn<int>("startKilledAt"); // at this report of its step
     QTest::addColumn<QString>("after");     // "old" or "new"
-    QTest::newRow("before the journal") << 1 << "" << "" << 0 << "old";
-    QTest::newRow("journal written, no file placed yet") << 2 << "" << "" << 0 << "new";
-    QTest::newRow("after the first file was replaced") << 3 << "" << "" << 0 << "new";
-    QTest::newRow("half way") << 22 << "" << "" << 0 << "new";
-    QTest::newRow("among the files new to the folder") << 37 << "" << "" << 0 << "new";
-    QTest::newRow("before the last file") << 41 << "" << "" << 0 << "new";
-    QTest::newRow("half way, the start killed while it finishes")
-        << 22 << "" << "Finishing" << 10 << "new";
-    QTest::newRow("half way, the start killed before it finishes anything")
-        << 22 << "" << "Finishing" << 1 << "new";
+    QTest::newRow("before the journal") << 1 << ""
+                                        << "" << 0 << "old";
+    QTest::newRow("journal written, no file placed yet") << 2 << ""
+                                                         << "" << 0 << "new";
+    QTest::newRow("after the first file was replaced") << 3 << ""
+                                                       << "" << 0 << "new";
+    QTest::newRow("half way") << 22 << ""
+                              << "" << 0 << "new";
+    QTest::newRow("among the files new to the folder") << 37 << ""
+                                                       << "" << 0 << "new";
+    QTest::newRow("before the last file") << 41 << ""
+                                          << "" << 0 << "new";
+    QTest::newRow("half way, the start killed while it finishes") << 22 << ""
+                                                                  << "Finishing" << 10 << "new";
+    QTest::newRow("half way, the start killed before it finishes anything") << 22 << ""
+                                                                            << "Finishing" << 1 << "new";
     // A new file that did not reach the disk whole (the computer was turned off): undone.
-    QTest::newRow("half way, a waiting file cut short") << 22 << "waiting" << "" << 0 << "old";
-    QTest::newRow("half way, a placed file cut short") << 22 << "placed" << "" << 0 << "old";
+    QTest::newRow("half way, a waiting file cut short") << 22 << "waiting"
+                                                        << "" << 0 << "old";
+    QTest::newRow("half way, a placed file cut short") << 22 << "placed"
+                                                       << "" << 0 << "old";
     QTest::newRow("half way, a waiting file cut short, the start killed while it undoes")
-        << 22 << "waiting" << "Undoing" << 15 << "old";
+        << 22 << "waiting"
+        << "Undoing" << 15 << "old";
     QTest::newRow("among the new files, a placed one cut short, the start killed while it undoes")
-        << 37 << "placed" << "Undoing" << 35 << "old";
+        << 37 << "placed"
+        << "Undoing" << 35 << "old";
 }
 
 // A program fix killed at any moment while its files take their places (no clean-up of any kind),
@@ -590,7 +600,8 @@ void TestMaintenanceKills::aFixOfThreeThousandFilesKilledAfterItsFirstFileIsWhol
         const MiscFixRun run(dir.path(), 3000, 0, archive);
         // Its first report of "Installing" as the step begins, its second once the journal is
         // written, its third after the first file was placed.
-        const QString failed = runKilled(QStringLiteral("misc fix"), run.root, QStringLiteral("Installing"), 3);
+        const QString failed =
+            runKilled(QStringLiteral("misc fix"), run.root, QStringLiteral("Installing"), 3);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QCOMPARE(bytesOf(run.report(1)), MiscFixRun::newContent(1));
         QCOMPARE(bytesOf(run.report(2)), MiscFixRun::oldContent(2));

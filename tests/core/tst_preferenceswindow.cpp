@@ -326,8 +326,8 @@ private slots:
         // Sound files only, starting where the box points, remembered as the sound file's.
         const platform::FileRequest asked = dialogs.last().request;
         QCOMPARE(asked.purpose, QStringLiteral("sound file"));
-        QVERIFY2(asked.filter.startsWith(QStringLiteral("Audio File (*.wav")) && !asked.filter.contains(u';') &&
-                     !asked.filter.contains(QStringLiteral("(*)")),
+        QVERIFY2(asked.filter.startsWith(QStringLiteral("Audio File (*.wav")) &&
+                     !asked.filter.contains(u';') && !asked.filter.contains(QStringLiteral("(*)")),
                  qPrintable(asked.filter));
         QCOMPARE(location->text(), sound);
         // The whole path in the box, the keys behind it: typing goes on at its end.

@@ -88,48 +88,67 @@ private slots:
     }
 
     void exportWritesTheNameTyped_data() {
-        QTest::addColumn<QString>("place");   // "", "read-only", "full", "full at writing"
+        QTest::addColumn<QString>("place"); // "", "read-only", "full", "full at writing"
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written"); // "": refused
         QTest::addColumn<QString>("reason");  // what the refusal says
-        QTest::newRow("quotes") << "" << "Face \"Sheet\" for 'Zoe'.pdf"
+        QTest::newRow("quotes") << ""
+                                << "Face \"Sheet\" for 'Zoe'.pdf"
                                 << "Face \"Sheet\" for 'Zoe'.pdf"
                                 << "";
-        QTest::newRow("one quote") << "" << "q\"d.pdf"
+        QTest::newRow("one quote") << ""
+                                   << "q\"d.pdf"
                                    << "q\"d.pdf"
                                    << "";
-        QTest::newRow("an apostrophe and a semicolon") << "" << "Ben's face sheet; 2026.pdf"
+        QTest::newRow("an apostrophe and a semicolon") << ""
+                                                       << "Ben's face sheet; 2026.pdf"
                                                        << "Ben's face sheet; 2026.pdf"
                                                        << "";
-        QTest::newRow("semicolons and brackets") << "" << "a; b [c] {d} (e) <f>.pdf"
+        QTest::newRow("semicolons and brackets") << ""
+                                                 << "a; b [c] {d} (e) <f>.pdf"
                                                  << "a; b [c] {d} (e) <f>.pdf"
                                                  << "";
-        QTest::newRow("blanks") << "" << " two  blanks and a tab\t.pdf"
+        QTest::newRow("blanks") << ""
+                                << " two  blanks and a tab\t.pdf"
                                 << " two  blanks and a tab\t.pdf"
                                 << "";
-        QTest::newRow("no extension") << "" << "Face \"Sheet\""
+        QTest::newRow("no extension") << ""
+                                      << "Face \"Sheet\""
                                       << "Face \"Sheet\".pdf"
                                       << "";
-        QTest::newRow("an extension in capitals") << "" << "Face Sheet.PDF"
+        QTest::newRow("an extension in capitals") << ""
+                                                  << "Face Sheet.PDF"
                                                   << "Face Sheet.PDF"
                                                   << "";
-        QTest::newRow("a dot and nothing after it") << "" << "x."
+        QTest::newRow("a dot and nothing after it") << ""
+                                                    << "x."
                                                     << "x.pdf"
                                                     << "";
-        QTest::newRow("an extension of its own") << "" << "Notes.v2"
+        QTest::newRow("an extension of its own") << ""
+                                                 << "Notes.v2"
                                                  << "Notes.v2"
                                                  << "";
-        QTest::newRow("only a quote") << "" << "\""
+        QTest::newRow("only a quote") << ""
+                                      << "\""
                                       << "\".pdf"
                                       << "";
         QTest::newRow("too long") << "" << QString(300, u'n') + QStringLiteral(".pdf") << ""
                                   << "bytes long, and the file system takes at most";
-        QTest::newRow("no such folder") << "" << "no such folder/x.pdf"
+        QTest::newRow("no such folder") << ""
+                                        << "no such folder/x.pdf"
                                         << ""
                                         << "does not exist";
-        QTest::newRow("a read-only folder") << "read-only" << "x.pdf" << "" << "it is read-only";
-        QTest::newRow("a full disk") << "full" << "x.pdf" << "" << "the disk that holds it is full";
-        QTest::newRow("a disk that fills at the writing") << "full at writing" << "x.pdf" << ""
+        QTest::newRow("a read-only folder") << "read-only"
+                                            << "x.pdf"
+                                            << ""
+                                            << "it is read-only";
+        QTest::newRow("a full disk") << "full"
+                                     << "x.pdf"
+                                     << ""
+                                     << "the disk that holds it is full";
+        QTest::newRow("a disk that fills at the writing") << "full at writing"
+                                                          << "x.pdf"
+                                                          << ""
                                                           << "the disk that holds it is full";
     }
     // Export to PDF writes the very name typed in the file dialog, in the folder shown there, or
@@ -150,7 +169,8 @@ private slots:
         } else if (place.startsWith(u"full")) {
             // Full to the last byte; or room for the dialog's check of the folder (a block), not
             // for the pages with their font.
-            disk = std::make_unique<testsupport::SmallFileSystem>(place == u"full" ? qint64(1) << 20 : 4 * 1024);
+            disk =
+                std::make_unique<testsupport::SmallFileSystem>(place == u"full" ? qint64(1) << 20 : 4 * 1024);
             if (!disk->failure().isEmpty())
                 QSKIP(qPrintable(disk->failure()));
             folder = QDir::cleanPath(disk->path());
@@ -169,29 +189,31 @@ private slots:
         // The steps end with the test, however it ends.
         const auto done = std::make_shared<bool>(false);
         const auto stop = qScopeGuard([done] { *done = true; });
-        whileModal([&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                refusals << box->text();
-                box->accept();
-                return false; // then the dialog again, to be cancelled
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog)
+        whileModal(
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    refusals << box->text();
+                    box->accept();
+                    return false; // then the dialog again, to be cancelled
+                }
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog)
+                    return false;
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (++opened > 1) {
+                    offeredAgain << dialog->directory().absolutePath() + u'|' + name->text();
+                    dialog->reject();
+                    return true;
+                }
+                dialog->setDirectory(folder);
+                // A tab typed or pasted there stays a tab (the input guards read this).
+                keepsTabs = name->property(platform::FileNameBoxProperty).toBool();
+                name->setFocus();
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
                 return false;
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (++opened > 1) {
-                offeredAgain << dialog->directory().absolutePath() + u'|' + name->text();
-                dialog->reject();
-                return true;
-            }
-            dialog->setDirectory(folder);
-            // A tab typed or pasted there stays a tab (the input guards read this).
-            keepsTabs = name->property(platform::FileNameBoxProperty).toBool();
-            name->setFocus();
-            name->setText(typed);
-            QTest::keyClick(name, Qt::Key_Return);
-            return false;
-        }, done);
+            },
+            done);
         window.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
         QVERIFY(opened >= 1);
         QVERIFY(keepsTabs);
@@ -200,7 +222,8 @@ private slots:
             QCOMPARE(refusals.size(), 1);
             QVERIFY2(refusals[0].contains(reason), qPrintable(refusals[0]));
             // Said in words, naming no file the person never chose.
-            QVERIFY2(!refusals[0].contains(QStringLiteral(".tmp")) && !refusals[0].contains(QStringLiteral("-vm-")),
+            QVERIFY2(!refusals[0].contains(QStringLiteral(".tmp")) &&
+                         !refusals[0].contains(QStringLiteral("-vm-")),
                      qPrintable(refusals[0]));
             // The dialog is there again on the same name (where the pages turned out not to fit,
             // it is opened anew on it).

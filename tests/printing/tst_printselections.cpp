@@ -192,8 +192,9 @@ private slots:
         program.installCompleteDatabase();
         auto& db = program.db();
         const auto add = [&db](const QString& first, const QString& last) {
-            db.execute(QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('ann', ?, ?)"),
-                       {first.isNull() ? QVariant() : QVariant(first), last.isNull() ? QVariant() : QVariant(last)});
+            db.execute(
+                QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('ann', ?, ?)"),
+                {first.isNull() ? QVariant() : QVariant(first), last.isNull() ? QVariant() : QVariant(last)});
             return long(db.lastInsertRowId());
         };
         const QString form = QStringLiteral("Record Face Sheet");

@@ -342,8 +342,7 @@ bool writePdf(const PageModel& model, const QString& path, int copies, const QSt
     try {
         platform::files::writeWholeFile(path, pdf);
     } catch (const platform::Error& e) {
-        error = QStringLiteral("The PDF file %1 could not be written: %2.")
-                    .arg(name, whyNotWritten(path, e));
+        error = QStringLiteral("The PDF file %1 could not be written: %2.").arg(name, whyNotWritten(path, e));
         return false;
     }
     return true;

@@ -106,7 +106,7 @@ public:
         QString text;
         int style = 0;
         std::optional<QString> caption;
-        QString kind; // "message", "input", "open", "save", "folder"
+        QString kind;        // "message", "input", "open", "save", "folder"
         FileRequest request; // of a file dialog
     };
     QVector<Shown> shown;

@@ -131,10 +131,10 @@ namespace {
 // The signs the old DOS code page shows for the bytes of control characters (1 to 31, and 127),
 // which a name read in that code page holds in their place.
 bool isControlSign(char16_t c) {
-    static constexpr char16_t Signs[] = {
-        0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9, 0x2642,
-        0x2640, 0x266a, 0x266b, 0x263c, 0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac,
-        0x21a8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc, 0x2302};
+    static constexpr char16_t Signs[] = {0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8,
+                                         0x25cb, 0x25d9, 0x2642, 0x2640, 0x266a, 0x266b, 0x263c, 0x25ba,
+                                         0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac, 0x21a8, 0x2191,
+                                         0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc, 0x2302};
     return std::find(std::begin(Signs), std::end(Signs), c) != std::end(Signs);
 }
 
@@ -205,7 +205,7 @@ Error writeFailure(const Error& e, const QString& words) {
 // CRC-32 of what it wrote.
 template <typename Out>
 quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
-                 const QString& target, const files::Progress& progress, files::Flush flush) {
+                    const QString& target, const files::Progress& progress, files::Flush flush) {
     EntryReader in;
     in.zf = zip_fopen_index(a.za, zip_uint64_t(entry.index), 0);
     if (!in.zf)
@@ -290,7 +290,8 @@ quint32 Reader::extract(const Entry& entry, files::PendingFile& target, const fi
                         files::Flush flush) {
     if (m_state->buffer.isEmpty())
         m_state->buffer = QByteArray(1 << 20, Qt::Uninitialized);
-    return extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress, flush);
+    return extractInto(m_state->archive, m_state->buffer, m_state->path, entry, target, entry.name, progress,
+                       flush);
 }
 
 namespace {
@@ -404,7 +405,8 @@ struct ArchiveFile {
         } else {
             // "<archive>.XXXXXX", as the library names its own (and the leftovers of a stopped run
             // are known by).
-            static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            static constexpr char Letters[] =
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
             for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
                 outPath = path + '.';
                 for (int i = 0; i < 6; ++i)
@@ -503,9 +505,10 @@ zip_int64_t archiveFileCallback(void* state, void* data, zip_uint64_t length, zi
         return 0;
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(
-            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
-            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
-            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
+            ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+            ZIP_SOURCE_REMOVE, -1);
     default:
         return file->failed(ZIP_ER_OPNOTSUPP, 0);
     }
@@ -551,8 +554,9 @@ void writeSingleEntry(const QString& archive, const QString& entryName, qint64 s
     // Written straight into its own name, made by the first write.
     zip_t* za = openArchiveFile(archive, ArchiveFile::Writing::Direct, ZIP_CREATE | ZIP_TRUNCATE, code);
     if (!za)
-        throw Error(PathFileAccess,
-                    QStringLiteral("The archive '%1' cannot be made: %2").arg(shownName, openErrorText(code)));
+        throw Error(
+            PathFileAccess,
+            QStringLiteral("The archive '%1' cannot be made: %2").arg(shownName, openErrorText(code)));
     ReaderSource state;
     state.read = &read;
     state.progress = &progress;
