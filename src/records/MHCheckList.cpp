@@ -6,6 +6,7 @@
 #include "platform/system/DialogService.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/BusyPointer.h"
+#include "platform/ui/ControlUtilities.h"
 #include "services/ErrorHandler.h"
 #include "services/Globals.h"
 #include "services/PersonRecord.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -245,11 +245,9 @@ void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
 }
 
 namespace {
-// The condition an answer box answers, as the box shows it, without its access key.
+// The condition an answer box answers, as the box shows it.
 QString conditionOf(const MHAnswerBox* answerBox) {
-    QString condition = answerBox->text();
-    condition.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    condition.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString condition = CaptionAsName(answerBox->text());
     return condition.isEmpty() ? QStringLiteral("Answer") : condition;
 }
 } // namespace

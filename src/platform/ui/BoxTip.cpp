@@ -152,13 +152,17 @@ QRect placeFor(QWidget* box, QLabel* tip, QWidget* window) {
     const QLabel* label = labelOf(box, window);
     const QRect labelRect = label ? rectIn(label, window) : QRect();
     const QList<QSize> sizes = sizesOf(tip, std::max(room.width(), 1));
+    // A place kept inside the room.
+    const auto inRoom = [&room](QPoint p, const QSize& size) {
+        p.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+        p.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+        return QRect(p, size);
+    };
     QRect best;
     qint64 bestCovered = -1;
     for (const QSize& size : sizes) {
-        for (QPoint p : placesAround(r, size)) {
-            p.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-            p.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-            const QRect place(p, size);
+        for (const QPoint& p : placesAround(r, size)) {
+            const QRect place = inRoom(p, size);
             if (place.intersects(r) || (label && place.intersects(labelRect)))
                 continue;
             const qint64 area = covered(place, controls);
@@ -171,11 +175,8 @@ QRect placeFor(QWidget* box, QLabel* tip, QWidget* window) {
         }
     }
     if (bestCovered < 0) { // nowhere beside the box: below it, over what follows
-        const QSize size = sizes.first();
-        best = QRect(
-            QPoint(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
-                   r.bottom() + 1 + Gap),
-            size);
+        best = inRoom(QPoint(r.left(), r.bottom() + 1 + Gap), sizes.first());
+        best.moveTop(r.bottom() + 1 + Gap);
     }
     tip->setWordWrap(false);
     tip->setWordWrap(best.width() < tip->sizeHint().width());

@@ -577,6 +577,38 @@ bool BlockedByModal(const QWidget* widget) {
     return true;
 }
 
+bool IsWithin(const QWidget* control, const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == control)
+            return true;
+    }
+    return false;
+}
+
+void ActivateAgain(QWidget* window) {
+    // How long after a dialog has gone the keys are looked for: the window system says where they
+    // went after the dialog is hidden.
+    constexpr int ReturnCheckMs = 150;
+    if (!window || !window->isVisible())
+        return;
+    window->activateWindow();
+    QTimer::singleShot(ReturnCheckMs, window, [window = QPointer<QWidget>(window)] {
+        if (window && window->isVisible() && !QApplication::activeWindow() &&
+            !QApplication::activeModalWidget())
+            window->activateWindow();
+    });
+}
+
+QString CaptionAsName(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    caption = caption.trimmed();
+    while (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
 void FocusControl(QWidget* window, QWidget* control) {
     try {
         if (window) {

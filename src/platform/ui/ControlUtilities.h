@@ -129,3 +129,13 @@ bool CloseWindowFrame(QWidget* window);
 // Whether a modal window that `widget` is not part of is up, so that a person could not reach it
 // now: what the program makes again of a person's click or keys never goes to such a control.
 bool BlockedByModal(const QWidget* widget);
+// Whether `widget` is `control` or part of it: one of its children, or of its own pop-ups (a
+// drop-down's list, a date's calendar, a context menu), which are windows of their own.
+bool IsWithin(const QWidget* control, const QWidget* widget);
+// Makes `window` the active one again once a dialog over it has gone, also where no window manager
+// hands the activation back: asked at once (the program may still count it as active while the keys
+// went nowhere), and again a moment later when no window has them by then.
+void ActivateAgain(QWidget* window);
+// A control's caption as a name for a message: without its access-key marks ("&&" stays one "&")
+// and its closing colon.
+QString CaptionAsName(QString caption);

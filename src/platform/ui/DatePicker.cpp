@@ -39,17 +39,6 @@ int windowedYear(int twoDigits) {
     return year < TwoDigitYearWindowStart ? year + 100 : year;
 }
 
-// A caption as a field name: no access-key marks, no closing colon.
-QString captionAsName(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    text = text.trimmed();
-    while (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
 // "dtpBirthDate_1" as words: "Birth Date".
 QString objectNameAsWords(QString name) {
     static const QRegularExpression index(QStringLiteral("_\\d+$"));
@@ -220,12 +209,12 @@ QString DatePicker::refusal(const TypedDate& typed) const {
 
 QString DatePicker::fieldName() const {
     if (!m_fieldName.isEmpty())
-        return captionAsName(m_fieldName);
+        return CaptionAsName(m_fieldName);
     if (QWidget* top = window()) {
         for (const QLabel* label : top->findChildren<QLabel*>()) {
             const QWidget* buddy = label->buddy();
             if (buddy && (buddy == this || buddy == m_edit || buddy == m_check)) {
-                const QString name = captionAsName(label->text());
+                const QString name = CaptionAsName(label->text());
                 if (!name.isEmpty())
                     return name;
             }

@@ -1,5 +1,6 @@
 #include "DialogService.h"
 
+#include "ControlUtilities.h"
 #include "FileDialog.h"
 #include "ModalDialog.h"
 #include "TypedAhead.h"
@@ -12,14 +13,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace platform {
 namespace {
-
-// How long after a box has gone the keys are looked for: the window system says where they went
-// after the box is hidden.
-constexpr int ReturnCheckMs = 150;
 
 QPointer<QWidget> s_about;
 // The box or list the person was last in (a command's button aside), whichever window it is in,
@@ -69,19 +65,11 @@ struct MessageReturn {
     void restore() const {
         if (!window || !window->isVisible())
             return;
-        // Asked also while the program still counts the window as active: the box's going may
-        // leave the keys with no window, which the program learns only afterwards.
-        window->activateWindow();
+        ActivateAgain(window);
         // Set also while the window is not active yet: it then gets the focus when it is.
         if (usable(focused) && focused->window() == window && QApplication::focusWidget() != focused)
             focused->setFocus(Qt::ActiveWindowFocusReason);
         place.restore();
-        // Where nothing hands the keys back once the box has gone, they are taken back then.
-        QTimer::singleShot(ReturnCheckMs, window, [window = window] {
-            if (window && window->isVisible() && !QApplication::activeWindow() &&
-                !QApplication::activeModalWidget())
-                window->activateWindow();
-        });
     }
 };
 
@@ -163,9 +151,8 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     const MessageReturn back;
     box->exec();
     back.restore();
-    if (!box) // the window went, and the box with it: no button was chosen
-        return set.last().id == mb::IdCancel ? mb::IdCancel : defaultAnswer(style);
-    const auto clicked = box->standardButton(box->clickedButton());
+    // A box its window took along when it went had no button chosen.
+    const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
     for (const auto& choice : set)
         if (choice.button == clicked)
             return choice.id;

@@ -1,8 +1,8 @@
 #include "FileDialog.h"
 
-#include "ModalDialog.h"
-
+#include "ControlUtilities.h"
 #include "InputGuards.h"
+#include "ModalDialog.h"
 
 #include "platform/system/FileOperations.h"
 
@@ -17,14 +17,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -157,21 +156,16 @@ Verdict judge(FileDialog::Kind kind, const FileRequest& request, const QString& 
     return v;
 }
 
-void tell(QWidget* over, const QString& caption, const QString& text) {
-    const Modal<QMessageBox> box(QMessageBox::Warning, caption.isEmpty() ? ProgramName : caption, text,
-                                 QMessageBox::Ok, over);
-    box->setTextFormat(Qt::PlainText);
-    box->exec();
+// The program's own message boxes, over the dialog while it is open (the window a box is about is
+// the active one).
+void tell(const QString& caption, const QString& text) {
+    MsgBox(text, mb::Exclamation, caption);
 }
 
-bool replaceWanted(QWidget* over, const QString& caption, const QString& path) {
-    const Modal<QMessageBox> box(
-        QMessageBox::Warning, caption.isEmpty() ? ProgramName : caption,
-        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
-        QMessageBox::Yes | QMessageBox::No, over);
-    box->setDefaultButton(QMessageBox::No);
-    box->setTextFormat(Qt::PlainText);
-    return box->exec() == QMessageBox::Yes;
+bool replaceWanted(const QString& caption, const QString& path) {
+    return MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                      .arg(QFileInfo(path).fileName()),
+                  mb::YesNo | mb::Exclamation | mb::DefaultButton2, caption) == mb::IdYes;
 }
 
 // The places beside the list: the computer, what the person keeps there (less folders that are
@@ -355,6 +349,21 @@ void FileDialog::backToName() {
 }
 
 void FileDialog::accept() {
+    // A choice that passes is taken; else why not is said, and the keys go on behind the name.
+    const auto takeUnlessRefused = [this](const Verdict& verdict) {
+        if (!verdict.refusal.isEmpty()) {
+            tell(windowTitle(), verdict.refusal);
+            backToName();
+            return;
+        }
+        if (m_kind == Save && verdict.exists && !replaceWanted(windowTitle(), verdict.path)) {
+            backToName();
+            return;
+        }
+        m_chosen = verdict.path;
+        m_checked = true;
+        QDialog::accept();
+    };
     QLineEdit* edit = nameBox();
     if (!edit || !edit->isVisible()) {
         QFileDialog::accept(); // the desktop's own dialog: its choice is checked once it has closed
@@ -366,15 +375,7 @@ void FileDialog::accept() {
         // No name: the folder picked in the list (a new folder just named), else the one shown.
         if (m_kind == Folder) {
             const QString picked = pickedFolder();
-            const Verdict verdict = judge(m_kind, m_request, picked.isEmpty() ? folder : picked);
-            if (!verdict.refusal.isEmpty()) {
-                tell(this, windowTitle(), verdict.refusal);
-                backToName();
-                return;
-            }
-            m_chosen = verdict.path;
-            m_checked = true;
-            QDialog::accept();
+            takeUnlessRefused(judge(m_kind, m_request, picked.isEmpty() ? folder : picked));
         }
         return;
     }
@@ -401,50 +402,14 @@ void FileDialog::accept() {
         edit->clear();
         return;
     }
-    const Verdict verdict = judge(m_kind, m_request, path);
-    if (!verdict.refusal.isEmpty()) {
-        tell(this, windowTitle(), verdict.refusal);
-        backToName();
-        return;
-    }
-    if (m_kind == Save && verdict.exists && !replaceWanted(this, windowTitle(), verdict.path)) {
-        backToName();
-        return;
-    }
-    m_chosen = verdict.path;
-    m_checked = true;
-    QDialog::accept();
+    takeUnlessRefused(judge(m_kind, m_request, path));
 }
 
-namespace {
-
-// The window a dialog was asked from has the keys again once the dialog is gone, also where no
-// window manager hands the activation back: typing goes on there without a click.
-class KeysBack {
-public:
-    explicit KeysBack(QWidget* parent) : m_window(parent ? parent->window() : QApplication::activeWindow()) {}
-    ~KeysBack() {
-        if (!m_window || !m_window->isVisible())
-            return;
-        m_window->activateWindow();
-        // The window system says where the keys went only after the dialog is hidden.
-        QTimer::singleShot(150, m_window, [window = m_window] {
-            if (window && window->isVisible() && !QApplication::activeWindow() &&
-                !QApplication::activeModalWidget())
-                window->activateWindow();
-        });
-    }
-    KeysBack(const KeysBack&) = delete;
-    KeysBack& operator=(const KeysBack&) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-};
-
-} // namespace
-
 QString chooseFileFor(QWidget* parent, FileDialog::Kind kind, const FileRequest& request) {
-    const KeysBack keysBack(parent);
+    // The window the dialog was asked from has the keys again once the dialog is gone: typing goes
+    // on there without a click.
+    const QPointer<QWidget> askedFrom = parent ? parent->window() : QApplication::activeWindow();
+    const auto keysBack = qScopeGuard([&askedFrom] { ActivateAgain(askedFrom); });
     const PrivateFiles privately;
     QString start = fileDialogStart(kind, request);
     for (;;) {
@@ -460,14 +425,14 @@ QString chooseFileFor(QWidget* parent, FileDialog::Kind kind, const FileRequest&
             FileRequest again = request;
             again.start = verdict.path;
             if (!verdict.refusal.isEmpty()) {
-                tell(parent, caption, verdict.refusal);
+                tell(caption, verdict.refusal);
                 start = fileDialogStart(kind, again);
                 continue;
             }
             // The desktop's dialog asked before replacing the file it named; a file named only
             // with the extension added is asked about here.
             if (kind == FileDialog::Save && verdict.exists && verdict.path != QDir::cleanPath(path) &&
-                !replaceWanted(parent, caption, verdict.path)) {
+                !replaceWanted(caption, verdict.path)) {
                 start = fileDialogStart(kind, again);
                 continue;
             }

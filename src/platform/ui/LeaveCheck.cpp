@@ -34,16 +34,6 @@ QWidget* clickFocusTarget(QWidget* target) {
     return nullptr;
 }
 
-// Whether `widget` is part of `control`: one of its children, or of its own pop-ups (a drop-down's
-// list, a date's calendar, a context menu), which are windows of their own.
-bool within(const QWidget* control, const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == control)
-            return true;
-    }
-    return false;
-}
-
 class Filter : public QObject {
 public:
     static Filter& instance() {
@@ -88,7 +78,7 @@ public:
     // the control does (another control, a toolbar, a title bar or a window's background, another
     // window), except what is exempt.
     bool leaves(QWidget* control, QWidget* next) const {
-        return next && !within(control, next) && !isExempt(next);
+        return next && !IsWithin(control, next) && !isExempt(next);
     }
 
     // Runs the check of `control` for a leave; on refusal the focus goes back into it, in its window
@@ -150,7 +140,7 @@ private:
             // Ctrl with Tab or Page Up/Down turns a tab page: the input guards ask mayLeaveFor().
             const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                              !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (!tab || !within(control, target))
+            if (!tab || !IsWithin(control, target))
                 return false;
         } else if (!leaves(control, target)) {
             return false;

@@ -41,14 +41,6 @@ bool typesText(const QKeyEvent* key) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
 
-bool within(const QWidget* outer, const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == outer)
-            return true;
-    }
-    return false;
-}
-
 // What one box, while it shows, keeps of what is typed.
 struct Showing {
     QPointer<QMessageBox> box;
@@ -191,9 +183,9 @@ private:
 
     static void typeWhereThePersonWent(const Showing& showing) {
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || (showing.from && within(showing.from, focus)))
+        if (!focus || (showing.from && IsWithin(showing.from, focus)))
             return; // the answer kept the person in the box they left
-        if (showing.to && !within(showing.to, focus) && !within(focus, showing.to))
+        if (showing.to && !IsWithin(showing.to, focus) && !IsWithin(focus, showing.to))
             return; // the keys went somewhere the person did not choose
         QWidget* target = TextBoxTakingTyping(focus);
         if (!target || BlockedByModal(target))
