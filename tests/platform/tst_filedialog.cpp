@@ -5,6 +5,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/ReadableBoxes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -176,6 +177,8 @@ void TestFileDialog::initTestCase() {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     installWidgetDialogs();
+    // The boxes as the program has them.
+    installReadableBoxes();
 }
 
 void TestFileDialog::theNameTypedIsTakenOrRefused_data() {
@@ -463,7 +466,8 @@ void TestFileDialog::aNewFolderIsMadeInTheFolderDialogAndChosen() {
     steps->append({isDialog, [](QWidget* modal) {
                        modal->findChild<QToolButton*>(QStringLiteral("newFolderButton"))->click();
                    }});
-    // The new folder's name is being edited in the list: typed over, Enter.
+    // The new folder's name is being edited in the list, all of it chosen: typed over as a person
+    // does, at once, Enter.
     const auto nameEditor = [](QWidget* modal) -> QLineEdit* {
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return isDialog(modal) && editor && shownList(modal)->isAncestorOf(editor) ? editor : nullptr;
@@ -472,7 +476,7 @@ void TestFileDialog::aNewFolderIsMadeInTheFolderDialogAndChosen() {
                    [name, nameEditor](QWidget* modal) {
                        QLineEdit* editor = nameEditor(modal);
                        QCOMPARE(editor->text(), QStringLiteral("New Folder"));
-                       editor->selectAll();
+                       QCOMPARE(editor->selectedText(), QStringLiteral("New Folder"));
                        QTest::keyClicks(editor, name);
                        QTest::keyClick(editor, Qt::Key_Return);
                    }});

@@ -1,5 +1,6 @@
 #include "ReadableBoxes.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -34,9 +35,17 @@ void showFromStart(QLineEdit* box) {
         box->setCursorPosition(0);
 }
 
+// An editor a list opens over one of its items.
+bool inAList(const QLineEdit* box) {
+    const QWidget* viewport = box->parentWidget();
+    return viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
+}
+
 void watch(QLineEdit* box) {
-    // A spin box or a date box keeps its caret for its own sections.
-    if (box->property(WatchedProperty).toBool() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
+    // A spin box or a date box keeps its caret for its own sections, and a name being edited in a
+    // list (a new folder's) its selection, so that what is typed replaces it.
+    if (box->property(WatchedProperty).toBool() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
+        inAList(box))
         return;
     box->setProperty(WatchedProperty, true);
     // Typing says so before the text changes; a text set by the program changes without it.

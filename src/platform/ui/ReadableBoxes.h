@@ -12,7 +12,8 @@ namespace platform {
 //   save shows what it stored). What is typed, and a box that has the focus, keep Qt's caret. A box
 //   the person leaves for another control (Tab, a click) shows its text from the start again, as a
 //   saved value reads; one left for a message or a menu, which give the keys back to it, keeps its
-//   caret and selection meanwhile.
+//   caret and selection meanwhile. A name a list opens for editing in place (a new folder's) keeps
+//   the selection it opens with, so that what is typed replaces it.
 // - The frame of a list or a note box is drawn whole at any screen scale. The style draws it as a
 //   line of one pixel on the box's edge; at a scale such as 1.25 the edge falls between two screen
 //   pixels, and the line was cut away with the half outside the box, so that a note or a list lost
