@@ -2,6 +2,7 @@
 #include "ui_forBackup.h"
 
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TypedAhead.h"
 
 #include "MaintenanceErrors.h"
 #include "MaintenanceOperation.h"
@@ -23,6 +24,10 @@ forBackup::forBackup(Session& session, QWidget* parent)
     : QDialog(parent), ui(new Ui::forBackup), m_session(session) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("forBackup"));
+    // A question (back up now?): the keys start on its Backup, where a blank typed does not start one.
+    setProperty(platform::QuestionWindowProperty, true);
+    ui->butBackup->setDefault(true);
+    ui->butBackup->setFocus();
     connect(ui->butBackup, &QPushButton::clicked, this, &forBackup::butBackup_Click);
     connect(ui->butCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

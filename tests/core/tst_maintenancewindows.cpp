@@ -938,7 +938,8 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
 }
 
 // The reminder opens with the keys on Yes: a blank or a letter typed on presses nothing and sets no
-// check box (it would turn the reminder off); Alt and No's letter answers it.
+// check box (it would turn the reminder off); Alt and No's letter answers it. The backup it leads to
+// takes no blank either.
 void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     Program p;
     platform::installTypedAhead();
@@ -946,12 +947,12 @@ void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     bool stillAsking = false;
     bool keysOnYes = false;
     whenModal<forBackupWarning>([&](forBackupWarning* w) {
-        QWidget* keys = QApplication::focusWidget();
+        QWidget* keys = w->focusWidget();
         keysOnYes = keys == w->findChild<QPushButton*>(QStringLiteral("butYes"));
         QTest::keyClick(keys, Qt::Key_Space);
         QTest::keyClicks(keys, QStringLiteral("y n"));
         stillAsking = w->isVisible();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTest::keyClick(w->focusWidget(), Qt::Key_N, Qt::AltModifier);
     });
     ShowBackupWarning(session(), nullptr);
     QVERIFY(keysOnYes);
@@ -959,6 +960,25 @@ void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     QVERIFY(p.boxes.shown.isEmpty());
     QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("2")); // still on
+
+    // Enter on Yes goes on to the backup's own question, the same: a blank on Backup starts nothing;
+    // Enter does.
+    bool backupAsking = false;
+    whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        whenModal<forBackup>([&](forBackup* b) {
+            QWidget* keys = b->focusWidget();
+            QVERIFY(qobject_cast<QPushButton*>(keys));
+            QTest::keyClick(keys, Qt::Key_Space);
+            QTest::keyClicks(keys, QStringLiteral("b"));
+            backupAsking =
+                b->isVisible() && !QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb"));
+            QTest::keyClick(b->focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    });
+    ShowBackupWarning(session(), nullptr);
+    QVERIFY(backupAsking);
+    QCOMPARE(p.boxes.texts(), QStringList{QStringLiteral("Backup Completed")});
 }
 
 // Opened for a session that is not the one in use, the windows close and reopen that session's
