@@ -5,6 +5,7 @@
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
+#include "platform/ui/Calendar.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
@@ -14,9 +15,12 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,7 +33,30 @@ using platform::MaskedEdit;
 
 namespace {
 const QDateTime Moment(QDate(2024, 2, 29), QTime(13, 45, 10));
+
+// The day grid of a calendar, which takes the keys.
+QWidget* dayGrid(QCalendarWidget* calendar) {
+    return calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
 }
+
+// The date being typed on a calendar, as the small frame Qt's calendar shows it in; empty when none
+// shows.
+QString typedDate(QCalendarWidget* calendar) {
+    for (QFrame* frame : calendar->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (frame->metaObject() == &QFrame::staticMetaObject && frame->isVisible())
+            if (auto* label = frame->findChild<QLabel*>())
+                return label->text();
+    return {};
+}
+
+// Types digits on a calendar and waits for no pause to take them: only what the test does next
+// ends the typing.
+void typeDigits(QCalendarWidget* calendar, const char* digits) {
+    calendar->setDateEditAcceptDelay(60 * 60 * 1000);
+    QTest::keyClicks(dayGrid(calendar), QString::fromLatin1(digits));
+    QVERIFY2(typedDate(calendar).contains(QString::fromLatin1(digits)), qPrintable(typedDate(calendar)));
+}
+} // namespace
 
 class TestSharedWidgets : public QObject {
     Q_OBJECT
@@ -127,6 +154,57 @@ private slots:
         QVERIFY(picker->commit());
         QCOMPARE(picker->text(), QStringLiteral("03/02/2026"));
         platform::setSystemServices(nullptr);
+    }
+
+    // A date being typed on a calendar is given up as Escape gives it up: nothing is taken, and no
+    // key reaches anything else (the dialog around it stays). With none typed nothing happens.
+    void aCalendarGivesUpTheDateBeingTyped() {
+        QDialog window;
+        auto* calendar = new platform::Calendar(&window);
+        calendar->setSelectedDate(Moment.date());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        typeDigits(calendar, "12");
+        calendar->closeTypedDate();
+        QCOMPARE(typedDate(calendar), QString());
+        QCOMPARE(calendar->selectedDate(), Moment.date());
+        calendar->closeTypedDate();
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Rejected)); // as made: nothing answered it
+        // The calendar goes on taking typed dates.
+        calendar->setDateEditAcceptDelay(0);
+        QTest::keyClicks(dayGrid(calendar), QStringLiteral("12"));
+        QTest::keyClick(dayGrid(calendar), Qt::Key_Return);
+        QCOMPARE(calendar->selectedDate().day(), 12);
+    }
+
+    // A calendar that goes while a date is typed on it gives the date up first (what Qt keeps for
+    // the typing is freed only then): the date picker's drop-down left by a click outside, and a
+    // window closed with its calendar. Nothing typed is taken.
+    void aCalendarThatGoesWhileADateIsTypedGivesItUp() {
+        QWidget window;
+        window.resize(600, 400);
+        auto* picker = new DatePicker(&window);
+        picker->setDateTime(Moment);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        picker->lineEdit()->setFocus();
+        QTest::keyClick(picker->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+        const QPointer<QWidget> popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        auto* dropDown = popup->findChild<platform::Calendar*>();
+        QVERIFY(dropDown);
+        typeDigits(dropDown, "12");
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() + 20, -20));
+        QTRY_VERIFY(!popup);
+        QCOMPARE(picker->dateTime(), Moment);
+
+        auto* calendar = new platform::Calendar(&window);
+        calendar->setSelectedDate(Moment.date());
+        calendar->show();
+        typeDigits(calendar, "3");
+        delete calendar;
+        QCOMPARE(picker->dateTime(), Moment);
     }
 
     // Emptying a box with a check box leaves no date; one without refuses an empty box.
