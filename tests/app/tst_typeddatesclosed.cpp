@@ -5,14 +5,13 @@
 
 #include "../core/WindowFixture.h"
 
+#include "CalendarTyping.h"
 #include "app/ProgramWindows.h"
 #include "platform/ui/DatePicker.h"
 #include "services/Globals.h"
 #include "shell/forMDIMain.h"
 #include "tasks/ToDoCalendar.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -53,25 +52,6 @@ struct Program {
     QString boxes() const { return folder.boxes.texts().join(QLatin1Char('|')); }
 };
 
-// The date being typed on a calendar, as the small frame Qt's calendar shows it in; empty when none
-// shows.
-QString typedDate(QCalendarWidget* calendar) {
-    for (QFrame* frame : calendar->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
-        if (frame->metaObject() == &QFrame::staticMetaObject && frame->isVisible())
-            if (auto* label = frame->findChild<QLabel*>())
-                return label->text();
-    return {};
-}
-
-// Types "12" on a calendar's day grid as a person does; no pause takes it while the test goes on.
-void typeTwelve(QCalendarWidget* calendar) {
-    calendar->setDateEditAcceptDelay(60 * 60 * 1000);
-    auto* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
-    QVERIFY(days);
-    QTest::keyClicks(days, QStringLiteral("12"));
-    QVERIFY2(typedDate(calendar).contains(QStringLiteral("12")), qPrintable(typedDate(calendar)));
-}
-
 } // namespace
 
 class TestTypedDatesClosed : public QObject {
@@ -100,7 +80,7 @@ void TestTypedDatesClosed::theToDoListClosedWhileADateIsTyped() {
     const QPoint at = viewport->mapFrom(calendar, calendar->cellCenter(day));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QCOMPARE(calendar->selectedDate(), day);
-    typeTwelve(calendar);
+    typeOnCalendar(calendar, QStringLiteral("12"));
     if (escape)
         QTest::keyClick(calendar->dayView(), Qt::Key_Escape);
     else
@@ -122,7 +102,7 @@ void TestTypedDatesClosed::aDropDownLeftWhileADateIsTyped() {
     QVERIFY(popup);
     const QPointer<QCalendarWidget> calendar = popup->findChild<QCalendarWidget*>();
     QVERIFY(calendar);
-    typeTwelve(calendar);
+    typeOnCalendar(calendar, QStringLiteral("12"));
     QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() + 40, popup->height() / 2));
     QTRY_VERIFY(!calendar);
     QVERIFY(!popup);

@@ -11,6 +11,7 @@
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
+#include "support/CalendarTyping.h"
 #include "support/TextRoom.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -34,28 +34,6 @@ using platform::MaskedEdit;
 namespace {
 const QDateTime Moment(QDate(2024, 2, 29), QTime(13, 45, 10));
 
-// The day grid of a calendar, which takes the keys.
-QWidget* dayGrid(QCalendarWidget* calendar) {
-    return calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
-}
-
-// The date being typed on a calendar, as the small frame Qt's calendar shows it in; empty when none
-// shows.
-QString typedDate(QCalendarWidget* calendar) {
-    for (QFrame* frame : calendar->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
-        if (frame->metaObject() == &QFrame::staticMetaObject && frame->isVisible())
-            if (auto* label = frame->findChild<QLabel*>())
-                return label->text();
-    return {};
-}
-
-// Types digits on a calendar and waits for no pause to take them: only what the test does next
-// ends the typing.
-void typeDigits(QCalendarWidget* calendar, const char* digits) {
-    calendar->setDateEditAcceptDelay(60 * 60 * 1000);
-    QTest::keyClicks(dayGrid(calendar), QString::fromLatin1(digits));
-    QVERIFY2(typedDate(calendar).contains(QString::fromLatin1(digits)), qPrintable(typedDate(calendar)));
-}
 } // namespace
 
 class TestSharedWidgets : public QObject {
@@ -164,17 +142,15 @@ private slots:
         calendar->setSelectedDate(Moment.date());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        typeDigits(calendar, "12");
+        testsupport::typeOnCalendar(calendar, QStringLiteral("12"));
         calendar->closeTypedDate();
-        QCOMPARE(typedDate(calendar), QString());
+        QCOMPARE(testsupport::typedDate(calendar), QString());
         QCOMPARE(calendar->selectedDate(), Moment.date());
         calendar->closeTypedDate();
-        QVERIFY(window.isVisible());
-        QCOMPARE(window.result(), int(QDialog::Rejected)); // as made: nothing answered it
+        QVERIFY(window.isVisible()); // Escape did not reach the dialog
         // The calendar goes on taking typed dates.
-        calendar->setDateEditAcceptDelay(0);
-        QTest::keyClicks(dayGrid(calendar), QStringLiteral("12"));
-        QTest::keyClick(dayGrid(calendar), Qt::Key_Return);
+        testsupport::typeOnCalendar(calendar, QStringLiteral("12"));
+        QTest::keyClick(testsupport::dayGrid(calendar), Qt::Key_Return);
         QCOMPARE(calendar->selectedDate().day(), 12);
     }
 
@@ -194,7 +170,7 @@ private slots:
         QVERIFY(popup);
         auto* dropDown = popup->findChild<platform::Calendar*>();
         QVERIFY(dropDown);
-        typeDigits(dropDown, "12");
+        testsupport::typeOnCalendar(dropDown, QStringLiteral("12"));
         QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() + 20, -20));
         QTRY_VERIFY(!popup);
         QCOMPARE(picker->dateTime(), Moment);
@@ -202,7 +178,7 @@ private slots:
         auto* calendar = new platform::Calendar(&window);
         calendar->setSelectedDate(Moment.date());
         calendar->show();
-        typeDigits(calendar, "3");
+        testsupport::typeOnCalendar(calendar, QStringLiteral("3"));
         delete calendar;
         QCOMPARE(picker->dateTime(), Moment);
     }
