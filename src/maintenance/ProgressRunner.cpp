@@ -7,12 +7,12 @@
 #include <QMutex>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
 // What the worker last reported; read by the progress window's timer.
@@ -114,7 +114,11 @@ void runWithProgress(
     dialog.setMinimumDuration(0);
     dialog.setValue(0);
 
-    QThread* worker = QThread::create([&, hook = progressHook()] {
+    QEventLoop loop;
+    // Joined, not waited for: a join returns once the thread has ended whole, its libraries' state
+    // for the thread (the database's crypto library's among them) released, where a QThread's wait
+    // returns before that last clean-up, which the process's end could overtake.
+    std::jthread worker([&, hook = progressHook()] {
         try {
             work(
                 [reported, &hook](const QString& step, qint64 done, qint64 total) {
@@ -129,9 +133,9 @@ void runWithProgress(
         } catch (...) {
             failure = std::current_exception();
         }
+        // Queued: handled by the loop below on the window's thread, once it runs.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
@@ -157,11 +161,9 @@ void runWithProgress(
             dialog.setValue(0);
         }
     });
-    worker->start();
     poll.start();
     loop.exec();
-    worker->wait();
-    delete worker;
+    worker.join();
     poll.stop();
     if (owned) {
         QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);

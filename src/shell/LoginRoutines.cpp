@@ -7,6 +7,7 @@
 #include "forSetupUser.h"
 
 #include "database/Database.h"
+#include "platform/database/Connection.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
@@ -291,7 +292,12 @@ QFuture<void> PrepareDatabaseKey(const QString& fileName) {
     QFuture<void> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, path = DatabaseFilePath(fileName), key = DatabaseKey()] {
-        platform::db::prepareKey(path, key);
+        {
+            // Before the end is told: the pool's thread outlives the task, and the process may end
+            // as soon as the key is ready.
+            const platform::db::ThreadStateRelease released;
+            platform::db::prepareKey(path, key);
+        }
         promise->finish();
     });
     return future;

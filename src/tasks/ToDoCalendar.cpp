@@ -10,7 +10,7 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
-ToDoCalendar::ToDoCalendar(QWidget* parent) : QCalendarWidget(parent) {
+ToDoCalendar::ToDoCalendar(QWidget* parent) : platform::Calendar(parent) {
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_view = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     Q_ASSERT(m_view);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCalendarWidget>
+#include "platform/ui/Calendar.h"
+
 #include <QDate>
 #include <QSet>
 
@@ -9,12 +10,12 @@
 class QMimeData;
 class QTableView;
 
-// The to-do list's month calendar: Qt's calendar with a run of days that a Shift+click (or
+// The to-do list's month calendar: the platform's calendar with a run of days that a Shift+click (or
 // Shift+arrow) extends, days drawn bold, a tooltip per day, and to-dos dropped onto a day.
 //
 // It always shows six weeks (42 day cells); when a month begins on the first day of the week a
 // whole week of the month before comes first.
-class ToDoCalendar : public QCalendarWidget {
+class ToDoCalendar : public platform::Calendar {
     Q_OBJECT
 public:
     static constexpr int CellCount = 42;

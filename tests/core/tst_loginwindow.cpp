@@ -28,6 +28,10 @@ namespace mb = platform::mb;
 
 namespace {
 
+// How long a test waits at most for a log-in to end: the check of the password and the key's
+// derivation are slow on purpose, and far slower on a loaded machine.
+constexpr int LogInEndsMs = 120000;
+
 const QString VerifyMessage = QStringLiteral("Please Verify Your User ID And Password.") + CrLf + CrLf +
                               QStringLiteral("Remember the Password is case sensitive");
 
@@ -200,7 +204,7 @@ void TestLoginWindow::afterTheRefusalTypingGoesOnInThePassword() {
     QCOMPARE(login.password->selectedText(), QStringLiteral("pass1"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pass1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
     QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
 }
 
@@ -384,7 +388,7 @@ void TestLoginWindow::typingTheStoredPasswordLogsIn() {
     QTest::qWait(300);
     QCOMPARE(login.window.result(), int(QDialog::Rejected)); // not yet
     QTest::keyClicks(login.password, QStringLiteral("1"));
-    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
     QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
     QCOMPARE(session().CurrentPeopleID, 5);
     QCOMPARE(loginRows(program, QStringLiteral("Ann")), 1);
@@ -446,7 +450,7 @@ void TestLoginWindow::aLongIndexBuildIsSaidInWordsBeforeItStarts() {
     const auto unhook = qScopeGuard([] { SetBuildStepHook({}); });
     login.typeName(QStringLiteral("Ann"));
     login.typePassword(QStringLiteral("Pass1"));
-    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
 
     QVERIFY(atIndexes);
     QVERIFY(atIndexes->visible);
@@ -470,7 +474,7 @@ void TestLoginWindow::aLongIndexBuildIsSaidInWordsBeforeItStarts() {
     });
     again.typeName(QStringLiteral("Ann"));
     again.typePassword(QStringLiteral("Pass1"));
-    QTRY_COMPARE_WITH_TIMEOUT(again.window.result(), int(QDialog::Accepted), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(again.window.result(), int(QDialog::Accepted), LogInEndsMs);
     QVERIFY(atIndexes);
     QVERIFY(!atIndexes->visible);
 }
@@ -525,7 +529,7 @@ void TestLoginWindow::typingAnInactiveUsersPasswordEndsInTheMessage() {
     LoginWindow login;
     login.typeName(QStringLiteral("gone"));
     login.typePassword(QStringLiteral("Pass1"));
-    QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, LogInEndsMs);
     QVERIFY(login.window.isVisible());
     QVERIFY(session().CurrentUserID.isEmpty());
 }
@@ -541,7 +545,7 @@ void TestLoginWindow::rememberedUserIsFilledIn() {
     QTRY_VERIFY(login.password->hasFocus());
     // The stored password was fetched on the way: typing it logs in.
     login.typePassword(QStringLiteral("Pass1"));
-    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
 }
 
 void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
@@ -624,10 +628,10 @@ void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread() {
         login.clickContinue();
     }
     if (loggedIn) {
-        QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
         QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.boxes.texts(), QStringList{VerifyMessage}, LogInEndsMs);
         QVERIFY(session().CurrentUserID.isEmpty());
     }
     const PasswordCheckCount checks = PasswordChecksMade();

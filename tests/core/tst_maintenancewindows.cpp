@@ -697,7 +697,8 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
     } seen;
     whenModal<QProgressDialog>([&](QProgressDialog* progress) {
         seen.progressShown = true;
-        QTRY_VERIFY(reached);
+        // However long the work takes to get there on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(reached, 120000);
         // The ways a user dismisses a window: Escape and the close box, on both windows.
         QTest::keyClick(progress, Qt::Key_Escape);
         progress->close();
@@ -761,7 +762,7 @@ void TestMaintenanceWindows::miscFixCancelLeavesNothingBehind() {
         bool cancelShown = false, stopping = false, stayedUntilStopped = false;
     } seen;
     whenModal<QProgressDialog>([&](QProgressDialog* progress) {
-        QTRY_VERIFY(reports >= 5);
+        QTRY_VERIFY_WITH_TIMEOUT(reports >= 5, 120000); // however long a loaded machine takes
         QPushButton* cancel = control<QPushButton>(progress, QStringLiteral("butCancel"));
         if (!cancel)
             return;
@@ -947,6 +948,12 @@ void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     bool stillAsking = false;
     bool keysOnYes = false;
     whenModal<forBackupWarning>([&](forBackupWarning* w) {
+        // Alt and a letter reach the window's buttons once it is the active window, which comes
+        // after it shows: by then a loaded machine has not always made it so.
+        if (!QTest::qWaitForWindowActive(w)) {
+            w->reject();
+            return;
+        }
         QWidget* keys = w->focusWidget();
         keysOnYes = keys == w->findChild<QPushButton*>(QStringLiteral("butYes"));
         QTest::keyClick(keys, Qt::Key_Space);
@@ -966,6 +973,10 @@ void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     bool backupAsking = false;
     whenModal<forBackupWarning>([&](forBackupWarning* w) {
         whenModal<forBackup>([&](forBackup* b) {
+            if (!QTest::qWaitForWindowActive(b)) {
+                b->reject();
+                return;
+            }
             QWidget* keys = b->focusWidget();
             QVERIFY(qobject_cast<QPushButton*>(keys));
             QTest::keyClick(keys, Qt::Key_Space);

@@ -5,18 +5,22 @@
 #include "platform/system/DisplayPatterns.h"
 #include "platform/system/Error.h"
 #include "platform/system/SystemServices.h"
+#include "platform/ui/Calendar.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/Twips.h"
+#include "support/CalendarTyping.h"
 #include "support/TextRoom.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,7 +33,8 @@ using platform::MaskedEdit;
 
 namespace {
 const QDateTime Moment(QDate(2024, 2, 29), QTime(13, 45, 10));
-}
+
+} // namespace
 
 class TestSharedWidgets : public QObject {
     Q_OBJECT
@@ -127,6 +132,55 @@ private slots:
         QVERIFY(picker->commit());
         QCOMPARE(picker->text(), QStringLiteral("03/02/2026"));
         platform::setSystemServices(nullptr);
+    }
+
+    // A date being typed on a calendar is given up as Escape gives it up: nothing is taken, and no
+    // key reaches anything else (the dialog around it stays). With none typed nothing happens.
+    void aCalendarGivesUpTheDateBeingTyped() {
+        QDialog window;
+        auto* calendar = new platform::Calendar(&window);
+        calendar->setSelectedDate(Moment.date());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        testsupport::typeOnCalendar(calendar, QStringLiteral("12"));
+        calendar->closeTypedDate();
+        QCOMPARE(testsupport::typedDate(calendar), QString());
+        QCOMPARE(calendar->selectedDate(), Moment.date());
+        calendar->closeTypedDate();
+        QVERIFY(window.isVisible()); // Escape did not reach the dialog
+        // The calendar goes on taking typed dates.
+        testsupport::typeOnCalendar(calendar, QStringLiteral("12"));
+        QTest::keyClick(testsupport::dayGrid(calendar), Qt::Key_Return);
+        QCOMPARE(calendar->selectedDate().day(), 12);
+    }
+
+    // A calendar that goes while a date is typed on it gives the date up first (what Qt keeps for
+    // the typing is freed only then): the date picker's drop-down left by a click outside, and a
+    // window closed with its calendar. Nothing typed is taken.
+    void aCalendarThatGoesWhileADateIsTypedGivesItUp() {
+        QWidget window;
+        window.resize(600, 400);
+        auto* picker = new DatePicker(&window);
+        picker->setDateTime(Moment);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        picker->lineEdit()->setFocus();
+        QTest::keyClick(picker->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+        const QPointer<QWidget> popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        auto* dropDown = popup->findChild<platform::Calendar*>();
+        QVERIFY(dropDown);
+        testsupport::typeOnCalendar(dropDown, QStringLiteral("12"));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() + 20, -20));
+        QTRY_VERIFY(!popup);
+        QCOMPARE(picker->dateTime(), Moment);
+
+        auto* calendar = new platform::Calendar(&window);
+        calendar->setSelectedDate(Moment.date());
+        calendar->show();
+        testsupport::typeOnCalendar(calendar, QStringLiteral("3"));
+        delete calendar;
+        QCOMPARE(picker->dateTime(), Moment);
     }
 
     // Emptying a box with a check box leaves no date; one without refuses an empty box.

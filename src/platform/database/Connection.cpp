@@ -201,6 +201,10 @@ int keyDerivations() {
     return derivations.load();
 }
 
+void releaseThreadState() noexcept {
+    OPENSSL_thread_stop();
+}
+
 int ColumnInfo::attributes() const {
     int attrs = fldattr::MayDefer | fldattr::Updatable;
     if (!required)

@@ -77,6 +77,22 @@ void forgetDerivedKeys();
 // How many key derivations this process has made so far.
 int keyDerivations();
 
+// Releases what the engine's crypto library keeps for the calling thread (its error queue, its
+// random generators). A thread's own end releases it as well, but late: after whoever waits for the
+// thread has gone on, and perhaps ended the process with the state still held, which a leak check
+// then counts as lost. So a worker thread that is not joined (a pool's) and used a database releases
+// it as the last of its work; the thread's next use takes new state.
+void releaseThreadState() noexcept;
+// Releases the calling thread's state when it goes: made first in a worker's task, it does so on
+// every way out of the task.
+class ThreadStateRelease {
+public:
+    ThreadStateRelease() = default;
+    ~ThreadStateRelease() { releaseThreadState(); }
+    ThreadStateRelease(const ThreadStateRelease&) = delete;
+    ThreadStateRelease& operator=(const ThreadStateRelease&) = delete;
+};
+
 // An open database file. Values always reach SQL as bound parameters (positional "?").
 class Connection {
 public:

@@ -35,23 +35,23 @@ typedef struct KvFnValue {
     int32_t type;     // a KvFnType
     int64_t integer;  // integer, Boolean and currency values
     double number;    // floating-point values
-    const char *text; // text and date values, UTF-8, NUL-terminated
+    const char* text; // text and date values, UTF-8, NUL-terminated
 } KvFnValue;
 
 typedef struct KvFnMethod {
-    const char *name;               // the name a formula calls it by (compared without case)
-    int32_t paramCount;             // number of parameters
-    const int32_t *paramTypes;      // paramCount KvFnType values
-    const int32_t *paramByRef;      // paramCount flags: non-zero where the method may write back
-    int32_t resultType;             // KvFnType of the result
+    const char* name;          // the name a formula calls it by (compared without case)
+    int32_t paramCount;        // number of parameters
+    const int32_t* paramTypes; // paramCount KvFnType values
+    const int32_t* paramByRef; // paramCount flags: non-zero where the method may write back
+    int32_t resultType;        // KvFnType of the result
 } KvFnMethod;
 
 typedef struct KvFnLibraryInfo {
-    int32_t abiVersion;             // KVFN_ABI_VERSION
-    const char *name;               // the library's name, also the caption of its message boxes
-    const char *version;            // "major.minor"
+    int32_t abiVersion;  // KVFN_ABI_VERSION
+    const char* name;    // the library's name, also the caption of its message boxes
+    const char* version; // "major.minor"
     int32_t methodCount;
-    const KvFnMethod *methods;      // methodCount methods; a method's number is its position
+    const KvFnMethod* methods; // methodCount methods; a method's number is its position
 } KvFnLibraryInfo;
 
 // Message box styles a library may ask for (icon and buttons are the host's business to draw).
@@ -62,9 +62,9 @@ enum KvFnMessageStyle {
 };
 
 typedef struct KvFnHost {
-    void *context;
+    void* context;
     // Shows a message box; may be null, in which case the library shows nothing.
-    void (*message)(void *context, const char *caption, const char *text, int32_t style);
+    void (*message)(void* context, const char* caption, const char* text, int32_t style);
 } KvFnHost;
 
 // Results of kvfn_invoke.
@@ -74,14 +74,14 @@ enum KvFnStatus {
     KVFN_BAD_ARGUMENTS = 2 // wrong count, or a value that cannot be converted to the parameter type
 };
 
-typedef const KvFnLibraryInfo *(*KvFnLibraryProc)(void);
-typedef void *(*KvFnCreateProc)(const KvFnHost *host);
-typedef void (*KvFnDestroyProc)(void *instance);
+typedef const KvFnLibraryInfo* (*KvFnLibraryProc)(void);
+typedef void* (*KvFnCreateProc)(const KvFnHost* host);
+typedef void (*KvFnDestroyProc)(void* instance);
 // Arguments are converted to the parameter types by the caller. A method may write back a by-
 // reference argument; text it writes back, and the text of the result, is owned by the instance
 // and stays valid until the next call on that instance or its destruction.
-typedef int32_t (*KvFnInvokeProc)(void *instance, int32_t method, KvFnValue *args, int32_t argCount,
-                                  KvFnValue *result);
+typedef int32_t (*KvFnInvokeProc)(void* instance, int32_t method, KvFnValue* args, int32_t argCount,
+                                  KvFnValue* result);
 typedef int32_t (*KvFnCanUnloadProc)(void);
 
 #ifdef __cplusplus

@@ -1,5 +1,6 @@
 #include "DatePicker.h"
 
+#include "Calendar.h"
 #include "ControlUtilities.h"
 #include "LeaveCheck.h"
 
@@ -426,7 +427,7 @@ void DatePicker::showCalendar() {
     popup->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* calendar = new QCalendarWidget(popup);
+    auto* calendar = new Calendar(popup);
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setGridVisible(true);
     const TypedDate shown = hasDate() ? readText() : TypedDate{m_date, {}};

@@ -1,4 +1,6 @@
 #pragma once
-// Below: allowed. Beside: refused.
+// Below: allowed.
 #include "low/Low.h"
+
+// Beside: refused.
 #include "../high/High.h"
