@@ -95,6 +95,8 @@ void TestMaintenanceFixes::refusedDatabaseFixesChangeNothing_data() {
                                        << "no file named KVHomeA.mdb";
     QTest::newRow("two databases in it") << "two"
                                          << "more than one file";
+    QTest::newRow("one name stored twice") << "stored twice"
+                                           << "'kvhomea.zip' holds more than one file named \"KVHomeA.mdb\".";
     QTest::newRow("keyed differently") << "other key"
                                        << "password";
     QTest::newRow("truncated database") << "truncated"
@@ -124,6 +126,8 @@ void TestMaintenanceFixes::refusedDatabaseFixesChangeNothing() {
         writeZip(archive, {{QStringLiteral("readme.txt"), "hello"}});
     else if (kind == QLatin1String("two"))
         writeZip(archive, {{QStringLiteral("a/KVHomeA.mdb"), good}, {QStringLiteral("b/kvhomea.mdb"), good}});
+    else if (kind == QLatin1String("stored twice"))
+        writeZip(archive, {{QStringLiteral("KVHomeA.mdb"), good}, {QStringLiteral("KVHomeA.mdb"), good}});
     else if (kind == QLatin1String("other key")) {
         const QString other = place.dir.filePath(QStringLiteral("other.mdb"));
         makeDatabase(other, QStringLiteral("another-installation"), 3, 1);
@@ -165,6 +169,11 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds_data() {
                                    << "outside its folder";
     QTest::newRow("same name twice") << QStringList{"a/ToDo.rpt", "b/ToDo.rpt"} << QStringList{}
                                      << "more than one";
+    // The zip library refuses it as a file that "already exists": the name tells instead.
+    QTest::newRow("one name stored twice")
+        << QStringList{"Reports/ToDo.rpt", "Reports/Consent.rtf", "Reports/ToDo.rpt"} << QStringList{}
+        << "Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n'KVPFix.zip' holds more than one "
+           "file named \"Reports/ToDo.rpt\".\r\n\r\nNothing was installed.";
 }
 
 void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds() {
