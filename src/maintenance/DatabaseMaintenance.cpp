@@ -975,7 +975,10 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         } catch (const Error& e) {
             if (e.number() == fileerr::FileInUse && !placing.leftChanged())
                 throw refusal(cannotInstall, MiscFixElsewhere, outcome);
-            if (isRefusedWrite(e.number()) && !placing.leftChanged())
+            // A write the folder refuses is told by the folder; one file that may not be replaced
+            // in a folder that takes files, by the file's name.
+            if (isRefusedWrite(e.number()) && !placing.leftChanged() &&
+                !files::whyFolderUnusable(programFolder).isEmpty())
                 throw;
             throw refusal(cannotInstall, asSentence(e.description()),
                           placing.leftChanged()

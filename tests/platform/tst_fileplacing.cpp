@@ -1,8 +1,9 @@
 // Many files put in place in one folder as one change (files::Placing): a placing that fails half
 // way puts every file back at once; one that finds another change under way changes nothing, also
-// when both run at once; the kept files go only once one sync of the file system has put the new
-// ones on the disk; and the start after a stop leaves a journal of a program that runs alone, and
-// undoes one cut short. The placing killed at every step is shown by tests/core/tst_maintenancekills.
+// when both run at once; a file that no one may replace is named before anything is placed; the
+// kept files go only once one sync of the file system has put the new ones on the disk; and the
+// start after a stop leaves a journal of a program that runs alone, and undoes one cut short. The
+// placing killed at every step is shown by tests/core/tst_maintenancekills.
 
 #include "TestSupport.h"
 
@@ -279,6 +280,38 @@ private slots:
         QVERIFY(!second.placing->leftChanged());
         QCOMPARE(state, QStringLiteral("A.txt=new a B.txt=new b C.txt=new c D.txt=new d waiting= kept="));
         QCOMPARE(filesIn(first.folder), first.names);
+    }
+
+    void aFileNoOneMayReplaceIsNamedBeforeAnyFileIsPlaced_data() {
+        QTest::addColumn<bool>("appendOnly");
+        QTest::newRow("immutable") << false;
+        QTest::newRow("append-only") << true;
+    }
+
+    // B.txt marked so that no one may replace it (root neither), where the file's names were not
+    // looked at before: the placing finds it before the first file takes its place, and names it;
+    // nothing changed.
+    void aFileNoOneMayReplaceIsNamedBeforeAnyFileIsPlaced() {
+        QFETCH(bool, appendOnly);
+        Fixture f;
+        std::optional<testsupport::MarkedFile> marked;
+        marked.emplace(f.path(QStringLiteral("B.txt")), appendOnly
+                                                            ? testsupport::MarkedFile::Mark::AppendOnly
+                                                            : testsupport::MarkedFile::Mark::Immutable);
+        if (!marked->whyNot().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("B.txt cannot be marked here: ") + marked->whyNot()));
+        QVector<qint64> told;
+        const Error e = expectError([&] { f.placing->place([&](qint64 done, qint64) { told << done; }); });
+        QCOMPARE(e.number(), fileerr::PermissionDenied);
+        QCOMPARE(e.description(),
+                 QStringLiteral("'%1' is marked %2, so that no one may replace it")
+                     .arg(f.path(QStringLiteral("B.txt")),
+                          appendOnly ? QStringLiteral("append-only") : QStringLiteral("immutable")));
+        QCOMPARE(told, QVector<qint64>()); // no file took its place
+        QVERIFY(!f.placing->leftChanged());
+        f.pending.clear();
+        marked.reset();
+        f.isAsBefore();
     }
 
     // The journal of a program that runs (this one) is left alone; one cut short (it never took its

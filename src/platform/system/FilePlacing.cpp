@@ -57,6 +57,21 @@ int flush(Sync what, int fd) {
     return syncRoutine() ? syncRoutine()(what, fd) : systemSync(what, fd);
 }
 
+// The mark by which the system keeps anyone from replacing or removing the file `name` of the
+// folder `at`: "immutable" or "append-only" ("" when it has none, or is not there). A look that
+// reads nothing of the file, asked of the files that are there only.
+QString noReplaceMark(int at, const QByteArray& name) {
+    struct statx st {};
+    if (::statx(at, name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
+        return {};
+    const quint64 marks = st.stx_attributes & st.stx_attributes_mask;
+    if (marks & STATX_ATTR_IMMUTABLE)
+        return QStringLiteral("immutable");
+    if (marks & STATX_ATTR_APPEND)
+        return QStringLiteral("append-only");
+    return {};
+}
+
 // Closes a descriptor when it goes out of scope.
 struct Fd {
     int fd = -1;
@@ -343,6 +358,10 @@ QString Placing::whyUnplaceable(const QString& target) const {
         return {};
     if (there.value())
         return QStringLiteral("a folder of that name is in the way");
+    const QString mark = noReplaceMark(m_folder.handle(), name);
+    if (!mark.isEmpty())
+        return QStringLiteral("the file of that name there is marked %1, so that no one may replace it")
+            .arg(mark);
     return {};
 }
 
@@ -395,6 +414,14 @@ void Placing::place(const Progress& progress) {
             if (::linkat(at, e.target.constData(), at, e.kept.constData(), 0) == 0)
                 continue;
             const int err = errno;
+            if (err == EPERM) {
+                // Marked since it was looked at: found before the first file takes its place.
+                const QString mark = noReplaceMark(at, e.target);
+                if (!mark.isEmpty())
+                    throw Error(fileerr::PermissionDenied,
+                                QStringLiteral("'%1' is marked %2, so that no one may replace it")
+                                    .arg(m_folder.filePath(shown(e.target)), mark));
+            }
             if (err != EPERM && err != EMLINK && err != ENOSYS && err != EOPNOTSUPP)
                 throw errnoError(err, QStringLiteral("Could not keep"), shown(e.target));
             e.moveAside = true; // no second names here: moved aside when its turn comes
@@ -420,8 +447,9 @@ void Placing::place(const Progress& progress) {
             progress(0, total);
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
-            if (e.moveAside)
-                renameIn(at, e.target, e.kept);
+            if (e.moveAside && ::renameat(at, e.target.constData(), at, e.kept.constData()) != 0)
+                throw errnoError(errno, QStringLiteral("Could not replace"),
+                                 m_folder.filePath(shown(e.target)));
             if (e.kept.isEmpty())
                 m_files[i]->placeUnflushedWhereNoneIs(shown(e.target));
             else

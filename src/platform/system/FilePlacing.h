@@ -51,8 +51,9 @@ public:
     Placing& operator=(const Placing&) = delete;
 
     // Why a new file cannot take the name `target` in the folder, in words ("" when it can): the
-    // name or its path is longer than the file system takes, or a folder has that name. Asked of
-    // every file before the first is written.
+    // name or its path is longer than the file system takes, a folder has that name, or the file
+    // of that name may not be replaced by anyone (marked immutable or append-only). Asked of every
+    // file before the first is written.
     QString whyUnplaceable(const QString& target) const;
     // A finished file (made in the folder) that is to take the name `target`; `size` and `crc`:
     // its content's. The file must live until place() returns.
@@ -61,8 +62,9 @@ public:
     // its place (0 of n) and after each (1 to n). Raises on failure: before the journal nothing
     // was changed; after it, what was placed is undone at once (restored() is then true), or, when
     // that fails too, left with its journal for recoverPlacing. Raises 55 when another change's
-    // journal is in the folder (nothing changed), 58 when a file appeared meanwhile in a place
-    // where none was (undone), and undoes the change when a sync fails.
+    // journal is in the folder (nothing changed), 70 naming the file when a file it replaces may
+    // not be replaced (nothing changed), 58 when a file appeared meanwhile in a place where none
+    // was (undone), and undoes the change when a sync fails.
     void place(const Progress& progress = {});
     bool restored() const { return m_restored; }
     // Whether a failed place() left the folder changed (for recoverPlacing at the next start).
