@@ -918,9 +918,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     // old files or all the new ones. The files are documents, reports and sounds the program reads,
     // its owner's alone as every file the program writes (the folder holds the database, so only
     // its owner runs the program from it). They are not flushed one by one (a flush costs more
-    // than writing a small file): one sync of the file system puts them all on the disk before the
-    // first takes its place. The folder is held open and every file made and renamed in it by its
-    // name alone: the system does not walk the folder's path thousands of times.
+    // than writing a small file): once all are written, one sync of the file system puts them on
+    // the disk with the fix's journal before the first takes its place, so that no file they
+    // replace, nor the journal, goes before them, and after a power cut too the next start finds
+    // what it needs to finish or undo the fix. The folder is held open and every file made and
+    // renamed in it by its name alone: the system does not walk the folder's path thousands of
+    // times.
     constexpr unsigned OwnerOnly = 0600;
     files::TemporaryNames temporaryNames;
     refusingUnwritable(programFolder, cannotInstall, outcome, [&] {
@@ -973,7 +976,10 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
         } catch (const Error& e) {
             if (e.number() == fileerr::FileInUse && !placing.leftChanged())
                 throw refusal(cannotInstall, MiscFixElsewhere, outcome);
-            if (isRefusedWrite(e.number()) && !placing.leftChanged())
+            // A write the folder refuses is told by the folder; one file that may not be replaced
+            // in a folder that takes files, by the file's name.
+            if (isRefusedWrite(e.number()) && !placing.leftChanged() &&
+                !files::whyFolderUnusable(programFolder).isEmpty())
                 throw;
             throw refusal(cannotInstall, asSentence(e.description()),
                           placing.leftChanged()

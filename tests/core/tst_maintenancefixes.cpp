@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <optional>
+
 using namespace platform;
 using namespace maintenancefixtures;
 using testsupport::expectError;
@@ -95,6 +97,8 @@ void TestMaintenanceFixes::refusedDatabaseFixesChangeNothing_data() {
                                        << "no file named KVHomeA.mdb";
     QTest::newRow("two databases in it") << "two"
                                          << "more than one file";
+    QTest::newRow("one name stored twice") << "stored twice"
+                                           << "'kvhomea.zip' holds more than one file named \"KVHomeA.mdb\".";
     QTest::newRow("keyed differently") << "other key"
                                        << "password";
     QTest::newRow("truncated database") << "truncated"
@@ -124,6 +128,8 @@ void TestMaintenanceFixes::refusedDatabaseFixesChangeNothing() {
         writeZip(archive, {{QStringLiteral("readme.txt"), "hello"}});
     else if (kind == QLatin1String("two"))
         writeZip(archive, {{QStringLiteral("a/KVHomeA.mdb"), good}, {QStringLiteral("b/kvhomea.mdb"), good}});
+    else if (kind == QLatin1String("stored twice"))
+        writeZip(archive, {{QStringLiteral("KVHomeA.mdb"), good}, {QStringLiteral("KVHomeA.mdb"), good}});
     else if (kind == QLatin1String("other key")) {
         const QString other = place.dir.filePath(QStringLiteral("other.mdb"));
         makeDatabase(other, QStringLiteral("another-installation"), 3, 1);
@@ -165,6 +171,11 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds_data() {
                                    << "outside its folder";
     QTest::newRow("same name twice") << QStringList{"a/ToDo.rpt", "b/ToDo.rpt"} << QStringList{}
                                      << "more than one";
+    // The zip library refuses it as a file that "already exists": the name tells instead.
+    QTest::newRow("one name stored twice")
+        << QStringList{"Reports/ToDo.rpt", "Reports/Consent.rtf", "Reports/ToDo.rpt"} << QStringList{}
+        << "Load Aborted - the Misc Fix file KVPFix.zip cannot be used:\r\n'KVPFix.zip' holds more than one "
+           "file named \"Reports/ToDo.rpt\".\r\n\r\nNothing was installed.";
 }
 
 void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds() {
@@ -361,31 +372,49 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone_data() {
     QTest::addColumn<QString>("name");   // the entry beside ten small reports
     QTest::addColumn<bool>("dosName");   // stored without the archive's UTF-8 mark
     QTest::addColumn<QString>("folder"); // a folder of the program folder, "" for none
+    QTest::addColumn<QString>("marked"); // the file of the name there marked so: "immutable", "append-only"
     QTest::addColumn<QString>("says");   // "" when the fix installs
     const QString longest = QString(251, QLatin1Char('n')) + QStringLiteral(".rpt");
     QTest::newRow("a name as long as the file system takes") << longest << false << ""
+                                                             << ""
                                                              << "";
     // Its temporary name does not hold it: any name the folder takes fits.
     QTest::newRow("a name of 249 characters") << QString(245, QLatin1Char('n')) + ".rpt" << false << ""
+                                              << ""
                                               << "";
     QTest::newRow("a name longer than the file system takes")
         << QStringLiteral("n") + longest << false << ""
+        << ""
         << "its name is 256 bytes long, and the file system takes at most 255.";
     QTest::newRow("a folder in the way") << "Guide.pdf" << false << "Guide.pdf"
+                                         << ""
                                          << "a folder of that name is in the way.";
+    // Found before anything is extracted, not when its turn to be replaced comes, and named.
+    QTest::newRow("a file no one may replace (immutable)")
+        << "Guide.pdf" << false << ""
+        << "immutable"
+        << "the file of that name there is marked immutable, so that no one may replace it.";
+    QTest::newRow("a file no one may replace (append-only)")
+        << "Guide.pdf" << false << ""
+        << "append-only"
+        << "the file of that name there is marked append-only, so that no one may replace it.";
     // Read as the DOS code page, the byte 1 is the sign "☺": the bytes as stored tell.
     QTest::newRow("a control character, no UTF-8 mark")
         << "bad\x01name.txt" << true << ""
+        << ""
         << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
            "name.";
     QTest::newRow("a tab, no UTF-8 mark") << "bad\tname.txt" << true << ""
+                                          << ""
                                           << "It holds a file whose name cannot be used: "
                                              "\"Fix/bad?name.txt\" has control characters in its name.";
     QTest::newRow("a control character of UTF-8")
         << QString::fromUtf8("bad\u0085name.txt") << false << ""
+        << ""
         << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
            "name.";
     QTest::newRow("a DOS name without control characters") << "Caf\x82.rtf" << true << ""
+                                                           << ""
                                                            << "";
 }
 
@@ -395,12 +424,22 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
     QFETCH(QString, name);
     QFETCH(bool, dosName);
     QFETCH(QString, folder);
+    QFETCH(QString, marked);
     QFETCH(QString, says);
     Place place(templateDatabase());
     const QString oldReport = QDir(place.program).filePath(QStringLiteral("Report1.rpt"));
     writeBytes(oldReport, "old report");
     if (!folder.isEmpty())
         QVERIFY(QDir(place.program).mkdir(folder));
+    std::optional<testsupport::MarkedFile> mark;
+    if (!marked.isEmpty()) {
+        writeBytes(QDir(place.program).filePath(name), "old content");
+        mark.emplace(QDir(place.program).filePath(name), marked == QLatin1String("immutable")
+                                                             ? testsupport::MarkedFile::Mark::Immutable
+                                                             : testsupport::MarkedFile::Mark::AppendOnly);
+        if (!mark->whyNot().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no file can be marked here: ") + mark->whyNot()));
+    }
     const QStringList before = filesIn(place.program);
     QVector<ZipFixtureEntry> entries;
     for (int i = 1; i <= 10; ++i)
@@ -413,8 +452,14 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
     if (name.startsWith(QLatin1String("Caf")))
         name = zip::entries(archive).last().name.mid(4); // the DOS code page's letter
 
+    QStringList steps;
+    const auto progress = [&](const QString& step, qint64, qint64) {
+        if (!steps.contains(step))
+            steps.append(step);
+    };
+
     if (says.isEmpty()) {
-        QCOMPARE(LoadMiscFix(archive, place.program).size(), 11);
+        QCOMPARE(LoadMiscFix(archive, place.program, progress).size(), 11);
         QCOMPARE(bytesOf(QDir(place.program).filePath(name)), QByteArray("its content"));
         QCOMPARE(bytesOf(oldReport), QByteArray("new report"));
         QStringList after = before;
@@ -425,18 +470,20 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
         QCOMPARE(filesIn(place.program), after); // no journal, no temporary name
         return;
     }
-    const Error e = expectError([&] { LoadMiscFix(archive, place.program); });
+    const Error e = expectError([&] { LoadMiscFix(archive, place.program, progress); });
     QCOMPARE(e.number(), ValidationError);
     QVERIFY2(e.description().startsWith(QStringLiteral("Load Aborted - the Misc Fix")),
              qPrintable(e.description()));
     QVERIFY2(e.description().contains(says), qPrintable(e.description()));
     QVERIFY2(e.description().endsWith(QStringLiteral("\r\n\r\nNothing was installed.")),
              qPrintable(e.description()));
-    if (!folder.isEmpty())
+    if (!folder.isEmpty() || !marked.isEmpty())
         QVERIFY2(e.description().startsWith(
-                     QStringLiteral("Load Aborted - the Misc Fix cannot be installed:\r\n\"") + folder +
-                     QStringLiteral("\" cannot take its place in the folder")),
+                     QStringLiteral("Load Aborted - the Misc Fix cannot be installed:\r\n\"") + name +
+                     QStringLiteral("\" cannot take its place in the folder \"") +
+                     QDir::toNativeSeparators(place.program) + QStringLiteral("\": ")),
                  qPrintable(e.description()));
+    QCOMPARE(steps, QStringList()); // refused before anything was extracted
     // A very long name is shown by its start and its end.
     if (name.size() > 64)
         QVERIFY2(e.description().contains("\"" + name.left(48) + QChar(0x2026) + name.right(15) + "\""),
@@ -445,6 +492,8 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone() {
     QCOMPARE(bytesOf(oldReport), QByteArray("old report"));
     if (!folder.isEmpty())
         QVERIFY(QFileInfo(QDir(place.program).filePath(folder)).isDir());
+    if (!marked.isEmpty())
+        QCOMPARE(bytesOf(QDir(place.program).filePath(name)), QByteArray("old content"));
 }
 
 QTEST_GUILESS_MAIN(TestMaintenanceFixes)

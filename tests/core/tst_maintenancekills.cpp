@@ -11,6 +11,7 @@
 #include "maintenance/DatabaseMaintenance.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/FileOperations.h"
+#include "platform/system/FilePlacing.h"
 #include "records/data/RecordSave.h"
 #include "schema/TableDefinitions.h"
 #include "services/Globals.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QThread>
 #include <QtTest>
@@ -228,6 +230,24 @@ struct MiscFixRun {
         if (olds == replaced + added)
             return QStringLiteral("old");
         return QStringLiteral("mixed: %1 old, %2 new").arg(olds).arg(news);
+    }
+
+    // How many files are kept (their old content under a temporary name), how many places hold
+    // their new file, and whether the journal is there: "30 kept, 40 new, journal".
+    QString keptAndNew() const {
+        int kept = 0;
+        for (const QString& name : filesIn(root.program())) {
+            if (name.startsWith(QLatin1String(".KVPFix-old")) &&
+                bytesOf(root.program() + QLatin1Char('/') + name).startsWith("old "))
+                ++kept;
+        }
+        int news = 0;
+        for (int n = 1; n <= replaced + added; ++n)
+            news += bytesOf(report(n)) == newContent(n) ? 1 : 0;
+        return QStringLiteral("%1 kept, %2 new").arg(kept).arg(news) +
+               (QFile::exists(root.program() + QStringLiteral("/.KVPFix.journal"))
+                    ? QStringLiteral(", journal")
+                    : QString());
     }
 
     // The temporary name the journal gives the new file of `n` (it waits there until placed).
@@ -520,6 +540,8 @@ void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfte
                                                        << "" << 0 << "new";
     QTest::newRow("before the last file") << 41 << ""
                                           << "" << 0 << "new";
+    QTest::newRow("after the last file, before the kept files go") << 42 << ""
+                                                                   << "" << 0 << "new";
     QTest::newRow("half way, the start killed while it finishes") << 22 << ""
                                                                   << "Finishing" << 10 << "new";
     QTest::newRow("half way, the start killed before it finishes anything") << 22 << ""
@@ -539,7 +561,9 @@ void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfte
 
 // A program fix killed at any moment while its files take their places (no clean-up of any kind),
 // and the next start, itself killed on the way, and the start after it: the folder holds all the
-// old files or all the new ones, and no temporary name, no journal.
+// old files or all the new ones, and no temporary name, no journal. A start that finishes the fix
+// syncs the file system once, with every new file in place, before the first kept file or the
+// journal goes: the new files may not have reached the disk when the fix was stopped.
 void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfterTheNextStart() {
     QFETCH(int, killedAt);
     QFETCH(QString, damage);
@@ -570,11 +594,20 @@ void TestMaintenanceKills::aMiscFixKilledWhileItsFilesTakeTheirPlacesIsWholeAfte
         failed = runKilled(QStringLiteral("misc fix start"), run.root, startStep, startKilledAt);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
+    QStringList atSync; // at each sync of the file system: what was there
+    files::setPlacingSync([&](files::Sync what, int fd) {
+        if (what == files::Sync::FileSystem)
+            atSync << run.keptAndNew();
+        return files::systemSync(what, fd);
+    });
+    const auto restore = qScopeGuard([] { files::setPlacingSync({}); });
     const MiscFixRecovery done = run.start();
     QCOMPARE(run.state(), after);
     QCOMPARE(done, placed < 0                      ? MiscFixRecovery::Nothing
                    : after == QLatin1String("new") ? MiscFixRecovery::Finished
                                                    : MiscFixRecovery::Undone);
+    if (done == MiscFixRecovery::Finished)
+        QCOMPARE(atSync, QStringList{QStringLiteral("30 kept, 40 new, journal")});
     // Nothing left for a later start.
     QCOMPARE(run.start(), MiscFixRecovery::Nothing);
     QCOMPARE(run.state(), after);

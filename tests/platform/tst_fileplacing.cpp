@@ -1,7 +1,9 @@
 // Many files put in place in one folder as one change (files::Placing): a placing that fails half
-// way puts every file back at once; one that finds another change under way changes nothing; and
-// the start after a stop leaves a journal of a program that runs alone, and undoes one cut short.
-// The placing killed at every step is shown by tests/core/tst_maintenancekills.
+// way puts every file back at once; one that finds another change under way changes nothing, also
+// when both run at once; a file that no one may replace is named before anything is placed; the
+// kept files go only once one sync of the file system has put the new ones on the disk; and the
+// start after a stop leaves a journal of a program that runs alone, and undoes one cut short. The
+// placing killed at every step is shown by tests/core/tst_maintenancekills.
 
 #include "TestSupport.h"
 
@@ -11,9 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -41,24 +48,28 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // A folder with A.txt and B.txt ("old a", "old b"), and new files for A, B, C and D waiting to be
-// placed ("new a" ...): two replace files, two are new to the folder.
+// placed ("new a" ...): two replace files, two are new to the folder. Given the folder of another
+// fixture, a second change of that folder, whose files say `made` ("other a" ...).
 struct Fixture {
     QTemporaryDir dir;
-    QString folder = dir.path();
+    QString folder;
     std::unique_ptr<files::Folder> open;
     std::unique_ptr<files::Placing> placing;
     std::vector<std::unique_ptr<files::PendingFile>> pending;
     const QStringList names = {QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("C.txt"),
                                QStringLiteral("D.txt")};
 
-    Fixture() {
-        writeBytes(folder + QStringLiteral("/A.txt"), "old a");
-        writeBytes(folder + QStringLiteral("/B.txt"), "old b");
+    explicit Fixture(const QString& into = {}, const QByteArray& made = "new")
+        : folder(into.isEmpty() ? dir.path() : into) {
+        if (into.isEmpty()) {
+            writeBytes(folder + QStringLiteral("/A.txt"), "old a");
+            writeBytes(folder + QStringLiteral("/B.txt"), "old b");
+        }
         open = std::make_unique<files::Folder>(folder);
         placing = std::make_unique<files::Placing>(*open, Journal, KeptBase);
         files::TemporaryNames temporary;
         for (const QString& name : names) {
-            const QByteArray content = "new " + name.left(1).toLower().toUtf8();
+            const QByteArray content = made + ' ' + name.left(1).toLower().toUtf8();
             auto file = std::make_unique<files::PendingFile>(*open, temporary.next(NewBase),
                                                              files::PendingFile::Start::Nameless);
             file->write(content.constData(), content.size());
@@ -74,7 +85,43 @@ struct Fixture {
         QCOMPARE(bytesOf(path(QStringLiteral("A.txt"))), QByteArray("old a"));
         QCOMPARE(bytesOf(path(QStringLiteral("B.txt"))), QByteArray("old b"));
     }
+    // What the folder holds: each place's content ("-" for none), the contents of the new files
+    // waiting under their temporary names and of the kept files, and whether the journal is there.
+    QString state() const {
+        QStringList parts;
+        for (const QString& name : names)
+            parts << name + QLatin1Char('=') +
+                         (QFile::exists(path(name)) ? QString::fromUtf8(bytesOf(path(name)))
+                                                    : QStringLiteral("-"));
+        for (const QString& base : {NewBase, KeptBase}) {
+            QStringList contents;
+            for (const QString& name : filesIn(folder)) {
+                if (name.startsWith(base))
+                    contents << QString::fromUtf8(bytesOf(path(name)));
+            }
+            contents.sort();
+            parts << (base == NewBase ? QStringLiteral("waiting=") : QStringLiteral("kept=")) +
+                         contents.join(QLatin1Char('+'));
+        }
+        if (QFile::exists(path(Journal)))
+            parts << QStringLiteral("journal");
+        return parts.join(QLatin1Char(' '));
+    }
 };
+
+// Puts `sync` in the place of the flushes of every placing while it lives.
+struct SyncWatch {
+    explicit SyncWatch(std::function<int(files::Sync what, int fd)> sync) {
+        files::setPlacingSync(std::move(sync));
+    }
+    ~SyncWatch() { files::setPlacingSync({}); }
+    SyncWatch(const SyncWatch&) = delete;
+    SyncWatch& operator=(const SyncWatch&) = delete;
+};
+
+QString syncName(files::Sync what) {
+    return what == files::Sync::FileSystem ? QStringLiteral("file system") : QStringLiteral("folder");
+}
 
 } // namespace
 
@@ -126,6 +173,144 @@ private slots:
         QVERIFY(!f.placing->restored()); // nothing to put back
         f.pending.clear();
         QFile::remove(f.path(Journal));
+        f.isAsBefore();
+    }
+
+    void theKeptFilesGoOnlyAfterOneSyncOfTheFileSystem_data() {
+        QTest::addColumn<bool>("syncFails");
+        QTest::newRow("the sync succeeds") << false;
+        QTest::newRow("the sync fails: undone") << true;
+    }
+
+    // Once the last new file is written, and before the first takes its place, one sync of the
+    // whole file system (no flush per file) puts their content on the disk with the journal; once
+    // all are in place the folder is flushed, and only then do the kept files and the journal go.
+    // A change that cannot be synced is undone.
+    void theKeptFilesGoOnlyAfterOneSyncOfTheFileSystem() {
+        QFETCH(bool, syncFails);
+        Fixture f;
+        const QString before = f.state();
+        QStringList syncs; // each flush, with the folder as it was then
+        const SyncWatch watch([&](files::Sync what, int fd) {
+            syncs << syncName(what) + QStringLiteral(": ") + f.state();
+            if (syncFails && what == files::Sync::FileSystem) {
+                errno = EIO;
+                return -1;
+            }
+            return files::systemSync(what, fd);
+        });
+        // The new files are written without a name until the placing names them.
+        QCOMPARE(before, QStringLiteral("A.txt=old a B.txt=old b C.txt=- D.txt=- waiting= kept="));
+        QVector<qint64> told;
+        const auto progress = [&](qint64 done, qint64) {
+            told << done;
+            if (done == 0)
+                syncs << QStringLiteral("first place");
+        };
+        const QStringList expected = {
+            QStringLiteral(
+                "file system: A.txt=old a B.txt=old b C.txt=- D.txt=- waiting=new a+new b+new c+new d "
+                "kept=old a+old b journal"),
+            QStringLiteral("first place"),
+            QStringLiteral(
+                "folder: A.txt=new a B.txt=new b C.txt=new c D.txt=new d waiting= kept=old a+old b "
+                "journal")};
+        if (!syncFails) {
+            f.placing->place(progress);
+            QCOMPARE(syncs, expected);
+            QCOMPARE(f.state(),
+                     QStringLiteral("A.txt=new a B.txt=new b C.txt=new c D.txt=new d waiting= kept="));
+            QCOMPARE(filesIn(f.folder), f.names);
+            return;
+        }
+        const Error e = expectError([&] { f.placing->place(progress); });
+        QVERIFY2(e.description().contains(QStringLiteral("Input/output error")), qPrintable(e.description()));
+        QCOMPARE(syncs.first(), expected.first());
+        QCOMPARE(told, QVector<qint64>()); // no file took its place
+        QVERIFY(f.placing->restored());
+        f.pending.clear();
+        f.isAsBefore();
+    }
+
+    // Two changes of one folder at once (two copies of the program): the one that comes while the
+    // other has read the folder is refused and changes nothing, and the folder ends with the
+    // other's files whole, never with old files the first kept put back among the second's.
+    void twoPlacingsIntoOneFolderAtOnceEndWhole() {
+        Fixture first;
+        Fixture second(first.folder, "other");
+        std::optional<long> secondRefused;
+        bool secondPlaced = false;
+        std::atomic<bool> sent{false};
+        const std::thread::id firstThread = std::this_thread::get_id();
+        // The second runs whole in a thread of its own at the first one's first flush: after the
+        // first has read the folder and kept its files, before its first file takes its place.
+        const SyncWatch watch([&](files::Sync what, int fd) {
+            if (std::this_thread::get_id() == firstThread && !sent.exchange(true)) {
+                std::thread([&] {
+                    try {
+                        second.placing->place();
+                        secondPlaced = true;
+                    } catch (const Error& e) {
+                        secondRefused = e.number();
+                    }
+                }).join();
+            }
+            return files::systemSync(what, fd);
+        });
+        std::optional<long> firstRefused;
+        try {
+            first.placing->place();
+        } catch (const Error& e) {
+            firstRefused = e.number();
+        }
+        QVERIFY(sent);
+        first.pending.clear();
+        second.pending.clear();
+        // One change's files whole, or the old ones; never a mix.
+        const QString state = first.state();
+        QVERIFY2(state == QStringLiteral("A.txt=new a B.txt=new b C.txt=new c D.txt=new d waiting= kept=") ||
+                     state == QStringLiteral(
+                                  "A.txt=other a B.txt=other b C.txt=other c D.txt=other d waiting= kept=") ||
+                     state == QStringLiteral("A.txt=old a B.txt=old b C.txt=- D.txt=- waiting= kept="),
+                 qPrintable(state));
+        // The one that claimed the folder first wins.
+        QCOMPARE(firstRefused, std::optional<long>());
+        QVERIFY(!secondPlaced);
+        QCOMPARE(secondRefused, std::optional<long>(fileerr::FileInUse));
+        QVERIFY(!second.placing->leftChanged());
+        QCOMPARE(state, QStringLiteral("A.txt=new a B.txt=new b C.txt=new c D.txt=new d waiting= kept="));
+        QCOMPARE(filesIn(first.folder), first.names);
+    }
+
+    void aFileNoOneMayReplaceIsNamedBeforeAnyFileIsPlaced_data() {
+        QTest::addColumn<bool>("appendOnly");
+        QTest::newRow("immutable") << false;
+        QTest::newRow("append-only") << true;
+    }
+
+    // B.txt marked so that no one may replace it (root neither), where the file's names were not
+    // looked at before: the placing finds it before the first file takes its place, and names it;
+    // nothing changed.
+    void aFileNoOneMayReplaceIsNamedBeforeAnyFileIsPlaced() {
+        QFETCH(bool, appendOnly);
+        Fixture f;
+        std::optional<testsupport::MarkedFile> marked;
+        marked.emplace(f.path(QStringLiteral("B.txt")), appendOnly
+                                                            ? testsupport::MarkedFile::Mark::AppendOnly
+                                                            : testsupport::MarkedFile::Mark::Immutable);
+        if (!marked->whyNot().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("B.txt cannot be marked here: ") + marked->whyNot()));
+        QVector<qint64> told;
+        const Error e = expectError([&] { f.placing->place([&](qint64 done, qint64) { told << done; }); });
+        QCOMPARE(e.number(), fileerr::PermissionDenied);
+        QCOMPARE(e.description(),
+                 QStringLiteral("'%1' is marked %2, so that no one may replace it")
+                     .arg(f.path(QStringLiteral("B.txt")),
+                          appendOnly ? QStringLiteral("append-only") : QStringLiteral("immutable")));
+        QCOMPARE(told, QVector<qint64>()); // no file took its place
+        QVERIFY(!f.placing->leftChanged());
+        f.pending.clear();
+        marked.reset();
         f.isAsBefore();
     }
 

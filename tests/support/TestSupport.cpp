@@ -2,8 +2,17 @@
 
 #include "platform/system/FileOperations.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -29,6 +38,40 @@ QString markOfEndedProcess() {
     // Process IDs never reach this number; the computer's part is this computer's.
     return platform::files::processMark().section(QLatin1Char('-'), 0, 0) +
            QStringLiteral("-99999999-0badc0de");
+}
+
+namespace {
+// The file's marks (FS_IOC_GETFLAGS), changed by `change` when it is not null; "" when that
+// worked, else why not.
+QString changeMarks(const QString& path, const std::function<int(int)>& change) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    int flags = 0;
+    QString why;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        why =
+            QStringLiteral("the file system keeps no marks: ") + QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        flags = change(flags);
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+            why =
+                QStringLiteral("the file cannot be marked: ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ::close(fd);
+    return why;
+}
+} // namespace
+
+MarkedFile::MarkedFile(const QString& path, Mark mark)
+    : m_path(path), m_flag(mark == Mark::Immutable ? FS_IMMUTABLE_FL : FS_APPEND_FL) {
+    m_whyNot = changeMarks(m_path, [this](int flags) { return flags | m_flag; });
+}
+
+MarkedFile::~MarkedFile() {
+    if (m_whyNot.isEmpty())
+        changeMarks(m_path, [this](int flags) { return flags & ~m_flag; });
 }
 
 QString leftoverName(const QString& path, const QString& suffix) {

@@ -32,6 +32,26 @@ QString markOfEndedProcess();
 // (files::freshTemporaryName's shape), plus `suffix` ("-journal", or an archive's ".XXXXXX").
 QString leftoverName(const QString& path, const QString& suffix = {});
 
+// A file marked, for as long as this lives, so that no one may replace or remove it, as
+// `chattr +i` (immutable) or `chattr +a` (append-only) marks it. Marking takes a privilege
+// (CAP_LINUX_IMMUTABLE) and a file system that keeps such marks: whyNot() says why it was not
+// marked ("" when it was). Live it shorter than the folder that holds the file, which cannot be
+// removed while the mark stays.
+class MarkedFile {
+public:
+    enum class Mark { Immutable, AppendOnly };
+    MarkedFile(const QString& path, Mark mark);
+    ~MarkedFile();
+    MarkedFile(const MarkedFile&) = delete;
+    MarkedFile& operator=(const MarkedFile&) = delete;
+    const QString& whyNot() const { return m_whyNot; }
+
+private:
+    QString m_path;
+    int m_flag = 0;
+    QString m_whyNot;
+};
+
 // The steps of the engine's plan for `sql` with `params` (EXPLAIN QUERY PLAN), each as the engine
 // words it ("SEARCH People USING INDEX ...").
 QStringList queryPlan(platform::db::Connection& connection, const QString& sql, const QVariantList& params);

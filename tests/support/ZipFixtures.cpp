@@ -1,6 +1,8 @@
 #include "ZipFixtures.h"
 
 #include <QFile>
+#include <QList>
+#include <QSet>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <zip.h>
@@ -29,8 +31,19 @@ void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entrie
     zip_t* za = openNew(archivePath);
     QVector<QByteArray> keep; // libzip reads the buffers when the archive is closed
     keep.reserve(entries.size());
+    QSet<QByteArray> names;
+    QList<std::pair<QByteArray, QByteArray>> again; // a name given again: its stand-in, the name
     for (const ZipFixtureEntry& e : entries) {
-        const QByteArray name = e.dosName ? e.name.toLatin1() : e.name.toUtf8();
+        QByteArray name = e.dosName ? e.name.toLatin1() : e.name.toUtf8();
+        if (names.contains(name)) {
+            // The library stores no name twice: a stand-in of the same length, replaced afterwards.
+            QByteArray standIn = QByteArray::number(again.size()).rightJustified(name.size(), '~');
+            if (standIn.size() != name.size() || names.contains(standIn))
+                throw std::runtime_error("cannot store a test name twice");
+            again.append({standIn, name});
+            name = standIn;
+        }
+        names.insert(name);
         const zip_flags_t encoding = e.dosName ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;
         zip_int64_t index = -1;
         if (e.name.endsWith(QLatin1Char('/'))) {
@@ -52,6 +65,21 @@ void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entrie
                                              zip_uint32_t(S_IFLNK | 0777) << 16);
     }
     closeOrThrow(za);
+    if (again.isEmpty())
+        return;
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot read the test archive");
+    QByteArray bytes = file.readAll();
+    for (const auto& [standIn, name] : std::as_const(again)) {
+        // In the entry's own header and in the archive's directory.
+        if (bytes.count(standIn) != 2)
+            throw std::runtime_error("cannot store a test name twice");
+        bytes.replace(standIn, name);
+    }
+    file.seek(0);
+    if (file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the test archive");
 }
 
 void writeZipFromFile(const QString& archivePath, const QString& entryName, const QString& filePath) {

@@ -17,8 +17,8 @@ struct ZipFixtureEntry {
     bool dosName = false;
 };
 
-// Writes a new archive holding exactly these entries, names as given (also "../x" or "/x", which
-// ordinary tools would refuse to write). `fromFile` entries take their content from a file.
+// Writes a new archive holding exactly these entries, names as given (also "../x" or "/x", or a
+// name given twice, which ordinary tools would refuse to write).
 void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entries);
 // An archive holding one file under `entryName`, its content read from `filePath`.
 void writeZipFromFile(const QString& archivePath, const QString& entryName, const QString& filePath);

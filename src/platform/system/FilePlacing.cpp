@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +45,31 @@ Error errnoError(int err, const QString& what, const QString& name) {
 
 QString shown(const QByteArray& name) {
     return QFile::decodeName(name);
+}
+
+std::function<int(Sync, int)>& syncRoutine() {
+    static std::function<int(Sync, int)> routine;
+    return routine;
+}
+
+// Flushes through the routine tests may put in the system's place.
+int flush(Sync what, int fd) {
+    return syncRoutine() ? syncRoutine()(what, fd) : systemSync(what, fd);
+}
+
+// The mark by which the system keeps anyone from replacing or removing the file `name` of the
+// folder `at`: "immutable" or "append-only" ("" when it has none, or is not there). A look that
+// reads nothing of the file, asked of the files that are there only.
+QString noReplaceMark(int at, const QByteArray& name) {
+    struct statx st {};
+    if (::statx(at, name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
+        return {};
+    const quint64 marks = st.stx_attributes & st.stx_attributes_mask;
+    if (marks & STATX_ATTR_IMMUTABLE)
+        return QStringLiteral("immutable");
+    if (marks & STATX_ATTR_APPEND)
+        return QStringLiteral("append-only");
+    return {};
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -111,10 +135,10 @@ bool wholeIn(int at, const QByteArray& name, qint64 size, quint32 crc) {
     return read == size && sum == crc;
 }
 
-// The names in the folder `at`, read once (a fix of thousands of files would otherwise look for
-// each name on its own); with `foldersOnly`, the names of its folders alone.
-QSet<QByteArray> namesIn(int at, bool foldersOnly) {
-    QSet<QByteArray> names;
+// The names in the folder `at`, each with whether it is a folder, read once (a fix of thousands of
+// files would otherwise look for each name on its own).
+QHash<QByteArray, bool> namesIn(int at) {
+    QHash<QByteArray, bool> names;
     const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw errnoError(errno, QStringLiteral("Could not read the folder"), QStringLiteral("."));
@@ -129,12 +153,11 @@ QSet<QByteArray> namesIn(int at, bool foldersOnly) {
         if (name == "." || name == "..")
             continue;
         bool folder = entry->d_type == DT_DIR;
-        if (foldersOnly && entry->d_type == DT_UNKNOWN) {
+        if (entry->d_type == DT_UNKNOWN) {
             struct stat st {};
             folder = ::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        if (!foldersOnly || folder)
-            names.insert(name);
+        names.insert(name, folder);
     }
     ::closedir(dir);
     return names;
@@ -214,8 +237,10 @@ void removeKept(int at, const std::vector<Entry>& entries) {
     }
 }
 
-// Every new file still waiting takes its place; then, with the folder synced, the kept files go.
-void finish(int at, int folder, const std::vector<Entry>& entries, const RecoveryProgress& progress) {
+// Every new file still waiting takes its place; then, once the file system is synced (the new
+// files' content may have been waiting in memory since the process was stopped), the kept files go.
+void finish(int at, int folder, const QString& folderPath, const std::vector<Entry>& entries,
+            const RecoveryProgress& progress) {
     const qint64 total = qint64(entries.size());
     if (progress)
         progress(Recovery::Finished, 0, total);
@@ -225,7 +250,8 @@ void finish(int at, int folder, const std::vector<Entry>& entries, const Recover
         if (progress)
             progress(Recovery::Finished, qint64(i) + 1, total);
     }
-    ::fsync(folder);
+    if (flush(Sync::FileSystem, folder) != 0)
+        throw errnoError(errno, QStringLiteral("Could not write"), folderPath);
     removeKept(at, entries);
 }
 
@@ -251,7 +277,7 @@ void undo(int at, int folder, const std::vector<Entry>& entries, const RecoveryP
         if (progress)
             progress(Recovery::Undone, qint64(i) + 1, total);
     }
-    ::fsync(folder);
+    flush(Sync::Folder, folder);
 }
 
 // The name the journal takes only when it is whole; never over another change's journal. Without
@@ -284,6 +310,19 @@ void nameJournal(int at, const QByteArray& written, const QByteArray& journal) {
     throw errnoError(err, QStringLiteral("Could not write"), shown(journal));
 }
 
+// Writes `text` as the new file `written` of the folder (a fresh temporary name of the journal),
+// unflushed; removed again on failure.
+void writeJournalFile(int at, const QByteArray& written, const QByteArray& text, const QByteArray& journal) {
+    Fd file(::openat(at, written.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file.fd < 0)
+        throw errnoError(errno, QStringLiteral("Could not create"), shown(journal));
+    if (!writeAll(file.fd, text.constData(), text.size())) {
+        const int err = errno;
+        ::unlinkat(at, written.constData(), 0);
+        throw errnoError(err, QStringLiteral("Could not write"), shown(journal));
+    }
+}
+
 } // namespace
 
 Placing::Placing(const Folder& folder, const QString& journalName, const QString& keptBase)
@@ -312,10 +351,17 @@ QString Placing::whyUnplaceable(const QString& target) const {
     if (m_folderPathLength + 1 + name.size() >= PATH_MAX)
         return QStringLiteral("its name with its folder is longer than the system takes (%1 bytes)")
             .arg(PATH_MAX - 1);
-    if (!m_subfolders)
-        m_subfolders = std::make_unique<QSet<QByteArray>>(namesIn(m_folder.handle(), true));
-    if (m_subfolders->contains(name))
+    if (!m_names)
+        m_names = std::make_unique<QHash<QByteArray, bool>>(namesIn(m_folder.handle()));
+    const auto there = m_names->constFind(name);
+    if (there == m_names->cend())
+        return {};
+    if (there.value())
         return QStringLiteral("a folder of that name is in the way");
+    const QString mark = noReplaceMark(m_folder.handle(), name);
+    if (!mark.isEmpty())
+        return QStringLiteral("the file of that name there is marked %1, so that no one may replace it")
+            .arg(mark);
     return {};
 }
 
@@ -332,6 +378,18 @@ void Placing::add(const QString& target, PendingFile& file, qint64 size, quint32
 void Placing::place(const Progress& progress) {
     const int at = m_folder.handle();
     Fd folder(openFolderAt(at, m_folder.path()));
+    const auto freshJournalName = [this] {
+        return QFile::encodeName(QFileInfo(freshTemporaryName(m_folder.path(), shown(m_journal))).fileName());
+    };
+    // The folder claimed before it is read: a change that read it before another one ran whole
+    // would keep and put back the files of before that one. The claim is a journal of no place,
+    // whole before it takes its name, so that a start that finds it reads the mark of this process;
+    // it needs no flush, as nothing takes its place under it.
+    {
+        const QByteArray written = freshJournalName();
+        writeJournalFile(at, written, journalText({}), m_journal);
+        nameJournal(at, written, m_journal);
+    }
     TemporaryNames keptNames;
     try {
         // Every new file under its temporary name, every file it replaces kept.
@@ -339,7 +397,7 @@ void Placing::place(const Progress& progress) {
             file->nameIt();
         // A place where no file is now is taken only where none is then: one that appears meanwhile
         // stops the change, and it is undone.
-        const QSet<QByteArray> present = namesIn(at, false);
+        const QHash<QByteArray, bool> present = namesIn(at);
         for (Entry& e : m_entries) {
             if (!present.contains(e.target))
                 continue;
@@ -356,38 +414,42 @@ void Placing::place(const Progress& progress) {
             if (::linkat(at, e.target.constData(), at, e.kept.constData(), 0) == 0)
                 continue;
             const int err = errno;
+            if (err == EPERM) {
+                // Marked since it was looked at: found before the first file takes its place.
+                const QString mark = noReplaceMark(at, e.target);
+                if (!mark.isEmpty())
+                    throw Error(fileerr::PermissionDenied,
+                                QStringLiteral("'%1' is marked %2, so that no one may replace it")
+                                    .arg(m_folder.filePath(shown(e.target)), mark));
+            }
             if (err != EPERM && err != EMLINK && err != ENOSYS && err != EOPNOTSUPP)
                 throw errnoError(err, QStringLiteral("Could not keep"), shown(e.target));
             e.moveAside = true; // no second names here: moved aside when its turn comes
         }
 
-        // The journal, on the disk and whole under its name, and the folder synced: the names of
-        // the new and the kept files are on the disk with it before the first file is placed.
-        const QByteArray text = journalText(m_entries);
-        const QByteArray written = QFile::encodeName(
-            QFileInfo(freshTemporaryName(m_folder.path(), QFile::decodeName(m_journal))).fileName());
-        {
-            Fd journal(::openat(at, written.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (journal.fd < 0)
-                throw errnoError(errno, QStringLiteral("Could not create"), shown(m_journal));
-            if (!writeAll(journal.fd, text.constData(), text.size()) || ::fsync(journal.fd) != 0) {
-                const int err = errno;
-                ::unlinkat(at, written.constData(), 0);
-                throw errnoError(err, QStringLiteral("Could not write"), shown(m_journal));
-            }
+        // The journal, whole, in the place of the claim. Then one sync of the file system puts it
+        // on the disk with the content of every new file and every name it lists, before the first
+        // file takes its place and so before anything kept can go: one sync for the whole change,
+        // not a flush per file. A change that cannot be synced is undone.
+        const QByteArray written = freshJournalName();
+        writeJournalFile(at, written, journalText(m_entries), m_journal);
+        if (::renameat(at, written.constData(), at, m_journal.constData()) != 0) {
+            const int err = errno;
+            ::unlinkat(at, written.constData(), 0);
+            throw errnoError(err, QStringLiteral("Could not write"), shown(m_journal));
         }
-        nameJournal(at, written, m_journal);
         m_journaled = true;
-        if (::fsync(folder.fd) != 0)
-            throw errnoError(errno, QStringLiteral("Could not write"), shown(m_journal));
+        if (flush(Sync::FileSystem, folder.fd) != 0)
+            throw errnoError(errno, QStringLiteral("Could not write"), m_folder.path());
 
         const qint64 total = qint64(m_entries.size());
         if (progress)
             progress(0, total);
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
-            if (e.moveAside)
-                renameIn(at, e.target, e.kept);
+            if (e.moveAside && ::renameat(at, e.target.constData(), at, e.kept.constData()) != 0)
+                throw errnoError(errno, QStringLiteral("Could not replace"),
+                                 m_folder.filePath(shown(e.target)));
             if (e.kept.isEmpty())
                 m_files[i]->placeUnflushedWhereNoneIs(shown(e.target));
             else
@@ -395,13 +457,18 @@ void Placing::place(const Progress& progress) {
             if (progress)
                 progress(qint64(i) + 1, total);
         }
+        // Every file in its place on the disk before the first kept file or the journal goes.
+        if (flush(Sync::Folder, folder.fd) != 0)
+            throw errnoError(errno, QStringLiteral("Could not write"), m_folder.path());
     } catch (...) {
         if (!m_journaled) {
-            // Nothing was replaced: the kept names go, the new files with their owners.
+            // Nothing was replaced: the kept names go, and the claim; the new files with their
+            // owners.
             for (const Entry& e : m_entries) {
                 if (!e.kept.isEmpty() && !e.moveAside)
                     ::unlinkat(at, e.kept.constData(), 0);
             }
+            ::unlinkat(at, m_journal.constData(), 0);
             throw;
         }
         try {
@@ -413,9 +480,8 @@ void Placing::place(const Progress& progress) {
         }
         throw;
     }
-    // In place on the disk before the kept files and the journal go. The change is whole now: a
-    // journal that cannot be removed is finished again, with nothing left to do, at the next start.
-    ::fsync(folder.fd);
+    // The change is whole on the disk now: a journal that cannot be removed is finished again, with
+    // nothing left to do, at the next start.
     removeKept(at, m_entries);
     ::unlinkat(at, m_journal.constData(), 0);
 }
@@ -455,7 +521,8 @@ Recovery recoverPlacing(const QString& folderPath, const QString& journalName, c
     QString mark;
     std::vector<Entry> entries;
     if (!readJournal(text, mark, entries)) {
-        // Not whole: it takes its name only once flushed, and nothing is placed before that.
+        // Not whole: a journal takes its name only once written whole, and placing begins only
+        // once the one that lists the places is synced; cut short by a power cut before that.
         unlinkIn(at, journalName8);
         clearTemporaries();
         return Recovery::Undone;
@@ -463,10 +530,11 @@ Recovery recoverPlacing(const QString& folderPath, const QString& journalName, c
     if (!processMarkEnded(mark))
         return Recovery::Running;
 
-    Recovery way = canFinish(at, entries) ? Recovery::Finished : Recovery::Undone;
+    // A claim, with no place listed yet, placed nothing: undone.
+    Recovery way = !entries.empty() && canFinish(at, entries) ? Recovery::Finished : Recovery::Undone;
     if (way == Recovery::Finished) {
         try {
-            finish(at, folder.fd, entries, progress);
+            finish(at, folder.fd, folderPath, entries, progress);
         } catch (const Error&) {
             // A place that cannot take its file now: the old files go back instead.
             undo(at, folder.fd, entries, progress);
@@ -476,9 +544,17 @@ Recovery recoverPlacing(const QString& folderPath, const QString& journalName, c
         undo(at, folder.fd, entries, progress);
     }
     unlinkIn(at, journalName8);
-    ::fsync(folder.fd);
+    flush(Sync::Folder, folder.fd);
     clearTemporaries();
     return way;
+}
+
+int systemSync(Sync what, int fd) {
+    return what == Sync::FileSystem ? ::syncfs(fd) : ::fsync(fd);
+}
+
+void setPlacingSync(std::function<int(Sync what, int fd)> sync) {
+    syncRoutine() = std::move(sync);
 }
 
 } // namespace platform::files

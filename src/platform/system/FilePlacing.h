@@ -3,7 +3,7 @@
 #include "FileOperations.h"
 
 #include <QByteArray>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,16 +18,17 @@ quint32 crc32(quint32 crc, const char* data, qint64 size);
 // (the process killed, the computer turned off), recoverPlacing() at the next start finishes it or
 // undoes it, so that the folder holds all the old files or all the new ones, and no temporary name.
 //
-// The steps: every new file is finished under a temporary name; every file it replaces is kept
-// under a name of its own (a second name of it, so that it never leaves its place; where the file
-// system has no second names it is moved aside just before it is replaced). The journal, a small
-// file in the folder, lists each place with the new file's temporary name, the kept name, and the
-// new content's size and check sum; it is written under a temporary name, flushed, given its name
-// whole, and the folder is flushed: the journal and every name it lists are on the disk before the
-// first file takes its place. That is the one flush of the change: the new files are not flushed
-// one by one (for many small files that costs more than writing them), so their content reaches the
-// disk with the system's own writing back, and the next start checks it instead. Once all are in
-// place, the folder is flushed, the kept files and the journal removed.
+// The steps: the change first claims the folder with its journal (a small file in the folder that
+// names this process), so that no other change reads or changes the folder while this one does.
+// Then every new file is finished under a temporary name; every file it replaces is kept under a
+// name of its own (a second name of it, so that it never leaves its place; where the file system
+// has no second names it is moved aside just before it is replaced). The journal is written anew,
+// under a temporary name, and put in the place of the claim: it lists each place with the new
+// file's temporary name, the kept name, and the new content's size and check sum. Then one sync of
+// the whole file system puts the journal, the content of every new file and every name on the disk
+// before the first file takes its place. The new files are not flushed one by one (for many small
+// files that costs more than writing them): that one sync is the flush of the change. Once all are
+// in place, the folder is flushed, and only then are the kept files and the journal removed.
 //
 // Finish or undo (recoverPlacing): the change is finished when every place can be finished, each
 // new file either still waiting whole under its temporary name or already in its place whole (the
@@ -35,9 +36,11 @@ quint32 crc32(quint32 crc, const char* data, qint64 size);
 // was written before the journal. When a new file is missing or not whole (its content had not
 // reached the disk when the computer was turned off, or the journal itself is cut short) the change
 // is undone instead: every kept file goes back to its place, a file that was new to the folder is
-// removed, and the waiting ones with it. Neither way ever takes a step the other cannot follow or
-// that changes the decision, so a stop during either is followed by the same way again at the next
-// start, until the journal is removed.
+// removed, and the waiting ones with it. A change it finishes is synced the same way, once, before
+// its kept files go: its new files may have waited in memory since the process was stopped. Neither
+// way ever takes a step the other cannot follow or that changes the decision, so a stop during
+// either is followed by the same way again at the next start, until the journal is removed. A
+// journal that lists no place yet (a claim) is undone: nothing was placed.
 class Placing {
 public:
     // `journalName`: the journal's name in the folder; `keptBase`: the base of the temporary names
@@ -48,8 +51,9 @@ public:
     Placing& operator=(const Placing&) = delete;
 
     // Why a new file cannot take the name `target` in the folder, in words ("" when it can): the
-    // name or its path is longer than the file system takes, or a folder has that name. Asked of
-    // every file before the first is written.
+    // name or its path is longer than the file system takes, a folder has that name, or the file
+    // of that name may not be replaced by anyone (marked immutable or append-only). Asked of every
+    // file before the first is written.
     QString whyUnplaceable(const QString& target) const;
     // A finished file (made in the folder) that is to take the name `target`; `size` and `crc`:
     // its content's. The file must live until place() returns.
@@ -58,8 +62,9 @@ public:
     // its place (0 of n) and after each (1 to n). Raises on failure: before the journal nothing
     // was changed; after it, what was placed is undone at once (restored() is then true), or, when
     // that fails too, left with its journal for recoverPlacing. Raises 55 when another change's
-    // journal is in the folder (nothing changed), 58 when a file appeared meanwhile in a place
-    // where none was (undone).
+    // journal is in the folder (nothing changed), 70 naming the file when a file it replaces may
+    // not be replaced (nothing changed), 58 when a file appeared meanwhile in a place where none
+    // was (undone), and undoes the change when a sync fails.
     void place(const Progress& progress = {});
     bool restored() const { return m_restored; }
     // Whether a failed place() left the folder changed (for recoverPlacing at the next start).
@@ -82,10 +87,22 @@ private:
     std::vector<PendingFile*> m_files;
     mutable long m_longestName = 0; // the longest name the file system takes, once asked
     mutable qsizetype m_folderPathLength = -1;
-    mutable std::unique_ptr<QSet<QByteArray>> m_subfolders; // the folder's folders, once read
+    // The folder's names (true: a folder), once read.
+    mutable std::unique_ptr<QHash<QByteArray, bool>> m_names;
     bool m_journaled = false;
     bool m_restored = false;
 };
+
+// The flushes to the disk a placing and its finishing make: everything written on the file system
+// that holds the folder (FileSystem: the journal, the new files' content and their names, once for
+// the whole change), and the names in the folder (Folder: the places taken or given back).
+enum class Sync { FileSystem, Folder };
+// The system's flush: syncfs(2) of the file system of `fd` for FileSystem, fsync(2) of the folder
+// for Folder. 0, or -1 with errno set.
+int systemSync(Sync what, int fd);
+// Replaces how placings flush (tests watch the order of the steps, or fail a flush, this way);
+// nullptr goes back to systemSync. Set while no placing runs.
+void setPlacingSync(std::function<int(Sync what, int fd)> sync);
 
 // What recoverPlacing found and did.
 enum class Recovery {

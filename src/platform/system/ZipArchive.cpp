@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <QRandomGenerator>
 
@@ -34,14 +35,63 @@ struct Archive {
     }
 };
 
+QString shownWithoutControls(const Entry& entry);
+
+// Whether the entry's name as stored holds a control character (see Entry::storedControl).
+bool storedWithControls(zip_t* za, zip_int64_t index) {
+    const char* stored = zip_get_name(za, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+    for (const char* c = stored; c && *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The first name stored more than once in the archive at `path`, read without the checks that
+// refuse it, as a message shows it ("" when none is found).
+QString nameStoredTwice(const QByteArray& path) {
+    int code = 0;
+    Archive archive;
+    archive.za = zip_open(path.constData(), ZIP_RDONLY, &code);
+    if (!archive.za)
+        return {};
+    const zip_int64_t count = zip_get_num_entries(archive.za, 0);
+    QSet<QByteArray> seen;
+    seen.reserve(qsizetype(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        // As the library compares them: read as UTF-8, or converted from the old DOS code page.
+        const char* name = zip_get_name(archive.za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(QByteArray(name));
+        if (seen.size() != before)
+            continue;
+        Entry twice;
+        twice.name = QString::fromUtf8(name);
+        twice.storedControl = storedWithControls(archive.za, i);
+        return shownWithoutControls(twice);
+    }
+    return {};
+}
+
 void openArchive(const QString& path, Archive& archive) {
     if (!QFileInfo(path).isFile())
         throw Error(FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
+    const QByteArray native = QFile::encodeName(path);
     int code = 0;
-    archive.za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive.za)
-        throw Error(PathFileAccess, QStringLiteral("'%1' is not a zip archive that can be read: %2")
-                                        .arg(QFileInfo(path).fileName(), openErrorText(code)));
+    archive.za = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (archive.za)
+        return;
+    // The library refuses a name stored twice as a file that "already exists": the name tells.
+    if (code == ZIP_ER_EXISTS) {
+        const QString twice = nameStoredTwice(native);
+        if (!twice.isEmpty())
+            throw Error(PathFileAccess, QStringLiteral("'%1' holds more than one file named \"%2\".")
+                                            .arg(QFileInfo(path).fileName(), twice));
+    }
+    throw Error(PathFileAccess, QStringLiteral("'%1' is not a zip archive that can be read: %2")
+                                    .arg(QFileInfo(path).fileName(), openErrorText(code)));
 }
 
 // Closes an entry being read when it goes out of scope.
@@ -95,14 +145,7 @@ QVector<Entry> listEntries(const Archive& a, const QString& archive) {
         Entry e;
         e.index = i;
         e.name = QString::fromUtf8(st.name ? st.name : "");
-        if (const char* stored = zip_get_name(a.za, zip_uint64_t(i), ZIP_FL_ENC_RAW)) {
-            for (const char* c = stored; *c; ++c) {
-                if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) {
-                    e.storedControl = true;
-                    break;
-                }
-            }
-        }
+        e.storedControl = storedWithControls(a.za, i);
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.directory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
         zip_uint8_t system = 0;
