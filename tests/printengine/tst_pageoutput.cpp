@@ -158,6 +158,11 @@ private slots:
                                                           << "x.pdf"
                                                           << ""
                                                           << "the disk that holds it is full";
+        QTest::newRow("a name in quotes on a disk that fills at the writing")
+            << "full at writing"
+            << "Ben \"face\" sheet.pdf"
+            << ""
+            << "the disk that holds it is full";
     }
     // Export to PDF writes the very name typed in the file dialog, in the folder shown there, or
     // says why not and offers the dialog again on the same name; it writes nothing anywhere else.
@@ -192,6 +197,8 @@ private slots:
 
         QStringList refusals;
         QStringList offeredAgain;
+        QString typedAgain; // the name after a key typed in the dialog come back
+        bool takesItAgain = false;
         int opened = 0;
         bool keepsTabs = false;
         // The steps end with the test, however it ends.
@@ -205,11 +212,19 @@ private slots:
                     return false; // then the dialog again, to be cancelled
                 }
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
-                if (!dialog)
+                // Its keys work once it is the active window.
+                if (!dialog || QApplication::activeWindow() != dialog)
                     return false;
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 if (++opened > 1) {
                     offeredAgain << dialog->directory().absolutePath() + u'|' + name->text();
+                    // The keys go on behind the name, which stands (not chosen, to be typed over),
+                    // and Save takes it as it is, quotes and all.
+                    if (QApplication::focusWidget() == name && !name->hasSelectedText())
+                        QTest::keyClick(name, Qt::Key_2);
+                    typedAgain = name->text();
+                    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                    takesItAgain = buttons && buttons->button(QDialogButtonBox::Save)->isEnabled();
                     dialog->reject();
                     return true;
                 }
@@ -235,8 +250,11 @@ private slots:
                      qPrintable(refusals[0]));
             // The dialog is there again on the same name (where the pages turned out not to fit,
             // it is opened anew on it).
-            if (place == u"full at writing")
+            if (place == u"full at writing") {
                 QCOMPARE(offeredAgain, QStringList{folder + u'|' + typed});
+                QCOMPARE(typedAgain, typed + u'2');
+                QVERIFY(takesItAgain);
+            }
             QCOMPARE(filesIn(folder), before);
         } else {
             QCOMPARE(refusals, QStringList());

@@ -237,6 +237,7 @@ void PreviewWindow::exportWithDialog() {
         // the same name.
         MsgBox(error, mb::Exclamation);
         request.start = path;
+        request.afterRefusal = true;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -36,6 +38,18 @@ namespace {
 // memory only, so that the names of folders a person keeps records in are written nowhere.
 QHash<QString, QString>& lastPlaces() {
     static QHash<QString, QString> places;
+    return places;
+}
+
+// The folders the dialogs of this run went through (the recent places of "Look in") and the places
+// beside the list as the person left them: in memory only as well. Qt would keep them in its own
+// settings file for the next run.
+QStringList& runHistory() {
+    static QStringList history;
+    return history;
+}
+QList<QUrl>& runPlaces() {
+    static QList<QUrl> places;
     return places;
 }
 
@@ -227,13 +241,36 @@ QString fileDialogStart(FileDialog::Kind kind, const FileRequest& request) {
 
 FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, const QString& start)
     : QFileDialog(parent, request.caption), m_kind(kind), m_request(request) {
+    // What Qt read from its settings file, which it writes again as the dialog goes (~FileDialog).
+    m_placesFound = sidebarUrls();
+    setHistory(runHistory());
     setAcceptMode(kind == Save ? AcceptSave : AcceptOpen);
     setFileMode(kind == Save ? AnyFile : kind == Folder ? Directory : ExistingFile);
     if (kind == Folder)
         setOption(ShowDirsOnly);
     else if (!request.filter.isEmpty())
         setNameFilter(request.filter);
-    setSidebarUrls(withPlaces(sidebarUrls()));
+    setSidebarUrls(withPlaces(runPlaces().isEmpty() ? m_placesFound : runPlaces()));
+
+    QLineEdit* edit = nameBox();
+    if (edit) {
+        // A tab typed or pasted in a name is part of it (the input guards read this).
+        edit->setProperty(FileNameBoxProperty, true);
+        // The dialog's own check of the name reads quotes as a list of names and may refuse a good
+        // name without a word: the name is checked here, and a refusal said. Watched before the
+        // name to start with is put in, which may hold quotes too.
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (QPushButton* button = acceptButton(); button && acceptWanted())
+                button->setEnabled(true);
+        });
+        if (QPushButton* button = acceptButton())
+            button->installEventFilter(this);
+        // Completions are offered for a name being typed. The completer shows its list again on
+        // its own once the folder of a path typed has been read, also after the dialog went there
+        // and emptied the box: that list goes at once.
+        if (QCompleter* completer = edit->completer(); completer && completer->popup())
+            completer->popup()->installEventFilter(this);
+    }
 
     const QFileInfo info(start);
     if (info.isDir()) {
@@ -241,22 +278,14 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
     } else {
         setDirectory(info.absolutePath());
         selectFile(start);
-        if (QLineEdit* edit = nameBox())
+        if (edit)
             edit->setText(info.fileName()); // as it stands, never read as a list of names
+        // The file is chosen in the list too, whatever its name holds (the dialog looks a name with
+        // a quote up as a list of names, and finds none of them).
+        if (info.isFile())
+            chooseInList(info.absoluteFilePath());
     }
 
-    if (QLineEdit* edit = nameBox()) {
-        // A tab typed or pasted in a name is part of it (the input guards read this).
-        edit->setProperty(FileNameBoxProperty, true);
-        // The dialog's own check of the name reads quotes as a list of names and may refuse a good
-        // name without a word: the name is checked here, and a refusal said.
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (QPushButton* button = acceptButton(); button && acceptWanted())
-                button->setEnabled(true);
-        });
-        if (QPushButton* button = acceptButton())
-            button->installEventFilter(this);
-    }
     // A folder renamed while the dialog is in it (Enter pressed on a new folder before its name was
     // being edited goes into it, and the name typed then renames it): the dialog follows it, so it
     // never stays in a folder that is gone.
@@ -270,7 +299,27 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
                     setDirectory(QDir(path).filePath(newName) + here.mid(was.size()));
             },
             Qt::QueuedConnection);
+        // The folder New Folder made keeps its name as the person gives it.
+        connect(files, &QFileSystemModel::fileRenamed, this,
+                [this](const QString& path, const QString& oldName, const QString& newName) {
+                    if (m_madeFolder == QDir(path).filePath(oldName))
+                        m_madeFolder = QDir(path).filePath(newName);
+                });
     }
+    // Going into the folder just made, the keys go to the name box: there is nothing in the list
+    // to choose, and the name of the file (or of a folder in it) is typed next.
+    if (auto* newFolder = findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
+        connect(newFolder, &QToolButton::clicked, this, [this] {
+            if (auto* list = findChild<QListView*>(QStringLiteral("listView")))
+                m_madeFolder = list->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+        });
+    }
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
+        if (m_leaving || m_madeFolder.isEmpty() || QDir::cleanPath(folder) != QDir::cleanPath(m_madeFolder))
+            return;
+        m_madeFolder.clear();
+        backToName();
+    });
     // Hidden files are shown and hidden again by Ctrl+H, as in the desktop's file dialogs.
     if (auto* hidden = findChild<QAction*>(QStringLiteral("qt_show_hidden_action"))) {
         hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -295,6 +344,27 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         if (const QList<int> sizes = split->sizes(); sizes.value(0) < places)
             split->setSizes({places, qMax(places, width() - places)});
     }
+}
+
+FileDialog::~FileDialog() {
+    // Qt writes its settings file as the dialog goes, with the folders it went through, the last of
+    // them and the places beside the list: they are kept for the run in memory, and the file gets
+    // no folder of the person's (the places as Qt found them there, no recent folder, no last one).
+    m_leaving = true;
+    runHistory() = history();
+    runPlaces() = sidebarUrls();
+    setDirectory(QString());
+    setHistory({});
+    setSidebarUrls(m_placesFound);
+}
+
+void FileDialog::setVisible(bool visible) {
+    // Shown, the dialog hands its name box the keys as Tab would, the whole name chosen to be typed
+    // over. Back on a name its caller could not write, the keys go on behind it instead, as after
+    // a refusal here.
+    QFileDialog::setVisible(visible);
+    if (visible && m_request.afterRefusal)
+        backToName();
 }
 
 QString FileDialog::chosen() const {
@@ -324,7 +394,23 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
         if (!button->isEnabled() && acceptWanted())
             button->setEnabled(true);
     }
+    if (event->type() == QEvent::Show && nameBox() && nameBox()->text().isEmpty()) {
+        if (QCompleter* completer = nameBox()->completer(); completer && watched == completer->popup())
+            completer->popup()->hide();
+    }
     return QFileDialog::eventFilter(watched, event);
+}
+
+void FileDialog::chooseInList(const QString& path) {
+    auto* files = findChild<QFileSystemModel*>();
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    if (!files || !list || !list->selectionModel())
+        return;
+    const QModelIndex row = files->index(path);
+    if (!row.isValid() || row.model() != list->model())
+        return;
+    list->selectionModel()->setCurrentIndex(row,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QString FileDialog::pickedFolder() const {
@@ -397,9 +483,11 @@ void FileDialog::accept() {
         return;
     }
     if (m_kind != Folder && info.isDir()) {
-        // A folder typed in: the dialog goes there.
+        // A folder typed in: the dialog goes there, and the completions of the path typed go.
         setDirectory(info.absoluteFilePath());
         edit->clear();
+        if (QCompleter* completer = edit->completer(); completer && completer->popup())
+            completer->popup()->hide();
         return;
     }
     takeUnlessRefused(judge(m_kind, m_request, path));
