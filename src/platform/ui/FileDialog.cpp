@@ -265,11 +265,6 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         });
         if (QPushButton* button = acceptButton())
             button->installEventFilter(this);
-        // Completions are offered for a name being typed. The completer shows its list again on
-        // its own once the folder of a path typed has been read, also after the dialog went there
-        // and emptied the box: that list goes at once.
-        if (QCompleter* completer = edit->completer(); completer && completer->popup())
-            completer->popup()->installEventFilter(this);
     }
 
     const QFileInfo info(start);
@@ -394,10 +389,6 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
         if (!button->isEnabled() && acceptWanted())
             button->setEnabled(true);
     }
-    if (event->type() == QEvent::Show && nameBox() && nameBox()->text().isEmpty()) {
-        if (QCompleter* completer = nameBox()->completer(); completer && watched == completer->popup())
-            completer->popup()->hide();
-    }
     return QFileDialog::eventFilter(watched, event);
 }
 
@@ -483,11 +474,17 @@ void FileDialog::accept() {
         return;
     }
     if (m_kind != Folder && info.isDir()) {
-        // A folder typed in: the dialog goes there, and the completions of the path typed go.
+        // A folder typed in: the dialog goes there, and the completions of the path typed go. The
+        // completer would offer the folder's files by itself once it has been read (it does so
+        // for a path that matched nothing while its folder was being read): until the next key,
+        // it completes a name no file has.
         setDirectory(info.absoluteFilePath());
         edit->clear();
-        if (QCompleter* completer = edit->completer(); completer && completer->popup())
-            completer->popup()->hide();
+        if (QCompleter* completer = edit->completer()) {
+            completer->setCompletionPrefix(QDir(info.absoluteFilePath()).filePath(QString(QChar(0))));
+            if (completer->popup())
+                completer->popup()->hide();
+        }
         return;
     }
     takeUnlessRefused(judge(m_kind, m_request, path));
