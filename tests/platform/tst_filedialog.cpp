@@ -527,7 +527,7 @@ void TestFileDialog::aNewFolderIsMadeInTheFolderDialogAndChosen() {
 }
 
 // A folder made with New Folder and gone into has nothing to choose in it: the keys are in the
-// name box then, and the name typed is saved in the new folder.
+// name box then, the name proposed chosen whole, and the name typed is saved in the new folder.
 void TestFileDialog::goingIntoANewFolderTheKeysAreInTheName() {
     QTemporaryDir dir;
     const QDir root(dir.path());
@@ -562,6 +562,8 @@ void TestFileDialog::goingIntoANewFolderTheKeysAreInTheName() {
                    [&keysIn](QWidget* modal) {
                        QWidget* keys = QApplication::focusWidget();
                        keysIn = keys ? keys->objectName() : QString();
+                       if (keys == nameBox(modal))
+                           keysIn += u'|' + nameBox(modal)->selectedText();
                        typeName(modal, QStringLiteral("+Receipt"));
                    }});
     // Whatever is left open then is cancelled.
@@ -569,11 +571,11 @@ void TestFileDialog::goingIntoANewFolderTheKeysAreInTheName() {
     runModalSteps(steps);
     FileRequest request;
     request.purpose = QStringLiteral("new folder save");
-    request.start = dir.path();
+    request.start = root.filePath(QStringLiteral("Face sheet.pdf"));
     request.filter = QStringLiteral("PDF files (*.pdf)");
     const QString result = choose(FileDialog::Save, request);
     steps->clear();
-    QCOMPARE(keysIn, QStringLiteral("fileNameEdit"));
+    QCOMPARE(keysIn, QStringLiteral("fileNameEdit|Face sheet.pdf"));
     QCOMPARE(result, root.filePath(name + QStringLiteral("/Receipt.pdf")));
 }
 

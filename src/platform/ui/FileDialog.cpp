@@ -302,7 +302,8 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
                 });
     }
     // Going into the folder just made, the keys go to the name box: there is nothing in the list
-    // to choose, and the name of the file (or of a folder in it) is typed next.
+    // to choose, and the name of the file (or of a folder in it) is typed next. The name there is
+    // chosen whole, as when the dialog opens: what is typed replaces it, Enter takes it.
     if (auto* newFolder = findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
         connect(newFolder, &QToolButton::clicked, this, [this] {
             if (auto* list = findChild<QListView*>(QStringLiteral("listView")))
@@ -313,7 +314,10 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         if (m_leaving || m_madeFolder.isEmpty() || QDir::cleanPath(folder) != QDir::cleanPath(m_madeFolder))
             return;
         m_madeFolder.clear();
-        backToName();
+        if (QLineEdit* edit = nameBox()) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
     });
     // Hidden files are shown and hidden again by Ctrl+H, as in the desktop's file dialogs.
     if (auto* hidden = findChild<QAction*>(QStringLiteral("qt_show_hidden_action"))) {
