@@ -143,6 +143,14 @@ QString choose(FileDialog::Kind kind, const FileRequest& request) {
                                       : real.openFileName(request);
 }
 
+FileRequest requestFor(const QString& purpose, const QString& start, const QString& filter) {
+    FileRequest r;
+    r.purpose = purpose;
+    r.start = start;
+    r.filter = filter;
+    return r;
+}
+
 // Opens the dialog for `request`, hands it to `act` once it shows, and returns the choice.
 QString withDialog(FileDialog::Kind kind, const FileRequest& request, std::function<void(QFileDialog*)> act) {
     auto steps = std::make_shared<QList<ModalStep>>();
@@ -681,11 +689,7 @@ void TestFileDialog::eachPurposeStartsWhereItsLastChoiceWas() {
     touch(QDir(two.path()).filePath(QStringLiteral("b.txt")));
     QVERIFY(QDir(two.path()).mkdir(QStringLiteral("Backups")));
     const auto request = [](const QString& purpose, const QString& start) {
-        FileRequest r;
-        r.purpose = purpose;
-        r.start = start;
-        r.filter = QStringLiteral("All files (*)");
-        return r;
+        return requestFor(purpose, start, QStringLiteral("All files (*)"));
     };
     const auto typeIn = [](const QString& name) {
         return [name](QFileDialog* dialog) { typeName(dialog, name); };
@@ -757,11 +761,7 @@ void TestFileDialog::theSettingsFileHoldsNoFolderChosen() {
         settings.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(earlier).toString());
     }
     const auto request = [](const QString& purpose, const QString& start) {
-        FileRequest r;
-        r.purpose = purpose;
-        r.start = start;
-        r.filter = QStringLiteral("Text (*.txt)");
-        return r;
+        return requestFor(purpose, start, QStringLiteral("Text (*.txt)"));
     };
     QStringList recent;
     QCOMPARE(withDialog(FileDialog::Open, request(QStringLiteral("settings file"), dir.path()),
