@@ -602,7 +602,11 @@ void TestFileDialog::aFolderTypedIsGoneIntoWithItsCompletionsPutAway() {
     bool stillUp = true;
     QString shown;
     auto steps = std::make_shared<QList<ModalStep>>();
-    steps->append({isDialog, [&, read](QWidget* modal) {
+    // Once the folder's rows are read, so that the completer has names to offer.
+    const auto listed = [](QWidget* modal) {
+        return isDialog(modal) && rowNamed(modal, QStringLiteral("Sub way")).isValid();
+    };
+    steps->append({listed, [&, read](QWidget* modal) {
                        auto* files = modal->findChild<QFileSystemModel*>();
                        QVERIFY(files);
                        QObject::connect(files, &QFileSystemModel::directoryLoaded, modal,
