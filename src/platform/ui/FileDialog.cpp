@@ -6,6 +6,7 @@
 
 #include "platform/system/FileOperations.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
@@ -300,14 +301,42 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
                     if (m_madeFolder == QDir(path).filePath(oldName))
                         m_madeFolder = QDir(path).filePath(newName);
                 });
+        // A folder made before the dialog has read the folder it is in (a large one, a slow disk)
+        // is taken out of the list and put in again when the reading ends, which closes its name
+        // being edited and drops its choice: the keys would go to the list, and Open would take
+        // the folder shown. It is chosen again, and its name edited again.
+        connect(files, &QAbstractItemModel::rowsInserted, this,
+                [this, files](const QModelIndex& parent, int first, int last) {
+                    QAbstractItemView* view = shownView();
+                    if (m_madeFolder.isEmpty() || m_leaving || !view || view->model() != files)
+                        return;
+                    const QModelIndex made = files->index(m_madeFolder);
+                    if (!made.isValid() || made.parent() != parent || made.row() < first || made.row() > last)
+                        return;
+                    if (!view->selectionModel()->hasSelection())
+                        view->setCurrentIndex(made);
+                    if (m_naming && !view->indexWidget(made)) {
+                        view->setCurrentIndex(made);
+                        view->edit(made);
+                    }
+                });
+    }
+    // The name of the folder made is given (or left) by the person: Enter, Escape or a click away.
+    for (auto* view : findChildren<QAbstractItemView*>()) {
+        if (view->objectName() == u"listView" || view->objectName() == u"treeView")
+            connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                    [this] { m_naming = false; });
     }
     // Going into the folder just made, the keys go to the name box: there is nothing in the list
     // to choose, and the name of the file (or of a folder in it) is typed next. The name there is
     // chosen whole, as when the dialog opens: what is typed replaces it, Enter takes it.
     if (auto* newFolder = findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
         connect(newFolder, &QToolButton::clicked, this, [this] {
-            if (auto* list = findChild<QListView*>(QStringLiteral("listView")))
-                m_madeFolder = list->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+            QAbstractItemView* view = shownView();
+            if (!view)
+                return;
+            m_madeFolder = view->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+            m_naming = view->indexWidget(view->currentIndex()) != nullptr;
         });
     }
     connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
@@ -406,6 +435,13 @@ void FileDialog::chooseInList(const QString& path) {
         return;
     list->selectionModel()->setCurrentIndex(row,
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QAbstractItemView* FileDialog::shownView() const {
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    if (list && list->isVisible())
+        return list;
+    return findChild<QTreeView*>(QStringLiteral("treeView"));
 }
 
 QString FileDialog::pickedFolder() const {

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 
+class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
 
@@ -43,6 +44,7 @@ private:
     QPushButton* acceptButton() const;
     bool acceptWanted() const;
     void chooseInList(const QString& path);
+    QAbstractItemView* shownView() const; // the list or the details, as shown
     QString pickedFolder() const;
     void backToName();
 
@@ -52,6 +54,7 @@ private:
     bool m_checked = false;
     QList<QUrl> m_placesFound; // the places beside the list as Qt's settings file held them
     QString m_madeFolder;      // the folder New Folder made, under its name now
+    bool m_naming = false;     // its name is being given in the list
     bool m_leaving = false;
 };
 
