@@ -3,6 +3,7 @@
 #include "PrintSelections.h"
 #include "ReportEngineRoutines.h"
 
+#include "platform/printengine/PageModel.h"
 #include "platform/printengine/ReportEngine.h"
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"
@@ -173,7 +174,7 @@ void SetReportOptionFormulas(PrintEngine& engine, int printJob, const QString& r
 }
 
 QString NoPrinterMessage() {
-    return QStringLiteral("No printer is set up on this computer, so nothing was printed.") + CrLf + CrLf +
+    return platform::printengine::NoPrinterSetUp + CrLf + CrLf +
            QStringLiteral(
                "To keep a report, or to print it elsewhere, choose View: the preview's \"Export to "
                "PDF...\" saves it as a PDF file.");

@@ -1,7 +1,10 @@
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ReadableBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,6 +24,8 @@ private slots:
     void scriptedBoxesRecordAndAnswer_data();
     void scriptedBoxesRecordAndAnswer();
     void theKeysGoBackWhereThePersonWas();
+    void longNamesWrapInsideTheBox_data();
+    void longNamesWrapInsideTheBox();
 };
 
 namespace {
@@ -185,6 +190,63 @@ void TestDialogs::everyBoxCarriesTheProgramTitle() {
     QCOMPARE(none.title, QStringLiteral("Kestrova Home"));
     QCOMPARE(empty.title, QStringLiteral("Kestrova Home"));
     QCOMPARE(given.title, QStringLiteral("Error In Program"));
+}
+
+void TestDialogs::longNamesWrapInsideTheBox_data() {
+    QTest::addColumn<QString>("name");
+    const QString folder = QStringLiteral("/home/ann/Documents/");
+    QTest::newRow("a name of 250 letters") << folder + QString(246, u'n') + QStringLiteral(".pdf");
+    QTest::newRow("a path of long folders")
+        << folder + QString(150, u'a') + u'/' + QString(150, u'b') + QStringLiteral("/x.pdf");
+    QString accents;
+    for (int i = 0; i < 200; ++i)
+        accents += QStringLiteral("e\u0301"); // a letter and its accent stay together
+    QTest::newRow("letters with accents of their own") << folder + accents + QStringLiteral(".pdf");
+    // What fits a line is shown as written.
+    QTest::newRow("a name of usual length") << folder + QStringLiteral("Face sheet - O'Hara, Ben.pdf");
+}
+
+// A message that names a long file breaks the name where the line ends instead of running past the
+// box's right edge; what is copied from the box holds the text as it was written.
+void TestDialogs::longNamesWrapInsideTheBox() {
+    QFETCH(QString, name);
+    installWidgetDialogs();
+    installReadableBoxes();
+    const QString text =
+        QStringLiteral("The PDF file %1 could not be written: the disk that holds it is full.").arg(name);
+    QString shown;
+    int widest = 0;
+    int room = 0;
+    bool inside = false;
+    QString copied;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        shown = label->text();
+        room = label->width();
+        widest = label->fontMetrics()
+                     .boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, label->text())
+                     .width();
+        inside = box->rect().contains(label->geometry());
+        // All of it chosen in the box, as with the mouse, and copied.
+        QGuiApplication::clipboard()->clear();
+        label->setSelection(0, int(shown.size()));
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        box->buttons().first()->click();
+    });
+    WidgetDialogs real;
+    real.messageBox(text, mb::Exclamation, QStringLiteral("Kestrova Home"));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(widest <= room, qPrintable(QStringLiteral("%1 wide in %2").arg(widest).arg(room)));
+    QVERIFY(inside);
+    // The same text, with breaks of no width where a line cannot hold a run.
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+    QCOMPARE(shown == text, name.size() < 60);
+    QCOMPARE(copied, text);
 }
 
 void TestDialogs::scriptedBoxesRecordAndAnswer_data() {

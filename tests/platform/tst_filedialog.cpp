@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -142,6 +143,14 @@ QString choose(FileDialog::Kind kind, const FileRequest& request) {
                                       : real.openFileName(request);
 }
 
+FileRequest requestFor(const QString& purpose, const QString& start, const QString& filter) {
+    FileRequest r;
+    r.purpose = purpose;
+    r.start = start;
+    r.filter = filter;
+    return r;
+}
+
 // Opens the dialog for `request`, hands it to `act` once it shows, and returns the choice.
 QString withDialog(FileDialog::Kind kind, const FileRequest& request, std::function<void(QFileDialog*)> act) {
     auto steps = std::make_shared<QList<ModalStep>>();
@@ -163,7 +172,10 @@ private slots:
     void aFileIsChosenInTheListByKeys();
     void patternsAndHiddenFilesChangeWhatTheListShows();
     void aNewFolderIsMadeInTheFolderDialogAndChosen();
+    void goingIntoANewFolderTheKeysAreInTheName();
+    void aFolderTypedIsGoneIntoWithItsCompletionsPutAway();
     void aFolderRenamedWhileTheDialogIsInItIsFollowed();
+    void theSettingsFileHoldsNoFolderChosen();
     void eachPurposeStartsWhereItsLastChoiceWas();
     void theScriptedDialogsAskAgainAfterARefusal();
 
@@ -210,6 +222,9 @@ void TestFileDialog::theNameTypedIsTakenOrRefused_data() {
         << open << "" << text << ""
         << ""
         << "" << QStringList{"Sub folder", "inner.txt"} << QStringList() << false << "Sub folder/inner.txt";
+    QTest::newRow("open: starts at a file with quotes as at any other")
+        << open << odd << text << ""
+        << "" << odd << QStringList{"<Return>"} << QStringList() << false << odd;
     QTest::newRow("open: a start that is gone shows the nearest folder")
         << open << "Sub folder/gone/deeper/x.txt" << text << ""
         << "Sub folder"
@@ -312,6 +327,8 @@ void TestFileDialog::theNameTypedIsTakenOrRefused() {
 
     QString firstFolder;
     QString firstName;
+    QStringList firstChosen; // what the list has chosen as it opens
+    bool firstTakes = false; // whether Open (Save) takes what it opens on
     bool tabsKept = false;
     QStringList said;
     QStringList refusedNames; // the name in the box when a box came
@@ -333,6 +350,13 @@ void TestFileDialog::theNameTypedIsTakenOrRefused() {
                        firstFolder = fileDialog(modal)->directory().absolutePath();
                        firstName = nameBox(modal)->text();
                        tabsKept = nameBox(modal)->property(FileNameBoxProperty).toBool();
+                       if (auto* list = modal->findChild<QListView*>(QStringLiteral("listView")))
+                           for (const QModelIndex& row : list->selectionModel()->selectedRows())
+                               firstChosen << row.data().toString();
+                       auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                       const auto which =
+                           kind == FileDialog::Save ? QDialogButtonBox::Save : QDialogButtonBox::Open;
+                       firstTakes = buttons->button(which)->isEnabled();
                    }});
     for (const QString& name : typed) {
         steps->append({isDialog, [&, name](QWidget* modal) {
@@ -377,6 +401,12 @@ void TestFileDialog::theNameTypedIsTakenOrRefused() {
     QCOMPARE(firstFolder, QDir::cleanPath(root.filePath(shownFirst)));
     QCOMPARE(firstName, offered);
     QVERIFY(tabsKept);
+    // A file it opens on is chosen in the list, and the dialog takes it as it stands, whatever its
+    // name holds.
+    if (!offered.isEmpty() && QFileInfo(QDir(firstFolder).filePath(offered)).isFile()) {
+        QCOMPARE(firstChosen, QStringList{offered});
+        QVERIFY(firstTakes);
+    }
     QCOMPARE(said.size(), boxes.size());
     for (int i = 0; i < boxes.size(); ++i)
         QVERIFY2(said[i].contains(boxes[i]), qPrintable(said[i]));
@@ -504,6 +534,114 @@ void TestFileDialog::aNewFolderIsMadeInTheFolderDialogAndChosen() {
     QCOMPARE(modeOf(settings), 0600u);
 }
 
+// A folder made with New Folder and gone into has nothing to choose in it: the keys are in the
+// name box then, the name proposed chosen whole, and the name typed is saved in the new folder.
+void TestFileDialog::goingIntoANewFolderTheKeysAreInTheName() {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const QString name = QStringLiteral("Scans 2026");
+    const auto nameEditor = [](QWidget* modal) -> QLineEdit* {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return isDialog(modal) && editor && shownList(modal)->isAncestorOf(editor) ? editor : nullptr;
+    };
+    QString keysIn;
+    auto steps = std::make_shared<QList<ModalStep>>();
+    steps->append({isDialog, [](QWidget* modal) {
+                       modal->findChild<QToolButton*>(QStringLiteral("newFolderButton"))->click();
+                   }});
+    steps->append({[nameEditor](QWidget* modal) { return nameEditor(modal) != nullptr; },
+                   [name, nameEditor](QWidget* modal) {
+                       QLineEdit* editor = nameEditor(modal);
+                       QTest::keyClicks(editor, name);
+                       QTest::keyClick(editor, Qt::Key_Return);
+                   }});
+    // Enter on it in the list, as a person goes on, goes into it.
+    steps->append({[name](QWidget* modal) { return isDialog(modal) && rowNamed(modal, name).isValid(); },
+                   [name](QWidget* modal) {
+                       QAbstractItemView* list = shownList(modal);
+                       QCOMPARE(QApplication::focusWidget(), list);
+                       list->setCurrentIndex(rowNamed(modal, name));
+                       QTest::keyClick(list, Qt::Key_Return);
+                   }});
+    steps->append({[&root, name](QWidget* modal) {
+                       return isDialog(modal) &&
+                              fileDialog(modal)->directory().absolutePath() == root.filePath(name);
+                   },
+                   [&keysIn](QWidget* modal) {
+                       QWidget* keys = QApplication::focusWidget();
+                       keysIn = keys ? keys->objectName() : QString();
+                       if (keys == nameBox(modal))
+                           keysIn += u'|' + nameBox(modal)->selectedText();
+                       typeName(modal, QStringLiteral("+Receipt"));
+                   }});
+    // Whatever is left open then is cancelled.
+    steps->append({isDialog, [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }});
+    runModalSteps(steps);
+    FileRequest request;
+    request.purpose = QStringLiteral("new folder save");
+    request.start = root.filePath(QStringLiteral("Face sheet.pdf"));
+    request.filter = QStringLiteral("PDF files (*.pdf)");
+    const QString result = choose(FileDialog::Save, request);
+    steps->clear();
+    QCOMPARE(keysIn, QStringLiteral("fileNameEdit|Face sheet.pdf"));
+    QCOMPARE(result, root.filePath(name + QStringLiteral("/Receipt.pdf")));
+}
+
+// A folder typed in the name box is gone into, and the list of completions the typing brought up
+// goes with the name: also when the folder is read only after the dialog went there (the completer
+// then offers its list again by itself).
+void TestFileDialog::aFolderTypedIsGoneIntoWithItsCompletionsPutAway() {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(root.mkdir(QStringLiteral("Sub folder")));
+    QVERIFY(root.mkdir(QStringLiteral("Sub way")));
+    touch(root.filePath(QStringLiteral("Sub folder/inner.txt")));
+    const QString typed = root.filePath(QStringLiteral("Sub folder"));
+    auto read = std::make_shared<bool>(false); // the folder typed has been read
+    bool offered = false;                      // completions were up while the path was typed
+    bool stillUp = true;
+    QString shown;
+    auto steps = std::make_shared<QList<ModalStep>>();
+    // Once the folder's rows are read, so that the completer has names to offer.
+    const auto listed = [](QWidget* modal) {
+        return isDialog(modal) && rowNamed(modal, QStringLiteral("Sub way")).isValid();
+    };
+    steps->append({listed, [&, read](QWidget* modal) {
+                       auto* files = modal->findChild<QFileSystemModel*>();
+                       QVERIFY(files);
+                       QObject::connect(files, &QFileSystemModel::directoryLoaded, modal,
+                                        [read, typed](const QString& path) {
+                                            if (QDir::cleanPath(path) == typed)
+                                                *read = true;
+                                        });
+                       QLineEdit* box = nameBox(modal);
+                       box->setFocus();
+                       QTest::keyClicks(box, QStringLiteral("Sub"));
+                       QCompleter* c = box->completer();
+                       offered = c && c->popup() && c->popup()->isVisible();
+                       // The rest of the path and Enter at once: the folder is read afterwards.
+                       QTest::keyClicks(box, QStringLiteral(" folder/"));
+                       QTest::keyClick(box, Qt::Key_Return);
+                   }});
+    steps->append({[read](QWidget* modal) { return *read && isDialog(modal); },
+                   [&](QWidget* modal) {
+                       shown = fileDialog(modal)->directory().absolutePath();
+                       QCompleter* c = nameBox(modal)->completer();
+                       stillUp = c && c->popup() && c->popup()->isVisible();
+                       QTest::keyClick(modal, Qt::Key_Escape);
+                   }});
+    runModalSteps(steps);
+    FileRequest request;
+    request.purpose = QStringLiteral("typed folder");
+    request.start = dir.path();
+    request.filter = QStringLiteral("Text (*.txt)");
+    choose(FileDialog::Open, request);
+    steps->clear();
+    QVERIFY(offered);
+    QCOMPARE(shown, typed);
+    QVERIFY(!stillUp);
+}
+
 // Enter on a new folder before its name is being edited goes into it; the name typed then renames
 // it. The dialog follows the folder under its new name, and choosing takes that one.
 void TestFileDialog::aFolderRenamedWhileTheDialogIsInItIsFollowed() {
@@ -555,11 +693,7 @@ void TestFileDialog::eachPurposeStartsWhereItsLastChoiceWas() {
     touch(QDir(two.path()).filePath(QStringLiteral("b.txt")));
     QVERIFY(QDir(two.path()).mkdir(QStringLiteral("Backups")));
     const auto request = [](const QString& purpose, const QString& start) {
-        FileRequest r;
-        r.purpose = purpose;
-        r.start = start;
-        r.filter = QStringLiteral("All files (*)");
-        return r;
+        return requestFor(purpose, start, QStringLiteral("All files (*)"));
     };
     const auto typeIn = [](const QString& name) {
         return [name](QFileDialog* dialog) { typeName(dialog, name); };
@@ -611,6 +745,53 @@ void TestFileDialog::eachPurposeStartsWhereItsLastChoiceWas() {
     QCOMPARE(
         withDialog(FileDialog::Save, request(QStringLiteral("export test"), proposed), typeIn("<Return>")),
         QDir(one.path()).filePath(proposed));
+}
+
+// The folders a person goes through and chooses are kept for the run, in memory: the recent places
+// of the next dialog offer them, but Qt's own settings file, which it writes as a dialog goes,
+// holds none of them (nor one it held before: a folder of an earlier run).
+void TestFileDialog::theSettingsFileHoldsNoFolderChosen() {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const QString kept = QStringLiteral("Kept records of Zoe");
+    QVERIFY(root.mkpath(kept + QStringLiteral("/Scans")));
+    touch(root.filePath(kept + QStringLiteral("/Scans/letter.txt")));
+    const QString settingsPath = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QString earlier = QStringLiteral("/An earlier run's folder");
+    {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.setValue(QStringLiteral("FileDialog/history"),
+                          QStringList{QUrl::fromLocalFile(earlier).toString()});
+        settings.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(earlier).toString());
+    }
+    const auto request = [](const QString& purpose, const QString& start) {
+        return requestFor(purpose, start, QStringLiteral("Text (*.txt)"));
+    };
+    QStringList recent;
+    QCOMPARE(withDialog(FileDialog::Open, request(QStringLiteral("settings file"), dir.path()),
+                        [&](QFileDialog* dialog) {
+                            recent = dialog->history();
+                            typeName(dialog, kept);
+                            typeName(dialog, QStringLiteral("Scans/letter.txt"));
+                        }),
+             root.filePath(kept + QStringLiteral("/Scans/letter.txt")));
+    QVERIFY2(!recent.contains(earlier), qPrintable(recent.join(u'|')));
+    QCOMPARE(withDialog(FileDialog::Folder, request(QStringLiteral("settings folder"), dir.path()),
+                        [&](QFileDialog* dialog) {
+                            recent = dialog->history();
+                            typeName(dialog, kept);
+                        }),
+             root.filePath(kept));
+    // The run remembers where it went.
+    QVERIFY2(recent.contains(root.filePath(kept)), qPrintable(recent.join(u'|')));
+
+    QFile file(settingsPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    for (const QString& name : {dir.path(), kept, QStringLiteral("Scans"), QStringLiteral("letter"), earlier})
+        QVERIFY2(!written.contains(name.toUtf8()) && !written.contains(QUrl::toPercentEncoding(name)),
+                 qPrintable(name + QStringLiteral(" in:\n") + QString::fromUtf8(written)));
+    QCOMPARE(modeOf(settingsPath), 0600u);
 }
 
 // The scripted service stands for the dialog in tests of windows: a choice the caller's rule refuses

@@ -2,7 +2,8 @@
 // its last byte, a folder of the kernel's. Each failure carries the number of its real cause (not
 // allowed, disk full, missing), never "in use"; a folder says in words why it cannot be written; the
 // database says whether its disk is full or its folder read-only. And a file being made has no
-// name until it is placed, so that a run stopped at any moment leaves nothing behind.
+// name until it is placed, so that a run stopped at any moment leaves nothing behind; its temporary
+// name never makes a name the folder takes fail.
 
 #include "PrivateMounts.h"
 #include "TestSupport.h"
@@ -212,6 +213,51 @@ private slots:
             QVERIFY(QFile::exists(temporary));
         }
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Guide.pdf")});
+    }
+
+    void everyNameTheFolderTakesCanBeWritten_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("255 bytes") << QString(251, u'n') + QStringLiteral(".pdf");
+        QTest::newRow("250 bytes, a hidden file") << QStringLiteral(".") + QString(249, u'h');
+        // Two bytes each: the temporary name is cut between whole characters.
+        QTest::newRow("255 bytes of letters with accents")
+            << QString(124, u'\u00e9') + QStringLiteral("Zoe.pdf");
+        // Four bytes each, cut anywhere a character of two halves would be split.
+        QString faces;
+        for (int i = 0; i < 63; ++i)
+            faces += QString::fromUcs4(U"\U0001F600", 1);
+        QTest::newRow("252 bytes of characters of two halves") << faces;
+        QTest::newRow("a short name") << QStringLiteral("Face sheet.pdf");
+    }
+    // Whatever name a folder takes, a whole file can be written under it, its owner's alone; a long
+    // temporary name left by a run that was stopped is found and cleared by the name it stands for.
+    void everyNameTheFolderTakesCanBeWritten() {
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(name);
+        QCOMPARE(files::whyFileNameUnusable(path), QString());
+        files::writeWholeFile(path, "first");
+        files::writeWholeFile(path, "whole");
+        QCOMPARE(filesIn(dir.path()), QStringList{name});
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("whole"));
+        QCOMPARE(written.permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+
+        // The temporary name of the name, as a run that was stopped left it, fits the folder too.
+        const QString temporary = QFileInfo(files::freshTemporaryName(dir.path(), name)).fileName();
+        QVERIFY2(QFile::encodeName(temporary).size() <= 255, qPrintable(temporary));
+        QString left = temporary;
+        left.replace(files::processMark(), testsupport::markOfEndedProcess());
+        {
+            QFile file(QDir(dir.path()).filePath(left));
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        }
+        QCOMPARE(files::removeAbandonedTemporaries(dir.path(), {name}), QStringList{left});
+        QCOMPARE(filesIn(dir.path()), QStringList{name});
     }
 };
 

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,7 +17,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -132,6 +137,9 @@ private slots:
                                       << "\""
                                       << "\".pdf"
                                       << "";
+        // As long as a name may be: its temporary name beside it is no longer.
+        QTest::newRow("250 bytes") << "" << QString(246, u'n') + QStringLiteral(".pdf")
+                                   << QString(246, u'n') + QStringLiteral(".pdf") << "";
         QTest::newRow("too long") << "" << QString(300, u'n') + QStringLiteral(".pdf") << ""
                                   << "bytes long, and the file system takes at most";
         QTest::newRow("no such folder") << ""
@@ -150,6 +158,11 @@ private slots:
                                                           << "x.pdf"
                                                           << ""
                                                           << "the disk that holds it is full";
+        QTest::newRow("a name in quotes on a disk that fills at the writing")
+            << "full at writing"
+            << "Ben \"face\" sheet.pdf"
+            << ""
+            << "the disk that holds it is full";
     }
     // Export to PDF writes the very name typed in the file dialog, in the folder shown there, or
     // says why not and offers the dialog again on the same name; it writes nothing anywhere else.
@@ -184,6 +197,8 @@ private slots:
 
         QStringList refusals;
         QStringList offeredAgain;
+        QString typedAgain; // the name after a key typed in the dialog come back
+        bool takesItAgain = false;
         int opened = 0;
         bool keepsTabs = false;
         // The steps end with the test, however it ends.
@@ -197,11 +212,19 @@ private slots:
                     return false; // then the dialog again, to be cancelled
                 }
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
-                if (!dialog)
+                // Its keys work once it is the active window.
+                if (!dialog || QApplication::activeWindow() != dialog)
                     return false;
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 if (++opened > 1) {
                     offeredAgain << dialog->directory().absolutePath() + u'|' + name->text();
+                    // The keys go on behind the name, which stands (not chosen, to be typed over),
+                    // and Save takes it as it is, quotes and all.
+                    if (QApplication::focusWidget() == name && !name->hasSelectedText())
+                        QTest::keyClick(name, Qt::Key_2);
+                    typedAgain = name->text();
+                    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                    takesItAgain = buttons && buttons->button(QDialogButtonBox::Save)->isEnabled();
                     dialog->reject();
                     return true;
                 }
@@ -227,8 +250,11 @@ private slots:
                      qPrintable(refusals[0]));
             // The dialog is there again on the same name (where the pages turned out not to fit,
             // it is opened anew on it).
-            if (place == u"full at writing")
+            if (place == u"full at writing") {
                 QCOMPARE(offeredAgain, QStringList{folder + u'|' + typed});
+                QCOMPARE(typedAgain, typed + u'2');
+                QVERIFY(takesItAgain);
+            }
             QCOMPARE(filesIn(folder), before);
         } else {
             QCOMPARE(refusals, QStringList());
@@ -285,6 +311,55 @@ private slots:
         for (const QString& local : {chosen.path(), m_programFolder, m_cwd.path(), QDir::homePath()})
             QVERIFY2(!bytes.contains(QFile::encodeName(local)), qPrintable(local));
         QVERIFY2(!bytes.contains("/tmp/"), "a temporary folder is named in the file");
+    }
+
+    // Print prints, and nothing else: its dialog offers the system's printers, never Print to File,
+    // whose own file dialog would go past the program's and its rules (Export to PDF writes files).
+    // Without a printer Print says so as the print chooser's Print does, and writes nothing.
+    void printGoesToAPrinterOnly() {
+        QTemporaryDir nowhere;
+        // No print server: the system offers no printer.
+        qputenv("CUPS_SERVER", QFile::encodeName(QDir(nowhere.path()).filePath(QStringLiteral("no-server"))));
+        const auto restore = qScopeGuard([] { qunsetenv("CUPS_SERVER"); });
+        if (!printerSetUp().isEmpty())
+            QSKIP("this system still has a default printer; the test would print on it");
+        const auto printersOffered = [](QPrintDialog* dialog) {
+            dialog->open();
+            QStringList offered;
+            if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+                for (int i = 0; i < printers->count(); ++i)
+                    offered << printers->itemText(i);
+            dialog->reject();
+            delete dialog;
+            return offered;
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        // Qt's own dialog offers the file, so that the look for it says something.
+        QVERIFY(printersOffered(new QPrintDialog(&printer)).join(u'|').contains(QStringLiteral("File")));
+        QVERIFY(
+            !printersOffered(printersDialog(&printer, nullptr)).join(u'|').contains(QStringLiteral("File")));
+
+        PreviewWindow window(onePage(QStringLiteral("Printed page")), WindowOptions(), nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList before = filesIn(QDir::homePath());
+        platform::ScopedScriptedDialogs boxes;
+        window.findChild<QAction*>(QStringLiteral("actionPrint"))->trigger();
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().kind, QStringLiteral("message"));
+        QVERIFY2(boxes.last().text.startsWith(NoPrinterSetUp), qPrintable(boxes.last().text));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("\"Export to PDF...\"")),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(boxes.last().style, platform::mb::Information);
+        QCOMPARE(filesIn(QDir::homePath()), before);
+        QCOMPARE(filesIn(m_cwd.path()), QStringList());
+
+        // A preview without Export to PDF does not point to it.
+        WindowOptions noExport;
+        noExport.exportButton = 0;
+        PreviewWindow bare(onePage(QStringLiteral("Printed page")), noExport, nullptr);
+        bare.findChild<QAction*>(QStringLiteral("actionPrint"))->trigger();
+        QCOMPARE(boxes.last().text, NoPrinterSetUp);
     }
 
     // A file the engine is asked to write under a name that says no folder is refused: it would

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScopeGuard>
 
 namespace platform::printengine {
@@ -362,6 +363,10 @@ bool printPages(const PageModel& model, QPrinter& printer, QString& error) {
             : QStringLiteral("The file %1").arg(QDir::toNativeSeparators(printer.outputFileName()));
     error = QStringLiteral("%1 did not take the report: %2.").arg(where, reason);
     return false;
+}
+
+QString printerSetUp() {
+    return QPrinterInfo::defaultPrinter().printerName();
 }
 
 } // namespace platform::printengine

@@ -91,4 +91,10 @@ using platform::files::whyFolderUnusable;
 // Paints all pages on a printer that is set up; false with a message on failure.
 bool printPages(const PageModel& model, QPrinter& printer, QString& error);
 
+// The printer a print goes to: the system's default printer, by its name; "" where no printer is
+// set up. The engine's print and the preview's Print ask the same, and say the same without one.
+QString printerSetUp();
+inline const QString NoPrinterSetUp =
+    QStringLiteral("No printer is set up on this computer, so nothing was printed.");
+
 } // namespace platform::printengine

@@ -65,8 +65,8 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
     add(options.printButton, QStringLiteral("actionPrint"), tr("Print..."), [this] { printWithDialog(); });
     add(options.printSetupButton, QStringLiteral("actionPageSetup"), tr("Page Setup..."),
         [this] { pageSetup(); });
-    add(options.exportButton, QStringLiteral("actionExport"), tr("Export to PDF..."),
-        [this] { exportWithDialog(); });
+    m_exports = add(options.exportButton, QStringLiteral("actionExport"), tr("Export to PDF..."),
+                    [this] { exportWithDialog(); }) != nullptr;
     add(options.refreshButton, QStringLiteral("actionRefresh"), tr("Refresh"), [this] {
         QString error;
         if (!refresh(error))
@@ -176,11 +176,28 @@ void PreviewWindow::updateStatus() {
         m_status->setText(tr("Page %1 of %2").arg(currentPage()).arg(pageCount()));
 }
 
+QPrintDialog* printersDialog(QPrinter* printer, QWidget* parent) {
+    auto* dialog = new QPrintDialog(printer, parent);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog;
+}
+
 void PreviewWindow::printWithDialog() {
+    // Print prints; a file is Export to PDF's, with the program's file dialog and its rules. Without
+    // a printer Print says so, as the print chooser's Print does, instead of a dialog with none.
+    const QString printer = printerSetUp();
+    if (printer.isEmpty()) {
+        const QString exportHint = QStringLiteral(
+            "\n\nTo keep the report, or to print it elsewhere, \"Export to PDF...\" saves it as a PDF file.");
+        MsgBox(m_exports ? NoPrinterSetUp + exportHint : NoPrinterSetUp, mb::Information);
+        return;
+    }
+    if (m_printer->outputFormat() != QPrinter::NativeFormat || m_printer->printerName().isEmpty())
+        m_printer->setPrinterName(printer);
     // The printer chosen in Page Setup stays chosen; the paper follows the report.
     // On the heap and watched: the preview may go while the dialog is up, and take it along.
     const QPointer<PreviewWindow> self(this);
-    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer, this);
+    const QPointer<QPrintDialog> dialog = printersDialog(m_printer, this);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     delete dialog.data();
     if (!self || !accepted)
@@ -220,6 +237,7 @@ void PreviewWindow::exportWithDialog() {
         // the same name.
         MsgBox(error, mb::Exclamation);
         request.start = path;
+        request.afterRefusal = true;
     }
 }
 

@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPrintDialog;
 class QPrinter;
 class QPrintPreviewWidget;
 
@@ -54,6 +55,11 @@ private:
     QPrintPreviewWidget* m_view;
     QLabel* m_status = nullptr;
     QLineEdit* m_search = nullptr;
+    bool m_exports = false; // it offers Export to PDF
 };
+
+// The dialog a preview's Print shows for `printer`: the system's printers, never a file (Print to
+// File would write past the program's file dialog and its rules; Export to PDF writes files).
+QPrintDialog* printersDialog(QPrinter* printer, QWidget* parent);
 
 } // namespace platform::printengine

@@ -328,10 +328,10 @@ bool ReportEngine::startPrintJob(int handle, bool waitUntilDone) {
                 return fail(handle, errc::OutputFailed, error);
             return true;
         }
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            return fail(handle, errc::NoPrinter, QStringLiteral("There is no default printer to print on."));
-        QPrinter printer(info, QPrinter::HighResolution);
+        const QString printerName = printerSetUp();
+        if (printerName.isEmpty())
+            return fail(handle, errc::NoPrinter, NoPrinterSetUp);
+        QPrinter printer(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
         printer.setDocName(title);
         printer.setCopyCount(j->copies);
         if (!printPages(*pages, printer, error))

@@ -56,6 +56,10 @@ struct FileRequest {
     QString filter;
     // The caller's own rule: why the file or folder chosen cannot be taken ("" when it can).
     std::function<QString(const QString& path)> refusal;
+    // The dialog comes back on `start` after its caller could not write the file chosen (a disk
+    // that filled, say): the name stands with the caret behind it, as after a refusal inside the
+    // dialog, so that the keys go on behind it instead of replacing it.
+    bool afterRefusal = false;
 };
 
 // Message boxes, input boxes and file dialogs go through this interface, so that tests can

@@ -305,15 +305,13 @@ void replaceFile(const QString& from, const QString& to) {
 
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
-    NewFile file(freshTemporaryName(info.absolutePath(), info.fileName()));
+    // Without a name while it is written, where the file system offers that: a run stopped half way
+    // leaves nothing beside the file.
+    PendingFile file(freshTemporaryName(info.absolutePath(), info.fileName()));
     file.write(bytes.constData(), bytes.size());
     file.finish();
-    try {
-        replaceFile(file.path(), info.absoluteFilePath());
-    } catch (...) {
-        ::unlink(native(file.path()).constData());
-        throw;
-    }
+    file.replaceUnflushed(info.absoluteFilePath());
+    syncFolder(info.absolutePath());
 }
 
 FileLock::~FileLock() {
@@ -480,9 +478,34 @@ const QRegularExpression& temporaryPattern() {
     return pattern;
 }
 
+// The bytes a temporary name may add to its base: "." and the mark (a computer's name of at most 32,
+// a process ID of at most 10 digits, the stamp), "." and the number, ".tmp", and what the engine or
+// the zip library add; and so the longest base a name keeps, so that the whole stays within the 255
+// bytes a folder takes for a name. A file whose name the folder takes is never refused for its
+// temporary name.
+constexpr qsizetype TemporaryNameAddsAtMost = 1 + (32 + 1 + 10 + 1 + 8) + 1 + 6 + 4 + 8;
+constexpr qsizetype LongestTemporaryBase = 255 - TemporaryNameAddsAtMost;
+
+// `base` as a temporary name keeps it: whole, or its start of at most LongestTemporaryBase bytes
+// (whole characters).
+QString temporaryBase(const QString& base) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const char32_t c = base.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < base.size() && base.at(i + 1).isLowSurrogate();
+        bytes += pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes > LongestTemporaryBase)
+            return base.left(i);
+        if (pair)
+            ++i;
+    }
+    return base;
+}
+
 // Put together in one piece: a fix names thousands of them.
-QString temporaryName(const QString& base, quint64 number) {
+QString temporaryName(const QString& wholeBase, quint64 number) {
     static constexpr char Digits[] = "0123456789abcdef";
+    const QString base = temporaryBase(wholeBase);
     const QString mark = processMark();
     QString name;
     name.reserve(base.size() + mark.size() + 12);
@@ -552,7 +575,7 @@ QStringList removeAbandonedTemporaries(const QString& folder, const QStringList&
             continue;
         const QString base = m.captured(1);
         const bool ours = std::any_of(bases.cbegin(), bases.cend(), [&](const QString& wanted) {
-            return wanted.isEmpty() || base.compare(wanted, Qt::CaseInsensitive) == 0;
+            return wanted.isEmpty() || base.compare(temporaryBase(wanted), Qt::CaseInsensitive) == 0;
         });
         if (!ours || !processMarkEnded(m.captured(2)))
             continue;

@@ -121,9 +121,10 @@ void copyFile(const QString& source, const QString& target, const Progress& prog
 // every moment either the old file or the new one. Raises 75 on failure; `from` then stays.
 void replaceFile(const QString& from, const QString& to);
 
-// Writes `bytes` as the whole of the file `path` in one step: a new file beside it, its owner's
-// alone from its first byte, flushed and put in the place of the old one (which is never half
-// written). Raises as NewFile and replaceFile do; the new file is removed again on failure.
+// Writes `bytes` as the whole of the file `path` in one step: a new file beside it (without a name
+// until it is placed, where the file system offers that), its owner's alone from its first byte,
+// flushed and put in the place of the old one (which is never half written). Raises as NewFile and
+// replaceFile do; the new file is removed again on failure.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 
 // A lock between processes on a lock file: the file is made its owner's alone from its first byte
@@ -182,7 +183,8 @@ QString processMarkOf(qint64 pid);
 bool processMarkEnded(const QString& mark);
 
 // A name for a temporary file in `folder` that does not exist yet: `base`, this process's mark and
-// a random part.
+// a random part. A long base is cut to its start, so that the name is never longer than a folder
+// takes where the name of the file it stands for is not.
 QString freshTemporaryName(const QString& folder, const QString& base);
 
 // Names for many temporary files in one folder, of the same shape as freshTemporaryName's, without

@@ -6,8 +6,10 @@
 
 #include "platform/system/FileOperations.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -24,6 +26,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -36,6 +39,18 @@ namespace {
 // memory only, so that the names of folders a person keeps records in are written nowhere.
 QHash<QString, QString>& lastPlaces() {
     static QHash<QString, QString> places;
+    return places;
+}
+
+// The folders the dialogs of this run went through (the recent places of "Look in") and the places
+// beside the list as the person left them: in memory only as well. Qt would keep them in its own
+// settings file for the next run.
+QStringList& runHistory() {
+    static QStringList history;
+    return history;
+}
+QList<QUrl>& runPlaces() {
+    static QList<QUrl> places;
     return places;
 }
 
@@ -227,29 +242,24 @@ QString fileDialogStart(FileDialog::Kind kind, const FileRequest& request) {
 
 FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, const QString& start)
     : QFileDialog(parent, request.caption), m_kind(kind), m_request(request) {
+    // What Qt read from its settings file, which it writes again as the dialog goes (~FileDialog).
+    m_placesFound = sidebarUrls();
+    setHistory(runHistory());
     setAcceptMode(kind == Save ? AcceptSave : AcceptOpen);
     setFileMode(kind == Save ? AnyFile : kind == Folder ? Directory : ExistingFile);
     if (kind == Folder)
         setOption(ShowDirsOnly);
     else if (!request.filter.isEmpty())
         setNameFilter(request.filter);
-    setSidebarUrls(withPlaces(sidebarUrls()));
+    setSidebarUrls(withPlaces(runPlaces().isEmpty() ? m_placesFound : runPlaces()));
 
-    const QFileInfo info(start);
-    if (info.isDir()) {
-        setDirectory(start);
-    } else {
-        setDirectory(info.absolutePath());
-        selectFile(start);
-        if (QLineEdit* edit = nameBox())
-            edit->setText(info.fileName()); // as it stands, never read as a list of names
-    }
-
-    if (QLineEdit* edit = nameBox()) {
+    QLineEdit* edit = nameBox();
+    if (edit) {
         // A tab typed or pasted in a name is part of it (the input guards read this).
         edit->setProperty(FileNameBoxProperty, true);
         // The dialog's own check of the name reads quotes as a list of names and may refuse a good
-        // name without a word: the name is checked here, and a refusal said.
+        // name without a word: the name is checked here, and a refusal said. Watched before the
+        // name to start with is put in, which may hold quotes too.
         connect(edit, &QLineEdit::textChanged, this, [this] {
             if (QPushButton* button = acceptButton(); button && acceptWanted())
                 button->setEnabled(true);
@@ -257,6 +267,21 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         if (QPushButton* button = acceptButton())
             button->installEventFilter(this);
     }
+
+    const QFileInfo info(start);
+    if (info.isDir()) {
+        setDirectory(start);
+    } else {
+        setDirectory(info.absolutePath());
+        selectFile(start);
+        if (edit)
+            edit->setText(info.fileName()); // as it stands, never read as a list of names
+        // The file is chosen in the list too, whatever its name holds (the dialog looks a name with
+        // a quote up as a list of names, and finds none of them).
+        if (info.isFile())
+            chooseInList(info.absoluteFilePath());
+    }
+
     // A folder renamed while the dialog is in it (Enter pressed on a new folder before its name was
     // being edited goes into it, and the name typed then renames it): the dialog follows it, so it
     // never stays in a folder that is gone.
@@ -270,7 +295,59 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
                     setDirectory(QDir(path).filePath(newName) + here.mid(was.size()));
             },
             Qt::QueuedConnection);
+        // The folder New Folder made keeps its name as the person gives it.
+        connect(files, &QFileSystemModel::fileRenamed, this,
+                [this](const QString& path, const QString& oldName, const QString& newName) {
+                    if (m_madeFolder == QDir(path).filePath(oldName))
+                        m_madeFolder = QDir(path).filePath(newName);
+                });
+        // A folder made before the dialog has read the folder it is in (a large one, a slow disk)
+        // is taken out of the list and put in again when the reading ends, which closes its name
+        // being edited and drops its choice: the keys would go to the list, and Open would take
+        // the folder shown. It is chosen again, and its name edited again.
+        connect(files, &QAbstractItemModel::rowsInserted, this,
+                [this, files](const QModelIndex& parent, int first, int last) {
+                    QAbstractItemView* view = shownView();
+                    if (m_madeFolder.isEmpty() || m_leaving || !view || view->model() != files)
+                        return;
+                    const QModelIndex made = files->index(m_madeFolder);
+                    if (!made.isValid() || made.parent() != parent || made.row() < first || made.row() > last)
+                        return;
+                    if (!view->selectionModel()->hasSelection())
+                        view->setCurrentIndex(made);
+                    if (m_naming && !view->indexWidget(made)) {
+                        view->setCurrentIndex(made);
+                        view->edit(made);
+                    }
+                });
     }
+    // The name of the folder made is given (or left) by the person: Enter, Escape or a click away.
+    for (auto* view : findChildren<QAbstractItemView*>()) {
+        if (view->objectName() == u"listView" || view->objectName() == u"treeView")
+            connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                    [this] { m_naming = false; });
+    }
+    // Going into the folder just made, the keys go to the name box: there is nothing in the list
+    // to choose, and the name of the file (or of a folder in it) is typed next. The name there is
+    // chosen whole, as when the dialog opens: what is typed replaces it, Enter takes it.
+    if (auto* newFolder = findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
+        connect(newFolder, &QToolButton::clicked, this, [this] {
+            QAbstractItemView* view = shownView();
+            if (!view)
+                return;
+            m_madeFolder = view->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+            m_naming = view->indexWidget(view->currentIndex()) != nullptr;
+        });
+    }
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
+        if (m_leaving || m_madeFolder.isEmpty() || QDir::cleanPath(folder) != QDir::cleanPath(m_madeFolder))
+            return;
+        m_madeFolder.clear();
+        if (QLineEdit* edit = nameBox()) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+    });
     // Hidden files are shown and hidden again by Ctrl+H, as in the desktop's file dialogs.
     if (auto* hidden = findChild<QAction*>(QStringLiteral("qt_show_hidden_action"))) {
         hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -295,6 +372,27 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         if (const QList<int> sizes = split->sizes(); sizes.value(0) < places)
             split->setSizes({places, qMax(places, width() - places)});
     }
+}
+
+FileDialog::~FileDialog() {
+    // Qt writes its settings file as the dialog goes, with the folders it went through, the last of
+    // them and the places beside the list: they are kept for the run in memory, and the file gets
+    // no folder of the person's (the places as Qt found them there, no recent folder, no last one).
+    m_leaving = true;
+    runHistory() = history();
+    runPlaces() = sidebarUrls();
+    setDirectory(QString());
+    setHistory({});
+    setSidebarUrls(m_placesFound);
+}
+
+void FileDialog::setVisible(bool visible) {
+    // Shown, the dialog hands its name box the keys as Tab would, the whole name chosen to be typed
+    // over. Back on a name its caller could not write, the keys go on behind it instead, as after
+    // a refusal here.
+    QFileDialog::setVisible(visible);
+    if (visible && m_request.afterRefusal)
+        backToName();
 }
 
 QString FileDialog::chosen() const {
@@ -325,6 +423,25 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
             button->setEnabled(true);
     }
     return QFileDialog::eventFilter(watched, event);
+}
+
+void FileDialog::chooseInList(const QString& path) {
+    auto* files = findChild<QFileSystemModel*>();
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    if (!files || !list || !list->selectionModel())
+        return;
+    const QModelIndex row = files->index(path);
+    if (!row.isValid() || row.model() != list->model())
+        return;
+    list->selectionModel()->setCurrentIndex(row,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QAbstractItemView* FileDialog::shownView() const {
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    if (list && list->isVisible())
+        return list;
+    return findChild<QTreeView*>(QStringLiteral("treeView"));
 }
 
 QString FileDialog::pickedFolder() const {
@@ -397,9 +514,17 @@ void FileDialog::accept() {
         return;
     }
     if (m_kind != Folder && info.isDir()) {
-        // A folder typed in: the dialog goes there.
+        // A folder typed in: the dialog goes there, and the completions of the path typed go. The
+        // completer would offer the folder's files by itself once it has been read (it does so
+        // for a path that matched nothing while its folder was being read): until the next key,
+        // it completes a name no file has.
         setDirectory(info.absoluteFilePath());
         edit->clear();
+        if (QCompleter* completer = edit->completer()) {
+            completer->setCompletionPrefix(QDir(info.absoluteFilePath()).filePath(QString(QChar(0))));
+            if (completer->popup())
+                completer->popup()->hide();
+        }
         return;
     }
     takeUnlessRefused(judge(m_kind, m_request, path));

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 
+class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
 
@@ -24,6 +25,7 @@ public:
 
     // `start` is a folder to show, or a file whose folder is shown with the file's name offered.
     FileDialog(QWidget* parent, Kind kind, const FileRequest& request, const QString& start);
+    ~FileDialog() override;
 
     // The file or folder chosen, once the dialog was accepted.
     QString chosen() const;
@@ -32,6 +34,7 @@ public:
     bool checked() const { return m_checked; }
 
     void accept() override;
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +43,8 @@ private:
     QLineEdit* nameBox() const;
     QPushButton* acceptButton() const;
     bool acceptWanted() const;
+    void chooseInList(const QString& path);
+    QAbstractItemView* shownView() const; // the list or the details, as shown
     QString pickedFolder() const;
     void backToName();
 
@@ -47,6 +52,10 @@ private:
     FileRequest m_request;
     QString m_chosen;
     bool m_checked = false;
+    QList<QUrl> m_placesFound; // the places beside the list as Qt's settings file held them
+    QString m_madeFolder;      // the folder New Folder made, under its name now
+    bool m_naming = false;     // its name is being given in the list
+    bool m_leaving = false;
 };
 
 // Shows the dialog until a choice passes every check (the path chosen) or the person cancels ("").

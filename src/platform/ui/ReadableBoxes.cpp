@@ -4,14 +4,19 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace platform {
@@ -20,6 +25,9 @@ namespace {
 
 constexpr const char* WatchedProperty = "kvTextFromStart";
 constexpr const char* EditedProperty = "kvTextEdited";
+// A message box's text as it shows, with the chances to break it.
+constexpr const char* ShownTextProperty = "kvTextShown";
+constexpr const char* CopiesAsWrittenProperty = "kvCopiesAsWritten";
 
 // Whether the person is in the box: it has the focus, or will have it again when its window is
 // active (a question over the window has the keys for now).
@@ -72,6 +80,93 @@ QLineEdit* watchedBox(QObject* watched) {
     return box && box->property(WatchedProperty).toBool() ? box : nullptr;
 }
 
+// The text of a message box as it shows, with chances to break a run of characters too long for a
+// line (a long file name, a path): the box breaks lines between words only, and a longer word ran
+// past its right edge.
+constexpr QChar BreakChance(0x200B); // a break of no width
+
+// A run of at most this many characters fits a line of a box that breaks its lines (Qt makes such a
+// box at least 500 pixels wide): it is broken only where it breaks by itself.
+constexpr qsizetype LongRun = 60;
+
+QString withBreakChances(const QString& text) {
+    const auto endsRun = [](QChar c) { return c.isSpace() || c == BreakChance; };
+    QString shown;
+    shown.reserve(text.size() + text.size() / 4);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (endsRun(text.at(i))) {
+            shown += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !endsRun(text.at(end)))
+            ++end;
+        if (end - i <= LongRun) {
+            shown += QStringView(text).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        // A long run: a chance after each separator of a path or a name, and after each character
+        // of a piece between them that is itself too long for a line (never between the two halves
+        // of a character).
+        static const QString separators = QStringLiteral("/\\-_.,;");
+        while (i < end) {
+            qsizetype piece = i;
+            while (piece < end && !separators.contains(text.at(piece)))
+                ++piece;
+            const bool cutAnywhere = piece - i > LongRun;
+            for (; i < piece; ++i) {
+                shown += text.at(i);
+                if (cutAnywhere && i + 1 < piece && !text.at(i + 1).isLowSurrogate() &&
+                    !text.at(i + 1).isMark())
+                    shown += BreakChance;
+            }
+            if (i < end) {
+                shown += text.at(i++);
+                if (i < end)
+                    shown += BreakChance;
+            }
+        }
+    }
+    return shown;
+}
+
+// What is copied from a message box's text (selected with the mouse) is copied as it was written,
+// without the breaks.
+void copyAsWritten(QMessageBox* box, QClipboard::Mode mode) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString copied = clipboard->text(mode);
+    if (copied.contains(BreakChance) && box->property(ShownTextProperty).toString().contains(copied))
+        clipboard->setText(QString(copied).remove(BreakChance), mode);
+}
+
+// Gives a message box's text its chances to break, as the box is shown. A text that holds breaks of
+// no width of its own is left as it is written.
+void breakLongRuns(QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QString text = label->text();
+    const bool plain = label->textFormat() == Qt::PlainText ||
+                       (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    if (!plain || text.contains(BreakChance))
+        return;
+    const QString shown = withBreakChances(text);
+    if (shown == text)
+        return;
+    box->setProperty(ShownTextProperty, shown);
+    label->setText(shown);
+    if (box->property(CopiesAsWrittenProperty).toBool())
+        return;
+    box->setProperty(CopiesAsWrittenProperty, true);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::dataChanged, box,
+                     [box] { copyAsWritten(box, QClipboard::Clipboard); });
+    QObject::connect(clipboard, &QClipboard::selectionChanged, box,
+                     [box] { copyAsWritten(box, QClipboard::Selection); });
+}
+
 class Watcher : public QObject {
 public:
     using QObject::QObject;
@@ -86,6 +181,10 @@ protected:
             leaving(watched);
         } else if (event->type() == QEvent::FocusIn) {
             arriving(watched);
+        } else if (event->type() == QEvent::Show) {
+            // Before the box works out its size from its text.
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                breakLongRuns(box);
         }
         return false;
     }

@@ -14,6 +14,10 @@ namespace platform {
 //   saved value reads; one left for a message or a menu, which give the keys back to it, keeps its
 //   caret and selection meanwhile. A name a list opens for editing in place (a new folder's) keeps
 //   the selection it opens with, so that what is typed replaces it.
+// - A message box breaks a run of characters too long for a line (a long file name, a path) where
+//   the line ends, after a separator of the path where it can, instead of letting it run past its
+//   right edge: the box breaks lines between words only. What is copied from it is the text as
+//   written.
 // - The frame of a list or a note box is drawn whole at any screen scale. The style draws it as a
 //   line of one pixel on the box's edge; at a scale such as 1.25 the edge falls between two screen
 //   pixels, and the line was cut away with the half outside the box, so that a note or a list lost
