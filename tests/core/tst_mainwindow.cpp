@@ -1,11 +1,14 @@
 // The main window: start-up, its caption, toolbar and menus, the windows it opens through the
 // entry points of other subsystems, the pending-changes question and the shut-down.
+#include "OtherScreen.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
+#include "maintenance/DatabaseMaintenance.h"
+#include "platform/ui/InputRules.h"
 #include "services/JetUtilities.h"
 #include "services/RegistryPreferences.h"
 #include "shell/LoginRoutines.h"
@@ -166,6 +169,8 @@ int count(ProgramFolder& program, const QString& sql) {
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The rules for keys and input, as the program installs them.
+    void initTestCase() { platform::installInputRules(); }
     void cleanup() { resetLoggedInState(); }
 
     void startUpCopiesTheShippedDatabase();

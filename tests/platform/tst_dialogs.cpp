@@ -1,4 +1,5 @@
 #include "platform/ui/DialogService.h"
+#include "platform/ui/TypedAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,6 +96,7 @@ struct SmallWindow {
 // the box), and, for a message about another window, to that window.
 void TestDialogs::theKeysGoBackWhereThePersonWas() {
     installWidgetDialogs();
+    installTypedAhead();
     SmallWindow first;
     SmallWindow other;
     first.activate();

@@ -5,6 +5,7 @@
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/InputRules.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/TypedAhead.h"
 
@@ -101,12 +102,14 @@ class TestQuestionKeys : public QObject {
 
 private slots:
     void initTestCase() {
-        installInputGuards();
         installWidgetDialogs();
+        installInputRules();
     }
 
     void onlyWhatThePersonMeansAnswers_data() {
-        QTest::addColumn<QString>("why");     // "command": a command asks; "leaving": the box is left
+        // "command": a command asks; "leaving": the box is left by a click on the second box; "Tab":
+        // by Tab, for the second box, which holds "Xyz" (Tab selects it: what is typed replaces it)
+        QTest::addColumn<QString>("why");
         QTest::addColumn<int>("typedAtMs");   // when typing on starts after the question came up
         QTest::addColumn<QString>("typedOn"); // typed at the question, "\b" a Backspace
         QTest::addColumn<int>("answerAtMs");  // when the deliberate answer comes

@@ -790,6 +790,7 @@ struct RealBoxes {
     explicit RealBoxes(platform::ScriptedDialogs& boxes) : scripted(boxes) {
         platform::setDialogs(nullptr);
         platform::installWidgetDialogs();
+        platform::installTypedAhead();
     }
     ~RealBoxes() { platform::setDialogs(&scripted); }
     // The next box is answered by a click on its button.

@@ -3,7 +3,6 @@
 #include "ControlUtilities.h"
 #include "FileDialog.h"
 #include "ModalDialog.h"
-#include "TypedAhead.h"
 #include "TypingPlace.h"
 
 #include <QAbstractButton>
@@ -86,8 +85,6 @@ MessagesAbout::~MessagesAbout() {
 void installWidgetDialogs() {
     static WidgetDialogs widgetDialogs;
     setProgramDialogs(&widgetDialogs);
-    // Every message box on screen, also one a window shows itself, takes no typing as its answer.
-    installTypedAhead();
     static bool following = false;
     if (!following && qApp) {
         following = true;

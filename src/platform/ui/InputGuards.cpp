@@ -2,6 +2,7 @@
 
 #include "BoxTip.h"
 #include "ControlUtilities.h"
+#include "InputRules.h"
 #include "LeaveCheck.h"
 
 #include "platform/system/HiddenCharacters.h"
@@ -562,13 +563,10 @@ int TypedChoice(const QComboBox* box, const QString& typed, int current) {
 
 void installInputGuards() {
     static QPointer<Guards> guards;
-    if (!qApp)
+    if (guards || !qApp)
         return;
-    if (!guards)
-        guards = new Guards(qApp);
-    // Installed again, the guards are the first to see the keys.
-    qApp->removeEventFilter(guards);
-    qApp->installEventFilter(guards);
+    guards = new Guards(qApp);
+    PlaceInputRule(InputRule::InputGuards, guards);
 }
 
 QWidget* TextBoxTakingTyping(QWidget* widget) {

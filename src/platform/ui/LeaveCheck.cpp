@@ -1,6 +1,7 @@
 #include "LeaveCheck.h"
 
 #include "ControlUtilities.h"
+#include "InputRules.h"
 #include "TypedAhead.h"
 
 #include <QAbstractButton>
@@ -36,11 +37,12 @@ QWidget* clickFocusTarget(QWidget* target) {
 
 class Filter : public QObject {
 public:
+    // Made, and put in its place among the program's rules, when it is first needed.
     static Filter& instance() {
         static QPointer<Filter> filter;
         if (!filter) {
             filter = new Filter(qApp);
-            qApp->installEventFilter(filter);
+            PlaceInputRule(InputRule::LeaveCheck, filter);
         }
         return *filter;
     }
@@ -239,9 +241,14 @@ private:
 
     using QObject::QObject;
     QPointer<QObject> m_swallowRelease;
+    bool m_passing = false;
 };
 
 } // namespace
+
+void LeaveCheck::install() {
+    Filter::instance();
+}
 
 void LeaveCheck::watch(QWidget* control, Check check) {
     Filter& filter = Filter::instance();

@@ -1,6 +1,7 @@
 #include "OpeningKeys.h"
 
 #include "ControlUtilities.h"
+#include "InputRules.h"
 #include "TypedAhead.h"
 
 #include <QAbstractItemView>
@@ -61,7 +62,7 @@ void installOpeningKeys() {
     if (rules || !qApp)
         return;
     rules = new Rules(qApp);
-    qApp->installEventFilter(rules);
+    PlaceInputRule(InputRule::OpeningKeys, rules);
 }
 
 } // namespace platform

@@ -3,7 +3,8 @@
 namespace platform {
 
 // Where the keys are as a window opens and as a list takes them, kept in one place for the whole
-// program (installOpeningKeys, once, after the application object exists):
+// program (installOpeningKeys, once, after the application object exists; InputRules.h installs it
+// with the program's other rules, in their order):
 //
 // - A dialog of the program opens with the keys in its first entry (FirstEntry in
 //   ControlUtilities.h): a box or a list, or on a page of settings alone its first check box, so

@@ -2,14 +2,19 @@
 
 #include "ControlUtilities.h"
 #include "InputGuards.h"
+#include "InputRules.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -205,7 +210,7 @@ void installTypedAhead() {
     if (guard || !qApp)
         return;
     guard = new Guard(qApp);
-    qApp->installEventFilter(guard);
+    PlaceInputRule(InputRule::TypedAhead, guard);
 }
 
 QString TypedWhileAskedLine(const QString& typed) {
