@@ -232,10 +232,65 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(form.entry->text(), entry);
         QCOMPARE(form.second->text(), second);
-        if (why == QLatin1String("leaving"))
-            QVERIFY((expected == mb::IdYes ? form.second : form.entry)->hasFocus());
+        if (why != QLatin1String("command"))
+            QTRY_VERIFY((expected == mb::IdYes ? form.second : form.entry)->hasFocus());
         else
             QVERIFY(form.entry->hasFocus());
+        // The very next keys go on where the person is, as without the question: after a Tab, in
+        // place of what the box held.
+        if (byTab && expected == mb::IdYes && typedAtMs < 0) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("def"));
+            QCOMPARE(form.second->text(), QStringLiteral("def"));
+        }
+    }
+
+    // A question that ends without an answer (the window it was asked over goes and takes it along,
+    // or the program closes it) was answered by nobody: it counts as its Escape answer, never as its
+    // default button, and what needs a Yes does not run.
+    void aQuestionEndingUnansweredCountsAsEscape_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("windowGoes"); // else the box is closed without a button
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Yes, No with Yes the default; its window goes")
+            << (mb::YesNo | mb::Question) << true << mb::IdNo;
+        QTest::newRow("Yes, No, Cancel; its window goes")
+            << (mb::YesNoCancel | mb::Question) << true << mb::IdCancel;
+        QTest::newRow("OK, Cancel; its window goes") << mb::OkCancel << true << mb::IdCancel;
+        QTest::newRow("Abort, Retry, Ignore with Ignore the default; its window goes")
+            << (mb::AbortRetryIgnore | mb::DefaultButton3) << true << mb::IdAbort;
+        QTest::newRow("Yes, No with Yes the default; closed without a button")
+            << (mb::YesNo | mb::Exclamation) << false << mb::IdNo;
+    }
+    void aQuestionEndingUnansweredCountsAsEscape() {
+        QFETCH(int, style);
+        QFETCH(bool, windowGoes);
+        QFETCH(int, expected);
+        auto* form = new Form;
+        QPointer<QWidget> window = &form->window;
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        form->entry->setFocus();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = true;
+            if (windowGoes)
+                delete form;
+            else
+                box->done(0);
+        });
+        bool removed = false;
+        WidgetDialogs real;
+        const int answer =
+            real.messageBox(QStringLiteral("Would you like to remove the file?"), style, ProgramName);
+        if (answer == mb::IdYes || answer == mb::IdOk || answer == mb::IdIgnore)
+            removed = true;
+        QVERIFY(shown);
+        QCOMPARE(answer, expected);
+        QVERIFY(!removed);
+        QCOMPARE(window.isNull(), windowGoes);
+        if (!windowGoes)
+            delete form;
     }
 
     // A box a window shows itself (Qt's own question, as a file dialog's) is guarded the same way:

@@ -148,12 +148,13 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     const MessageReturn back;
     box->exec();
     back.restore();
-    // A box its window took along when it went had no button chosen.
+    // A box its window took along when it went, or that the program's end closed, had no button
+    // chosen: nobody answered it, and nothing that needs a Yes may run.
     const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
     for (const auto& choice : set)
         if (choice.button == clicked)
             return choice.id;
-    return set.last().id == mb::IdCancel ? mb::IdCancel : defaultAnswer(style);
+    return escapeAnswer(style);
 }
 
 std::optional<QString> WidgetDialogs::inputBox(const QString& prompt, const QString& caption,
