@@ -164,6 +164,28 @@ private slots:
         QTest::newRow("leaving, typing on at 1 s, Escape: nowhere")
             << "leaving" << 1000 << "abcdefgh ijk" << 1800 << "Escape" << mb::IdNo << "Ann"
             << "";
+        // Left by Tab for a box that holds text: Yes puts what was typed there as typing after the Tab
+        // would, in place of what it held; No and Escape keep the person where they were.
+        for (const int at : {100, 2000}) {
+            const QString when = at == 100 ? QStringLiteral(" at 0.1 s") : QStringLiteral(" at 2 s");
+            const auto row = [&](const char* how, int expected, const char* second) {
+                QTest::newRow(qPrintable(QStringLiteral("Tab, typing on") + when + QStringLiteral(", ") +
+                                         QLatin1String(how)))
+                    << "Tab" << at << "abc" << at + 400 << how << expected << "Ann" << second;
+            };
+            row("Alt+Y", mb::IdYes, "abc");
+            row("Enter", mb::IdYes, "abc");
+            row("click Yes", mb::IdYes, "abc");
+            row("Alt+N", mb::IdNo, "Xyz");
+            row("Escape", mb::IdNo, "Xyz");
+        }
+        // A quick deliberate answer, and the person types on into the box the Tab went to.
+        QTest::newRow("Tab, Alt+Y at 0.2 s, then typing")
+            << "Tab" << -1 << "" << 200 << "Alt+Y" << mb::IdYes << "Ann"
+            << "Xyz";
+        QTest::newRow("Tab, Enter at 0.2 s, then typing")
+            << "Tab" << -1 << "" << 200 << "Enter" << mb::IdYes << "Ann"
+            << "Xyz";
     }
 
     void onlyWhatThePersonMeansAnswers() {
@@ -177,6 +199,11 @@ private slots:
         QFETCH(QString, second);
         Form form;
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        const bool byTab = why == QLatin1String("Tab");
+        if (byTab) {
+            form.second->setFocus();
+            QTest::keyClicks(form.second, QStringLiteral("Xyz"));
+        }
         form.entry->setFocus();
         QTest::keyClicks(form.entry, QStringLiteral("Ann"));
 
@@ -215,8 +242,11 @@ private slots:
                 shown = true;
                 return ask();
             });
-            QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
-                              form.second->mapTo(&form.window, form.second->rect().center()));
+            if (byTab)
+                QTest::keyClick(form.entry, Qt::Key_Tab);
+            else
+                QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
+                                  form.second->mapTo(&form.window, form.second->rect().center()));
         }
         QTRY_VERIFY(asked.answer != 0);
         QVERIFY(asked.shown);

@@ -529,7 +529,7 @@ QWidget* FirstEntry(QWidget* window) {
     return emptyList ? emptyList : setting;
 }
 
-void FocusFirstEntry(QWidget* window) {
+void FocusFirstEntry(QWidget* window, Qt::FocusReason reason) {
     if (!window)
         return;
     QWidget* entry = window->focusWidget();
@@ -539,7 +539,7 @@ void FocusFirstEntry(QWidget* window) {
         return;
     // The window's own choice is only remembered until its window is active: it is given now.
     if (!entry->hasFocus())
-        entry->setFocus(Qt::OtherFocusReason);
+        entry->setFocus(reason);
     if (auto* view = qobject_cast<QAbstractItemView*>(entry))
         ChooseFirstRow(view);
 }
@@ -575,6 +575,13 @@ bool BlockedByModal(const QWidget* widget) {
             return false;
     }
     return true;
+}
+
+void TellKeysArrived(QWidget* control, Qt::FocusReason reason) {
+    if (!control || control->window()->focusWidget() != control || QApplication::focusWidget() == control)
+        return;
+    QFocusEvent arrived(QEvent::FocusIn, reason);
+    QApplication::sendEvent(control, &arrived);
 }
 
 bool IsWithin(const QWidget* control, const QWidget* widget) {

@@ -116,6 +116,9 @@ protected:
             return false;
         }
         if (type == QEvent::KeyPress || type == QEvent::Shortcut) {
+            // A key that goes on after its question (sent again below) is checked no more.
+            if (m_passing)
+                return false;
             // Keys reach the widgets before they move the focus.
             if (!watched->isWidgetType())
                 return type == QEvent::Shortcut && commandShortcut();
@@ -150,11 +153,29 @@ private:
         bool asked = false;
         // An access key goes to its control; a label's goes to the box it names.
         QWidget* to = nullptr;
+        Qt::FocusReason reason = Qt::ShortcutFocusReason;
         if (event->type() == QEvent::Shortcut) {
             auto* label = qobject_cast<QLabel*>(target);
             to = label && label->buddy() ? label->buddy() : target;
+        } else {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            reason = back ? Qt::BacktabFocusReason : Qt::TabFocusReason;
         }
-        return !allowsLeave(control, asked, to);
+        if (!allowsLeave(control, asked, to))
+            return true;
+        if (!asked)
+            return false;
+        // The question had the keys: the key goes on now, and the control it takes them to is told
+        // how they came even where its window has them back only a moment later (a box reached by
+        // Tab shows its text selected, so that what is typed next replaces it, as without the
+        // question).
+        m_passing = true;
+        QApplication::sendEvent(target, event);
+        m_passing = false;
+        if (QWidget* reached = control->window()->focusWidget(); reached && reached != control)
+            TellKeysArrived(reached, reason);
+        return true;
     }
 
     // A command's own shortcut (a menu item's, a window's Escape) leaves the box for the command,
