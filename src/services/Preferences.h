@@ -50,6 +50,11 @@ void ReadPreferences(platform::db::Connection& connection, PreferenceValues& val
 // The same without writing anything (the connection may be read-only): a missing row, or a missing
 // Preference table, gives the default.
 void ReadPreferencesWithoutWriting(platform::db::Connection& connection, PreferenceValues& values);
+// The last backup's date ("Previous Date") and the days after it at which the reminder comes
+// ("Warning Days") as the database holds them now, into `values`: a backup made, or the reminder
+// turned off, on another screen since the log-in counts. A missing row leaves its value as it is;
+// nothing is written. A "Warning Days" that is no number fails.
+void ReadBackupState(platform::db::Connection& connection, PreferenceValues& values);
 // Stores nine of the values with `modifier` (the logged-in user) as modifier; "Previous Date" is
 // written by the backup only.
 void WritePreferences(platform::db::Connection& connection, const PreferenceValues& values,

@@ -62,6 +62,7 @@ private:
 
 // Openers that record their calls and hand out stand-in windows.
 struct RecordedOpeners {
+    QString reminderSays; // the backup reminder's message, as the session gives it when it shows
     WindowOpeners table;
     QStringList calls;
     QPointer<FakeChild> contacts;
@@ -121,7 +122,11 @@ struct RecordedOpeners {
         o.databaseUtilities = [this](Session&, QWidget*, const QString& fDB) {
             calls << QStringLiteral("databaseUtilities ") + fDB;
         };
-        o.backupWarning = [this](Session&, QWidget*) { calls << QStringLiteral("backupWarning"); };
+        o.backupWarning = [this](Session& session, QWidget*) {
+            calls << QStringLiteral("backupWarning");
+            reminderSays =
+                BackupWarningText(session.PrefPreviousDate, platform::systemServices().now().date());
+        };
         o.clearAlertHolds = [this](Session&) { calls << QStringLiteral("clearAlertHolds"); };
         o.releaseAbandonedAlertHolds = [this](Session& session) {
             calls << QStringLiteral("releaseAbandonedAlertHolds ") + session.CurrentUserID;
@@ -188,6 +193,8 @@ private slots:
 
     void backupReminderRule_data();
     void backupReminderRule();
+    void theReminderKnowsAnotherScreensBackup_data();
+    void theReminderKnowsAnotherScreensBackup();
     void cleanUpGoesOnAfterAFailingStep();
 
     void pendingChangesQuestion_data();
@@ -559,17 +566,53 @@ void TestMainWindow::backupReminderRule() {
     const QDate today(2026, 1, 15);
     QCOMPARE(BackupReminderDue(warningDays, previousDate, today), reminds);
 
-    // CleanUp calls the reminder window through its entry point by the same rule.
+    // CleanUp calls the reminder window through its entry point by the same rule, over what the
+    // database holds as it asks: here written after the log-in read "N/A" and 2 days.
     ProgramFolder program;
     program.installCompleteDatabase();
     RecordedOpeners openers;
     SharedConnection().open(program.databasePath(), DatabaseKey());
     ReadPreferences(SharedConnection(), session());
-    session().PrefWarningDays = short(warningDays);
-    session().PrefPreviousDate = previousDate;
+    WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Warning Days"),
+                    QString::number(warningDays), QStringLiteral("Bob"));
+    WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Previous Date"),
+                    previousDate, QStringLiteral("BKUP"));
     CleanUp(session(), openers.table, nullptr);
     QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
     QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+// Two screens on one database, both logged in: a backup made on the first counts at the exit of the
+// second, whose reminder says when it was made (or none comes when it is recent).
+void TestMainWindow::theReminderKnowsAnotherScreensBackup_data() {
+    QTest::addColumn<QString>("backedUpOn"); // by the first screen, after the second logged in
+    QTest::addColumn<bool>("reminds");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("today: no reminder") << "01/15/2026" << false << "";
+    QTest::newRow("two days ago") << "01/13/2026" << true
+                                  << "Warning - It has been 2 days since your last backup";
+}
+
+void TestMainWindow::theReminderKnowsAnotherScreensBackup() {
+    QFETCH(QString, backedUpOn);
+    QFETCH(bool, reminds);
+    QFETCH(QString, says);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    RecordedOpeners openers;
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    ReadPreferences(SharedConnection(), session());
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
+    {
+        testsupport::OtherScreen first(program, QStringLiteral("Bob"));
+        WritePreference(first.s.connection(), PreferenceApplication, QString(),
+                        QStringLiteral("Previous Date"), backedUpOn, QStringLiteral("BKUP"));
+    }
+    CleanUp(session(), openers.table, nullptr);
+    QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
+    QCOMPARE(openers.reminderSays, says);
+    QCOMPARE(session().PrefPreviousDate, backedUpOn);
     QVERIFY(program.boxes.shown.isEmpty());
 }
 
