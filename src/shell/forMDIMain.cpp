@@ -937,6 +937,10 @@ void forMDIMain::placeInside(QWidget* window) {
 }
 
 void forMDIMain::showToDoList(int peopleID, const QDateTime& date) {
-    QDateTime day = date;
-    openToDoList(peopleID, true, false, day);
+    // Asked from a window of its own (the alert window) while a dialog over the main window waits
+    // for an answer: the list opens once it is answered, where it can be used, never underneath it.
+    WhenNotBlocked(this, [this, peopleID, date] {
+        QDateTime day = date;
+        openToDoList(peopleID, true, false, day);
+    });
 }

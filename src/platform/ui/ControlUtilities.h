@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QAbstractItemView;
@@ -130,6 +131,12 @@ bool CloseWindowFrame(QWidget* window);
 // Whether a modal window that `widget` is not part of is up, so that a person could not reach it
 // now: what the program makes again of a person's click or keys never goes to such a control.
 bool BlockedByModal(const QWidget* widget);
+// Runs `act` once no modal window keeps the person from `window`: at once when none does. Else the
+// modal window that does, which waits for an answer, is brought forward, and `act` runs when it
+// has gone, and every one that came over the window meanwhile; nothing runs when `window` goes
+// first. A window opened from outside (the alert window's go-to) so opens where the person can use
+// it, never underneath a dialog.
+void WhenNotBlocked(QWidget* window, std::function<void()> act);
 // Tells `control`, which has the keys of its window, that they came by `reason` when its window
 // does not have them yet itself (a question over it has just gone, and the window system hands
 // them back a moment later), as an active window tells it at once: a box reached by Tab or an
