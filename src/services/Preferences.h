@@ -10,7 +10,8 @@
 // The ten settings of the Preference table, one row each with Application "KestrovaHome" and an
 // empty UserID: they belong to the database, not to a user. ReadPreferences loads them into the
 // session's preference values at log-in (writing the default of a missing row); every part of the
-// program reads the value in memory (PreferenceValues in Session.h).
+// program reads the value in memory (PreferenceValues in Session.h), but the backup reminder at
+// exit, which reads the last backup's date and its days again when it asks (ReadBackupState).
 
 inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
 
