@@ -1142,7 +1142,10 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
     QString current;
     bool chosen = false;
     QString maintained;
+    QStringList keysChose;
+    bool escapeClosed = false;
     whenModal<forSetup>([&](forSetup* chooser) {
+        const auto closeAnyway = qScopeGuard([chooser] { chooser->reject(); });
         QApplication::setActiveWindow(chooser);
         QVERIFY(QTest::qWaitForWindowActive(chooser));
         auto* list = control<QTreeWidget>(chooser, QStringLiteral("lvCodeTables"));
@@ -1151,6 +1154,20 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
             current = item->text(1);
             chosen = item->isSelected();
         }
+        // A list for choosing: End, Home, the arrows and a letter choose the row the keys reach.
+        const auto chosenRow = [list] {
+            const QList<QTreeWidgetItem*> rows = list->selectedItems();
+            return rows.size() == 1 && rows.first() == list->currentItem() ? rows.first()->text(1)
+                                                                           : QString();
+        };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        keysChose << chosenRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        keysChose << chosenRow();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s"));
+        keysChose << chosenRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         whenModal<forMaintainCodeTable>([&](forMaintainCodeTable* maintenance) {
             maintained = maintenance->windowTitle();
             maintenance->reject();
@@ -1158,11 +1175,16 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
         // The access key presses the button, which acts as it comes up.
         QTest::keyClick(chooser, Qt::Key_M, Qt::AltModifier);
         QTRY_VERIFY(!maintained.isEmpty());
-        chooser->reject();
+        // Escape closes the chooser, from its list.
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        escapeClosed = !chooser->isVisible();
     });
     action(&main, QStringLiteral("mnuSetupCodeTables"))->trigger();
     QCOMPARE(current, QStringLiteral("Allergy"));
     QVERIFY(chosen);
+    QCOMPARE(keysChose, (QStringList{"ToDo Types", "Allergy Type", "Special Contacts"}));
+    QVERIFY(escapeClosed);
     QVERIFY2(maintained.endsWith(QStringLiteral(" - Allergy")), qPrintable(maintained));
 
     bool ticked = false;
