@@ -532,8 +532,10 @@ QWidget* FirstEntry(QWidget* window) {
 void FocusFirstEntry(QWidget* window, Qt::FocusReason reason) {
     if (!window)
         return;
+    // A list without rows is no choice of the window's own (the toolkit gives a window's first
+    // control the keys as it shows): nothing typed there goes anywhere.
     QWidget* entry = window->focusWidget();
-    if (!isEntry(entry, window))
+    if (!isEntry(entry, window) || isEmptyList(entry))
         entry = FirstEntry(window);
     if (!entry)
         return;

@@ -116,9 +116,9 @@ void RevealControl(QWidget* control);
 // check box or option; nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
 // Puts the focus on the window's (or page's) first entry field or list, unless the focus is on one
-// of its entries already (the window chose it), for `reason` (a page turned by a key gets it as a
-// Tab gives it: a box shows its text selected). A list in focus without a current row gets its
-// first row (ChooseFirstRow).
+// of its entries already (the window chose it; a list without rows does not count), for `reason` (a page
+// turned by a key gets it as a Tab gives it: a box shows its text selected). A list in focus without a
+// current row gets its first row (ChooseFirstRow).
 void FocusFirstEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason);
 // A list with rows and none current makes its first row current and chosen, so that the row it
 // shows as current is the one its commands act on; where several rows may be chosen, the row is
