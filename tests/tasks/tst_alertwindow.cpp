@@ -102,6 +102,16 @@ QString id(int alert) {
     return QString::number(alert);
 }
 
+// Openers whose to-do list writes down the person and the day it is opened for.
+WindowOpeners recordingToDoLists(QStringList& opened) {
+    WindowOpeners openers;
+    openers.toDoList = [&opened](Session&, Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
+        opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
+        return new QWidget;
+    };
+    return openers;
+}
+
 } // namespace
 
 class AlertWindowTest : public QObject {
@@ -421,12 +431,7 @@ void AlertWindowTest::rowsChangedUnderneathLeaveQuietly() {
 void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     Screen s;
     QStringList opened;
-    WindowOpeners openers;
-    openers.toDoList = [&](Session&, Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
-        opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
-        return new QWidget;
-    };
-    forMDIMain main(session(), openers);
+    forMDIMain main(session(), recordingToDoLists(opened));
     s.workspace = &main;
     const int bob = s.t.addAlert(s.t.add(toDo(2, jan(20), QTime(9, 0))), QDateTime(jan(15), QTime(9, 0)));
     const int blank = s.t.addAlert(s.t.add(toDo(0, jan(16), QTime(9, 0))), QDateTime(jan(15), QTime(9, 5)));
@@ -467,12 +472,7 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
 void AlertWindowTest::goToWaitsForTheDialogOverTheMainWindow() {
     Screen s;
     QStringList opened;
-    WindowOpeners openers;
-    openers.toDoList = [&](Session&, Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
-        opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
-        return new QWidget;
-    };
-    forMDIMain main(session(), openers);
+    forMDIMain main(session(), recordingToDoLists(opened));
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     s.workspace = &main;

@@ -162,18 +162,25 @@ private:
             const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             reason = back ? Qt::BacktabFocusReason : Qt::TabFocusReason;
         }
+        const QPointer<QWidget> left = control;
+        const QPointer<QWidget> receiver = target;
         if (!allowsLeave(control, asked, to))
             return true;
         if (!asked)
             return false;
+        // Gone while the question was up (its window closed): there is nothing to go on in.
+        if (!left || !receiver)
+            return true;
         // The question had the keys: the key goes on now, and the control it takes them to is told
         // how they came even where its window has them back only a moment later (a box reached by
         // Tab shows its text selected, so that what is typed next replaces it, as without the
         // question).
         m_passing = true;
-        QApplication::sendEvent(target, event);
+        QApplication::sendEvent(receiver, event);
         m_passing = false;
-        if (QWidget* reached = control->window()->focusWidget(); reached && reached != control)
+        if (!left)
+            return true;
+        if (QWidget* reached = left->window()->focusWidget(); reached && reached != left)
             TellKeysArrived(reached, reason);
         return true;
     }
