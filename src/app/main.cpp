@@ -5,9 +5,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
-#include "platform/ui/InputGuards.h"
-#include "platform/ui/OpeningKeys.h"
-#include "platform/ui/ReadableBoxes.h"
+#include "platform/ui/InputRules.h"
 #include "services/Globals.h"
 #include "shell/forMDIMain.h"
 
@@ -24,9 +22,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/KestrovaHome.png"))));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
-    platform::installInputGuards();
-    platform::installReadableBoxes();
-    platform::installOpeningKeys();
+    // Every rule for keys and input, in the order platform/ui/InputRules.h gives.
+    platform::installInputRules();
 
     // The run's log-in state, preferences and shared connection; it outlives every window.
     Session session;

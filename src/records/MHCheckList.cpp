@@ -77,6 +77,26 @@ void MHAnswerBox::showResponse(int response) {
     setCheckState(stateOf(response));
 }
 
+void MHAnswerBox::setCondition(const QString& condition) {
+    m_condition = condition;
+    showCaption();
+}
+
+void MHAnswerBox::setUnsaved(bool unsaved) {
+    if (m_unsaved == unsaved)
+        return;
+    m_unsaved = unsaved;
+    showCaption();
+}
+
+void MHAnswerBox::showCaption() {
+    setText(m_unsaved ? m_condition + MHNotSavedMark : m_condition);
+    setToolTip(m_unsaved ? QStringLiteral("This answer is not saved: another screen gave another one. "
+                                          "It is asked about again at the next answer given here and "
+                                          "when the window closes.")
+                         : QString());
+}
+
 void MHAnswerBox::nextCheckState() {
     // A click never makes an answer Unknown: that is the right button's.
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -195,15 +215,21 @@ void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) 
             for (int i = 0; i < count; ++i) {
                 const MHAnswer& answer = shown.answers.at(i);
                 MHAnswerBox* shownBox = box(i);
-                shownBox->setText(answer.description);
                 shownBox->setCodeTableID(answer.codeTableID);
                 shownBox->setResponse(answer.response);
+                // An answer given here and not stored stays on show, marked, until it is.
+                const UnsavedAnswer* unsaved = unsavedAnswer(answer.codeTableID);
+                if (unsaved)
+                    shownBox->showResponse(unsaved->response);
+                shownBox->setUnsaved(unsaved != nullptr);
+                shownBox->setCondition(answer.description);
                 shownBox->setEnabled(true);
                 shownBox->show();
             }
             for (int i = count; i < m_shownCount; ++i) {
                 m_boxes.at(i)->hide();
-                m_boxes.at(i)->setText(QString());
+                m_boxes.at(i)->setUnsaved(false);
+                m_boxes.at(i)->setCondition(QString());
                 m_boxes.at(i)->setCodeTableID(0);
             }
             ui->grdMedicalHistory->setUpdatesEnabled(true);
@@ -237,26 +263,74 @@ void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) 
 void MHCheckList::reloadShown() {
     if (m_shownKind.isEmpty())
         return;
+    // Clear Fields puts back what is stored: the answers of the category not stored are given up.
+    m_unsaved.removeIf([this](const UnsavedAnswer& unsaved) { return unsaved.kind == m_shownKind; });
     LoadcbMedicalHistory(m_host.connection(), m_shownKind);
 }
 
 void MHCheckList::cbMedicalHistory_Click(MHAnswerBox* answerBox, int response) {
+    // An answer given earlier and not stored is asked about again before this one is stored.
+    const int code = answerBox->codeTableID();
+    saveUnsavedAnswers([code](const UnsavedAnswer& unsaved) { return unsaved.codeTableID == code; });
     writeAnswer(answerBox, response, QStringLiteral("cbMedicalHistory_Click"));
 }
 
-namespace {
-// The condition an answer box answers, as the box shows it.
-QString conditionOf(const MHAnswerBox* answerBox) {
-    const QString condition = CaptionAsName(answerBox->text());
-    return condition.isEmpty() ? QStringLiteral("Answer") : condition;
+const MHCheckList::UnsavedAnswer* MHCheckList::unsavedAnswer(int codeTableID) const {
+    for (const UnsavedAnswer& unsaved : m_unsaved)
+        if (unsaved.codeTableID == codeTableID)
+            return &unsaved;
+    return nullptr;
 }
-} // namespace
+
+void MHCheckList::forgetUnsaved(int codeTableID) {
+    m_unsaved.removeIf(
+        [codeTableID](const UnsavedAnswer& unsaved) { return unsaved.codeTableID == codeTableID; });
+}
+
+MHAnswerBox* MHCheckList::shownBox(int codeTableID) const {
+    for (int i = 0; i < m_shownCount; ++i)
+        if (m_boxes.at(i)->codeTableID() == codeTableID)
+            return m_boxes.at(i);
+    return nullptr;
+}
+
+bool MHCheckList::saveUnsavedAnswers() {
+    return saveUnsavedAnswers({});
+}
+
+bool MHCheckList::saveUnsavedAnswers(const std::function<bool(const UnsavedAnswer&)>& skip) {
+    bool allStored = true;
+    // Each write takes its answer off the list, or puts it back.
+    const QVector<UnsavedAnswer> unsaved = m_unsaved;
+    for (const UnsavedAnswer& given : unsaved) {
+        if (skip && skip(given))
+            continue;
+        writeAnswer(given, QStringLiteral("cbMedicalHistory_Click"));
+        if (unsavedAnswer(given.codeTableID))
+            allStored = false;
+    }
+    return allStored;
+}
 
 bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QString& procedure) {
+    UnsavedAnswer given;
+    given.codeTableID = answerBox->codeTableID();
+    given.kind = m_shownKind;
+    given.condition = CaptionAsName(answerBox->condition());
+    if (given.condition.isEmpty())
+        given.condition = QStringLiteral("Answer");
+    // The answer as the box showed it, or as it was when an answer given earlier was not stored:
+    // one given on another screen meanwhile is asked about.
+    const UnsavedAnswer* earlier = unsavedAnswer(given.codeTableID);
+    given.read = earlier ? earlier->read : answerBox->readResponse();
+    given.response = response;
+    return writeAnswer(given, procedure);
+}
+
+bool MHCheckList::writeAnswer(const UnsavedAnswer& given, const QString& procedure) {
     rowmerge::Saved done;
-    // The answer as the box showed it: one given on another screen meanwhile is asked about.
-    int read = answerBox->readResponse();
-    int answer = response;
+    int read = given.read;
+    int answer = given.response;
     const bool ran = HandleErrors(
         procedure,
         [&] {
@@ -265,9 +339,8 @@ bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QStrin
                     rowmerge::Saved saved;
                     saved.outcome = rowmerge::Outcome::PersonRemoved; // unless the write ran
                     m_host.WriteForPerson([&](Connection& connection) {
-                        saved = SaveMHAnswer(connection, m_host.peopleID(), answerBox->codeTableID(), read,
-                                             answer, platform::systemServices().now(), addAgain,
-                                             conditionOf(answerBox));
+                        saved = SaveMHAnswer(connection, m_host.peopleID(), given.codeTableID, read, answer,
+                                             platform::systemServices().now(), addAgain, given.condition);
                     });
                     return saved;
                 },
@@ -279,20 +352,37 @@ bool MHCheckList::writeAnswer(MHAnswerBox* answerBox, int response, const QStrin
                 });
         },
         // The box goes back to what is stored before the report shows.
-        [&] { showStoredAnswer(answerBox); });
-    if (ran && done.stored()) {
-        answerBox->setResponse(answer);
-        return true;
-    }
-    // Cancel to a clash with another screen keeps this window's answer on show, unsaved, as every
-    // window keeps its entry; giving it again asks again.
-    if (ran && done.outcome == rowmerge::Outcome::Cancelled && !done.conflicts.isEmpty()) {
-        answerBox->showResponse(answer);
+        [&] {
+            forgetUnsaved(given.codeTableID);
+            if (MHAnswerBox* answerBox = shownBox(given.codeTableID))
+                showStoredAnswer(answerBox);
+        });
+    if (!ran)
         return false;
+    MHAnswerBox* answerBox = shownBox(given.codeTableID);
+    // Cancel to a clash with another screen keeps this window's answer on show, marked as not
+    // saved, as every window keeps its entry; it is asked about again at the next answer given and
+    // as the window closes, and giving it again asks again.
+    if (done.outcome == rowmerge::Outcome::Cancelled && !done.conflicts.isEmpty()) {
+        forgetUnsaved(given.codeTableID);
+        m_unsaved.append(given);
+        if (answerBox) {
+            answerBox->showResponse(given.response);
+            answerBox->setUnsaved(true);
+        }
+        return false;
+    }
+    forgetUnsaved(given.codeTableID);
+    if (answerBox)
+        answerBox->setUnsaved(false);
+    if (done.stored()) {
+        if (answerBox)
+            answerBox->setResponse(answer);
+        return true;
     }
     // Nothing written (a removed person, No to adding a removed answer again): the box shows what is
     // stored.
-    if (ran)
+    if (answerBox)
         showStoredAnswer(answerBox);
     return false;
 }
@@ -310,10 +400,14 @@ void MHCheckList::showStoredAnswer(MHAnswerBox* answerBox) {
 
 void MHCheckList::butSetAll_Click(int index) {
     const int response = index == 1 ? MHResponseUnknown : MHResponseNo;
+    // Answers of other categories given earlier and not stored are asked about again first; those
+    // on show are set here.
+    saveUnsavedAnswers([this](const UnsavedAnswer& unsaved) { return unsaved.kind == m_shownKind; });
     platform::BusyPointer busy;
     for (int i = 0; i < m_shownCount; ++i) {
         MHAnswerBox* answerBox = m_boxes.at(i);
-        if (!answerBox->isEnabledTo(ui->grdMedicalHistory) || answerBox->response() == response)
+        if (!answerBox->isEnabledTo(ui->grdMedicalHistory) ||
+            (answerBox->response() == response && !answerBox->isUnsaved()))
             continue;
         answerBox->showResponse(response);
         if (!writeAnswer(answerBox, response, QStringLiteral("butSetAll_Click")))

@@ -664,6 +664,9 @@ bool forRecords::Form_Unload() {
         return true;
     if (!personalEntriesAccepted())
         return false;
+    // A check-list answer on show but not stored is asked about once more; Cancel keeps the window.
+    if (!m_checkList->saveUnsavedAnswers())
+        return false;
     try {
         // Saving nothing after all (the question of a change made elsewhere) keeps the window open.
         return savePerson(connection());

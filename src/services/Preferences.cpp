@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 
 using platform::passingOn;
 using platform::db::LockType;
@@ -106,6 +107,14 @@ void followFormerProgramFolder(PreferenceValues& values, const QString& storedAu
         if (value->startsWith(former))
             *value = WorkOutInstallFolder() + value->mid(former.size());
     }
+}
+
+// The value of a setting's row, without writing anything; nothing when the row is missing.
+std::optional<QVariant> storedValue(Connection& connection, const QString& name) {
+    Recordset rs(connection, SelectPreference, {PreferenceApplication, name, QString()});
+    if (rs.eof())
+        return std::nullopt;
+    return rs.value(QStringLiteral("SettingValue"));
 }
 
 } // namespace
@@ -215,17 +224,25 @@ void ReadPreferencesWithoutWriting(Connection& connection, PreferenceValues& val
         const bool table = connection.tableExists(QStringLiteral("Preference"));
         QString storedAudioFile;
         for (const Setting& setting : settings()) {
-            QVariant value = setting.defaultValue();
-            if (table) {
-                Recordset rs(connection, SelectPreference, {PreferenceApplication, setting.name, QString()});
-                if (!rs.eof())
-                    value = rs.value(QStringLiteral("SettingValue"));
-            }
+            const QVariant value = (table ? storedValue(connection, setting.name) : std::nullopt)
+                                       .value_or(setting.defaultValue());
             if (setting.name == AudioFileSetting)
                 storedAudioFile = conv::toText(value);
             setting.load(values, value);
         }
         followFormerProgramFolder(values, storedAudioFile);
+    });
+}
+
+void ReadBackupState(Connection& connection, PreferenceValues& values) {
+    passingOn(QStringLiteral("ReadBackupState"), [&] {
+        for (const Setting& setting : settings()) {
+            if (setting.name != QLatin1String("Previous Date") &&
+                setting.name != QLatin1String("Warning Days"))
+                continue;
+            if (const std::optional<QVariant> stored = storedValue(connection, setting.name))
+                setting.load(values, *stored);
+        }
     });
 }
 

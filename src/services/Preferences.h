@@ -10,7 +10,8 @@
 // The ten settings of the Preference table, one row each with Application "KestrovaHome" and an
 // empty UserID: they belong to the database, not to a user. ReadPreferences loads them into the
 // session's preference values at log-in (writing the default of a missing row); every part of the
-// program reads the value in memory (PreferenceValues in Session.h).
+// program reads the value in memory (PreferenceValues in Session.h), but the backup reminder at
+// exit, which reads the last backup's date and its days again when it asks (ReadBackupState).
 
 inline const QString PreferenceApplication = QStringLiteral("KestrovaHome");
 
@@ -50,6 +51,11 @@ void ReadPreferences(platform::db::Connection& connection, PreferenceValues& val
 // The same without writing anything (the connection may be read-only): a missing row, or a missing
 // Preference table, gives the default.
 void ReadPreferencesWithoutWriting(platform::db::Connection& connection, PreferenceValues& values);
+// The last backup's date ("Previous Date") and the days after it at which the reminder comes
+// ("Warning Days") as the database holds them now, into `values`: a backup made, or the reminder
+// turned off, on another screen since the log-in counts. A missing row leaves its value as it is;
+// nothing is written. A "Warning Days" that is no number fails.
+void ReadBackupState(platform::db::Connection& connection, PreferenceValues& values);
 // Stores nine of the values with `modifier` (the logged-in user) as modifier; "Previous Date" is
 // written by the backup only.
 void WritePreferences(platform::db::Connection& connection, const PreferenceValues& values,

@@ -38,7 +38,8 @@ public:
     virtual void setCurrentPerson(int peopleID) = 0;
 
     // The to-do list of the person on `date`, as the main window's "Access ToDos For Most Recent
-    // Record" opens it for the current person (a person below 1 is told that there is none).
+    // Record" opens it for the current person (a person below 1 is told that there is none). While a
+    // dialog over the main window waits for an answer, it opens once that is answered.
     virtual void showToDoList(int peopleID, const QDateTime& date) = 0;
 
     // Places a window that stands apart from the workspace's own (the alert window, kept above the

@@ -80,6 +80,9 @@ void CleanUp(Session& session, const WindowOpeners& openers, QWidget* mainWindow
             if (openers.clearAlertHolds)
                 openers.clearAlertHolds(session);
         });
+        // The reminder goes by the last backup as the database holds it now: one made on another
+        // screen since the log-in counts. A failed read leaves the values read at the log-in.
+        cleanUpStep([&] { ReadBackupState(connection, session); });
         cleanUpStep([&] {
             const QDate today = platform::systemServices().now().date();
             if (BackupReminderDue(session.PrefWarningDays, session.PrefPreviousDate, today) &&

@@ -55,6 +55,9 @@ void forAbout::SetupLV() {
 }
 
 void forAbout::LoadLV() {
+    // The last backup as the database holds it now: one made on another computer counts.
+    if (m_session.connection().isOpen())
+        HandleErrors(QStringLiteral("LoadLV"), [&] { ReadBackupState(m_session.connection(), m_session); });
     HandleErrors(QStringLiteral("LoadLV"), [&] {
         ui->lvInfo->clear();
         ui->lvInfo->addRow({QStringLiteral("Release Type:"), QStringLiteral("GENERAL")});

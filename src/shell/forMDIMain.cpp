@@ -21,8 +21,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/InputGuards.h"
-#include "platform/ui/OpeningKeys.h"
+#include "platform/ui/InputRules.h"
 #include "services/ErrorHandler.h"
 #include "services/FileUtilities.h"
 #include "services/Globals.h"
@@ -180,10 +179,9 @@ void forMDIMain::makeControls() {
         return;
     m_controlsMade = true;
     ui->setupUi(this);
-    // The workspace takes Ctrl+Tab for itself, for every key of the program; the guards come first
-    // again, so that a child window's tab pages keep those keys.
-    platform::installInputGuards();
-    platform::installOpeningKeys();
+    // The workspace takes Ctrl+Tab for itself, for every key of the program: it sees the keys after
+    // the program's rules, so that a child window's tab pages keep those keys.
+    platform::RunAfterInputRules(ui->mdiMain);
     const QPixmap logo(QStringLiteral(":/icons/KestrovaHome.png"));
     ui->picLogo->setPixmap(logo);
     setWindowIcon(QIcon(logo));
@@ -939,6 +937,10 @@ void forMDIMain::placeInside(QWidget* window) {
 }
 
 void forMDIMain::showToDoList(int peopleID, const QDateTime& date) {
-    QDateTime day = date;
-    openToDoList(peopleID, true, false, day);
+    // Asked from a window of its own (the alert window) while a dialog over the main window waits
+    // for an answer: the list opens once it is answered, where it can be used, never underneath it.
+    WhenNotBlocked(this, [this, peopleID, date] {
+        QDateTime day = date;
+        openToDoList(peopleID, true, false, day);
+    });
 }

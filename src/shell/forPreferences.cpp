@@ -69,6 +69,11 @@ forPreferences::forPreferences(Session& session, QWidget* parent)
 forPreferences::~forPreferences() = default;
 
 void forPreferences::Form_Load() {
+    // The last backup and the reminder's days as the database holds them now: a backup made, or the
+    // reminder changed, on another computer counts.
+    if (m_session.connection().isOpen())
+        HandleErrors(QStringLiteral("Form_Load"), QString(),
+                     [&] { ReadBackupState(m_session.connection(), m_session); });
     HandleErrors(QStringLiteral("Form_Load"), QString(), [&] {
         ReadRegistryPreferences(m_session);
         // The values as this window shows them: its Save writes only what is changed from here.

@@ -2,6 +2,8 @@
 
 #include "ui_forAlerts.h"
 
+#include "forToDoList.h"
+
 #include "platform/sound/SoundService.h"
 #include "platform/system/Conversions.h"
 #include "platform/system/DialogService.h"
@@ -319,6 +321,8 @@ void forAlerts::PostponeAlert(bool all, bool clear) {
             delete item;
         }
     });
+    // A to-do list open shows the alerts as they now are.
+    ReadToDoListsAgain();
     if (list->rowCount() == 0)
         close();
 }

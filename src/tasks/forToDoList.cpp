@@ -348,13 +348,17 @@ void forToDoList::lvToDo_OLECompleteDrag() {
 
 void forToDoList::toDosChanged() {
     LoadBoldDays();
+    ReadToDoListsAgain(this);
+}
+
+void ReadToDoListsAgain(const forToDoList* except) {
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* other = qobject_cast<forToDoList*>(widget);
-        if (!other || other == this || !other->m_loaded)
+        auto* list = qobject_cast<forToDoList*>(widget);
+        if (!list || list == except || !list->isLoaded())
             continue;
-        HandleErrors(QStringLiteral("LoadlvToDo"), [other] {
-            other->LoadlvToDo();
-            other->LoadBoldDays();
+        HandleErrors(QStringLiteral("LoadlvToDo"), [list] {
+            list->LoadlvToDo();
+            list->LoadBoldDays();
         });
     }
 }

@@ -36,6 +36,8 @@ public:
 
     int fPeopleID() const { return m_peopleID; }
     QDateTime fDate() const { return m_date; }
+    // Whether it has read its to-dos (it loads when first shown).
+    bool isLoaded() const { return m_loaded; }
 
     // The filters as the window's controls stand.
     tasks::ToDoFilter filter() const;
@@ -90,3 +92,7 @@ private:
 
 // The to-do list as the main window opens it: a new window for the person and day, unshown.
 QWidget* OpenToDoList(Session& session, Workspace& workspace, int peopleID, const QDateTime& date);
+
+// Every to-do list open (but `except`) reads its rows and its bold days again: the to-dos or their
+// alerts changed elsewhere (another list, the editor, the alert window's Clear or Postpone).
+void ReadToDoListsAgain(const forToDoList* except = nullptr);

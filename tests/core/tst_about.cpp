@@ -43,15 +43,32 @@ void TestAbout::titleAndVersion() {
 }
 
 void TestAbout::informationList_data() {
+    QTest::addColumn<QString>("inMemory"); // read at the log-in
+    QTest::addColumn<QString>("stored");   // in the database as the box opens; "" for no database
     QTest::addColumn<QString>("previousDate");
-    QTest::newRow("never backed up") << "N/A";
-    QTest::newRow("backed up") << "01/14/2026";
+    QTest::newRow("never backed up") << "N/A"
+                                     << ""
+                                     << "N/A";
+    QTest::newRow("backed up") << "01/14/2026"
+                               << ""
+                               << "01/14/2026";
+    QTest::newRow("backed up on another computer since the log-in") << "N/A"
+                                                                    << "01/14/2026"
+                                                                    << "01/14/2026";
 }
 
 void TestAbout::informationList() {
+    QFETCH(QString, inMemory);
+    QFETCH(QString, stored);
     QFETCH(QString, previousDate);
     ProgramFolder program;
-    session().PrefPreviousDate = previousDate;
+    if (!stored.isEmpty()) {
+        program.installCompleteDatabase();
+        SharedConnection().open(program.databasePath(), DatabaseKey());
+        WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Previous Date"),
+                        stored, QStringLiteral("BKUP"));
+    }
+    session().PrefPreviousDate = inMemory;
     forAbout about{session()};
     auto* list = control<platform::ListView>(&about, QStringLiteral("lvInfo"));
     QCOMPARE(list->columnCount(), 2);

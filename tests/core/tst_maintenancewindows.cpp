@@ -939,14 +939,16 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
 }
 
 // The reminder opens with the keys on Yes: a blank or a letter typed on presses nothing and sets no
-// check box (it would turn the reminder off); Alt and No's letter answers it. The backup it leads to
-// takes no blank either.
+// check box (it would turn the reminder off), and shows what was typed as a message box does; Alt
+// and No's letter answers it. The backup it leads to takes no blank either.
 void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     Program p;
     platform::installTypedAhead();
     platform::installOpeningKeys();
     bool stillAsking = false;
     bool keysOnYes = false;
+    QString showed;
+    bool showedWhole = false;
     whenModal<forBackupWarning>([&](forBackupWarning* w) {
         // Alt and a letter reach the window's buttons once it is the active window, which comes
         // after it shows: by then a loaded machine has not always made it so.
@@ -957,13 +959,24 @@ void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
         QWidget* keys = w->focusWidget();
         keysOnYes = keys == w->findChild<QPushButton*>(QStringLiteral("butYes"));
         QTest::keyClick(keys, Qt::Key_Space);
-        QTest::keyClicks(keys, QStringLiteral("y n"));
+        QTest::keyClicks(keys, QStringLiteral("y nx"));
+        QTest::keyClick(keys, Qt::Key_Backspace);
         stillAsking = w->isVisible();
+        if (const auto* line = w->findChild<QLabel*>(QLatin1String(platform::TypedWhileAskedLabelName));
+            line && line->isVisible()) {
+            showed = line->text();
+            // Above the buttons, inside the window.
+            showedWhole =
+                w->rect().contains(line->geometry()) &&
+                line->geometry().bottom() < w->findChild<QPushButton*>(QStringLiteral("butYes"))->y();
+        }
         QTest::keyClick(w->focusWidget(), Qt::Key_N, Qt::AltModifier);
     });
     ShowBackupWarning(session(), nullptr);
     QVERIFY(keysOnYes);
     QVERIFY(stillAsking);
+    QCOMPARE(showed, platform::TypedWhileAskedLine(QStringLiteral(" y n")));
+    QVERIFY(showedWhole);
     QVERIFY(p.boxes.shown.isEmpty());
     QVERIFY(!QFile::exists(p.backupFolder + QStringLiteral("KVHomeA-backup.mdb")));
     QCOMPARE(p.preference(QStringLiteral("Warning Days")), QStringLiteral("2")); // still on

@@ -1,11 +1,14 @@
 // The main window: start-up, its caption, toolbar and menus, the windows it opens through the
 // entry points of other subsystems, the pending-changes question and the shut-down.
+#include "OtherScreen.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
 #include "codetables/forLookup.h"
 #include "codetables/forMaintainCodeTable.h"
 #include "codetables/forSetup.h"
+#include "maintenance/DatabaseMaintenance.h"
+#include "platform/ui/InputRules.h"
 #include "services/JetUtilities.h"
 #include "services/RegistryPreferences.h"
 #include "shell/LoginRoutines.h"
@@ -59,6 +62,7 @@ private:
 
 // Openers that record their calls and hand out stand-in windows.
 struct RecordedOpeners {
+    QString reminderSays; // the backup reminder's message, as the session gives it when it shows
     WindowOpeners table;
     QStringList calls;
     QPointer<FakeChild> contacts;
@@ -118,7 +122,11 @@ struct RecordedOpeners {
         o.databaseUtilities = [this](Session&, QWidget*, const QString& fDB) {
             calls << QStringLiteral("databaseUtilities ") + fDB;
         };
-        o.backupWarning = [this](Session&, QWidget*) { calls << QStringLiteral("backupWarning"); };
+        o.backupWarning = [this](Session& session, QWidget*) {
+            calls << QStringLiteral("backupWarning");
+            reminderSays =
+                BackupWarningText(session.PrefPreviousDate, platform::systemServices().now().date());
+        };
         o.clearAlertHolds = [this](Session&) { calls << QStringLiteral("clearAlertHolds"); };
         o.releaseAbandonedAlertHolds = [this](Session& session) {
             calls << QStringLiteral("releaseAbandonedAlertHolds ") + session.CurrentUserID;
@@ -166,6 +174,8 @@ int count(ProgramFolder& program, const QString& sql) {
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The rules for keys and input, as the program installs them.
+    void initTestCase() { platform::installInputRules(); }
     void cleanup() { resetLoggedInState(); }
 
     void startUpCopiesTheShippedDatabase();
@@ -183,6 +193,8 @@ private slots:
 
     void backupReminderRule_data();
     void backupReminderRule();
+    void theReminderKnowsAnotherScreensBackup_data();
+    void theReminderKnowsAnotherScreensBackup();
     void cleanUpGoesOnAfterAFailingStep();
 
     void pendingChangesQuestion_data();
@@ -554,17 +566,53 @@ void TestMainWindow::backupReminderRule() {
     const QDate today(2026, 1, 15);
     QCOMPARE(BackupReminderDue(warningDays, previousDate, today), reminds);
 
-    // CleanUp calls the reminder window through its entry point by the same rule.
+    // CleanUp calls the reminder window through its entry point by the same rule, over what the
+    // database holds as it asks: here written after the log-in read "N/A" and 2 days.
     ProgramFolder program;
     program.installCompleteDatabase();
     RecordedOpeners openers;
     SharedConnection().open(program.databasePath(), DatabaseKey());
     ReadPreferences(SharedConnection(), session());
-    session().PrefWarningDays = short(warningDays);
-    session().PrefPreviousDate = previousDate;
+    WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Warning Days"),
+                    QString::number(warningDays), QStringLiteral("Bob"));
+    WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Previous Date"),
+                    previousDate, QStringLiteral("BKUP"));
     CleanUp(session(), openers.table, nullptr);
     QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
     QVERIFY(!SharedConnection().isOpen());
+    QVERIFY(program.boxes.shown.isEmpty());
+}
+
+// Two screens on one database, both logged in: a backup made on the first counts at the exit of the
+// second, whose reminder says when it was made (or none comes when it is recent).
+void TestMainWindow::theReminderKnowsAnotherScreensBackup_data() {
+    QTest::addColumn<QString>("backedUpOn"); // by the first screen, after the second logged in
+    QTest::addColumn<bool>("reminds");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("today: no reminder") << "01/15/2026" << false << "";
+    QTest::newRow("two days ago") << "01/13/2026" << true
+                                  << "Warning - It has been 2 days since your last backup";
+}
+
+void TestMainWindow::theReminderKnowsAnotherScreensBackup() {
+    QFETCH(QString, backedUpOn);
+    QFETCH(bool, reminds);
+    QFETCH(QString, says);
+    ProgramFolder program;
+    program.installCompleteDatabase();
+    RecordedOpeners openers;
+    SharedConnection().open(program.databasePath(), DatabaseKey());
+    ReadPreferences(SharedConnection(), session());
+    QCOMPARE(session().PrefPreviousDate, QStringLiteral("N/A"));
+    {
+        testsupport::OtherScreen first(program, QStringLiteral("Bob"));
+        WritePreference(first.s.connection(), PreferenceApplication, QString(),
+                        QStringLiteral("Previous Date"), backedUpOn, QStringLiteral("BKUP"));
+    }
+    CleanUp(session(), openers.table, nullptr);
+    QCOMPARE(openers.calls.contains(QStringLiteral("backupWarning")), reminds);
+    QCOMPARE(openers.reminderSays, says);
+    QCOMPARE(session().PrefPreviousDate, backedUpOn);
     QVERIFY(program.boxes.shown.isEmpty());
 }
 
@@ -1094,7 +1142,10 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
     QString current;
     bool chosen = false;
     QString maintained;
+    QStringList keysChose;
+    bool escapeClosed = false;
     whenModal<forSetup>([&](forSetup* chooser) {
+        const auto closeAnyway = qScopeGuard([chooser] { chooser->reject(); });
         QApplication::setActiveWindow(chooser);
         QVERIFY(QTest::qWaitForWindowActive(chooser));
         auto* list = control<QTreeWidget>(chooser, QStringLiteral("lvCodeTables"));
@@ -1103,6 +1154,20 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
             current = item->text(1);
             chosen = item->isSelected();
         }
+        // A list for choosing: End, Home, the arrows and a letter choose the row the keys reach.
+        const auto chosenRow = [list] {
+            const QList<QTreeWidgetItem*> rows = list->selectedItems();
+            return rows.size() == 1 && rows.first() == list->currentItem() ? rows.first()->text(1)
+                                                                           : QString();
+        };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        keysChose << chosenRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        keysChose << chosenRow();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s"));
+        keysChose << chosenRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         whenModal<forMaintainCodeTable>([&](forMaintainCodeTable* maintenance) {
             maintained = maintenance->windowTitle();
             maintenance->reject();
@@ -1110,11 +1175,16 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
         // The access key presses the button, which acts as it comes up.
         QTest::keyClick(chooser, Qt::Key_M, Qt::AltModifier);
         QTRY_VERIFY(!maintained.isEmpty());
-        chooser->reject();
+        // Escape closes the chooser, from its list.
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        escapeClosed = !chooser->isVisible();
     });
     action(&main, QStringLiteral("mnuSetupCodeTables"))->trigger();
     QCOMPARE(current, QStringLiteral("Allergy"));
     QVERIFY(chosen);
+    QCOMPARE(keysChose, (QStringList{"ToDo Types", "Allergy Type", "Special Contacts"}));
+    QVERIFY(escapeClosed);
     QVERIFY2(maintained.endsWith(QStringLiteral(" - Allergy")), qPrintable(maintained));
 
     bool ticked = false;

@@ -120,8 +120,14 @@ private slots:
         session().PrefEnableShading = 0;
         session().PrefEnableAlerts = 0;
         session().PrefAudioFile = QStringLiteral("/sounds/bell.wav");
-        session().PrefWarningDays = 9;
-        session().PrefPreviousDate = QStringLiteral("03/04/2025");
+        // The last backup and the reminder's days as the database holds them as it opens: another
+        // computer made a backup and changed the days since this one read them.
+        session().PrefWarningDays = 2;
+        session().PrefPreviousDate = QStringLiteral("N/A");
+        WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Warning Days"),
+                        QStringLiteral("9"), QStringLiteral("Bob"));
+        WritePreference(SharedConnection(), PreferenceApplication, QString(), QStringLiteral("Previous Date"),
+                        QStringLiteral("03/04/2025"), QStringLiteral("BKUP"));
         auto w = openWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("Maintain Preferences"));
         QVERIFY(!control<QCheckBox>(w.get(), "cbEnableShading")->isChecked());

@@ -1,5 +1,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ReadableBoxes.h"
+#include "platform/ui/TypedAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,8 @@ private slots:
     void everyBoxCarriesTheProgramTitle();
     void scriptedBoxesRecordAndAnswer_data();
     void scriptedBoxesRecordAndAnswer();
+    void aBoxNobodyAnswersGetsItsEscapeAnswer_data();
+    void aBoxNobodyAnswersGetsItsEscapeAnswer();
     void theKeysGoBackWhereThePersonWas();
     void longNamesWrapInsideTheBox_data();
     void longNamesWrapInsideTheBox();
@@ -100,6 +103,7 @@ struct SmallWindow {
 // the box), and, for a message about another window, to that window.
 void TestDialogs::theKeysGoBackWhereThePersonWas() {
     installWidgetDialogs();
+    installTypedAhead();
     SmallWindow first;
     SmallWindow other;
     first.activate();
@@ -272,6 +276,28 @@ void TestDialogs::scriptedBoxesRecordAndAnswer() {
     QVERIFY(!boxes.shown[1].caption.has_value());
     QCOMPARE(boxes.last().style, style);
     QCOMPARE(boxes.texts(), (QStringList{"unscripted", "scripted"}));
+}
+
+// Without a screen to ask on (before the dialogs are installed, a program without windows) nobody
+// answers a box: it gets the answer Escape gives, never a Yes that lets something go ahead.
+void TestDialogs::aBoxNobodyAnswersGetsItsEscapeAnswer_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << 0 << mb::IdOk;
+    QTest::newRow("OK, Cancel") << 1 << mb::IdCancel;
+    QTest::newRow("Abort, Retry, Ignore") << (2 | mb::DefaultButton2) << mb::IdAbort;
+    QTest::newRow("Yes, No, Cancel") << (3 | mb::Question) << mb::IdCancel;
+    QTest::newRow("Yes, No with Yes the default") << (4 | mb::Question) << mb::IdNo;
+    QTest::newRow("Retry, Cancel") << 5 << mb::IdCancel;
+}
+
+void TestDialogs::aBoxNobodyAnswersGetsItsEscapeAnswer() {
+    QFETCH(int, style);
+    QFETCH(int, answer);
+    setDialogs(nullptr);
+    setProgramDialogs(nullptr);
+    QCOMPARE(MsgBox(QStringLiteral("Would you like to remove the file?"), style), answer);
+    QCOMPARE(escapeAnswer(style), answer);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -6,6 +6,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/ReadableBoxes.h"
+#include "platform/ui/TypedAhead.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -189,6 +190,7 @@ void TestFileDialog::initTestCase() {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     installWidgetDialogs();
+    installTypedAhead();
     // The boxes as the program has them.
     installReadableBoxes();
 }

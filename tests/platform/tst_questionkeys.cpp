@@ -5,6 +5,7 @@
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/InputRules.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/TypedAhead.h"
 
@@ -101,12 +102,14 @@ class TestQuestionKeys : public QObject {
 
 private slots:
     void initTestCase() {
-        installInputGuards();
         installWidgetDialogs();
+        installInputRules();
     }
 
     void onlyWhatThePersonMeansAnswers_data() {
-        QTest::addColumn<QString>("why");     // "command": a command asks; "leaving": the box is left
+        // "command": a command asks; "leaving": the box is left by a click on the second box; "Tab":
+        // by Tab, for the second box, which holds "Xyz" (Tab selects it: what is typed replaces it)
+        QTest::addColumn<QString>("why");
         QTest::addColumn<int>("typedAtMs");   // when typing on starts after the question came up
         QTest::addColumn<QString>("typedOn"); // typed at the question, "\b" a Backspace
         QTest::addColumn<int>("answerAtMs");  // when the deliberate answer comes
@@ -161,6 +164,28 @@ private slots:
         QTest::newRow("leaving, typing on at 1 s, Escape: nowhere")
             << "leaving" << 1000 << "abcdefgh ijk" << 1800 << "Escape" << mb::IdNo << "Ann"
             << "";
+        // Left by Tab for a box that holds text: Yes puts what was typed there as typing after the Tab
+        // would, in place of what it held; No and Escape keep the person where they were.
+        for (const int at : {100, 2000}) {
+            const QString when = at == 100 ? QStringLiteral(" at 0.1 s") : QStringLiteral(" at 2 s");
+            const auto row = [&](const char* how, int expected, const char* second) {
+                QTest::newRow(qPrintable(QStringLiteral("Tab, typing on") + when + QStringLiteral(", ") +
+                                         QLatin1String(how)))
+                    << "Tab" << at << "abc" << at + 400 << how << expected << "Ann" << second;
+            };
+            row("Alt+Y", mb::IdYes, "abc");
+            row("Enter", mb::IdYes, "abc");
+            row("click Yes", mb::IdYes, "abc");
+            row("Alt+N", mb::IdNo, "Xyz");
+            row("Escape", mb::IdNo, "Xyz");
+        }
+        // A quick deliberate answer, and the person types on into the box the Tab went to.
+        QTest::newRow("Tab, Alt+Y at 0.2 s, then typing")
+            << "Tab" << -1 << "" << 200 << "Alt+Y" << mb::IdYes << "Ann"
+            << "Xyz";
+        QTest::newRow("Tab, Enter at 0.2 s, then typing")
+            << "Tab" << -1 << "" << 200 << "Enter" << mb::IdYes << "Ann"
+            << "Xyz";
     }
 
     void onlyWhatThePersonMeansAnswers() {
@@ -174,6 +199,11 @@ private slots:
         QFETCH(QString, second);
         Form form;
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        const bool byTab = why == QLatin1String("Tab");
+        if (byTab) {
+            form.second->setFocus();
+            QTest::keyClicks(form.second, QStringLiteral("Xyz"));
+        }
         form.entry->setFocus();
         QTest::keyClicks(form.entry, QStringLiteral("Ann"));
 
@@ -212,8 +242,11 @@ private slots:
                 shown = true;
                 return ask();
             });
-            QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
-                              form.second->mapTo(&form.window, form.second->rect().center()));
+            if (byTab)
+                QTest::keyClick(form.entry, Qt::Key_Tab);
+            else
+                QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
+                                  form.second->mapTo(&form.window, form.second->rect().center()));
         }
         QTRY_VERIFY(asked.answer != 0);
         QVERIFY(asked.shown);
@@ -229,10 +262,65 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(form.entry->text(), entry);
         QCOMPARE(form.second->text(), second);
-        if (why == QLatin1String("leaving"))
-            QVERIFY((expected == mb::IdYes ? form.second : form.entry)->hasFocus());
+        if (why != QLatin1String("command"))
+            QTRY_VERIFY((expected == mb::IdYes ? form.second : form.entry)->hasFocus());
         else
             QVERIFY(form.entry->hasFocus());
+        // The very next keys go on where the person is, as without the question: after a Tab, in
+        // place of what the box held.
+        if (byTab && expected == mb::IdYes && typedAtMs < 0) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("def"));
+            QCOMPARE(form.second->text(), QStringLiteral("def"));
+        }
+    }
+
+    // A question that ends without an answer (the window it was asked over goes and takes it along,
+    // or the program closes it) was answered by nobody: it counts as its Escape answer, never as its
+    // default button, and what needs a Yes does not run.
+    void aQuestionEndingUnansweredCountsAsEscape_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("windowGoes"); // else the box is closed without a button
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Yes, No with Yes the default; its window goes")
+            << (mb::YesNo | mb::Question) << true << mb::IdNo;
+        QTest::newRow("Yes, No, Cancel; its window goes")
+            << (mb::YesNoCancel | mb::Question) << true << mb::IdCancel;
+        QTest::newRow("OK, Cancel; its window goes") << mb::OkCancel << true << mb::IdCancel;
+        QTest::newRow("Abort, Retry, Ignore with Ignore the default; its window goes")
+            << (mb::AbortRetryIgnore | mb::DefaultButton3) << true << mb::IdAbort;
+        QTest::newRow("Yes, No with Yes the default; closed without a button")
+            << (mb::YesNo | mb::Exclamation) << false << mb::IdNo;
+    }
+    void aQuestionEndingUnansweredCountsAsEscape() {
+        QFETCH(int, style);
+        QFETCH(bool, windowGoes);
+        QFETCH(int, expected);
+        auto* form = new Form;
+        QPointer<QWidget> window = &form->window;
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        form->entry->setFocus();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = true;
+            if (windowGoes)
+                delete form;
+            else
+                box->done(0);
+        });
+        bool removed = false;
+        WidgetDialogs real;
+        const int answer =
+            real.messageBox(QStringLiteral("Would you like to remove the file?"), style, ProgramName);
+        if (answer == mb::IdYes || answer == mb::IdOk || answer == mb::IdIgnore)
+            removed = true;
+        QVERIFY(shown);
+        QCOMPARE(answer, expected);
+        QVERIFY(!removed);
+        QCOMPARE(window.isNull(), windowGoes);
+        if (!windowGoes)
+            delete form;
     }
 
     // A box a window shows itself (Qt's own question, as a file dialog's) is guarded the same way:

@@ -5,6 +5,7 @@
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/TypedAhead.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,7 @@ private slots:
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         platform::installWidgetDialogs();
+        platform::installTypedAhead();
         m_programFolder = QCoreApplication::applicationDirPath();
         m_programFiles = filesIn(m_programFolder);
         QVERIFY(m_cwd.isValid());

@@ -531,6 +531,93 @@ private slots:
         }
     }
 
+    // An answer Cancel left on show but not stored is marked as not saved, stays so when its category
+    // shows again, and is asked about again at the next answer given here (to another condition)
+    // and as the window closes: never stored, nor lost, without a word.
+    void anUnsavedAnswerIsMarkedAndAskedAboutAgain_data() {
+        QTest::addColumn<QString>("then"); // "another answer", "Set All" or "Close"
+        QTest::addColumn<int>("reply");    // to the second question about it
+        QTest::addColumn<int>("stored");   // what the database holds for it afterwards
+        QTest::addColumn<bool>("unsaved"); // still marked as not saved
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("another answer, Yes stores it")
+            << "another answer" << mb::IdYes << 2 << false << false;
+        QTest::newRow("another answer, No takes the other screen's")
+            << "another answer" << mb::IdNo << 1 << false << false;
+        QTest::newRow("another answer, Cancel again keeps it")
+            << "another answer" << mb::IdCancel << 1 << true << false;
+        QTest::newRow("Set All of another category, Yes stores it")
+            << "Set All" << mb::IdYes << 2 << false << false;
+        QTest::newRow("Close, Yes stores it and closes") << "Close" << mb::IdYes << 2 << false << true;
+        QTest::newRow("Close, No takes the other screen's and closes")
+            << "Close" << mb::IdNo << 1 << false << true;
+        QTest::newRow("Close, Cancel keeps the window open") << "Close" << mb::IdCancel << 1 << true << false;
+    }
+    void anUnsavedAnswerIsMarkedAndAskedAboutAgain() {
+        QFETCH(QString, then);
+        QFETCH(int, reply);
+        QFETCH(int, stored);
+        QFETCH(bool, unsaved);
+        QFETCH(bool, closed);
+        LoggedIn env;
+        const int person = addPerson("Ula", "Unsaved");
+        const QVector<int> general = codesOf("MHGeneral");
+        const QVector<int> skin = codesOf("MHSkin");
+        CheckList list(person);
+        const QString condition = list.box(2)->text();
+        // Another screen answers Yes; this window gives Unknown, and the question is answered Cancel.
+        db().execute("Update MedicalHistory Set Response = 1 Where PeopleID = ? And CodeTableID = ?",
+                     {person, general.at(2)});
+        env.boxes().answers.enqueue(mb::IdCancel);
+        list.rightClick(2);
+        QCOMPARE(env.boxes().shown.size(), 1);
+        QCOMPARE(answer(person, general.at(2)), 1);
+        QCOMPARE(list.box(2)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(list.box(2)->text(), condition + records::MHNotSavedMark);
+        // Shown again with its category, it is still there, and still marked.
+        list.choose("Skin");
+        QVERIFY(!list.box(2)->text().endsWith(records::MHNotSavedMark));
+        list.choose("General");
+        QCOMPARE(list.box(2)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(list.box(2)->text(), condition + records::MHNotSavedMark);
+        QCOMPARE(env.boxes().shown.size(), 1);
+
+        env.boxes().answers.enqueue(reply);
+        if (then == QLatin1String("another answer")) {
+            list.leftClick(4);
+            QCOMPARE(answer(person, general.at(4)), 1); // the new answer is stored all the same
+        } else if (then == QLatin1String("Set All")) {
+            list.choose("Skin");
+            control<QPushButton>(list.w.data(), "butSetAll_1")->click();
+            QCOMPARE(answer(person, skin.at(0)), 2);
+            list.choose("General");
+        } else {
+            list.w->comExit_Click();
+        }
+        QCOMPARE(env.boxes().shown.size(), 2);
+        const QString asked = env.boxes().last().text;
+        QVERIFY2(
+            asked.contains(condition + QStringLiteral(": other screen \"Yes\", this window \"Unknown\"")),
+            qPrintable(asked));
+        QCOMPARE(answer(person, general.at(2)), stored);
+        if (closed) {
+            QTRY_VERIFY(list.w.isNull());
+            return;
+        }
+        QVERIFY(list.w->isVisible());
+        QCOMPARE(list.box(2)->checkState(), stored == 1 && !unsaved ? Qt::Checked : Qt::PartiallyChecked);
+        QCOMPARE(list.box(2)->text().endsWith(records::MHNotSavedMark), unsaved);
+        // Clear Fields gives up what was not stored: the box shows what is.
+        if (unsaved) {
+            control<QPushButton>(list.w.data(), "comClearFields")->click();
+            QCOMPARE(list.box(2)->checkState(), Qt::Checked);
+            QCOMPARE(list.box(2)->text(), condition);
+            list.w->comExit_Click();
+            QTRY_VERIFY(list.w.isNull());
+            QCOMPARE(env.boxes().shown.size(), 2);
+        }
+    }
+
     // Set All stops at its first failed write; what it stored before shows, the rest is unchanged.
     void setAllStopsAtAFailedWrite() {
         LoggedIn env;

@@ -9,6 +9,7 @@
 #include "platform/ui/BoxTip.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
+#include "platform/ui/InputRules.h"
 #include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TabRows.h"
 #include "platform/ui/TypedAhead.h"
@@ -147,10 +148,7 @@ class TestRecordInput : public QObject {
 
 private slots:
     // The boxes behave as in the program.
-    void initTestCase() {
-        platform::installInputGuards();
-        platform::installReadableBoxes();
-    }
+    void initTestCase() { platform::installInputRules(); }
 
     // Every way of typing a date, through the record window's Birth Date and its Save: what is
     // stored, or the refusal that names the field and keeps the focus, with nothing stored.
@@ -690,9 +688,11 @@ void TestRecordInput::keysThroughTheTabsAndSubTabs() {
     const auto place = [&] {
         return qMakePair(tabs->currentIndex(), tabs->currentIndex() == 0 ? personal->currentIndex() : -1);
     };
+    // The keys are on an entry of the page shown (a box, a list), never on a command's button.
     const auto onPage = [&] {
         QWidget* page = tabs->currentIndex() == 0 ? personal->currentWidget() : tabs->currentWidget();
-        return page->isAncestorOf(QApplication::focusWidget());
+        QWidget* keys = QApplication::focusWidget();
+        return page->isAncestorOf(keys) && !qobject_cast<QAbstractButton*>(keys);
     };
     w.box(QStringLiteral("tbFirst"))->setFocus();
     QList<QPair<int, int>> walked;
@@ -717,6 +717,30 @@ void TestRecordInput::keysThroughTheTabsAndSubTabs() {
         pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(place(), qMakePair(0, records::PersonalTabCount - 1));
     QVERIFY(onPage());
+
+    // A page left from one of its buttons (Employers' Remove) gives the keys to its first box when
+    // it comes forward again, by Ctrl+Tab or by a click on its tab: what is typed goes there.
+    const auto cameBackToItsBox = [&](const char* how, const std::function<void()>& back) {
+        personal->setCurrentIndex(records::SubTabEmployers);
+        realClick(w.c<QAbstractButton>(QStringLiteral("comlvEmployerRemove")));
+        env.boxes().shown.clear();
+        QVERIFY(w.c<QAbstractButton>(QStringLiteral("comlvEmployerRemove"))->hasFocus());
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(place(), qMakePair(0, int(records::SubTabAllergies)));
+        QVERIFY(onPage());
+        back();
+        QCOMPARE(place(), qMakePair(0, int(records::SubTabEmployers)));
+        QVERIFY2(QApplication::focusWidget() == w.box(QStringLiteral("tbEmployerCompany")), how);
+        typeKeys(QStringLiteral("Acme"));
+        QCOMPARE(w.box(QStringLiteral("tbEmployerCompany"))->text(), QStringLiteral("Acme"));
+        w.box(QStringLiteral("tbEmployerCompany"))->clear();
+    };
+    cameBackToItsBox("by Ctrl+Shift+Tab",
+                     [] { pressKey(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier); });
+    cameBackToItsBox("by a click on its tab", [&] {
+        QTest::mouseClick(w.w->window()->windowHandle(), Qt::LeftButton, {},
+                          tabOf(w.w, QStringLiteral("sstPersonal"), records::SubTabEmployers));
+    });
     QVERIFY(env.quiet());
 }
 

@@ -10,6 +10,7 @@
 #include "shell/WindowOpeners.h"
 #include "shell/forMDIMain.h"
 #include "tasks/forAlerts.h"
+#include "tasks/forToDoList.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -101,6 +102,16 @@ QString id(int alert) {
     return QString::number(alert);
 }
 
+// Openers whose to-do list writes down the person and the day it is opened for.
+WindowOpeners recordingToDoLists(QStringList& opened) {
+    WindowOpeners openers;
+    openers.toDoList = [&opened](Session&, Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
+        opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
+        return new QWidget;
+    };
+    return openers;
+}
+
 } // namespace
 
 class AlertWindowTest : public QObject {
@@ -122,6 +133,8 @@ private slots:
     void clearRemovesSelectedAndClosesWhenEmpty();
     void rowsChangedUnderneathLeaveQuietly();
     void goToOpensTheToDoListOnItsDay();
+    void goToWaitsForTheDialogOverTheMainWindow();
+    void toDoListsShowTheAlertsAsTheyNowAre();
     void pollAndWindowWorkInTheSessionTheyAreHanded();
     void closingReleasesThisScreensHolds();
     void soundFileThatCannotPlayIsToldOnce();
@@ -418,12 +431,7 @@ void AlertWindowTest::rowsChangedUnderneathLeaveQuietly() {
 void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     Screen s;
     QStringList opened;
-    WindowOpeners openers;
-    openers.toDoList = [&](Session&, Workspace&, int peopleID, const QDateTime& date) -> QWidget* {
-        opened << QStringLiteral("%1 %2").arg(peopleID).arg(date.date().toString(Qt::ISODate));
-        return new QWidget;
-    };
-    forMDIMain main(session(), openers);
+    forMDIMain main(session(), recordingToDoLists(opened));
     s.workspace = &main;
     const int bob = s.t.addAlert(s.t.add(toDo(2, jan(20), QTime(9, 0))), QDateTime(jan(15), QTime(9, 0)));
     const int blank = s.t.addAlert(s.t.add(toDo(0, jan(16), QTime(9, 0))), QDateTime(jan(15), QTime(9, 5)));
@@ -457,6 +465,71 @@ void AlertWindowTest::goToOpensTheToDoListOnItsDay() {
     QCOMPARE(opened.size(), 1);
     QCOMPARE(s.t.pf.boxes.shown.size(), boxes);
     QCOMPARE(s.column("ID"), (QStringList{id(blank), id(bob)}));
+}
+
+// With a dialog over the main window waiting for an answer (a print window), Go To opens nothing
+// underneath it: the dialog comes forward, and the list opens once it is answered.
+void AlertWindowTest::goToWaitsForTheDialogOverTheMainWindow() {
+    Screen s;
+    QStringList opened;
+    forMDIMain main(session(), recordingToDoLists(opened));
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    s.workspace = &main;
+    const int bob = s.t.addAlert(s.t.add(toDo(2, jan(20), QTime(9, 0))), QDateTime(jan(15), QTime(9, 0)));
+    s.poll();
+    QVERIFY(s.window());
+
+    auto* dialog = new QDialog(&main);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    s.window()->activateWindow();
+    s.select({id(bob)});
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(session().CurrentPeopleID, 2);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+
+    // Another Go To meanwhile waits as well; both open once the dialog is answered.
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QVERIFY(opened.isEmpty());
+    dialog->accept();
+    QTRY_COMPARE(opened.size(), 2);
+    QCOMPARE(opened.first(), QStringLiteral("2 2026-01-20"));
+    delete dialog;
+
+    // With nothing in the way it opens at once.
+    QTest::mouseClick(s.c<QPushButton>("butGoTo"), Qt::LeftButton);
+    QCOMPARE(opened.size(), 3);
+}
+
+// A to-do list open shows an alert as it now is: once the alert window clears it, the list reads
+// its rows again and shows no alert for the to-do; a postponed one still shows.
+void AlertWindowTest::toDoListsShowTheAlertsAsTheyNowAre() {
+    Screen s;
+    const int cleared = s.due(1, QTime(10, 0), QStringLiteral("Clear me"));
+    const int postponed = s.due(1, QTime(10, 40), QStringLiteral("Later"));
+    s.t.db().execute(QStringLiteral("Update ToDoList Set AlertMinutes = 15"));
+    forToDoList toDos(session(), 1, QDateTime(jan(15), QTime(8, 0)));
+    toDos.setAttribute(Qt::WA_DeleteOnClose, false);
+    toDos.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toDos));
+    auto* listed = control<platform::ListView>(&toDos, QStringLiteral("lvToDo"));
+    const auto alertOf = [&](const QString& description) {
+        const int row = listed->findRow(QStringLiteral("Description"), description);
+        return row < 0 ? QStringLiteral("not listed") : listed->cellText(row, QStringLiteral("Alert"));
+    };
+    QCOMPARE(alertOf(QStringLiteral("Clear me")), QStringLiteral("15"));
+    s.poll();
+    s.select({id(postponed)});
+    QTest::mouseClick(s.c<QPushButton>("butPostPone"), Qt::LeftButton);
+    s.select({id(cleared)});
+    QTest::mouseClick(s.c<QPushButton>("butClear"), Qt::LeftButton);
+    QCOMPARE(alertOf(QStringLiteral("Clear me")), QString());
+    QCOMPARE(alertOf(QStringLiteral("Later")), QStringLiteral("15"));
+    toDos.close();
 }
 
 // A poll in a session of its own claims that session's user's alerts through its connection; the

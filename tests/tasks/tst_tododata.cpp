@@ -139,6 +139,10 @@ private slots:
             const QString all = steps.join(QLatin1String("; "));
             QVERIFY2(!steps.isEmpty(), qPrintable(all));
             for (const QString& step : std::as_const(steps)) {
+                // A subquery's heading (whether a to-do's alert is still to come): its own search
+                // follows as a step of its own.
+                if (step.startsWith(QLatin1String("EXECUTE CORRELATED SCALAR SUBQUERY")))
+                    continue;
                 QVERIFY2(step.contains(QLatin1String(" USING ")), qPrintable(all)); // no plain scan
                 QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(all));
             }

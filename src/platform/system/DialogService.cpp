@@ -15,6 +15,12 @@ int defaultAnswer(int style) {
     return sets[buttons < 6 ? buttons : 0][defaultIndex];
 }
 
+int escapeAnswer(int style) {
+    static const int answers[6] = {mb::IdOk, mb::IdCancel, mb::IdAbort, mb::IdCancel, mb::IdNo, mb::IdCancel};
+    const int buttons = style & 0x7;
+    return answers[buttons < 6 ? buttons : 0];
+}
+
 namespace {
 
 // Without a screen: the box goes to the error output, so that nothing is lost silently.
@@ -22,7 +28,7 @@ class ConsoleDialogs : public DialogService {
 public:
     int messageBox(const QString& text, int style, const std::optional<QString>& caption) override {
         QTextStream(stderr) << (caption ? *caption : ProgramName) << ": " << text << '\n';
-        return defaultAnswer(style);
+        return escapeAnswer(style);
     }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;

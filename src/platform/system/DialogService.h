@@ -34,8 +34,12 @@ inline constexpr int IdYes = 6;
 inline constexpr int IdNo = 7;
 } // namespace mb
 
-// The answer of a box that is closed without a choice: the default button of its button set.
+// The answer of a box whose default button is pressed (Enter): the default button of its set.
 int defaultAnswer(int style);
+// The answer of a box that ends without a choice (its window went, the program ended, there is no
+// screen to ask on): the answer Escape gives, which lets nothing go ahead that needs a Yes: Cancel
+// where the set has it, No for Yes and No, Abort for Abort, Retry and Ignore, and OK alone.
+int escapeAnswer(int style);
 
 // The caption shown when a box is given no caption, or an empty one: every box the program shows
 // carries its title, also before anyone has logged in.
@@ -85,7 +89,7 @@ DialogService& dialogs();
 void setDialogs(DialogService* service);
 // The service the program runs with when nobody replaced it: the program installs the dialogs on
 // screen (platform/ui) at start-up. Until then, and in programs without windows, a box is written
-// to the error output and gets the default answer of its button set; file and input dialogs are
+// to the error output and gets its Escape answer (nobody answered it); file and input dialogs are
 // cancelled. nullptr goes back to that.
 void setProgramDialogs(DialogService* service);
 

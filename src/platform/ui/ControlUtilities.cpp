@@ -529,17 +529,19 @@ QWidget* FirstEntry(QWidget* window) {
     return emptyList ? emptyList : setting;
 }
 
-void FocusFirstEntry(QWidget* window) {
+void FocusFirstEntry(QWidget* window, Qt::FocusReason reason) {
     if (!window)
         return;
+    // A list without rows is no choice of the window's own (the toolkit gives a window's first
+    // control the keys as it shows): nothing typed there goes anywhere.
     QWidget* entry = window->focusWidget();
-    if (!isEntry(entry, window))
+    if (!isEntry(entry, window) || isEmptyList(entry))
         entry = FirstEntry(window);
     if (!entry)
         return;
     // The window's own choice is only remembered until its window is active: it is given now.
     if (!entry->hasFocus())
-        entry->setFocus(Qt::OtherFocusReason);
+        entry->setFocus(reason);
     if (auto* view = qobject_cast<QAbstractItemView*>(entry))
         ChooseFirstRow(view);
 }
@@ -575,6 +577,70 @@ bool BlockedByModal(const QWidget* widget) {
             return false;
     }
     return true;
+}
+
+namespace {
+
+// Waits, for WhenNotBlocked, until the modal window in the way has gone.
+class WaitForModal : public QObject {
+public:
+    WaitForModal(QWidget* window, std::function<void()> act) : QObject(window), m_act(std::move(act)) {}
+
+    // Runs the action when nothing blocks the window any more, else waits for the modal window on
+    // top to go.
+    void tryNow() {
+        if (!m_act)
+            return; // ran already
+        auto* window = static_cast<QWidget*>(parent());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!BlockedByModal(window) || !modal) {
+            const std::function<void()> act = std::move(m_act);
+            deleteLater();
+            act();
+            return;
+        }
+        m_modal = modal;
+        modal->installEventFilter(this);
+        connect(modal, &QObject::destroyed, this, &WaitForModal::again, Qt::UniqueConnection);
+        // The answer it waits for comes first: it is shown over everything.
+        modal->raise();
+        modal->activateWindow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_modal && event->type() == QEvent::Hide)
+            again();
+        return false;
+    }
+
+private:
+    // Judged once the modal window has left the modal ones.
+    void again() {
+        if (m_modal) {
+            m_modal->removeEventFilter(this);
+            disconnect(m_modal, nullptr, this, nullptr);
+        }
+        QTimer::singleShot(0, this, &WaitForModal::tryNow);
+    }
+
+    std::function<void()> m_act;
+    QPointer<QWidget> m_modal;
+};
+
+} // namespace
+
+void TellKeysArrived(QWidget* control, Qt::FocusReason reason) {
+    if (!control || control->window()->focusWidget() != control || QApplication::focusWidget() == control)
+        return;
+    QFocusEvent arrived(QEvent::FocusIn, reason);
+    QApplication::sendEvent(control, &arrived);
+}
+
+void WhenNotBlocked(QWidget* window, std::function<void()> act) {
+    if (!window || !act)
+        return;
+    (new WaitForModal(window, std::move(act)))->tryNow();
 }
 
 bool IsWithin(const QWidget* control, const QWidget* widget) {

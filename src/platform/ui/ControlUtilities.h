@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QAbstractItemView;
@@ -114,10 +115,11 @@ void RevealControl(QWidget* control);
 // and a list without rows when an entry follows it); in a window of settings alone, its first
 // check box or option; nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
-// Puts the focus on the window's first entry field or list, unless the focus is on one of the
-// window's entries already (the window chose it). A list in focus without a current row gets its
-// first row (ChooseFirstRow).
-void FocusFirstEntry(QWidget* window);
+// Puts the focus on the window's (or page's) first entry field or list, unless the focus is on one
+// of its entries already (the window chose it; a list without rows does not count), for `reason` (a page
+// turned by a key gets it as a Tab gives it: a box shows its text selected). A list in focus without a
+// current row gets its first row (ChooseFirstRow).
+void FocusFirstEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason);
 // A list with rows and none current makes its first row current and chosen, so that the row it
 // shows as current is the one its commands act on; where several rows may be chosen, the row is
 // only marked.
@@ -129,6 +131,18 @@ bool CloseWindowFrame(QWidget* window);
 // Whether a modal window that `widget` is not part of is up, so that a person could not reach it
 // now: what the program makes again of a person's click or keys never goes to such a control.
 bool BlockedByModal(const QWidget* widget);
+// Runs `act` once no modal window keeps the person from `window`: at once when none does. Else the
+// modal window that does, which waits for an answer, is brought forward, and `act` runs when it
+// has gone, and every one that came over the window meanwhile; nothing runs when `window` goes
+// first. A window opened from outside (the alert window's go-to) so opens where the person can use
+// it, never underneath a dialog.
+void WhenNotBlocked(QWidget* window, std::function<void()> act);
+// Tells `control`, which has the keys of its window, that they came by `reason` when its window
+// does not have them yet itself (a question over it has just gone, and the window system hands
+// them back a moment later), as an active window tells it at once: a box reached by Tab or an
+// access key shows its text selected, so that what is typed next replaces it. Nothing when the
+// window has the keys.
+void TellKeysArrived(QWidget* control, Qt::FocusReason reason);
 // Whether `widget` is `control` or part of it: one of its children, or of its own pop-ups (a
 // drop-down's list, a date's calendar, a context menu), which are windows of their own.
 bool IsWithin(const QWidget* control, const QWidget* widget);

@@ -3,7 +3,6 @@
 #include "ControlUtilities.h"
 #include "FileDialog.h"
 #include "ModalDialog.h"
-#include "TypedAhead.h"
 #include "TypingPlace.h"
 
 #include <QAbstractButton>
@@ -86,8 +85,6 @@ MessagesAbout::~MessagesAbout() {
 void installWidgetDialogs() {
     static WidgetDialogs widgetDialogs;
     setProgramDialogs(&widgetDialogs);
-    // Every message box on screen, also one a window shows itself, takes no typing as its answer.
-    installTypedAhead();
     static bool following = false;
     if (!following && qApp) {
         following = true;
@@ -151,12 +148,13 @@ int WidgetDialogs::messageBox(const QString& text, int style, const std::optiona
     const MessageReturn back;
     box->exec();
     back.restore();
-    // A box its window took along when it went had no button chosen.
+    // A box its window took along when it went, or that the program's end closed, had no button
+    // chosen: nobody answered it, and nothing that needs a Yes may run.
     const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
     for (const auto& choice : set)
         if (choice.button == clicked)
             return choice.id;
-    return set.last().id == mb::IdCancel ? mb::IdCancel : defaultAnswer(style);
+    return escapeAnswer(style);
 }
 
 std::optional<QString> WidgetDialogs::inputBox(const QString& prompt, const QString& caption,

@@ -2,6 +2,7 @@
 
 #include "BoxTip.h"
 #include "ControlUtilities.h"
+#include "InputRules.h"
 #include "LeaveCheck.h"
 
 #include "platform/system/HiddenCharacters.h"
@@ -245,6 +246,8 @@ void actOn(const AccessTarget& target) {
         button->click();
     } else {
         widget->setFocus(Qt::ShortcutFocusReason);
+        // Also when a question the leave asked had the keys meanwhile.
+        TellKeysArrived(widget, Qt::ShortcutFocusReason);
     }
 }
 
@@ -257,8 +260,10 @@ void focusNextOf(const QList<AccessTarget>& targets) {
             at = i;
     }
     const AccessTarget& next = targets.at((at + 1) % targets.size());
-    if (next.widget && LeaveCheck::mayLeaveFor(next.widget))
+    if (next.widget && LeaveCheck::mayLeaveFor(next.widget)) {
         next.widget->setFocus(Qt::ShortcutFocusReason);
+        TellKeysArrived(next.widget, Qt::ShortcutFocusReason);
+    }
 }
 
 // Ctrl+Tab, Ctrl+Page Down (forward) and Ctrl+Shift+Tab, Ctrl+Page Up (back): 1, -1 or 0.
@@ -372,11 +377,12 @@ bool turnPage(QWidget* focused, int step) {
         return true;
     for (const auto& [tabs, index] : next)
         tabs->setCurrentIndex(index);
-    QWidget* now = QApplication::focusWidget();
-    if (!page->isAncestorOf(now) || !now->isVisible()) {
-        if (QWidget* entry = FirstEntry(page))
-            entry->setFocus(Qt::TabFocusReason);
-    }
+    // The page shown gives the keys to its entry: the tab control hands them to the control the
+    // page had last, a command's button as well (Delete), where typing goes nowhere.
+    FocusFirstEntry(page, Qt::TabFocusReason);
+    // Also when a question the leave asked had the keys meanwhile.
+    if (QWidget* entry = page->window()->focusWidget(); entry && page->isAncestorOf(entry))
+        TellKeysArrived(entry, Qt::TabFocusReason);
     return true;
 }
 
@@ -562,13 +568,10 @@ int TypedChoice(const QComboBox* box, const QString& typed, int current) {
 
 void installInputGuards() {
     static QPointer<Guards> guards;
-    if (!qApp)
+    if (guards || !qApp)
         return;
-    if (!guards)
-        guards = new Guards(qApp);
-    // Installed again, the guards are the first to see the keys.
-    qApp->removeEventFilter(guards);
-    qApp->installEventFilter(guards);
+    guards = new Guards(qApp);
+    PlaceInputRule(InputRule::InputGuards, guards);
 }
 
 QWidget* TextBoxTakingTyping(QWidget* widget) {

@@ -8,7 +8,8 @@ class QWidget;
 namespace platform {
 
 // What the keyboard and the clipboard may do in every window, kept in one place for the whole
-// program (installInputGuards, once, after the application object exists):
+// program (installInputGuards, once, after the application object exists; InputRules.h installs it
+// with the program's other rules, in their order):
 //
 // - Paste (Ctrl+V, Shift+Insert, the middle button) into a one-line or multi-line text box takes
 //   the clipboard's text, and nothing when the clipboard is empty or holds no text. Qt's own paste
@@ -28,9 +29,6 @@ namespace platform {
 // - In a child window of the main window's workspace, Alt and a letter underlined on that window
 //   (a button, a label's field, a tab) acts there; the main window's menus keep their letters
 //   while no such control is active.
-//
-// Called again, it puts the guards before any filter of the application's events installed since
-// (a workspace takes Ctrl+Tab for itself).
 void installInputGuards();
 
 // A one-line box that takes a file's name (the file dialog's) has this property set true: a tab

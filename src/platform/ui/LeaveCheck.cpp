@@ -1,6 +1,7 @@
 #include "LeaveCheck.h"
 
 #include "ControlUtilities.h"
+#include "InputRules.h"
 #include "TypedAhead.h"
 
 #include <QAbstractButton>
@@ -36,11 +37,12 @@ QWidget* clickFocusTarget(QWidget* target) {
 
 class Filter : public QObject {
 public:
+    // Made, and put in its place among the program's rules, when it is first needed.
     static Filter& instance() {
         static QPointer<Filter> filter;
         if (!filter) {
             filter = new Filter(qApp);
-            qApp->installEventFilter(filter);
+            PlaceInputRule(InputRule::LeaveCheck, filter);
         }
         return *filter;
     }
@@ -114,6 +116,9 @@ protected:
             return false;
         }
         if (type == QEvent::KeyPress || type == QEvent::Shortcut) {
+            // A key that goes on after its question (sent again below) is checked no more.
+            if (m_passing)
+                return false;
             // Keys reach the widgets before they move the focus.
             if (!watched->isWidgetType())
                 return type == QEvent::Shortcut && commandShortcut();
@@ -148,11 +153,36 @@ private:
         bool asked = false;
         // An access key goes to its control; a label's goes to the box it names.
         QWidget* to = nullptr;
+        Qt::FocusReason reason = Qt::ShortcutFocusReason;
         if (event->type() == QEvent::Shortcut) {
             auto* label = qobject_cast<QLabel*>(target);
             to = label && label->buddy() ? label->buddy() : target;
+        } else {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            reason = back ? Qt::BacktabFocusReason : Qt::TabFocusReason;
         }
-        return !allowsLeave(control, asked, to);
+        const QPointer<QWidget> left = control;
+        const QPointer<QWidget> receiver = target;
+        if (!allowsLeave(control, asked, to))
+            return true;
+        if (!asked)
+            return false;
+        // Gone while the question was up (its window closed): there is nothing to go on in.
+        if (!left || !receiver)
+            return true;
+        // The question had the keys: the key goes on now, and the control it takes them to is told
+        // how they came even where its window has them back only a moment later (a box reached by
+        // Tab shows its text selected, so that what is typed next replaces it, as without the
+        // question).
+        m_passing = true;
+        QApplication::sendEvent(receiver, event);
+        m_passing = false;
+        if (!left)
+            return true;
+        if (QWidget* reached = left->window()->focusWidget(); reached && reached != left)
+            TellKeysArrived(reached, reason);
+        return true;
     }
 
     // A command's own shortcut (a menu item's, a window's Escape) leaves the box for the command,
@@ -239,9 +269,14 @@ private:
 
     using QObject::QObject;
     QPointer<QObject> m_swallowRelease;
+    bool m_passing = false;
 };
 
 } // namespace
+
+void LeaveCheck::install() {
+    Filter::instance();
+}
 
 void LeaveCheck::watch(QWidget* control, Check check) {
     Filter& filter = Filter::instance();

@@ -36,6 +36,10 @@ public:
     // Returns whether the text may be left; sets `asked` when it showed a box. It must not throw.
     using Check = std::function<bool(bool& asked)>;
 
+    // Puts the checks in their place among the program's rules (InputRules.h); watching the first
+    // control does it too.
+    static void install();
+
     // Watches `control` and its children; the check ends with the control.
     static void watch(QWidget* control, Check check);
     static void unwatch(QWidget* control);

@@ -308,6 +308,18 @@ int ListView::findRow(const QString& caption, const QString& text) const {
     return -1;
 }
 
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeWidget::currentChanged(current, previous);
+    if (!current.isValid() || !isColumnHidden(current.column()))
+        return;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (!isColumnHidden(column)) {
+            selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
+}
+
 QTreeWidgetItem* ListView::selectedRow() const {
     const auto items = selectedItems();
     return items.isEmpty() ? nullptr : items.first();

@@ -101,6 +101,12 @@ public:
     int sortedColumn() const { return m_sortColumn; }
     Qt::SortOrder sortedOrder() const { return m_sortOrder; }
 
+protected:
+    // The current cell stays in a column that shows: the keys move from it (Home, End, the arrows,
+    // a letter), and from a hidden column (a row's key, width 0) they would choose the first row
+    // shown again, whatever row they reached.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 signals:
     // A row was double-clicked or Enter was pressed on it: open it for modification.
     void rowActivated(QTreeWidgetItem* item);

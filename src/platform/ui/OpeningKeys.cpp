@@ -1,6 +1,7 @@
 #include "OpeningKeys.h"
 
 #include "ControlUtilities.h"
+#include "InputRules.h"
 #include "TypedAhead.h"
 
 #include <QAbstractItemView>
@@ -8,7 +9,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHash>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 
 namespace platform {
 
@@ -27,6 +33,20 @@ bool toolkitDialog(const QObject* dialog) {
     return dialog->property(QuestionWindowProperty).toBool();
 }
 
+constexpr const char* FollowedProperty = "kvPagesGiveKeys";
+
+// A page of `tabs` came forward: when the keys were in the tab control (on the page left, which the
+// tab control hands them on from, or on the page itself), they go to the page's first entry, as a
+// Tab gives them, unless they are on one of its entries already. On the tab strip they stay, where
+// the arrows choose the tab.
+void pageCameForward(QTabWidget* tabs) {
+    QWidget* page = tabs->currentWidget();
+    QWidget* keys = tabs->window()->focusWidget();
+    if (!page || !keys || qobject_cast<QTabBar*>(keys) || (keys != tabs && !tabs->isAncestorOf(keys)))
+        return;
+    FocusFirstEntry(page, Qt::TabFocusReason);
+}
+
 class Rules : public QObject {
 public:
     using QObject::QObject;
@@ -34,12 +54,40 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::Hide:
+            if (auto* modal = qobject_cast<QWidget*>(watched); modal && modal->isWindow())
+                modalWindowGone(modal);
+            break;
         case QEvent::Show:
+            if (auto* modal = qobject_cast<QWidget*>(watched);
+                modal && modal->isWindow() && modal->isModal()) {
+                QWidget* over = QApplication::activeWindow();
+                if (!over && modal->parentWidget())
+                    over = modal->parentWidget()->window();
+                if (!m_over.contains(modal))
+                    connect(modal, &QObject::destroyed, this, [this, modal] { m_over.remove(modal); });
+                m_over.insert(modal, over);
+            }
             if (auto* dialog = qobject_cast<QDialog*>(watched);
                 dialog && dialog->isWindow() && !toolkitDialog(dialog))
                 FocusFirstEntry(dialog);
+            // After the window's own handling of a page change (a record window loads its tab).
+            if (auto* tabs = qobject_cast<QTabWidget*>(watched);
+                tabs && !tabs->property(FollowedProperty).toBool()) {
+                tabs->setProperty(FollowedProperty, true);
+                QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs] { pageCameForward(tabs); });
+            }
             break;
         case QEvent::FocusIn: {
+            // A workspace window that comes forward with the keys on its frame (its window came back
+            // from a dialog before it) hands them to its entry; a press on its title bar keeps them
+            // there, on the frame, as the person moves it.
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+                frame && frame->widget() &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+                FocusFirstEntry(frame->widget());
+                break;
+            }
             auto* view = qobject_cast<QAbstractItemView*>(watched);
             // A drop-down's list and a click keep their own choice.
             if (view && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason &&
@@ -52,6 +100,28 @@ protected:
         }
         return false;
     }
+
+private:
+    // A modal window that closes gives the keys back to the window it was over: that window is
+    // active again, also where no window manager hands the activation back (the keys would go
+    // nowhere), once the modal one has left the modal windows.
+    void modalWindowGone(QWidget* modal) {
+        const auto found = m_over.find(modal);
+        if (found == m_over.end())
+            return;
+        const QPointer<QWidget> over = found.value();
+        m_over.erase(found);
+        if (!over || over == modal)
+            return;
+        QTimer::singleShot(0, over, [over] {
+            // Unless the keys went to a window of the person's choosing meanwhile.
+            const QWidget* active = QApplication::activeWindow();
+            if (over && over->isVisible() && !BlockedByModal(over) && (!active || !active->isVisible()))
+                ActivateAgain(over);
+        });
+    }
+
+    QHash<QWidget*, QPointer<QWidget>> m_over;
 };
 
 } // namespace
@@ -61,7 +131,7 @@ void installOpeningKeys() {
     if (rules || !qApp)
         return;
     rules = new Rules(qApp);
-    qApp->installEventFilter(rules);
+    PlaceInputRule(InputRule::OpeningKeys, rules);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "ReadableBoxes.h"
 
+#include "InputRules.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -257,7 +259,7 @@ void installReadableBoxes() {
     if (watcher || !qApp)
         return;
     watcher = new Watcher(qApp);
-    qApp->installEventFilter(watcher);
+    PlaceInputRule(InputRule::ReadableBoxes, watcher);
     // The style the program would use, under its own rule for frames.
     if (QStyle* base = QStyleFactory::create(QApplication::style()->name()))
         QApplication::setStyle(new WholeFrames(base));

@@ -2,14 +2,19 @@
 
 #include "ControlUtilities.h"
 #include "InputGuards.h"
+#include "InputRules.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +28,8 @@ QPointer<QWidget> s_goingTo;
 
 // How much of a long text typed meanwhile a box shows: its end, where the person is typing.
 constexpr int ShownTypedCharacters = 60;
+// What a question of the program's own keeps of what is typed while it is up.
+constexpr const char* HeldProperty = "kvTypedWhileAsked";
 
 void typeInto(QWidget* target, const QString& text) {
     for (const QChar c : text) {
@@ -65,6 +72,8 @@ protected:
         case QEvent::Hide:
             if (auto* box = qobject_cast<QMessageBox*>(watched))
                 gone(box);
+            else if (isQuestionWindow(watched))
+                showHeldOnQuestion(static_cast<QWidget*>(watched), QString());
             return false;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
@@ -104,7 +113,7 @@ private:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return false;
-        if (typedOnAQuestionsButton(widget, key))
+        if (typedAtAQuestion(widget, key) || typedOnAQuestionsButton(widget, key))
             return true;
         if (m_showing.isEmpty())
             return false;
@@ -127,6 +136,72 @@ private:
             showing.held += key->text();
         showHeld(showing);
         return true;
+    }
+
+    static bool isQuestionWindow(const QObject* object) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        return widget && widget->isWindow() && !qobject_cast<const QMessageBox*>(widget) &&
+               widget->property(QuestionWindowProperty).toBool();
+    }
+
+    // What is typed at a question of the program's own, as at a message box: a character is kept and
+    // shown on the question, never its answer, and goes nowhere once it is answered. A blank on a
+    // check box or an option sets it, and a box of the question's own takes what is typed into it.
+    static bool typedAtAQuestion(QWidget* widget, QKeyEvent* key) {
+        QWidget* window = widget->window();
+        if (!isQuestionWindow(window))
+            return false;
+        const bool backspace =
+            key->key() == Qt::Key_Backspace &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if ((!backspace && !typesText(key)) || TextBoxTakingTyping(widget))
+            return false;
+        if (key->text() == QLatin1String(" ") &&
+            (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)))
+            return false;
+        key->accept();
+        if (key->type() == QEvent::ShortcutOverride)
+            return true; // taken as a key, so that no shortcut acts on it: it comes back as a press
+        QString held = window->property(HeldProperty).toString();
+        if (backspace)
+            held.chop(1);
+        else
+            held += key->text();
+        showHeldOnQuestion(window, held);
+        return true;
+    }
+
+    // The question shows what was typed in a line of its own above its buttons, made when first
+    // needed; nothing typed, the line is hidden.
+    static void showHeldOnQuestion(QWidget* window, const QString& held) {
+        window->setProperty(HeldProperty, held);
+        auto* line = window->findChild<QLabel*>(TypedWhileAskedLabelName);
+        if (held.isEmpty()) {
+            if (line)
+                line->hide();
+            return;
+        }
+        if (!line) {
+            line = new QLabel(window);
+            line->setObjectName(TypedWhileAskedLabelName);
+            line->setTextFormat(Qt::PlainText);
+            line->setWordWrap(true);
+            if (auto* column = qobject_cast<QBoxLayout*>(window->layout()))
+                column->insertWidget(std::max(0, int(column->count()) - 1), line);
+            else if (auto* grid = qobject_cast<QGridLayout*>(window->layout()))
+                grid->addWidget(line, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+            else if (window->layout())
+                window->layout()->addWidget(line);
+        }
+        line->setText(TypedWhileAskedLine(held));
+        line->show();
+        // The question grows to show the line whole.
+        if (window->layout()) {
+            window->layout()->activate();
+            const QSize needed = window->sizeHint().expandedTo(window->minimumSizeHint());
+            if (window->height() < needed.height() || window->width() < needed.width())
+                window->resize(window->size().expandedTo(needed));
+        }
     }
 
     // A blank or a letter typed on a push button of a file dialog or of a question of the program's
@@ -205,7 +280,7 @@ void installTypedAhead() {
     if (guard || !qApp)
         return;
     guard = new Guard(qApp);
-    qApp->installEventFilter(guard);
+    PlaceInputRule(InputRule::TypedAhead, guard);
 }
 
 QString TypedWhileAskedLine(const QString& typed) {

@@ -20,14 +20,17 @@ namespace platform {
 // them in the box they left, and for a box that came for any other reason (a command, a timer), it
 // goes nowhere: the person has seen it on the box, and a stray letter never lands in a record.
 //
-// installTypedAhead() (once, after the application object exists) watches every message box of the
-// program, whoever shows it.
+// installTypedAhead() (once, after the application object exists; InputRules.h installs it with the
+// program's other rules, in their order) watches every message box of the program, whoever shows it.
 void installTypedAhead();
 
 // A dialog of the program's own that asks a question with buttons (Yes, No) has this property set
 // true: as on a message box and a file dialog, a blank or a letter typed on one of its buttons never
-// presses it.
+// presses it. As a message box does, it shows what is typed at it (not into a box of its own, nor a
+// blank that sets a check box) in a line above its buttons (the label TypedWhileAskedLabelName,
+// made when first needed), and the text goes nowhere once it is answered.
 inline constexpr const char* QuestionWindowProperty = "kvQuestionWindow";
+inline constexpr const char* TypedWhileAskedLabelName = "labTypedWhileAsked";
 
 // The line a message box shows under its text while something was typed while it was up.
 QString TypedWhileAskedLine(const QString& typed);

@@ -57,7 +57,10 @@ BoundCondition ToDoRowsStatement(const ToDoFilter& filter) {
     QVariantList& params = statement.params;
     sql = QStringLiteral(
         "Select ToDoList.ID, ToDoList.PeopleID, ToDoDate, ToDoStart, Type, Duration, Description, "
-        "People.FirstName, People.LastName, AlertMinutes, DateClosed, ToDoList.UserID, "
+        "People.FirstName, People.LastName, "
+        // The alert shows while it is still to come: one cleared in the alert window is gone.
+        "Case When Exists (Select 1 From Alert Where Alert.ToDoListID = ToDoList.ID) Then AlertMinutes "
+        "End, DateClosed, ToDoList.UserID, "
         "ToDoList.DateEntered From ToDoList Inner Join People On ToDoList.PeopleID = People.ID "
         "Where ToDoList.Active = 1");
     if (!filter.showForAll) {

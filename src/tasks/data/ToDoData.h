@@ -43,6 +43,8 @@ struct ToDoRow {
     QVariant duration;
     QString description;
     QString forName; // first and last name, trimmed
+    // The minutes before its start at which its alert comes; null without an alert to come (none
+    // set, or cleared in the alert window).
     QVariant alertMinutes;
     QVariant dateClosed;
     QString userID;

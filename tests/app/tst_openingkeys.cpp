@@ -1,0 +1,113 @@
+// A window the main window opens takes the keys in its first box, so that the first thing typed
+// lands there: General Contacts with its list still empty, a record window whose person was chosen
+// in the lookup (the lookup's closing hands the keys back to the main window), a record window's
+// tab page brought forward by a click.
+
+#include "../core/WindowFixture.h"
+
+#include "app/ProgramWindows.h"
+#include "codetables/forLookup.h"
+#include "platform/ui/InputRules.h"
+#include "platform/ui/TabRows.h"
+#include "records/data/RecordPlaces.h"
+#include "services/Globals.h"
+#include "shell/forMDIMain.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+struct Program {
+    ProgramFolder folder;
+    int ada = 0;
+    forMDIMain* main = nullptr;
+    Program() {
+        folder.logInForMainWindow();
+        SharedConnection().execute(
+            QStringLiteral("Insert Into People (UserID, FirstName, LastName) Values ('Ann', 'Ada', 'Moss')"));
+        ada = SharedConnection().scalar(QStringLiteral("Select Max(ID) From People")).toInt();
+        main = new forMDIMain(session(), ProgramWindows());
+        main->resize(1200, 900);
+        main->show();
+        main->activateWindow();
+    }
+    ~Program() {
+        main->UnloadFromCode();
+        delete main;
+    }
+    QWidget* opened() const {
+        QMdiSubWindow* window = main->mdiArea()->activeSubWindow();
+        return window ? window->widget() : nullptr;
+    }
+};
+
+// Types as a person does, at whatever has the keys.
+void typeOn(const QString& text) {
+    QWidget* keys = QApplication::focusWidget();
+    QVERIFY2(keys, "the keys are nowhere");
+    QTest::keyClicks(keys, text);
+}
+
+} // namespace
+
+class TestOpeningKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::installInputRules(); }
+
+    void generalContactsOpenOnTheirFirstBox() {
+        Program program;
+        QVERIFY(QTest::qWaitForWindowActive(program.main));
+        QTest::mouseClick(program.main->toolbarButton(QStringLiteral("Contacts")), Qt::LeftButton);
+        QWidget* contacts = program.opened();
+        QVERIFY(contacts);
+        auto* company = control<QLineEdit>(contacts, QStringLiteral("tbCompany"));
+        QTRY_COMPARE(QApplication::focusWidget(), company);
+        typeOn(QStringLiteral("Acme"));
+        QCOMPARE(company->text(), QStringLiteral("Acme"));
+        company->clear();
+    }
+
+    void aRecordChosenInTheLookupOpensOnItsFirstBox() {
+        Program program;
+        QVERIFY(QTest::qWaitForWindowActive(program.main));
+        whenModal<forLookup>([&program](forLookup* lookup) {
+            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
+            const auto rows = list->findItems(QString::number(program.ada), Qt::MatchExactly, 0);
+            QVERIFY(!rows.isEmpty());
+            list->setFocus();
+            list->setCurrentItem(rows.first());
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        program.main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
+        QWidget* record = program.opened();
+        QVERIFY(record);
+        auto* first = control<QLineEdit>(record, QStringLiteral("tbFirst"));
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+
+        // A click on a tab brings its page forward with the keys in its first box.
+        auto* rows = control<platform::TabRows>(record, QStringLiteral("sstRecordsBar"));
+        QTest::mouseClick(program.main->windowHandle(), Qt::LeftButton, {},
+                          rows->mapTo(program.main, rows->tabRect(records::TabMedications).center()));
+        QCOMPARE(control<QTabWidget>(record, QStringLiteral("sstRecords"))->currentIndex(),
+                 int(records::TabMedications));
+        auto* medication = control<QLineEdit>(record, QStringLiteral("tbMedicationName"));
+        QCOMPARE(QApplication::focusWidget(), medication);
+        typeOn(QStringLiteral("Aspirin"));
+        QCOMPARE(medication->text(), QStringLiteral("Aspirin"));
+        medication->clear();
+        QVERIFY2(program.folder.boxes.shown.isEmpty(), qPrintable(program.folder.boxes.texts().join('|')));
+    }
+};
+
+QTEST_MAIN(TestOpeningKeys)
+#include "tst_openingkeys.moc"
