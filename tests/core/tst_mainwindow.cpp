@@ -1172,7 +1172,9 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
             maintained = maintenance->windowTitle();
             maintenance->reject();
         });
-        // The access key presses the button, which acts as it comes up.
+        // The access key presses the button, which acts as it comes up; access keys act on the
+        // window in front only.
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
         QTest::keyClick(chooser, Qt::Key_M, Qt::AltModifier);
         QTRY_VERIFY(!maintained.isEmpty());
         // Escape closes the chooser, from its list.

@@ -986,7 +986,10 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
             QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, QStringLiteral("Lucia O'Neil"));
             stillAsking = box->isVisible();
             showed = box->informativeText();
-            // The person looks up and answers with Alt and the button's letter, at once.
+            // The person looks up and answers with Alt and the button's letter, at once: once the
+            // box is in front, as a loaded machine brings it there some time after it shows, and
+            // its access keys act only then.
+            QVERIFY(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, yes ? Qt::Key_Y : Qt::Key_N,
                             Qt::AltModifier);
         });
