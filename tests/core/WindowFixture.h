@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +37,19 @@ template <typename T> void whenModal(std::function<void(T*)> handler, int timeou
     });
     pendingModalHandlers().append(timer);
     timer->start();
+}
+
+// Waits until `window` is the active window and holds the keys, as a person acts on a window once
+// it is in front: a loaded machine activates a window, and hands it the keys, some time after it
+// shows, and access keys act only on the window that has them. False when that never came.
+inline bool waitForKeysOn(QWidget* window, int timeoutMs = 10000) {
+    const QPointer<QWidget> watched = window;
+    return QTest::qWaitFor(
+        [watched] {
+            const QWidget* keys = QApplication::focusWidget();
+            return watched && QApplication::activeWindow() == watched && keys && keys->window() == watched;
+        },
+        timeoutMs);
 }
 
 // The child widget of a window by its object name; fails the test when missing.

@@ -1147,7 +1147,7 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
     whenModal<forSetup>([&](forSetup* chooser) {
         const auto closeAnyway = qScopeGuard([chooser] { chooser->reject(); });
         QApplication::setActiveWindow(chooser);
-        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        QVERIFY(waitForKeysOn(chooser));
         auto* list = control<QTreeWidget>(chooser, QStringLiteral("lvCodeTables"));
         QCOMPARE(QApplication::focusWidget(), list);
         if (QTreeWidgetItem* item = list->currentItem()) {
@@ -1174,7 +1174,7 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
         });
         // The access key presses the button, which acts as it comes up; access keys act on the
         // window in front only.
-        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        QVERIFY(waitForKeysOn(chooser));
         QTest::keyClick(chooser, Qt::Key_M, Qt::AltModifier);
         QTRY_VERIFY(!maintained.isEmpty());
         // Escape closes the chooser, from its list.

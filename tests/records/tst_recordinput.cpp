@@ -987,9 +987,8 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
             stillAsking = box->isVisible();
             showed = box->informativeText();
             // The person looks up and answers with Alt and the button's letter, at once: once the
-            // box is in front, as a loaded machine brings it there some time after it shows, and
-            // its access keys act only then.
-            QVERIFY(QTest::qWaitForWindowActive(box));
+            // box is in front with the keys.
+            QVERIFY(testsupport::waitForKeysOn(box));
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, yes ? Qt::Key_Y : Qt::Key_N,
                             Qt::AltModifier);
         });
