@@ -1,3 +1,4 @@
+#include "EventsHandled.h"
 #include "PrivateMounts.h"
 #include "WindowFixture.h"
 #include "ZipFixtures.h"
@@ -693,7 +694,8 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
     w.Form_Load();
     w.show();
     struct Seen {
-        bool progressShown = false, progressStayed = false, utilitiesStayed = false, connectionClosed = false;
+        bool progressShown = false, handled = false, progressStayed = false, utilitiesStayed = false,
+             connectionClosed = false;
     } seen;
     whenModal<QProgressDialog>([&](QProgressDialog* progress) {
         seen.progressShown = true;
@@ -705,7 +707,7 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
         QTest::keyClick(&w, Qt::Key_Escape);
         w.close();
         click(&w, QStringLiteral("butClose"));
-        QTest::qWait(50);
+        seen.handled = testsupport::waitUntilEventsHandled();
         seen.progressStayed = progress->isVisible();
         seen.utilitiesStayed = w.isVisible();
         seen.connectionClosed = !SharedConnection().isOpen();
@@ -714,6 +716,7 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
     answer(p.boxes, {mb::IdYes});
     click(&w, QStringLiteral("butCompressDB"));
     QVERIFY(seen.progressShown);
+    QVERIFY(seen.handled);
     QVERIFY(seen.progressStayed);
     QVERIFY(seen.utilitiesStayed);
     QVERIFY(seen.connectionClosed);

@@ -13,6 +13,7 @@
 #include "services/RegAPI.h"
 #include "services/RegistryPreferences.h"
 #include "shell/forPreferences.h"
+#include "support/EventsHandled.h"
 #include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
@@ -395,7 +396,7 @@ private slots:
         location->clear();
         QTest::keyClicks(location, QStringLiteral(" "));
         QTest::keyClick(location, Qt::Key_Tab);
-        QTest::qWait(20);
+        QVERIFY(testsupport::waitUntilEventsHandled());
         QCOMPARE(dialogs.shown.size(), 4);
         QCOMPARE(focusName(), QStringLiteral("comBrowse"));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);
