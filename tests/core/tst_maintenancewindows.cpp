@@ -762,22 +762,26 @@ void TestMaintenanceWindows::miscFixCancelLeavesNothingBehind() {
         SetOperationProgressHook({});
     });
     struct Seen {
-        bool cancelShown = false, stopping = false, stayedUntilStopped = false;
+        bool cancelShown = false, polled = false, stopping = false, stayedUntilStopped = false;
     } seen;
     whenModal<QProgressDialog>([&](QProgressDialog* progress) {
         QTRY_VERIFY_WITH_TIMEOUT(reports >= 5, 120000); // however long a loaded machine takes
         QPushButton* cancel = control<QPushButton>(progress, QStringLiteral("butCancel"));
-        if (!cancel)
+        auto* poll = control<QTimer>(progress, QStringLiteral("timProgress"));
+        if (!cancel || !poll)
             return;
         seen.cancelShown = cancel->isVisible() && cancel->isEnabled();
         cancel->click();
-        QTest::qWait(60); // a poll of the progress window
+        // The window has read the progress since: what it shows stays.
+        QSignalSpy polls(poll, &QTimer::timeout);
+        seen.polled = polls.wait(10000);
         seen.stopping = !cancel->isEnabled() && progress->labelText() == QStringLiteral("Stopping...");
         seen.stayedUntilStopped = progress->isVisible();
         release = true;
     });
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadMiscFix")); });
     QVERIFY(seen.cancelShown);
+    QVERIFY(seen.polled);
     QVERIFY(seen.stopping);
     QVERIFY(seen.stayedUntilStopped);
     QCOMPARE(reports.load(), 5); // no file extracted after the stop
