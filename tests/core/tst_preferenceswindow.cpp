@@ -301,6 +301,7 @@ private slots:
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
 
         auto* shading = control<QCheckBox>(w.get(), "cbEnableShading");
+        QVERIFY(shading->isChecked());
         QTest::keyClick(w.get(), Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(!shading->isChecked());
         QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier);
