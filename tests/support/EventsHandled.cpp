@@ -79,9 +79,9 @@ bool waitUntilEventsHandled(int timeoutMs) {
 bool waitUntilEventsHandled(const std::function<bool()>& workDone, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     const int level = QThread::currentThread()->loopLevel();
-    // Something that keeps ticking (a busy indicator's animation) leaves no round quiet: past this
-    // many rounds every chain of handlers the program queues has run.
-    constexpr int MostRounds = 12;
+    // Something that keeps ticking fast (a busy indicator's animation) may leave no round quiet:
+    // past this many rounds every chain of handlers the program queues has run.
+    constexpr int MostRounds = 100;
     for (;;) {
         while (workDone && !workDone()) {
             if (deadline.hasExpired())
