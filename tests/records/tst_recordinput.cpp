@@ -16,6 +16,7 @@
 #include "records/RecordWindows.h"
 #include "schema/TableDefinitions.h"
 #include "shell/forMDIMain.h"
+#include "support/EventsHandled.h"
 #include "support/PointerClick.h"
 
 #include <QApplication>
@@ -405,7 +406,7 @@ void TestRecordInput::quickAddAnswersAndOneClickOnAdd() {
     w.box(QStringLiteral("tbPhysicianFax"))->setFocus();
     env.boxes().answers.enqueue(mb::IdNo);
     realClick(add);
-    QTest::qWait(0);
+    QVERIFY(testsupport::waitUntilEventsHandled());
     QCOMPARE(env.shown(), QStringList(3, QStringLiteral("'MARTIAN' was not found.  Quick Add")));
     QVERIFY(specialty->hasFocus());
     QCOMPARE(rows(), 1);
@@ -433,7 +434,7 @@ void TestRecordInput::codeNotInItsListIsNeverSaved() {
     w.box(QStringLiteral("tbCity"))->setFocus(); // left without a check
     env.boxes().answers.enqueue(mb::IdNo);
     realClick(save);
-    QTest::qWait(0);
+    QVERIFY(testsupport::waitUntilEventsHandled());
     QCOMPARE(env.shown(), QStringList(2, QStringLiteral("'ZEN' was not found.  Quick Add")));
     QVERIFY(religion->hasFocus());
     QVERIFY(value(QStringLiteral("Select Religion From People Where ID = ?"), {id}).isNull());
@@ -594,7 +595,7 @@ void TestRecordInput::workspaceWindowKeys() {
     QVERIFY(popup);
     QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QTest::qWait(0);
+    QVERIFY(testsupport::waitUntilEventsHandled());
     QVERIFY(env.quiet());
     QVERIFY(main.mdiArea()->subWindowList().contains(child));
     activate(&main);
@@ -998,7 +999,7 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
         QCOMPARE(showed, platform::TypedWhileAskedLine(QStringLiteral("Lucia O'Neil")));
         if (!yes) {
             QTRY_VERIFY(relationship->hasFocus());
-            QTest::qWait(100);
+            QVERIFY(testsupport::waitUntilEventsHandled());
             QCOMPARE(relationship->currentText(), QStringLiteral("GODMOTHER"));
             QCOMPARE(name->text(), QString());
             return;
@@ -1165,6 +1166,7 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
         else
             QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, aimed);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        QVERIFY(testsupport::waitUntilEventsHandled());
     };
     religion->setFocus();
     typeKeys(QStringLiteral("druid"));
