@@ -159,6 +159,11 @@ private slots:
     void sectionDates_data() { typedDates_data(); }
     void sectionDates();
     void datesStepAndDropDown();
+    // A date with a tick box by the keys alone: ticked, Tab and typing go to the date; emptied, Tab
+    // goes on to the next box.
+    void aTickedBirthDateTakesTheNextTabAndTheTyping();
+    void tickBoxDatesInASection_data();
+    void tickBoxDatesInASection();
 
     void quickAddAnswersAndOneClickOnAdd();
     void codeNotInItsListIsNeverSaved();
@@ -361,6 +366,124 @@ void TestRecordInput::datesStepAndDropDown() {
     emit calendar->clicked(QDate(2025, 3, 7)); // a day picked in the grid
     QCOMPARE(left->text(), QStringLiteral("03/07/2025"));
     QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(env.quiet());
+}
+
+// A new person as a tester keys it in: the names, then from the SS # box Tab to the Birth Date's tick
+// box, Space (today shows), Tab, the date typed over today, Alt+S. The date is stored and Birth Place
+// stays empty. Shift+Tab from the date goes back to the tick box, and Space there unticks it.
+void TestRecordInput::aTickedBirthDateTakesTheNextTabAndTheTyping() {
+    LoggedIn env;
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    forRecords* record = w.record;
+    auto* birth = record->findChild<platform::DatePicker*>(QStringLiteral("dtpBirthDate"));
+    QVERIFY(birth->isNull());
+    typeKeys(QStringLiteral("Ada"));
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
+    typeKeys(QStringLiteral("Moss"));
+    record->findChild<QWidget*>(QStringLiteral("mebSS"))->setFocus(Qt::MouseFocusReason);
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), birth->checkBox());
+    pressKey(Qt::Key_Space);
+    QVERIFY(birth->checkBox()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), birth->checkBox());
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), birth->lineEdit());
+    QCOMPARE(birth->lineEdit()->selectedText(), birth->text()); // today, chosen whole
+    typeKeys(QStringLiteral("3/22/1957"));
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    const int id = number(QStringLiteral("Select Max(ID) From People"));
+    QCOMPARE(birthDateOf(id), QStringLiteral("1957-03-22"));
+    QCOMPARE(
+        value(QStringLiteral("Select Coalesce(BirthPlace, '') From People Where ID = ?"), {id}).toString(),
+        QString());
+    QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbBirthPlace"))->text(), QString());
+
+    // Back from the date to its tick box, and unticked there.
+    QCOMPARE(QApplication::focusWidget(), birth->lineEdit());
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), birth->checkBox());
+    pressKey(Qt::Key_Space);
+    QVERIFY(birth->isNull());
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(birthDateOf(id), QString());
+    QVERIFY(env.quiet());
+    w.main.UnloadFromCode();
+}
+
+// Two dates with tick boxes side by side, and the box after them, by the keys: each tick box, Space,
+// Tab, the date typed; the box after them typed. Back in the first date, emptied (Ctrl+A, BackSpace)
+// and left by Tab: it is unticked, the keys reach the second date's tick box (not past it), and what
+// is typed next goes into that date, never into the box after it.
+void TestRecordInput::tickBoxDatesInASection_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("before"); // the box before the dates
+    QTest::addColumn<QString>("first");  // the dates
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("after"); // the box after them
+    QTest::newRow("hospital stays") << "Hospital" << int(records::TabHospitalizations) << "tbHospitalFax"
+                                    << "dtpHospitalAdmitDate"
+                                    << "dtpHospitalReleaseDate"
+                                    << "tbHospitalPhysician";
+    QTest::newRow("office visits") << "OV" << int(records::TabOfficeVisits) << "tbOVPhysician"
+                                   << "dtpOVVisitDate"
+                                   << "dtpOVFUDate"
+                                   << "tbOVNote";
+}
+
+void TestRecordInput::tickBoxDatesInASection() {
+    QFETCH(QString, section);
+    QFETCH(int, tab);
+    QFETCH(QString, before);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, after);
+    LoggedIn env(Sections::named({section}));
+    const int id = addPerson();
+    RecordWindow w(id, tab);
+    activate(w.w);
+    platform::DatePicker* from = w.picker(first);
+    platform::DatePicker* to = w.picker(second);
+    QWidget* next = w.c(after);
+    const auto textOf = [next] {
+        auto* note = qobject_cast<QPlainTextEdit*>(next);
+        return note ? note->toPlainText() : qobject_cast<QLineEdit*>(next)->text();
+    };
+    w.c(before)->setFocus();
+    for (auto [picker, typed] :
+         {std::pair(from, QStringLiteral("1/5/2024")), std::pair(to, QStringLiteral("1/9/2024"))}) {
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker->checkBox());
+        pressKey(Qt::Key_Space);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker->lineEdit());
+        typeKeys(typed);
+    }
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    typeKeys(QStringLiteral("HospDoc"));
+    QCOMPARE(from->date(), QDate(2024, 1, 5));
+    QCOMPARE(to->date(), QDate(2024, 1, 9));
+
+    // Back: the second date, its tick box, the first date.
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), to->lineEdit());
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), to->checkBox());
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), from->lineEdit());
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Backspace);
+    pressKey(Qt::Key_Tab);
+    QVERIFY(from->isNull());
+    QVERIFY(!from->checkBox()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), to->checkBox());
+    typeKeys(QStringLiteral("QQ"));
+    QCOMPARE(to->text(), QStringLiteral("QQ"));
+    QCOMPARE(textOf(), QStringLiteral("HospDoc"));
     QVERIFY(env.quiet());
 }
 
