@@ -3,6 +3,7 @@
 #include "InputGuards.h"
 #include "LeaveCheck.h"
 #include "OpeningKeys.h"
+#include "PointerPlace.h"
 #include "ReadableBoxes.h"
 #include "TypedAhead.h"
 
@@ -20,7 +21,7 @@ class Rules : public QObject {
 public:
     using QObject::QObject;
 
-    std::array<QPointer<QObject>, 5> rules;
+    std::array<QPointer<QObject>, 6> rules;
     QList<QPointer<QObject>> after;
 
 protected:
@@ -52,6 +53,7 @@ Rules* rules() {
 } // namespace
 
 void installInputRules() {
+    installPointerPlace();
     installTypedAhead();
     LeaveCheck::install();
     installInputGuards();
