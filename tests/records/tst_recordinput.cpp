@@ -18,6 +18,7 @@
 #include "shell/forMDIMain.h"
 #include "support/EventsHandled.h"
 #include "support/PointerClick.h"
+#include "support/TitleBarButtons.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -30,7 +31,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QStyleOptionTitleBar>
 #include <QToolButton>
 
 using namespace sectiontest;
@@ -117,19 +117,7 @@ struct WorkspaceRecord {
 
 // Where a workspace window's title bar shows its close box, in the main window.
 QPoint closeBoxOf(QMdiSubWindow* child, QWidget* main) {
-    QStyleOptionTitleBar option;
-    option.initFrom(child);
-    option.subControls = QStyle::SC_All;
-    option.titleBarFlags = child->windowFlags();
-    option.titleBarState = child->windowState() | QStyle::State_Active;
-    option.state |= QStyle::State_Active;
-    option.text = child->windowTitle();
-    const int border = child->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &option, child) ? 0 : 4;
-    const int height = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, child);
-    option.rect = QRect(border, border, child->width() - 2 * border, height);
-    const QRect box =
-        child->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, child);
-    return child->mapTo(main, box.center());
+    return testsupport::titleBarButtonOf(child, main, QStyle::SC_TitleBarCloseButton);
 }
 
 // Where the tab `index` of a tab control shown in rows is, in its window.
@@ -184,6 +172,8 @@ private slots:
     void anUntouchedRemovedCodeIsNotAskedAbout();
     void typingOnIntoTheQuickAddQuestionAnswersNothing_data();
     void typingOnIntoTheQuickAddQuestionAnswersNothing();
+    void theCloseBoxClickedRightAfterItsQuestionAsksAgain_data();
+    void theCloseBoxClickedRightAfterItsQuestionAsksAgain();
 };
 
 void TestRecordInput::typedDates_data() {
@@ -947,6 +937,24 @@ struct RealBoxes {
             QTest::mouseClick(box->button(button), Qt::LeftButton);
         });
     }
+    // The boxes that come next, each answered in turn: a click on its button, or Escape
+    // (QMessageBox::Escape) pressed once it is in front with the keys. A box beyond them is noted
+    // and answered with Escape.
+    void answerInTurn(QList<QMessageBox::StandardButton> answers) {
+        const bool beyond = answers.isEmpty();
+        const QMessageBox::StandardButton next = beyond ? QMessageBox::Escape : answers.takeFirst();
+        testsupport::whenModal<QMessageBox>([this, next, beyond, answers](QMessageBox* box) {
+            shown << box->text();
+            if (next == QMessageBox::Escape) {
+                QVERIFY(testsupport::waitForKeysOn(box));
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(box->button(next), Qt::LeftButton);
+            }
+            if (!beyond)
+                answerInTurn(answers);
+        });
+    }
 };
 
 } // namespace
@@ -1364,6 +1372,54 @@ void TestRecordInput::anUntouchedRemovedCodeIsNotAskedAbout() {
     QCOMPARE(number(active), 1);
     QTRY_COMPARE(value(QStringLiteral("Select Religion From People Where ID = ?"), {other}).toString(),
                  QStringLiteral("METHODIST"));
+}
+
+void TestRecordInput::theCloseBoxClickedRightAfterItsQuestionAsksAgain_data() {
+    QTest::addColumn<bool>("unknownCode");
+    QTest::newRow("a name typed: the save question") << false;
+    QTest::newRow("a code the list lacks: the quick-add question's Yes makes the click again") << true;
+}
+
+// The record window with a change not saved; its close box clicked, Escape at "Save Any Pending
+// Changes?", and the close box clicked again where the pointer still is, not moved: the question
+// comes again, once, and No closes the window. Where the box left holds a code its list lacks, the
+// leave check asks first and its Yes makes the first click again: it still asks once.
+void TestRecordInput::theCloseBoxClickedRightAfterItsQuestionAsksAgain() {
+    QFETCH(bool, unknownCode);
+    LoggedIn env;
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    QMdiSubWindow* child = w.child;
+    RealBoxes boxes(env.boxes());
+    QStringList asked;
+    QList<QMessageBox::StandardButton> answers;
+    if (unknownCode) {
+        w.record->findChild<CodeListBox*>(QStringLiteral("combReligion"))->setFocus();
+        typeKeys(QStringLiteral("druid"));
+        asked << QStringLiteral("'DRUID' was not found.  Quick Add");
+        answers << QMessageBox::Yes;
+    } else {
+        w.record->findChild<QLineEdit*>(QStringLiteral("tbMiddle"))->setFocus();
+        typeKeys(QStringLiteral("Jo"));
+    }
+    const QString save = QStringLiteral("Save Any Pending Changes?");
+    asked << save << save;
+    answers << QMessageBox::Escape << QMessageBox::No;
+    boxes.answerInTurn(answers);
+
+    // The pointer comes over the close box and clicks there.
+    const QPoint closeBox = closeBoxOf(child, &w.main);
+    testsupport::pointerComesTo(&w.main, closeBox);
+    QTRY_VERIFY(child->underMouse());
+    QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {}, closeBox);
+    QTRY_COMPARE(boxes.shown.size(), asked.size() - 1);
+    QCOMPARE(w.main.mdiArea()->subWindowList().size(), 1);
+    // Again, at the same place.
+    QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {}, closeBox);
+    QTRY_VERIFY(w.main.mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(boxes.shown, asked);
+    QCOMPARE(number(QStringLiteral("Select Count(*) From People Where MiddleName = 'Jo'")), 0);
+    w.main.UnloadFromCode();
 }
 
 QTEST_MAIN(TestRecordInput)

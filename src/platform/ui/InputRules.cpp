@@ -3,12 +3,14 @@
 #include "InputGuards.h"
 #include "LeaveCheck.h"
 #include "OpeningKeys.h"
+#include "PointerPlace.h"
 #include "ReadableBoxes.h"
 #include "TypedAhead.h"
 
 namespace platform {
 
 void installInputRules() {
+    installPointerPlace();
     installTypedAhead();
     LeaveCheck::install();
     installInputGuards();
