@@ -19,7 +19,7 @@ namespace {
 
 // Queues a handler that queues the next, `depth` of them, the last one noting that it ran.
 void queueChain(int depth, bool* lastRan) {
-    QTimer::singleShot(0, qApp, [depth, lastRan] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [depth, lastRan] {
         if (depth > 1)
             queueChain(depth - 1, lastRan);
         else
@@ -49,7 +49,7 @@ private slots:
     void anObjectDeletedLaterIsGone() {
         auto* object = new QObject;
         const QPointer<QObject> watched = object;
-        QTimer::singleShot(0, qApp, [object] { object->deleteLater(); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [object] { object->deleteLater(); });
         QVERIFY(waitUntilEventsHandled());
         QVERIFY(!watched);
     }
@@ -58,7 +58,7 @@ private slots:
     // not done until that loop has ended and the handler has gone on past it.
     void aHandlerWaitingInALoopOfItsOwnIsWaitedFor() {
         bool handlerEnded = false;
-        QTimer::singleShot(0, qApp, [&handlerEnded] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [&handlerEnded] {
             QEventLoop loop;
             QTimer::singleShot(200, &loop, &QEventLoop::quit);
             loop.exec();
@@ -77,7 +77,8 @@ private slots:
         std::thread second;
         const auto work = [&running](std::function<void()> atTheEnd) {
             QThread::msleep(100);
-            QMetaObject::invokeMethod(qApp, std::move(atTheEnd), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(atTheEnd),
+                                      Qt::QueuedConnection);
             --running;
         };
         ++running;
