@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +21,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace platform;
@@ -43,6 +46,17 @@ struct Form {
         window.resize(300, 160);
         window.show();
         window.activateWindow();
+    }
+
+    // The person has typed "Ann" in the first box and is in it; the second box holds "Xyz" when
+    // asked (a Tab selects it there: what is typed next replaces it).
+    void typedAnn(bool secondHoldsText) {
+        if (secondHoldsText) {
+            second->setFocus();
+            QTest::keyClicks(second, QStringLiteral("Xyz"));
+        }
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("Ann"));
     }
 };
 
@@ -87,6 +101,48 @@ void answer(QMessageBox* box, const QString& how) {
         QFAIL(qPrintable(QStringLiteral("no such answer: ") + how));
     }
 }
+
+// A person typing on at `paceMs` a key, as the window system hands the keys on: each key goes to
+// the window the program counts as having them, and while none has (a question has just gone and
+// the window below has not been made active again) to the window below, as the window system sends
+// them there before the program knows. A key due while the program is busy comes with the others
+// due by then, in one go, as the window system queues them.
+class TypingOn : public QObject {
+public:
+    TypingOn(QString text, int paceMs, QWidget* below)
+        : m_text(std::move(text)), m_pace(paceMs), m_below(below) {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &TypingOn::keysDue);
+    }
+
+    void start() {
+        m_clock.start();
+        m_timer.start(m_pace);
+    }
+    bool done() const { return m_next >= m_text.size(); }
+
+private:
+    void keysDue() {
+        const qint64 due = std::min<qint64>(m_clock.elapsed() / m_pace, m_text.size());
+        while (m_next < due) {
+            QWindow* keys = QGuiApplication::focusWindow();
+            if (!keys || !keys->isVisible())
+                keys = m_below ? m_below->windowHandle() : nullptr;
+            if (!keys)
+                return;
+            QTest::keyClick(keys, m_text.at(m_next++).toLatin1());
+        }
+        if (done())
+            m_timer.stop();
+    }
+
+    QString m_text;
+    int m_pace;
+    QPointer<QWidget> m_below;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qsizetype m_next = 0;
+};
 
 // What one question saw and got.
 struct Asked {
@@ -201,12 +257,7 @@ private slots:
         Form form;
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         const bool byTab = why == QLatin1String("Tab");
-        if (byTab) {
-            form.second->setFocus();
-            QTest::keyClicks(form.second, QStringLiteral("Xyz"));
-        }
-        form.entry->setFocus();
-        QTest::keyClicks(form.entry, QStringLiteral("Ann"));
+        form.typedAnn(byTab);
 
         Asked asked;
         const auto script = [&] {
@@ -273,6 +324,103 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("def"));
             QCOMPARE(form.second->text(), QStringLiteral("def"));
         }
+    }
+
+    // The person answers and types on at once, faster than the window system hands the keys back to
+    // the window below the question (the program is busy a moment storing what the answer was for):
+    // every key reaches the box they go to, in the order typed, whichever way the question was
+    // answered. Typed at the question before the answer, a key comes first where Yes lets the person
+    // go on, and goes nowhere where the answer keeps them in the box they left.
+    void keysTypedRightAfterTheAnswerKeepTheirOrder_data() {
+        QTest::addColumn<QString>("leave");  // "Tab" (the second box holds "Xyz"), "click" (it is empty)
+        QTest::addColumn<QString>("before"); // typed at the question before the answer
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("paceMs");
+        QTest::addColumn<bool>("goesOn"); // the answer lets the person go to the second box
+        struct Way {
+            const char* leave;
+            const char* before;
+            const char* how;
+            bool goesOn;
+        };
+        const Way ways[] = {
+            {"Tab", "", "Alt+Y", true},          {"Tab", "", "Alt+N", false},
+            {"Tab", "", "Enter", true},          {"Tab", "", "Escape", false},
+            {"Tab", "", "click Yes", true},      {"Tab", "", "click No", false},
+            {"Tab", "Jo ", "Alt+Y", true},       {"Tab", "Jo ", "Alt+N", false},
+            {"click", "", "Alt+Y", true},        {"click", "", "Enter", true},
+            {"click", "Jo ", "click Yes", true},
+        };
+        for (const int pace : {10, 30}) {
+            for (const Way& way : ways) {
+                QTest::newRow(qPrintable(
+                    QStringLiteral("left by %1, typed \"%2\", %3, %4 ms a key")
+                        .arg(QLatin1String(way.leave), QLatin1String(way.before), QLatin1String(way.how))
+                        .arg(pace)))
+                    << way.leave << way.before << way.how << pace << way.goesOn;
+            }
+        }
+    }
+
+    void keysTypedRightAfterTheAnswerKeepTheirOrder() {
+        QFETCH(QString, leave);
+        QFETCH(QString, before);
+        QFETCH(QString, how);
+        QFETCH(int, paceMs);
+        QFETCH(bool, goesOn);
+        // How long the program is busy after the answer, as a quick add stores the new code.
+        constexpr int BusyMs = 60;
+        const QString typed = QStringLiteral("Bob Smith1 Jo Ann 42");
+        Form form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        const bool byTab = leave == QLatin1String("Tab");
+        form.typedAnn(byTab);
+
+        TypingOn person(typed, paceMs, &form.window);
+        bool inFront = false;
+        bool answered = false;
+        LeaveCheck::watch(form.entry, [&](bool& shown) {
+            shown = true;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                // Its access keys act once it is in front with the keys.
+                inFront = QTest::qWaitFor([box] {
+                    return QApplication::activeWindow() == box && QApplication::focusWidget() &&
+                           QApplication::focusWidget()->window() == box;
+                });
+                if (!inFront) {
+                    box->reject();
+                    return;
+                }
+                typeOn(box, before);
+                answer(box, how);
+                person.start();
+            });
+            WidgetDialogs real;
+            const bool yes = real.messageBox(QStringLiteral("Add it to the list?"), mb::YesNo | mb::Question,
+                                             ProgramName) == mb::IdYes;
+            answered = true;
+            QThread::msleep(BusyMs);
+            return yes;
+        });
+        if (byTab)
+            QTest::keyClick(form.entry, Qt::Key_Tab);
+        else
+            QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {},
+                              form.second->mapTo(&form.window, form.second->rect().center()));
+        QTRY_VERIFY(answered);
+        QVERIFY2(inFront, "the question never had the keys");
+        QTRY_VERIFY(person.done());
+        QLineEdit* wentTo = goesOn ? form.second : form.entry;
+        QTRY_VERIFY(wentTo->hasFocus());
+        const QString expected = goesOn ? before + typed : QStringLiteral("Ann") + typed;
+        QTRY_COMPARE(wentTo->text(), expected);
+        // Nothing more comes, and nothing went into the other box.
+        QTest::qWait(50);
+        QCOMPARE(wentTo->text(), expected);
+        QCOMPARE((goesOn ? form.entry : form.second)->text(),
+                 goesOn ? QStringLiteral("Ann") : (byTab ? QStringLiteral("Xyz") : QString()));
     }
 
     // A question that ends without an answer (the window it was asked over goes and takes it along,

@@ -4,6 +4,7 @@
 #include "ControlUtilities.h"
 #include "InputRulePlaces.h"
 #include "LeaveCheck.h"
+#include "TypedAhead.h"
 
 #include "platform/system/HiddenCharacters.h"
 
@@ -238,6 +239,7 @@ QList<AccessTarget> accessTargets(QWidget* form, QChar letter) {
 
 void actOn(const AccessTarget& target) {
     QWidget* widget = target.widget;
+    const KeysOnTheirWay onTheirWay;
     if (!widget || !LeaveCheck::mayLeaveFor(widget))
         return;
     if (auto* bar = qobject_cast<QTabBar*>(widget)) {
@@ -260,6 +262,7 @@ void focusNextOf(const QList<AccessTarget>& targets) {
             at = i;
     }
     const AccessTarget& next = targets.at((at + 1) % targets.size());
+    const KeysOnTheirWay onTheirWay;
     if (next.widget && LeaveCheck::mayLeaveFor(next.widget)) {
         next.widget->setFocus(Qt::ShortcutFocusReason);
         TellKeysArrived(next.widget, Qt::ShortcutFocusReason);
@@ -373,6 +376,7 @@ bool turnPage(QWidget* focused, int step) {
     const qsizetype at = currentPage(pages);
     const PagePath& next = pages.at(((at + step) % pages.size() + pages.size()) % pages.size());
     QWidget* page = next.last().first->widget(next.last().second);
+    const KeysOnTheirWay onTheirWay;
     if (!LeaveCheck::mayLeaveFor(page))
         return true;
     for (const auto& [tabs, index] : next)

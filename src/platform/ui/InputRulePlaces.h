@@ -14,7 +14,8 @@ namespace platform {
 //     is there before anything acts on the press. It takes a press only when the move took its
 //     window away.
 //  2. TypedAhead (TypedAhead.h): a question on screen takes what is typed at it before anything
-//     else sees it: a character is kept and shown there, never taken as the answer.
+//     else sees it: a character is kept and shown there, never taken as the answer. Keys typed as
+//     it goes, and while what it was asked for goes on, wait here and go on after it, in order.
 //  3. LeaveCheck (LeaveCheck.h): a click, Tab, access key or command's shortcut that leaves a
 //     checked box runs the box's check before anything acts on it.
 //  4. InputGuards (InputGuards.h): paste, characters that do not show, full boxes, Ctrl+Tab between

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -164,6 +165,8 @@ private:
         }
         const QPointer<QWidget> left = control;
         const QPointer<QWidget> receiver = target;
+        // Keys typed once a question has gone go on after this key.
+        const KeysOnTheirWay onTheirWay;
         if (!allowsLeave(control, asked, to))
             return true;
         if (!asked)
@@ -213,6 +216,8 @@ private:
         if (!leaves(control, target ? target : top))
             return false;
         bool asked = false;
+        // Keys typed once a question has gone go on after the click, made again below.
+        auto onTheirWay = std::make_shared<KeysOnTheirWay>();
         if (!allowsLeave(control, asked, target ? target : top)) {
             m_swallowRelease = window;
             return true;
@@ -230,7 +235,7 @@ private:
         const QPointF global = event->globalPosition();
         const Qt::MouseButton pressed = event->button();
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        QTimer::singleShot(0, qApp, [aimed, local, global, pressed, modifiers] {
+        QTimer::singleShot(0, qApp, [aimed, local, global, pressed, modifiers, onTheirWay] {
             replayClick(aimed, local, global, pressed, modifiers);
         });
         return true;

@@ -4,6 +4,7 @@
 #include "InputGuards.h"
 #include "InputRulePlaces.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -48,15 +51,44 @@ bool typesText(const QKeyEvent* key) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
 
+// What was typed at a box to go on where the person went.
+struct HandOn {
+    QPointer<QWidget> from; // what had the keys when the box came up
+    QPointer<QWidget> to;   // where the person was going, when known
+    QString held;
+};
+
 // What one box, while it shows, keeps of what is typed.
 struct Showing {
     QPointer<QMessageBox> box;
-    QPointer<QWidget> from; // what had the keys when the box came up
-    QPointer<QWidget> to;   // where the person was going, when known
+    HandOn handOn;
     bool goingElsewhere = false;
     QString informative; // the box's own second text
-    QString held;
+    // The button its access key pressed: while it shows pressed, the box is closing on that answer.
+    QPointer<QAbstractButton> answering;
+    QList<std::shared_ptr<const QKeyEvent>> afterAnswer; // keys typed meanwhile, as they came
 };
+
+// One step of what the person typed while the keys were on their way: a key as it came, or what
+// was typed at a box to go on where they went.
+struct Waiting {
+    std::shared_ptr<const QKeyEvent> key;
+    QPointer<QWidget> addressed; // the control a key was sent to when that was not where the keys were
+    std::optional<HandOn> handOn;
+};
+
+// Where a key typed now goes, as the application delivers it: to a control that grabs the keys, a
+// pop-up's, the focus; nullptr while no window has them (or only one that has gone).
+QWidget* whereKeysGo() {
+    QWidget* keys = QWidget::keyboardGrabber();
+    if (!keys) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            keys = popup->focusWidget() ? popup->focusWidget() : popup;
+    }
+    if (!keys)
+        keys = QApplication::focusWidget();
+    return keys && keys->isVisible() ? keys : nullptr;
+}
 
 class Guard : public QObject {
 public:
@@ -68,6 +100,10 @@ protected:
         case QEvent::Show:
             if (auto* box = qobject_cast<QMessageBox*>(watched))
                 shown(box);
+            // A window that asks comes up while keys wait: they were typed at it.
+            if (auto* window = qobject_cast<QWidget*>(watched);
+                window && window->isWindow() && window->isModal() && !m_waiting.isEmpty())
+                goOnSoon();
             return false;
         case QEvent::Hide:
             if (auto* box = qobject_cast<QMessageBox*>(watched))
@@ -75,25 +111,50 @@ protected:
             else if (isQuestionWindow(watched))
                 showHeldOnQuestion(static_cast<QWidget*>(watched), QString());
             return false;
+        case QEvent::Shortcut:
+            answeredBy(watched);
+            return false;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            return typedAtBox(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (keyWaits(watched, key))
+                return true;
+            return event->type() != QEvent::KeyRelease && typedAtBox(watched, key);
+        }
         default:
             return false;
         }
+    }
+
+public:
+    void wayBegins(const QWidget* over) { m_ways.append(over); }
+
+    // What waits goes on now; when the way ends while a key that waited goes on (it left a checked
+    // box), once that key is done.
+    void wayEnds(const QWidget* over) {
+        m_ways.removeOne(over);
+        if (!m_ways.isEmpty())
+            return;
+        if (m_goingOnDepth == 0)
+            goOn();
+        else
+            goOnSoon();
     }
 
 private:
     void shown(QMessageBox* box) {
         Showing showing;
         showing.box = box;
-        showing.from = QApplication::focusWidget();
+        showing.handOn.from = QApplication::focusWidget();
         showing.goingElsewhere = s_goingElsewhere;
-        showing.to = s_goingElsewhere ? s_goingTo : nullptr;
+        showing.handOn.to = s_goingElsewhere ? s_goingTo : nullptr;
         showing.informative = box->informativeText();
         m_showing.append(showing);
     }
 
+    // The box has gone: what was typed at it to go on, and what was typed as it closed, come before
+    // every key still waiting, which were all typed after them.
     void gone(QMessageBox* box) {
         for (qsizetype i = m_showing.size() - 1; i >= 0; --i) {
             if (m_showing[i].box != box)
@@ -101,10 +162,158 @@ private:
             const Showing showing = m_showing.takeAt(i);
             if (showing.box)
                 showing.box->setInformativeText(showing.informative);
-            if (!showing.held.isEmpty() && showing.goingElsewhere)
-                handOn(showing);
+            QList<Waiting> first;
+            if (!showing.handOn.held.isEmpty() && showing.goingElsewhere)
+                first.append(Waiting{nullptr, nullptr, showing.handOn});
+            for (const auto& key : showing.afterAnswer)
+                first.append(Waiting{key, nullptr, std::nullopt});
+            if (first.isEmpty())
+                return;
+            m_waiting = first + m_waiting;
+            // Once what the box's going away sets going has gone first: the focus handed back.
+            if (m_ways.isEmpty())
+                goOnSoon();
             return;
         }
+    }
+
+    // Alt and a button's letter answers the box on top: its button shows pressed a moment and then
+    // clicks; what is typed meanwhile comes after the answer.
+    void answeredBy(QObject* watched) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button)
+            return;
+        for (Showing& showing : m_showing) {
+            if (showing.box && button->window() == showing.box && showing.box->buttons().contains(button))
+                showing.answering = button;
+        }
+    }
+
+    // The box whose answer is being given while `widget`, part of it, gets a key.
+    Showing* closingOn(const QWidget* widget) {
+        for (Showing& showing : m_showing) {
+            if (showing.box && widget->window() == showing.box && showing.answering &&
+                showing.answering->isDown())
+                return &showing;
+        }
+        return nullptr;
+    }
+
+    // A window that came up after the keys set out and takes them (a question, a menu): keys typed
+    // at it are its own.
+    bool cameMeanwhile(const QWidget* window) const {
+        if (!window || !window->isVisible())
+            return false;
+        return window == QApplication::activePopupWidget() ||
+               (window == QApplication::activeModalWidget() && !m_ways.contains(window));
+    }
+
+    // Whether a key typed at `widget` must wait: behind keys that wait already, while the keys are
+    // on their way (unless it is typed at a question come meanwhile), and while the window system
+    // still sends them to a box that has gone.
+    bool mustWait(const QWidget* widget) const {
+        if (!m_waiting.isEmpty())
+            return true;
+        const QWidget* window = widget->window();
+        if (!m_ways.isEmpty() && !cameMeanwhile(window))
+            return true;
+        return qobject_cast<const QMessageBox*>(window) && !window->isVisible();
+    }
+
+    // A key as it comes from the window system (or the person's tests of it). Keys the program sends
+    // itself (what goes on after a question, these keys going on) are not typing and pass.
+    bool keyWaits(QObject* watched, QKeyEvent* key) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        const bool shortcutOverride = key->type() == QEvent::ShortcutOverride;
+        if (shortcutOverride) {
+            // The first one after a key goes on is that key's own, asked before it acts.
+            if (m_ownOverride) {
+                m_ownOverride = false;
+                return false;
+            }
+        } else if (key == m_goingOn || !key->spontaneous()) {
+            m_ownOverride = false;
+            return false;
+        }
+        Showing* closing = closingOn(widget);
+        if (!closing && !mustWait(widget))
+            return false;
+        if (shortcutOverride) {
+            // Taken as a key, so that no shortcut acts on it now: it acts when the key goes on.
+            key->accept();
+            return true;
+        }
+        std::shared_ptr<const QKeyEvent> kept(key->clone());
+        if (closing) {
+            closing->afterAnswer.append(kept);
+            return true;
+        }
+        // A key comes to the control that has the keys of its window; one sent to another control
+        // goes there.
+        const bool hadKeys = widget->isWindow() || widget == widget->window()->focusWidget() ||
+                             widget == QApplication::focusWidget() || !widget->window()->isVisible();
+        m_waiting.append(Waiting{kept, hadKeys ? nullptr : widget, std::nullopt});
+        if (m_ways.isEmpty())
+            goOnSoon();
+        return true;
+    }
+
+    void goOnSoon() {
+        if (m_goOnPosted)
+            return;
+        m_goOnPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_goOnPosted = false;
+            goOn();
+        });
+    }
+
+    // What waits goes on, in order, where the keys are: once the last way has ended and a window has
+    // the keys (waited for a moment: one that gets them back only when the window system makes it
+    // active again), or at once when a question has come up meanwhile, which is typed at. It stops
+    // when another way begins (a key that goes on leaves a checked box), and goes on when that ends.
+    // `keysGaveUp`: no window got the keys back in time; what waits goes only where it was sent.
+    void goOn(bool keysGaveUp = false) {
+        while (!m_waiting.isEmpty()) {
+            QWidget* keys = whereKeysGo();
+            if (!m_ways.isEmpty() && !(keys && cameMeanwhile(keys->window())))
+                return;
+            if (!keys && !keysGaveUp) {
+                waitForKeys();
+                return;
+            }
+            const Waiting next = m_waiting.takeFirst();
+            ++m_goingOnDepth;
+            if (next.handOn) {
+                typeWhereThePersonWent(*next.handOn, keys);
+            } else if (QWidget* target = next.addressed ? next.addressed.data() : keys) {
+                const std::unique_ptr<QKeyEvent> key(next.key->clone());
+                m_goingOn = key.get();
+                m_ownOverride = key->type() == QEvent::KeyPress;
+                QApplication::sendEvent(target, key.get());
+                m_goingOn = nullptr;
+                m_ownOverride = false;
+            }
+            --m_goingOnDepth;
+        }
+    }
+
+    // No window has the keys yet: a moment for the window system to hand them back.
+    void waitForKeys() {
+        if (m_keysBack)
+            return;
+        m_keysBack = new QObject(this);
+        const auto back = [this](bool gaveUp) {
+            delete m_keysBack.data();
+            goOn(gaveUp);
+        };
+        QObject::connect(qApp, &QApplication::focusChanged, m_keysBack, [back](QWidget*, QWidget* now) {
+            if (now)
+                back(false);
+        });
+        QTimer::singleShot(FocusBackMs, m_keysBack, [back] { back(true); });
     }
 
     // A key typed at the box on top: a character is kept and shown, never the answer; every other
@@ -131,9 +340,9 @@ private:
             return true;
         }
         if (backspace)
-            showing.held.chop(1);
+            showing.handOn.held.chop(1);
         else
-            showing.held += key->text();
+            showing.handOn.held += key->text();
         showHeld(showing);
         return true;
     }
@@ -221,10 +430,10 @@ private:
         if (!showing.box)
             return;
         QString text = showing.informative;
-        if (!showing.held.isEmpty()) {
+        if (!showing.handOn.held.isEmpty()) {
             if (!text.isEmpty())
                 text += QStringLiteral("\n\n");
-            text += TypedWhileAskedLine(showing.held);
+            text += TypedWhileAskedLine(showing.handOn.held);
         }
         showing.box->setInformativeText(text);
         // What was typed reads as typed, never as markup.
@@ -232,55 +441,51 @@ private:
             label->setTextFormat(Qt::PlainText);
     }
 
-    // After what the box's going away sets going: the focus handed back and a click made again
-    // where it was aimed (both come as the next events), the text goes where the keys now go,
-    // when that is where the person was going. A window that gets the keys back only when the
-    // window system makes it active again is waited for, a moment.
-    static void handOn(const Showing& showing) {
-        QTimer::singleShot(0, qApp, [showing] {
-            QTimer::singleShot(0, qApp, [showing] {
-                if (QApplication::focusWidget()) {
-                    typeWhereThePersonWent(showing);
-                    return;
-                }
-                auto* waiting = new QObject(qApp);
-                QObject::connect(qApp, &QApplication::focusChanged, waiting,
-                                 [waiting, showing](QWidget*, QWidget* now) {
-                                     if (!now)
-                                         return;
-                                     delete waiting;
-                                     typeWhereThePersonWent(showing);
-                                 });
-                QTimer::singleShot(FocusBackMs, waiting, [waiting] { delete waiting; });
-            });
-        });
-    }
-
-    static void typeWhereThePersonWent(const Showing& showing) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || (showing.from && IsWithin(showing.from, focus)))
+    // The text goes where the keys now go (`focus`), when that is where the person was going.
+    static void typeWhereThePersonWent(const HandOn& handOn, QWidget* focus) {
+        if (!focus || (handOn.from && IsWithin(handOn.from, focus)))
             return; // the answer kept the person in the box they left
-        if (showing.to && !IsWithin(showing.to, focus) && !IsWithin(focus, showing.to))
+        if (handOn.to && !IsWithin(handOn.to, focus) && !IsWithin(focus, handOn.to))
             return; // the keys went somewhere the person did not choose
         QWidget* target = TextBoxTakingTyping(focus);
         if (!target || BlockedByModal(target))
             return;
-        typeInto(target, showing.held);
+        typeInto(target, handOn.held);
     }
 
     static constexpr int FocusBackMs = 2000;
 
     QList<Showing> m_showing;
+    // What the person typed that has not gone on yet, in the order typed.
+    QList<Waiting> m_waiting;
+    // The ways the keys are on (KeysOnTheirWay), each by the modal window that was up as it began.
+    QList<const QWidget*> m_ways;
+    bool m_goOnPosted = false;
+    QPointer<QObject> m_keysBack; // while a window is waited for to get the keys back
+    int m_goingOnDepth = 0;       // while what waited goes on
+    const QKeyEvent* m_goingOn = nullptr;
+    bool m_ownOverride = false;
 };
+
+QPointer<Guard> s_guard;
 
 } // namespace
 
 void installTypedAhead() {
-    static QPointer<Guard> guard;
-    if (guard || !qApp)
+    if (s_guard || !qApp)
         return;
-    guard = new Guard(qApp);
-    PlaceInputRule(InputRule::TypedAhead, guard);
+    s_guard = new Guard(qApp);
+    PlaceInputRule(InputRule::TypedAhead, s_guard);
+}
+
+KeysOnTheirWay::KeysOnTheirWay() : m_over(QApplication::activeModalWidget()) {
+    if (s_guard)
+        s_guard->wayBegins(m_over);
+}
+
+KeysOnTheirWay::~KeysOnTheirWay() {
+    if (s_guard)
+        s_guard->wayEnds(m_over);
 }
 
 QString TypedWhileAskedLine(const QString& typed) {

@@ -20,6 +20,12 @@ namespace platform {
 // them in the box they left, and for a box that came for any other reason (a command, a timer), it
 // goes nowhere: the person has seen it on the box, and a stray letter never lands in a record.
 //
+// What is typed after the answer is one stream with it, in the order typed, whatever happens in
+// between: keys typed while the box closes (Alt and a letter shows its button pressed a moment),
+// while the keys are on their way (KeysOnTheirWay), behind text still to be handed on, or while
+// the window system still sends them to the box that has gone, wait and then go where the keys
+// are, after what was typed at the box; none overtakes another, and none is lost.
+//
 // installTypedAhead() (once, after the application object exists; InputRules.h installs it with the
 // program's other rules, in their order) watches every message box of the program, whoever shows it.
 void installTypedAhead();
@@ -49,6 +55,23 @@ public:
 private:
     bool m_before;
     QPointer<QWidget> m_toBefore;
+};
+
+// While one lives, the keys are on their way to a control: the leave check asks its question, and
+// what the person left for goes on after it (the Tab sent on, the click made again, the page
+// turned). Keys that come once the question has gone wait meanwhile, after what was typed at it to
+// go on; when the last has ended they go on, in the order typed, where the keys then are (once a
+// window has them back), as if typed there. A question that comes up meanwhile takes what is typed
+// at it as any question does.
+class KeysOnTheirWay {
+public:
+    KeysOnTheirWay();
+    ~KeysOnTheirWay();
+    KeysOnTheirWay(const KeysOnTheirWay&) = delete;
+    KeysOnTheirWay& operator=(const KeysOnTheirWay&) = delete;
+
+private:
+    const QWidget* m_over; // the modal window that was up as the way began, or nullptr
 };
 
 } // namespace platform
