@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/KestrovaHome.png"))));
     QApplication::setDesktopFileName(QStringLiteral("KestrovaHome"));
     platform::installWidgetDialogs();
-    // Every rule for keys and input, in the order platform/ui/InputRules.h gives.
+    // Every rule for keys and input, in the order platform/ui/InputRulePlaces.h gives.
     platform::installInputRules();
 
     // The run's log-in state, preferences and shared connection; it outlives every window.

@@ -136,9 +136,11 @@ void runWithProgress(
         // Queued: handled by the loop below on the window's thread, once it runs.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+    // The window's own, by name: it goes with the window, and its polls can be watched.
+    auto* poll = new QTimer(&dialog);
+    poll->setObjectName(QStringLiteral("timProgress"));
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&] {
         QString step;
         qint64 done = 0, total = 0;
         {
@@ -161,11 +163,11 @@ void runWithProgress(
             dialog.setValue(0);
         }
     });
-    poll.start();
+    poll->start();
     loop.exec();
     worker.join();
-    poll.stop();
     if (owned) {
+        poll->stop();
         QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);
         dialog.finish();
     }

@@ -10,7 +10,8 @@ class QWidget;
 // Runs a long file operation on a worker thread while a progress window shows its step and how
 // far it has come; the window that started it takes no input meanwhile (the progress window is
 // modal to it), but keeps painting. The progress window cannot be dismissed (Escape, its close box)
-// until the operation has ended: the file may be half way through being swapped. An error the
+// until the operation has ended: the file may be half way through being swapped. The window reads
+// the operation's progress at each tick of its timer (object name "timProgress"). An error the
 // operation raises is raised again here, on the caller's thread.
 void RunWithProgress(QWidget* parent, const QString& title,
                      const std::function<void(const MaintenanceProgress& progress)>& work);

@@ -122,6 +122,9 @@ MHCheckList::MHCheckList(RecordWindowHost& host) : m_host(host), ui(std::make_un
     ui->layMedicalHistoryGrid->setAlignment(Qt::AlignTop);
     for (int column = 0; column < GridColumns; ++column)
         ui->layMedicalHistoryGrid->setColumnStretch(column, 1);
+    // The answers are the stops of the keys, and the grid scrolls to the one reached: the scrolling
+    // frame around them is none of its own.
+    ui->scrMedicalHistory->setFocusPolicy(Qt::NoFocus);
     content->installEventFilter(this);
     ui->tbMedicalHistoryNote->installEventFilter(this);
     host.window()->installEventFilter(this);
@@ -140,6 +143,23 @@ MHCheckList::MHCheckList(RecordWindowHost& host) : m_host(host), ui(std::make_un
 
 MHCheckList::~MHCheckList() = default;
 
+void MHCheckList::orderTabs() {
+    // Tab goes from the category list through the answers in the order of the list (down each
+    // column, then the next column to the right), and on to Set All and the note below them. The
+    // boxes are made as categories need them, after the rest of the tab, so their order is set each
+    // time more are made.
+    QWidget* previous = ui->lisMedicalHistoryCategory;
+    for (QWidget* next : m_boxes) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    for (QWidget* next : {static_cast<QWidget*>(ui->butSetAll_0), static_cast<QWidget*>(ui->butSetAll_1),
+                          static_cast<QWidget*>(ui->tbMedicalHistoryNote)}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 MHAnswerBox* MHCheckList::box(int index) {
     while (m_boxes.size() <= index) {
         const int i = m_boxes.size();
@@ -149,6 +169,7 @@ MHAnswerBox* MHCheckList::box(int index) {
         made->hide();
         connect(made, &MHAnswerBox::answerChosen, this,
                 [this, made](int response) { cbMedicalHistory_Click(made, response); });
+        made->installEventFilter(this);
         const auto [row, column] = gridPlace(i);
         ui->layMedicalHistoryGrid->addWidget(made, row, column);
         m_boxes.append(made);
@@ -211,6 +232,7 @@ void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) 
             platform::BusyPointer busy;
             const MHCategoryAnswers shown = LoadMHCategory(ADOCon, m_host.peopleID(), kind);
             const int count = int(shown.answers.size());
+            const qsizetype made = m_boxes.size();
             ui->grdMedicalHistory->setUpdatesEnabled(false);
             for (int i = 0; i < count; ++i) {
                 const MHAnswer& answer = shown.answers.at(i);
@@ -233,6 +255,8 @@ void MHCheckList::LoadcbMedicalHistory(Connection& ADOCon, const QString& kind) 
                 m_boxes.at(i)->setCodeTableID(0);
             }
             ui->grdMedicalHistory->setUpdatesEnabled(true);
+            if (m_boxes.size() > made)
+                orderTabs();
             m_shownCount = count;
             m_shownKind = kind;
             {
@@ -485,6 +509,13 @@ void MHCheckList::limitNoteLength() {
 }
 
 bool MHCheckList::eventFilter(QObject* watched, QEvent* event) {
+    // An answer reached by the keys is scrolled into view, also from outside the scrolling grid
+    // (Shift+Tab from Set All).
+    if (auto* answer = qobject_cast<MHAnswerBox*>(watched)) {
+        if (event->type() == QEvent::FocusIn)
+            ui->scrMedicalHistory->ensureWidgetVisible(answer);
+        return QObject::eventFilter(watched, event);
+    }
     // The note is stored when its box is left, and also when the tab or the window goes away
     // with the focus still in it.
     // The note box is only taken for itself while it is whole (not on its way out).

@@ -126,6 +126,8 @@ private:
     void reloadShown();
     void limitNoteLength();
     MHAnswerBox* box(int index);
+    // The order Tab takes through the tab's controls.
+    void orderTabs();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     RecordWindowHost& m_host;

@@ -21,7 +21,7 @@
 #include "platform/system/SystemServices.h"
 #include "platform/ui/ControlUtilities.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/InputRules.h"
+#include "platform/ui/InputRulePlaces.h"
 #include "services/ErrorHandler.h"
 #include "services/FileUtilities.h"
 #include "services/Globals.h"

@@ -1,6 +1,7 @@
 // The code-list box: its fill, its leave check and the quick-add question, driven by mouse and keys
 // on a small window.
 #include "CodeTableFixture.h"
+#include "EventsHandled.h"
 #include "RealClick.h"
 
 #include "codetables/CodeListBox.h"
@@ -172,7 +173,11 @@ private slots:
         QVERIFY(w.box->hasFocus());
         boxes.answers.enqueue(mb::IdNo);
         QTest::keyClick(&w.window, Qt::Key_S, Qt::AltModifier);
-        QTest::qWait(200); // an access key clicks after a short delay
+        // An access key presses its button and clicks it a moment later: the key has been handled
+        // once no button is down and nothing it set going is left.
+        QVERIFY(testsupport::waitUntilEventsHandled());
+        QTRY_VERIFY(!w.save->isDown());
+        QVERIFY(testsupport::waitUntilEventsHandled());
         QCOMPARE(w.saves, 0);
         QVERIFY(w.box->hasFocus());
         QCOMPARE(boxes.shown.size(), 3);

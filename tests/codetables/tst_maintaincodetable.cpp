@@ -1,5 +1,6 @@
 // "Code Table Maintenance" and the chooser "Maintain Code Tables", on a small database of code lists.
 #include "CodeTableFixture.h"
+#include "EventsHandled.h"
 #include "RealClick.h"
 
 #include "codetables/data/CodeTableService.h"
@@ -445,7 +446,7 @@ private slots:
 
         // Without a selection the button does nothing.
         chooser.show();
-        QTest::qWait(20);
+        QVERIFY(testsupport::waitUntilEventsHandled()); // what showing it set going has run
         list->selectionModel()->clear();
         bool opened = false;
         QTimer* guard = whenShown<forMaintainCodeTable>([&](forMaintainCodeTable*) { opened = true; });

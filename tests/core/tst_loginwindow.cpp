@@ -1,5 +1,6 @@
 // The log-in window: the first-account flow, failed attempts, the quick check of the password
 // being typed, and the remembered user.
+#include "EventsHandled.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -43,6 +45,14 @@ int loginRows(ProgramFolder& program, const QString& userID = {}) {
         .toInt();
 }
 
+// Waits until the window has done with what was typed: the work it handed to the thread pool (the
+// key's derivation, the checks of the password typed) has ended, and what that work's end set
+// going on the window's thread has run, without starting more.
+bool waitForTheWindowsWork() {
+    return waitUntilEventsHandled([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
+                                  LogInEndsMs);
+}
+
 struct LoginWindow {
     forLogin window{session()};
     QLineEdit* name = control<QLineEdit>(&window, QStringLiteral("tbFirstName"));
@@ -61,7 +71,7 @@ struct LoginWindow {
         QTest::keyClicks(name, text);
         QTest::keyClick(name, Qt::Key_Tab);
         // A person is slower than this: the box entered has selected its text before typing starts.
-        QTest::qWait(20);
+        QVERIFY(waitUntilEventsHandled());
     }
     void typePassword(const QString& text) { QTest::keyClicks(password, text); }
     void clickContinue() { QTest::mouseClick(continueButton, Qt::LeftButton); }
@@ -384,8 +394,10 @@ void TestLoginWindow::typingTheStoredPasswordLogsIn() {
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")), 1, 5);
     LoginWindow login;
     login.typeName(QStringLiteral("ann"));
+    const int checksBefore = PasswordChecksMade().ended;
     login.typePassword(QStringLiteral("Pass"));
-    QTest::qWait(300);
+    QVERIFY(waitForTheWindowsWork());
+    QVERIFY(PasswordChecksMade().ended > checksBefore);      // what was typed has been checked
     QCOMPARE(login.window.result(), int(QDialog::Rejected)); // not yet
     QTest::keyClicks(login.password, QStringLiteral("1"));
     QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
@@ -485,8 +497,10 @@ void TestLoginWindow::typingAPasswordOfAnotherCaseDoesNot() {
     program.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
     LoginWindow login;
     login.typeName(QStringLiteral("Ann"));
+    const int checksBefore = PasswordChecksMade().ended;
     login.typePassword(QStringLiteral("PASS1"));
-    QTest::qWait(600); // time for the checks to end
+    QVERIFY(waitForTheWindowsWork());
+    QVERIFY(PasswordChecksMade().ended > checksBefore); // what was typed has been checked
     QVERIFY(login.window.isVisible());
     QVERIFY(session().CurrentUserID.isEmpty());
     QVERIFY(program.boxes.shown.isEmpty());
@@ -499,16 +513,22 @@ void TestLoginWindow::noLogInWhileTheDatabaseUtilitiesAreOpen() {
     program.db().close();
     // The utilities have the file: the check of the password typed just before ends meanwhile.
     bool connectedMeanwhile = false;
+    bool checkedMeanwhile = false;
     QString userMeanwhile;
     const auto utilities = [&](Session&, QWidget* owner, const QString&) {
+        const int checksBefore = PasswordChecksMade().ended;
         control<QLineEdit>(owner, QStringLiteral("tbPassword"))->setText(QStringLiteral("Pass1"));
-        QTest::qWait(1500);
+        QVERIFY(waitForTheWindowsWork());
+        checkedMeanwhile = PasswordChecksMade().ended > checksBefore;
         connectedMeanwhile = SharedConnection().isOpen();
         userMeanwhile = session().CurrentUserID;
     };
     LoginWindow login(utilities);
     login.typeName(QStringLiteral("ann"));
+    // The name's stored password has been fetched: what is typed is checked at once.
+    QVERIFY(waitForTheWindowsWork());
     QTest::mouseClick(control<QPushButton>(&login.window, QStringLiteral("butDBUtilities")), Qt::LeftButton);
+    QVERIFY(checkedMeanwhile);
     QVERIFY(!connectedMeanwhile);
     QVERIFY(userMeanwhile.isEmpty());
     QVERIFY(login.window.isVisible());
@@ -557,7 +577,7 @@ void TestLoginWindow::rememberUserIDOffLeavesTheNameAlone() {
     session().RememberedUserID = QStringLiteral("Ann");
     WriteRegistryPreferences(session());
     LoginWindow login;
-    QTest::qWait(50);
+    QVERIFY(waitUntilEventsHandled()); // the window's start, which fills in a remembered name
     QCOMPARE(login.name->text(), QString());
     login.name->setText(QStringLiteral("Bob"));
     login.password->setText(QStringLiteral("Pass2"));
@@ -598,19 +618,20 @@ void TestLoginWindow::helpOpensTheHowToFolderThenTheSetUpGuide() {
 
 void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread_data() {
     QTest::addColumn<QString>("password");
-    QTest::addColumn<int>("continueAfterMs"); // -1: Continue is never clicked
+    QTest::addColumn<QString>("continueWhen"); // "never", "at once" or "after the check"
     QTest::addColumn<bool>("loggedIn");
-    QTest::newRow("right, the quick check logs in") << QStringLiteral("Pass1") << -1 << true;
-    QTest::newRow("right, Continue at once") << QStringLiteral("Pass1") << 0 << true;
-    QTest::newRow("wrong, Continue at once") << QStringLiteral("Wrong1") << 0 << false;
-    QTest::newRow("wrong, Continue after the check") << QStringLiteral("Wrong1") << 600 << false;
+    QTest::newRow("right, the quick check logs in") << QStringLiteral("Pass1") << "never" << true;
+    QTest::newRow("right, Continue at once") << QStringLiteral("Pass1") << "at once" << true;
+    QTest::newRow("wrong, Continue at once") << QStringLiteral("Wrong1") << "at once" << false;
+    QTest::newRow("wrong, Continue after the check")
+        << QStringLiteral("Wrong1") << "after the check" << false;
 }
 
 // However Continue comes, the password entered is checked once, on a worker, and the key of the
 // database is derived once, although the log-in connects twice.
 void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread() {
     QFETCH(QString, password);
-    QFETCH(int, continueAfterMs);
+    QFETCH(QString, continueWhen);
     QFETCH(bool, loggedIn);
     ProgramFolder program;
     program.installCompleteDatabase();
@@ -623,10 +644,12 @@ void TestLoginWindow::aLogInChecksThePasswordOnceOffTheWindowThread() {
     LoginWindow login;
     login.typeName(QStringLiteral("ann"));
     login.password->setText(password); // as pasted: one text to check
-    if (continueAfterMs >= 0) {
-        QTest::qWait(continueAfterMs);
-        login.clickContinue();
+    if (continueWhen == QLatin1String("after the check")) {
+        QVERIFY(waitForTheWindowsWork());
+        QCOMPARE(PasswordChecksMade().ended - checksBefore.ended, 1);
     }
+    if (continueWhen != QLatin1String("never"))
+        login.clickContinue();
     if (loggedIn) {
         QTRY_COMPARE_WITH_TIMEOUT(login.window.result(), int(QDialog::Accepted), LogInEndsMs);
         QCOMPARE(session().CurrentUserID, QStringLiteral("Ann"));

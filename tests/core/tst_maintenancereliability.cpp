@@ -24,6 +24,7 @@
 #include <thread>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ qint64 personCount(const QString& path) {
     db::Connection c;
     c.open(path, TestKey);
     return c.scalar(QStringLiteral("SELECT count(*) FROM People")).toLongLong();
+}
+
+// A connection's wait for a lock another connection holds, as its busy timeout waits (a minute),
+// that says when it has begun to wait.
+int waitForTheLock(void* waiting, int tries) {
+    *static_cast<std::atomic<bool>*>(waiting) = true;
+    QThread::msleep(1);
+    return tries < 60000 ? 1 : 0;
 }
 
 bool hasPerson(const QString& path, const QString& lastName) {
@@ -156,7 +165,8 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
     db::Connection second;
     second.open(place.database, TestKey);
     std::thread writer;
-    std::atomic<bool> attempting{false};
+    std::atomic<bool> waiting{false}; // the write waits for the lock
+    std::atomic<bool> ended{false};   // the write is done, or was refused
     bool wrote = false;
     long failure = 0;
     QString failureText;
@@ -166,7 +176,8 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
         writer = std::thread([&] {
             try {
                 second.setBusyTimeout(waits ? 60000 : 0);
-                attempting = true;
+                if (waits) // the same wait, told
+                    sqlite3_busy_handler(second.handle(), &waitForTheLock, &waiting);
                 if (logIn)
                     UpdateDB(second, records::SaveBlankPerson);
                 else
@@ -178,16 +189,19 @@ void TestMaintenanceReliability::aWriteDuringEachPhaseIsKeptOrRefused() {
                 failure = e.number();
                 failureText = e.description();
             }
+            ended = true;
         });
-        while (!attempting)
+        // The phase goes on once the write has come up against it.
+        while (!waiting && !ended)
             QThread::yieldCurrentThread();
-        QTest::qSleep(30); // the write is waiting for the lock by now
     };
     runOperation(operation, place, progress);
     QVERIFY2(writer.joinable(), "the phase was never reached");
     writer.join();
     second.close();
 
+    // The write came while the phase had the file: it waited for it, or gave up at once.
+    QCOMPARE(waiting.load(), waits);
     // Reported done and in the result, or refused plainly as busy: never done and lost.
     QCOMPARE(wrote, waits);
     if (!wrote) {

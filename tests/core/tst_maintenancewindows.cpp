@@ -1,3 +1,4 @@
+#include "EventsHandled.h"
 #include "PrivateMounts.h"
 #include "WindowFixture.h"
 #include "ZipFixtures.h"
@@ -693,7 +694,8 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
     w.Form_Load();
     w.show();
     struct Seen {
-        bool progressShown = false, progressStayed = false, utilitiesStayed = false, connectionClosed = false;
+        bool progressShown = false, handled = false, progressStayed = false, utilitiesStayed = false,
+             connectionClosed = false;
     } seen;
     whenModal<QProgressDialog>([&](QProgressDialog* progress) {
         seen.progressShown = true;
@@ -705,7 +707,7 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
         QTest::keyClick(&w, Qt::Key_Escape);
         w.close();
         click(&w, QStringLiteral("butClose"));
-        QTest::qWait(50);
+        seen.handled = testsupport::waitUntilEventsHandled();
         seen.progressStayed = progress->isVisible();
         seen.utilitiesStayed = w.isVisible();
         seen.connectionClosed = !SharedConnection().isOpen();
@@ -714,6 +716,7 @@ void TestMaintenanceWindows::theProgressWindowStaysUntilTheOperationEnds() {
     answer(p.boxes, {mb::IdYes});
     click(&w, QStringLiteral("butCompressDB"));
     QVERIFY(seen.progressShown);
+    QVERIFY(seen.handled);
     QVERIFY(seen.progressStayed);
     QVERIFY(seen.utilitiesStayed);
     QVERIFY(seen.connectionClosed);
@@ -759,22 +762,26 @@ void TestMaintenanceWindows::miscFixCancelLeavesNothingBehind() {
         SetOperationProgressHook({});
     });
     struct Seen {
-        bool cancelShown = false, stopping = false, stayedUntilStopped = false;
+        bool cancelShown = false, polled = false, stopping = false, stayedUntilStopped = false;
     } seen;
     whenModal<QProgressDialog>([&](QProgressDialog* progress) {
         QTRY_VERIFY_WITH_TIMEOUT(reports >= 5, 120000); // however long a loaded machine takes
         QPushButton* cancel = control<QPushButton>(progress, QStringLiteral("butCancel"));
-        if (!cancel)
+        auto* poll = control<QTimer>(progress, QStringLiteral("timProgress"));
+        if (!cancel || !poll)
             return;
         seen.cancelShown = cancel->isVisible() && cancel->isEnabled();
         cancel->click();
-        QTest::qWait(60); // a poll of the progress window
+        // The window has read the progress since: what it shows stays.
+        QSignalSpy polls(poll, &QTimer::timeout);
+        seen.polled = polls.wait(10000);
         seen.stopping = !cancel->isEnabled() && progress->labelText() == QStringLiteral("Stopping...");
         seen.stayedUntilStopped = progress->isVisible();
         release = true;
     });
     withUtilities([](forDatabaseUtilities& w) { click(&w, QStringLiteral("butLoadMiscFix")); });
     QVERIFY(seen.cancelShown);
+    QVERIFY(seen.polled);
     QVERIFY(seen.stopping);
     QVERIFY(seen.stayedUntilStopped);
     QCOMPARE(reports.load(), 5); // no file extracted after the stop

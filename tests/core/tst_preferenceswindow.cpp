@@ -13,6 +13,7 @@
 #include "services/RegAPI.h"
 #include "services/RegistryPreferences.h"
 #include "shell/forPreferences.h"
+#include "support/EventsHandled.h"
 #include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
@@ -300,6 +301,7 @@ private slots:
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
 
         auto* shading = control<QCheckBox>(w.get(), "cbEnableShading");
+        QVERIFY(shading->isChecked());
         QTest::keyClick(w.get(), Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(!shading->isChecked());
         QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier);
@@ -395,7 +397,7 @@ private slots:
         location->clear();
         QTest::keyClicks(location, QStringLiteral(" "));
         QTest::keyClick(location, Qt::Key_Tab);
-        QTest::qWait(20);
+        QVERIFY(testsupport::waitUntilEventsHandled());
         QCOMPARE(dialogs.shown.size(), 4);
         QCOMPARE(focusName(), QStringLiteral("comBrowse"));
         QTest::mouseClick(control<QPushButton>(w.get(), "butSave"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 // Letters, digits, blanks and punctuation typed on never answer it; the question shows them, and they
 // go on into the box the person was going to when the answer lets them go there, else nowhere.
 
+#include "EventsHandled.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/InputRules.h"
@@ -259,7 +260,7 @@ private slots:
             QCOMPARE(asked.showedTyped, TypedWhileAskedLine(shownTyped));
         }
         // What the keys did once the question had gone.
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitUntilEventsHandled());
         QCOMPARE(form.entry->text(), entry);
         QCOMPARE(form.second->text(), second);
         if (why != QLatin1String("command"))
@@ -384,7 +385,7 @@ private slots:
             button->setFocus();
             QTest::keyClick(button, Qt::Key_Space);
             QTest::keyClicks(button, QStringLiteral("y s"));
-            QTest::qWait(50);
+            QVERIFY(testsupport::waitUntilEventsHandled());
             QVERIFY2(dialog->isVisible(), "a blank or a letter answered the question");
             QTest::keyClick(button, Qt::Key_Return);
         });

@@ -210,6 +210,103 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error, required.value());
     }
 
+    // By the keys alone, a date with a tick box is two stops in a row, the tick box and then the date,
+    // whether Tab comes to it from before or Shift+Tab from after; unticked, the tick box alone. A
+    // tick leaves the keys on the box, and the next Tab, or what is typed, goes to the date chosen
+    // whole. A date emptied and left unticks its box, and the keys go on from the picker: Tab to the
+    // next control, not past it, Shift+Tab to its own tick box. A date without a tick box stays one
+    // stop.
+    void aDateWithATickBoxIsTwoStopsForTheKeys() {
+        platform::ScopedScriptedDialogs boxes;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        auto* first = new DatePicker(&window);
+        auto* second = new DatePicker(&window);
+        auto* plain = new DatePicker(&window);
+        auto* after = new QLineEdit(&window);
+        for (QWidget* w :
+             {static_cast<QWidget*>(before), static_cast<QWidget*>(first), static_cast<QWidget*>(second),
+              static_cast<QWidget*>(plain), static_cast<QWidget*>(after)})
+            layout->addWidget(w);
+        first->setCheckBoxShown(true);
+        first->setValue(QVariant());
+        second->setCheckBoxShown(true);
+        second->setValue(QDate(2001, 2, 3));
+        plain->setValue(QDate(2002, 3, 4));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+        };
+        const auto at = [](QWidget* expected) { return QApplication::focusWidget() == expected; };
+        const auto chosenWhole = [](DatePicker* picker) {
+            return QApplication::focusWidget() == picker->lineEdit() &&
+                   picker->lineEdit()->selectedText() == picker->lineEdit()->text() &&
+                   !picker->lineEdit()->text().isEmpty();
+        };
+
+        // Unticked: the tick box alone, both ways.
+        before->setFocus();
+        key(Qt::Key_Tab);
+        QVERIFY(at(first->checkBox()));
+        key(Qt::Key_Tab);
+        QVERIFY(at(second->checkBox())); // a ticked picker is entered at its tick box too
+        key(Qt::Key_Backtab);
+        QVERIFY(at(first->checkBox()));
+        // Space ticks and leaves the keys there; Tab goes to the date, chosen whole.
+        key(Qt::Key_Space);
+        QVERIFY(first->checkBox()->isChecked());
+        QVERIFY(at(first->checkBox()));
+        key(Qt::Key_Tab);
+        QVERIFY(chosenWhole(first));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3/22/1957"));
+        QCOMPARE(first->text(), QStringLiteral("3/22/1957"));
+        // Shift+Tab goes back to the tick box (the date is read), Space there unticks it.
+        key(Qt::Key_Backtab);
+        QVERIFY(at(first->checkBox()));
+        QCOMPARE(first->value(), QVariant(QDateTime(QDate(1957, 3, 22), QTime(0, 0))));
+        key(Qt::Key_Space);
+        QVERIFY(first->isNull());
+        key(Qt::Key_Space);
+        // Typing on the ticked box replaces the date.
+        key(Qt::Key_4);
+        QVERIFY(at(first->lineEdit()));
+        QCOMPARE(first->text(), QStringLiteral("4"));
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+
+        // Emptied and left by Tab: unticked, and the keys reach the next picker's tick box.
+        key(Qt::Key_Tab);
+        QVERIFY(first->isNull());
+        QVERIFY(!first->checkBox()->isChecked());
+        QVERIFY(at(second->checkBox()));
+        key(Qt::Key_Tab);
+        QVERIFY(chosenWhole(second));
+        // A date without a tick box: one stop, the date chosen whole.
+        key(Qt::Key_Tab);
+        QVERIFY(chosenWhole(plain));
+        key(Qt::Key_Tab);
+        QVERIFY(at(after));
+        // Back again: each date, then its tick box.
+        key(Qt::Key_Backtab);
+        QVERIFY(chosenWhole(plain));
+        key(Qt::Key_Backtab);
+        QVERIFY(at(second->lineEdit()));
+        // Emptied and left by Shift+Tab: its own tick box, unticked.
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        key(Qt::Key_Backtab);
+        QVERIFY(second->isNull());
+        QVERIFY(at(second->checkBox()));
+        key(Qt::Key_Backtab);
+        QVERIFY(at(first->checkBox()));
+        key(Qt::Key_Backtab);
+        QVERIFY(at(before));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     void aMaskedBoxKeepsTheDigitsTyped() {
         MaskedEdit phone;
         phone.setMask(QStringLiteral("(999) 999-9999;_"));

@@ -8,6 +8,7 @@
 #include "records/forRecords.h"
 #include "services/ErrorHandler.h"
 #include "services/PersonRecord.h"
+#include "support/TabWalk.h"
 #include "support/TestSupport.h"
 
 #include <QContextMenuEvent>
@@ -675,6 +676,48 @@ private slots:
         QCOMPARE(list.shownCodes(), eyes);
         list.leftClick(0);
         QCOMPARE(answer(person, eyes.at(0)), 1);
+    }
+
+    // Tab goes from the category list through the answers in the order of the list, down each column
+    // and then the next column to the right, each once, and then to Set All To No, Set All To Unknown
+    // and the note: for "General", whose answers fill three columns, and for a smaller category shown
+    // after it.
+    void tabTakesTheAnswersAsTheyStand() {
+        LoggedIn env;
+        const int person = addPerson("Ada", "Lane");
+        CheckList list(person);
+        list.w->resize(1200, 900);
+        list.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.w));
+        for (const QString& category : {QStringLiteral("General"), QStringLiteral("Skin")}) {
+            list.choose(category);
+            QCoreApplication::sendPostedEvents(); // the grid laid out
+            const QList<MHAnswerBox*> shown = list.shown();
+            QVERIFY(shown.size() > 1);
+            if (category == QLatin1String("General"))
+                QVERIFY(shown.last()->x() > shown.first()->x()); // in more than one column
+            list.categories()->setFocus(Qt::TabFocusReason);
+            const QVector<testsupport::KeyStop> stops =
+                testsupport::walkByTab([&list](QWidget* reached) { return reached != list.note(); });
+            QStringList names;
+            for (const testsupport::KeyStop& stop : stops)
+                names << stop.widget->objectName();
+            QVERIFY2(stops.size() == shown.size() + 3, qPrintable(names.join(", ")));
+            QCOMPARE(names.mid(shown.size()),
+                     QStringList({"butSetAll_0", "butSetAll_1", "tbMedicalHistoryNote"}));
+            QList<MHAnswerBox*> visited;
+            for (int i = 0; i < shown.size(); ++i)
+                visited << qobject_cast<MHAnswerBox*>(stops.at(i).widget.data());
+            QCOMPARE(visited, shown);
+            const testsupport::KeyStop start = testsupport::keyStop(list.categories());
+            QVERIFY2(testsupport::againstLayout(start, stops.first()).isEmpty(),
+                     qPrintable(testsupport::againstLayout(start, stops.first())));
+            for (int i = 0; i + 1 < stops.size(); ++i)
+                QVERIFY2(
+                    testsupport::againstLayout(stops.at(i), stops.at(i + 1)).isEmpty(),
+                    qPrintable(category + ": " + testsupport::againstLayout(stops.at(i), stops.at(i + 1))));
+        }
+        QVERIFY(env.boxes().shown.isEmpty());
     }
 };
 

@@ -16,7 +16,9 @@
 #include "records/RecordWindows.h"
 #include "schema/TableDefinitions.h"
 #include "shell/forMDIMain.h"
+#include "support/EventsHandled.h"
 #include "support/PointerClick.h"
+#include "support/TitleBarButtons.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -29,7 +31,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QStyleOptionTitleBar>
 #include <QToolButton>
 
 using namespace sectiontest;
@@ -116,19 +117,7 @@ struct WorkspaceRecord {
 
 // Where a workspace window's title bar shows its close box, in the main window.
 QPoint closeBoxOf(QMdiSubWindow* child, QWidget* main) {
-    QStyleOptionTitleBar option;
-    option.initFrom(child);
-    option.subControls = QStyle::SC_All;
-    option.titleBarFlags = child->windowFlags();
-    option.titleBarState = child->windowState() | QStyle::State_Active;
-    option.state |= QStyle::State_Active;
-    option.text = child->windowTitle();
-    const int border = child->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &option, child) ? 0 : 4;
-    const int height = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, child);
-    option.rect = QRect(border, border, child->width() - 2 * border, height);
-    const QRect box =
-        child->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, child);
-    return child->mapTo(main, box.center());
+    return testsupport::titleBarButtonOf(child, main, QStyle::SC_TitleBarCloseButton);
 }
 
 // Where the tab `index` of a tab control shown in rows is, in its window.
@@ -158,6 +147,11 @@ private slots:
     void sectionDates_data() { typedDates_data(); }
     void sectionDates();
     void datesStepAndDropDown();
+    // A date with a tick box by the keys alone: ticked, Tab and typing go to the date; emptied, Tab
+    // goes on to the next box.
+    void aTickedBirthDateTakesTheNextTabAndTheTyping();
+    void tickBoxDatesInASection_data();
+    void tickBoxDatesInASection();
 
     void quickAddAnswersAndOneClickOnAdd();
     void codeNotInItsListIsNeverSaved();
@@ -178,6 +172,8 @@ private slots:
     void anUntouchedRemovedCodeIsNotAskedAbout();
     void typingOnIntoTheQuickAddQuestionAnswersNothing_data();
     void typingOnIntoTheQuickAddQuestionAnswersNothing();
+    void theCloseBoxClickedRightAfterItsQuestionAsksAgain_data();
+    void theCloseBoxClickedRightAfterItsQuestionAsksAgain();
 };
 
 void TestRecordInput::typedDates_data() {
@@ -363,6 +359,124 @@ void TestRecordInput::datesStepAndDropDown() {
     QVERIFY(env.quiet());
 }
 
+// A new person as a tester keys it in: the names, then from the SS # box Tab to the Birth Date's tick
+// box, Space (today shows), Tab, the date typed over today, Alt+S. The date is stored and Birth Place
+// stays empty. Shift+Tab from the date goes back to the tick box, and Space there unticks it.
+void TestRecordInput::aTickedBirthDateTakesTheNextTabAndTheTyping() {
+    LoggedIn env;
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    forRecords* record = w.record;
+    auto* birth = record->findChild<platform::DatePicker*>(QStringLiteral("dtpBirthDate"));
+    QVERIFY(birth->isNull());
+    typeKeys(QStringLiteral("Ada"));
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
+    typeKeys(QStringLiteral("Moss"));
+    record->findChild<QWidget*>(QStringLiteral("mebSS"))->setFocus(Qt::MouseFocusReason);
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), birth->checkBox());
+    pressKey(Qt::Key_Space);
+    QVERIFY(birth->checkBox()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), birth->checkBox());
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), birth->lineEdit());
+    QCOMPARE(birth->lineEdit()->selectedText(), birth->text()); // today, chosen whole
+    typeKeys(QStringLiteral("3/22/1957"));
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    const int id = number(QStringLiteral("Select Max(ID) From People"));
+    QCOMPARE(birthDateOf(id), QStringLiteral("1957-03-22"));
+    QCOMPARE(
+        value(QStringLiteral("Select Coalesce(BirthPlace, '') From People Where ID = ?"), {id}).toString(),
+        QString());
+    QCOMPARE(record->findChild<QLineEdit*>(QStringLiteral("tbBirthPlace"))->text(), QString());
+
+    // Back from the date to its tick box, and unticked there.
+    QCOMPARE(QApplication::focusWidget(), birth->lineEdit());
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), birth->checkBox());
+    pressKey(Qt::Key_Space);
+    QVERIFY(birth->isNull());
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(birthDateOf(id), QString());
+    QVERIFY(env.quiet());
+    w.main.UnloadFromCode();
+}
+
+// Two dates with tick boxes side by side, and the box after them, by the keys: each tick box, Space,
+// Tab, the date typed; the box after them typed. Back in the first date, emptied (Ctrl+A, BackSpace)
+// and left by Tab: it is unticked, the keys reach the second date's tick box (not past it), and what
+// is typed next goes into that date, never into the box after it.
+void TestRecordInput::tickBoxDatesInASection_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("before"); // the box before the dates
+    QTest::addColumn<QString>("first");  // the dates
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("after"); // the box after them
+    QTest::newRow("hospital stays") << "Hospital" << int(records::TabHospitalizations) << "tbHospitalFax"
+                                    << "dtpHospitalAdmitDate"
+                                    << "dtpHospitalReleaseDate"
+                                    << "tbHospitalPhysician";
+    QTest::newRow("office visits") << "OV" << int(records::TabOfficeVisits) << "tbOVPhysician"
+                                   << "dtpOVVisitDate"
+                                   << "dtpOVFUDate"
+                                   << "tbOVNote";
+}
+
+void TestRecordInput::tickBoxDatesInASection() {
+    QFETCH(QString, section);
+    QFETCH(int, tab);
+    QFETCH(QString, before);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, after);
+    LoggedIn env(Sections::named({section}));
+    const int id = addPerson();
+    RecordWindow w(id, tab);
+    activate(w.w);
+    platform::DatePicker* from = w.picker(first);
+    platform::DatePicker* to = w.picker(second);
+    QWidget* next = w.c(after);
+    const auto textOf = [next] {
+        auto* note = qobject_cast<QPlainTextEdit*>(next);
+        return note ? note->toPlainText() : qobject_cast<QLineEdit*>(next)->text();
+    };
+    w.c(before)->setFocus();
+    for (auto [picker, typed] :
+         {std::pair(from, QStringLiteral("1/5/2024")), std::pair(to, QStringLiteral("1/9/2024"))}) {
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker->checkBox());
+        pressKey(Qt::Key_Space);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker->lineEdit());
+        typeKeys(typed);
+    }
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    typeKeys(QStringLiteral("HospDoc"));
+    QCOMPARE(from->date(), QDate(2024, 1, 5));
+    QCOMPARE(to->date(), QDate(2024, 1, 9));
+
+    // Back: the second date, its tick box, the first date.
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), to->lineEdit());
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), to->checkBox());
+    pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), from->lineEdit());
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Backspace);
+    pressKey(Qt::Key_Tab);
+    QVERIFY(from->isNull());
+    QVERIFY(!from->checkBox()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), to->checkBox());
+    typeKeys(QStringLiteral("QQ"));
+    QCOMPARE(to->text(), QStringLiteral("QQ"));
+    QCOMPARE(textOf(), QStringLiteral("HospDoc"));
+    QVERIFY(env.quiet());
+}
+
 // Yes to the question lets the one click on Add add the row (and the code); No keeps the focus in
 // the box and the row out, whichever way the person then tries.
 void TestRecordInput::quickAddAnswersAndOneClickOnAdd() {
@@ -405,7 +519,7 @@ void TestRecordInput::quickAddAnswersAndOneClickOnAdd() {
     w.box(QStringLiteral("tbPhysicianFax"))->setFocus();
     env.boxes().answers.enqueue(mb::IdNo);
     realClick(add);
-    QTest::qWait(0);
+    QVERIFY(testsupport::waitUntilEventsHandled());
     QCOMPARE(env.shown(), QStringList(3, QStringLiteral("'MARTIAN' was not found.  Quick Add")));
     QVERIFY(specialty->hasFocus());
     QCOMPARE(rows(), 1);
@@ -433,7 +547,7 @@ void TestRecordInput::codeNotInItsListIsNeverSaved() {
     w.box(QStringLiteral("tbCity"))->setFocus(); // left without a check
     env.boxes().answers.enqueue(mb::IdNo);
     realClick(save);
-    QTest::qWait(0);
+    QVERIFY(testsupport::waitUntilEventsHandled());
     QCOMPARE(env.shown(), QStringList(2, QStringLiteral("'ZEN' was not found.  Quick Add")));
     QVERIFY(religion->hasFocus());
     QVERIFY(value(QStringLiteral("Select Religion From People Where ID = ?"), {id}).isNull());
@@ -594,7 +708,7 @@ void TestRecordInput::workspaceWindowKeys() {
     QVERIFY(popup);
     QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QTest::qWait(0);
+    QVERIFY(testsupport::waitUntilEventsHandled());
     QVERIFY(env.quiet());
     QVERIFY(main.mdiArea()->subWindowList().contains(child));
     activate(&main);
@@ -823,6 +937,24 @@ struct RealBoxes {
             QTest::mouseClick(box->button(button), Qt::LeftButton);
         });
     }
+    // The boxes that come next, each answered in turn: a click on its button, or Escape
+    // (QMessageBox::Escape) pressed once it is in front with the keys. A box beyond them is noted
+    // and answered with Escape.
+    void answerInTurn(QList<QMessageBox::StandardButton> answers) {
+        const bool beyond = answers.isEmpty();
+        const QMessageBox::StandardButton next = beyond ? QMessageBox::Escape : answers.takeFirst();
+        testsupport::whenModal<QMessageBox>([this, next, beyond, answers](QMessageBox* box) {
+            shown << box->text();
+            if (next == QMessageBox::Escape) {
+                QVERIFY(testsupport::waitForKeysOn(box));
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(box->button(next), Qt::LeftButton);
+            }
+            if (!beyond)
+                answerInTurn(answers);
+        });
+    }
 };
 
 } // namespace
@@ -998,7 +1130,7 @@ void TestRecordInput::typingOnIntoTheQuickAddQuestionAnswersNothing() {
         QCOMPARE(showed, platform::TypedWhileAskedLine(QStringLiteral("Lucia O'Neil")));
         if (!yes) {
             QTRY_VERIFY(relationship->hasFocus());
-            QTest::qWait(100);
+            QVERIFY(testsupport::waitUntilEventsHandled());
             QCOMPARE(relationship->currentText(), QStringLiteral("GODMOTHER"));
             QCOMPARE(name->text(), QString());
             return;
@@ -1165,6 +1297,7 @@ void TestRecordInput::theQuickAddQuestionComesWheneverTheBoxIsLeft() {
         else
             QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, aimed);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        QVERIFY(testsupport::waitUntilEventsHandled());
     };
     religion->setFocus();
     typeKeys(QStringLiteral("druid"));
@@ -1239,6 +1372,54 @@ void TestRecordInput::anUntouchedRemovedCodeIsNotAskedAbout() {
     QCOMPARE(number(active), 1);
     QTRY_COMPARE(value(QStringLiteral("Select Religion From People Where ID = ?"), {other}).toString(),
                  QStringLiteral("METHODIST"));
+}
+
+void TestRecordInput::theCloseBoxClickedRightAfterItsQuestionAsksAgain_data() {
+    QTest::addColumn<bool>("unknownCode");
+    QTest::newRow("a name typed: the save question") << false;
+    QTest::newRow("a code the list lacks: the quick-add question's Yes makes the click again") << true;
+}
+
+// The record window with a change not saved; its close box clicked, Escape at "Save Any Pending
+// Changes?", and the close box clicked again where the pointer still is, not moved: the question
+// comes again, once, and No closes the window. Where the box left holds a code its list lacks, the
+// leave check asks first and its Yes makes the first click again: it still asks once.
+void TestRecordInput::theCloseBoxClickedRightAfterItsQuestionAsksAgain() {
+    QFETCH(bool, unknownCode);
+    LoggedIn env;
+    WorkspaceRecord w;
+    QVERIFY(w.record);
+    QMdiSubWindow* child = w.child;
+    RealBoxes boxes(env.boxes());
+    QStringList asked;
+    QList<QMessageBox::StandardButton> answers;
+    if (unknownCode) {
+        w.record->findChild<CodeListBox*>(QStringLiteral("combReligion"))->setFocus();
+        typeKeys(QStringLiteral("druid"));
+        asked << QStringLiteral("'DRUID' was not found.  Quick Add");
+        answers << QMessageBox::Yes;
+    } else {
+        w.record->findChild<QLineEdit*>(QStringLiteral("tbMiddle"))->setFocus();
+        typeKeys(QStringLiteral("Jo"));
+    }
+    const QString save = QStringLiteral("Save Any Pending Changes?");
+    asked << save << save;
+    answers << QMessageBox::Escape << QMessageBox::No;
+    boxes.answerInTurn(answers);
+
+    // The pointer comes over the close box and clicks there.
+    const QPoint closeBox = closeBoxOf(child, &w.main);
+    testsupport::pointerComesTo(&w.main, closeBox);
+    QTRY_VERIFY(child->underMouse());
+    QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {}, closeBox);
+    QTRY_COMPARE(boxes.shown.size(), asked.size() - 1);
+    QCOMPARE(w.main.mdiArea()->subWindowList().size(), 1);
+    // Again, at the same place.
+    QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {}, closeBox);
+    QTRY_VERIFY(w.main.mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(boxes.shown, asked);
+    QCOMPARE(number(QStringLiteral("Select Count(*) From People Where MiddleName = 'Jo'")), 0);
+    w.main.UnloadFromCode();
 }
 
 QTEST_MAIN(TestRecordInput)

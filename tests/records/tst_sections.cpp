@@ -15,8 +15,10 @@
 #include "schema/TableDefinitions.h"
 #include "services/Globals.h"
 #include "services/Preferences.h"
+#include "support/TabWalk.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,6 +164,7 @@ private slots:
     void entryKindsRoundTrip();
     void rowsForAPersonRemovedElsewhereAreRefused_data();
     void rowsForAPersonRemovedElsewhereAreRefused();
+    void tabFollowsEveryPage();
 };
 
 void TestSections::descriptionsMatchTheTables() {
@@ -991,6 +994,85 @@ void TestSections::rowsForAPersonRemovedElsewhereAreRefused() {
     QCOMPARE(env.boxes().texts(), QStringList{removed});
     QCOMPARE(number(QStringLiteral("Select Active From People Where ID = ?"), {person}), 0);
     QCOMPARE(value(rows, {person}).toString(), before);
+}
+
+// Tab goes through the entries of every section as they stand on its page, top to bottom and left
+// to right, from the list to the commands: each entry once, a date with a tick box as its tick box
+// and then its date (ticked here), a date without one as one stop. The pages are filled so that
+// every entry shows: the dates ticked, and the box beside its "Other" check box.
+void TestSections::tabFollowsEveryPage() {
+    LoggedIn env(sectiontest::Sections::every());
+    const int id = addPerson();
+    Window w(id, records::TabPersonalInformation, records::SubTabDemographic);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.w));
+    for (const sec::SectionDescription& desc : sec::SectionDescriptions()) {
+        w.show(desc.place);
+        QHash<QWidget*, const sec::EntryField*> entries;
+        for (const sec::EntryField& f : desc.fields) {
+            QWidget* entry = w.c(f.control);
+            entries.insert(entry, &f);
+            if (f.kind == sec::FieldKind::OptionalDate)
+                w.picker(f.control)->setValue(QDate(2020, 1, 2));
+            if (f.kind == sec::FieldKind::YesCheck)
+                w.c<QCheckBox>(f.control)->setChecked(true);
+        }
+        const auto entryOf = [&entries](QWidget* widget) -> QWidget* {
+            for (QWidget* at = widget; at; at = at->parentWidget())
+                if (entries.contains(at))
+                    return at;
+            return nullptr;
+        };
+        QTest::qWait(0); // the page laid out as shown
+        w.list(desc.listName())->setFocus(Qt::TabFocusReason);
+        const QVector<testsupport::KeyStop> stops =
+            testsupport::walkByTab([&entryOf](QWidget* reached) { return entryOf(reached) != nullptr; });
+        QStringList names;
+        for (const testsupport::KeyStop& stop : stops)
+            names << (stop.widget ? stop.widget->objectName() : QString());
+        QVERIFY2(stops.size() > 1,
+                 qPrintable(desc.word + QStringLiteral(": ") + names.join(QStringLiteral(", "))));
+        // After the entries, the commands.
+        QCOMPARE(stops.last().widget->objectName(), desc.addName());
+        // The stops, entry by entry, and each step between entries with the layout (the commands may
+        // stand at the right, beside the entries).
+        QVector<QPair<QWidget*, QVector<QWidget*>>> visits;
+        for (int i = 0; i + 1 < stops.size(); ++i) {
+            QWidget* entry = entryOf(stops.at(i).widget);
+            if (visits.isEmpty() || visits.last().first != entry)
+                visits.append(qMakePair(entry, QVector<QWidget*>()));
+            visits.last().second << stops.at(i).widget;
+            if (i + 2 == stops.size())
+                break;
+            const QString against = testsupport::againstLayout(stops.at(i), stops.at(i + 1));
+            QVERIFY2(against.isEmpty(), qPrintable(desc.word + QStringLiteral(": ") + against));
+        }
+        QStringList visited;
+        for (const auto& [entry, within] : visits) {
+            const sec::EntryField* f = entries.value(entry);
+            visited << f->control;
+            QVector<QWidget*> expected = {within.first()};
+            if (auto* picker = qobject_cast<platform::DatePicker*>(entry)) {
+                expected = {picker->lineEdit()};
+                if (f->kind == sec::FieldKind::OptionalDate)
+                    expected.prepend(picker->checkBox());
+            }
+            QVERIFY2(within == expected,
+                     qPrintable(desc.word + QStringLiteral(": the stops of ") + f->control));
+        }
+        QStringList shown;
+        for (const sec::EntryField& f : desc.fields)
+            if (w.c(f.control)->isVisible())
+                shown << f.control;
+        QStringList once = visited;
+        once.removeDuplicates();
+        QCOMPARE(once, visited); // no entry twice
+        std::sort(once.begin(), once.end());
+        std::sort(shown.begin(), shown.end());
+        QVERIFY2(once == shown,
+                 qPrintable(desc.word + QStringLiteral(": ") + visited.join(QStringLiteral(", "))));
+    }
+    QVERIFY(env.quiet());
 }
 
 QTEST_MAIN(TestSections)

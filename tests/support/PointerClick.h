@@ -5,6 +5,7 @@
 // the active window over another), so that a window lying over the place takes the click as it does
 // on screen, and one that lets clicks through does not.
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -41,6 +42,14 @@ inline bool clickOnScreen(const QPoint& global) {
 // The click in the middle of `widget`, as the pointer makes it.
 inline bool clickOnScreen(const QWidget* widget) {
     return clickOnScreen(widget->mapToGlobal(widget->rect().center()));
+}
+
+// The pointer comes over `at` in `window` from a pixel away, as the window system tells the window
+// (an enter, then moves), and the window has been told.
+inline void pointerComesTo(QWidget* window, QPoint at) {
+    QCursor::setPos(window->mapToGlobal(at) + QPoint(1, 1));
+    QCursor::setPos(window->mapToGlobal(at));
+    QCoreApplication::processEvents();
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 // The alert window and the polling: what a poll shows, the sound, postpone, postpone all, clear and
 // go-to, the release of holds, and polls that must stay quiet.
+#include "EventsHandled.h"
 #include "RecordingWorkspace.h"
 #include "TaskFixture.h"
 #include "core/WindowFixture.h"
@@ -619,7 +620,7 @@ void AlertWindowTest::soundFileThatCannotPlayIsToldOnce() {
     s.alerts.unloadWindow();
     Screen::settle();
     s.poll();
-    QTest::qWait(20);
+    QVERIFY(testsupport::waitUntilEventsHandled()); // the notice comes after the poll, if at all
     QCOMPARE(s.sound.played.size(), 3);
     QCOMPARE(s.t.pf.boxes.shown.size(), 1);
 }

@@ -311,6 +311,35 @@ private slots:
         QVERIFY(e.w.isVisible());
     }
 
+    // The date completed by the keys alone: after Set Alert its tick box, Space, Tab to the date
+    // chosen whole, the date typed over it, Tab on to Close; Shift+Tab comes back through the date
+    // to the tick box.
+    void theDateCompletedByTheKeys() {
+        Tasks t;
+        Editor e;
+        e.readyToSave();
+        auto* completed = e.c<platform::DatePicker>("dtpDateCompleted");
+        QVERIFY(completed->isNull());
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        e.c<QCheckBox>("cbSetAlert")->setFocus(Qt::MouseFocusReason);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), completed->checkBox());
+        key(Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), completed->checkBox());
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), completed->lineEdit());
+        QCOMPARE(completed->lineEdit()->selectedText(), completed->text());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1/14/2026"));
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e.c<QWidget>("comExit"));
+        QCOMPARE(completed->date(), jan(14));
+        key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), completed->lineEdit());
+        key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), completed->checkBox());
+        QVERIFY(t.pf.boxes.shown.isEmpty());
+    }
+
     void completingUnticksTheAlert() {
         Tasks t;
         Editor e;

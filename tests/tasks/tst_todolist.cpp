@@ -33,8 +33,9 @@ struct ListWindow {
         w = new forToDoList(in, peopleID, QDateTime(day, QTime(16, 45)), workspace);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
+        // The bold days come a moment later: a test waits for them (QTRY_*), or reads the list
+        // again by an action of its own first.
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(30); // the deferred bolding
     }
     ~ListWindow() { delete w; }
     template <typename T> T* c(const char* name) { return control<T>(w, QString::fromLatin1(name)); }

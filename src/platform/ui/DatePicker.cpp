@@ -19,9 +19,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -107,6 +109,7 @@ DatePicker::DatePicker(QWidget* parent)
     m_check->setToolTip(tr("Tick to give a date; untick to leave it without one"));
     m_check->setChecked(true);
     m_check->setVisible(false);
+    m_check->setFocusPolicy(Qt::StrongFocus); // shown, a stop of its own before the date
     m_edit->setToolTip(
         tr("Type the month, day and year (3/22/1957); Up and Down step the part at the caret"));
     // Wide enough for "MM/dd/yyyy" and a little room.
@@ -167,12 +170,20 @@ void DatePicker::setDisplayFormat(const QString& format) {
 
 void DatePicker::updateState() {
     const bool has = hasDate();
+    // Emptied while the person is in the date (a Tab or Shift+Tab read it): the keys go to the tick
+    // box before the date is disabled, where Qt would hand them to the control after the picker, and
+    // the key then goes on from the picker (focusNextPrevChild) rather than from that control. Only
+    // the key being handled goes on so; what comes after it starts afresh.
+    if (!has && m_edit->isEnabled() && window()->focusWidget() == m_edit) {
+        m_check->setFocus(Qt::OtherFocusReason);
+        m_emptiedByKey = true;
+        QTimer::singleShot(0, this, [this] { m_emptiedByKey = false; });
+    }
     m_edit->setEnabled(has);
     m_edit->setText(has ? shownText(m_date) : QString());
-    // Focus lands where the person can act: on the date, or on the box while there is none. The box
-    // is no stop of its own beside a date (Tab leaves the picker in one step); a click still reaches it.
+    // Focus given to the picker lands where the person can act: on the date, or on the tick box while
+    // there is none. Tab reaches the tick box first all the same (see eventFilter).
     setFocusProxy(has ? static_cast<QWidget*>(m_edit) : static_cast<QWidget*>(m_check));
-    m_check->setFocusPolicy(has ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
 QVariant DatePicker::heldValue() const {
@@ -368,12 +379,35 @@ void DatePicker::checkedByPerson(bool checked) {
     const QVariant before = checked ? QVariant() : QVariant(QDateTime(m_date, m_time));
     if (checked)
         followToday();
+    // The keys stay on the tick box: the next Tab, or what is typed, goes to the date.
     updateState();
-    if (checked && m_check->hasFocus()) {
-        m_edit->setFocus(Qt::OtherFocusReason);
-        m_edit->selectAll();
-    }
     noticeChange(before);
+}
+
+void DatePicker::enterDate(Qt::FocusReason reason) {
+    m_enteringDate = true;
+    m_edit->setFocus(reason);
+    m_enteringDate = false;
+    m_edit->selectAll();
+}
+
+bool DatePicker::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab inside the picker (the keys reach the picker from its tick box and its date):
+    // from the ticked box on to its date, from the date back to the box. A date emptied by the key
+    // gave the keys to the box in its place: Shift+Tab stays there, Tab goes on to the next control.
+    if (m_checkBoxShown) {
+        const QWidget* focused = window()->focusWidget();
+        const bool emptied = std::exchange(m_emptiedByKey, false);
+        if (next && focused == m_check && hasDate()) {
+            enterDate(Qt::TabFocusReason);
+            return true;
+        }
+        if (!next && (focused == m_edit || (focused == m_check && emptied))) {
+            m_check->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool DatePicker::stepPart(int delta) {
@@ -464,6 +498,13 @@ void DatePicker::showEvent(QShowEvent* event) {
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
         if (event->type() == QEvent::FocusIn) {
+            // Tab from the control before the picker reaches its tick box first: Qt hands the keys
+            // to the date, the picker's focus proxy while it holds one.
+            const bool tabbedIn = static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason;
+            if (tabbedIn && m_checkBoxShown && !m_enteringDate) {
+                m_check->setFocus(Qt::TabFocusReason);
+                return true;
+            }
             followToday();
         } else if (event->type() == QEvent::FocusOut) {
             // A date typed and left some other way (another window, a page turned) is taken as it
@@ -490,15 +531,17 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
             if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::NoModifier)
                 return stepPart(key->key() == Qt::Key_Up ? 1 : -1);
         }
-    } else if (watched == m_check && event->type() == QEvent::KeyPress && !hasDate()) {
-        // Typing on the unticked box starts a date: what is typed goes into the box and is read when
-        // the box is left, so letters get the same notice as anywhere else. Space still ticks it.
+    } else if (watched == m_check && event->type() == QEvent::KeyPress) {
+        // Typing on the tick box goes into the date: on the unticked box it starts a date, on the
+        // ticked one it replaces the date shown. What is typed is read when the box is left, so
+        // letters get the same notice as anywhere else. Space still ticks and unticks it.
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (!command && text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
-            m_check->setChecked(true); // through checkedByPerson: the box is the person's
-            m_edit->setFocus(Qt::OtherFocusReason);
+            if (!hasDate())
+                m_check->setChecked(true); // through checkedByPerson: the box is the person's
+            enterDate(Qt::OtherFocusReason);
             m_edit->setText(text);
             return true;
         }

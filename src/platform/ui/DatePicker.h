@@ -40,7 +40,12 @@ TypedDate ReadTypedDate(const QString& text);
 //
 // With its check box shown it can also hold no date: the box is then unchecked and empty. Ticking
 // it (or typing on it: what is typed goes into the box) brings a date back; emptying the box and
-// leaving it unticks it.
+// leaving it unticks it. The tick box is then a stop of its own, before the date: Tab reaches the
+// tick box, and from a ticked one the date, chosen whole so that what is typed replaces it (what is
+// typed on the ticked box goes there too); Shift+Tab goes back from the date to the tick box, and Tab
+// from the date on to the next control. Ticking it (Space or a click) leaves the keys on it. A date
+// emptied and left by Tab or Shift+Tab unticks the box and the keys go on from the picker, to the
+// control after it or back to its tick box, as from the date.
 class DatePicker : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool checkBoxShown READ isCheckBoxShown WRITE setCheckBoxShown)
@@ -108,6 +113,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool hasDate() const;
@@ -125,6 +131,8 @@ private:
     void followToday();
     bool stepPart(int delta);
     void checkedByPerson(bool checked);
+    // Gives the keys to the date, its text chosen whole.
+    void enterDate(Qt::FocusReason reason);
 
     QCheckBox* m_check;
     QLineEdit* m_edit;
@@ -136,6 +144,8 @@ private:
     QString m_fieldName;
     bool m_checkBoxShown = false;
     bool m_followsToday = false;
+    bool m_enteringDate = false; // the keys go from the tick box to the date
+    bool m_emptiedByKey = false; // the date, emptied, gave the keys to the tick box
 };
 
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include "BoxTip.h"
 #include "ControlUtilities.h"
-#include "InputRules.h"
+#include "InputRulePlaces.h"
 #include "LeaveCheck.h"
 
 #include "platform/system/HiddenCharacters.h"

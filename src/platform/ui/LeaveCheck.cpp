@@ -1,7 +1,7 @@
 #include "LeaveCheck.h"
 
 #include "ControlUtilities.h"
-#include "InputRules.h"
+#include "InputRulePlaces.h"
 #include "TypedAhead.h"
 
 #include <QAbstractButton>

@@ -36,7 +36,7 @@ public:
     // Returns whether the text may be left; sets `asked` when it showed a box. It must not throw.
     using Check = std::function<bool(bool& asked)>;
 
-    // Puts the checks in their place among the program's rules (InputRules.h); watching the first
+    // Puts the checks in their place among the program's rules (InputRulePlaces.h); watching the first
     // control does it too.
     static void install();
 

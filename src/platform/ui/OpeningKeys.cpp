@@ -1,7 +1,7 @@
 #include "OpeningKeys.h"
 
 #include "ControlUtilities.h"
-#include "InputRules.h"
+#include "InputRulePlaces.h"
 #include "TypedAhead.h"
 
 #include <QAbstractItemView>

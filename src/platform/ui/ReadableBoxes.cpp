@@ -1,6 +1,6 @@
 #include "ReadableBoxes.h"
 
-#include "InputRules.h"
+#include "InputRulePlaces.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

@@ -2,7 +2,7 @@
 
 #include "ControlUtilities.h"
 #include "InputGuards.h"
-#include "InputRules.h"
+#include "InputRulePlaces.h"
 
 #include <QApplication>
 #include <QBoxLayout>

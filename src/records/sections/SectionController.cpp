@@ -173,6 +173,40 @@ QLabel* labelFor(const EntryField& f, QWidget* entry, QWidget* page) {
     return label;
 }
 
+// The entries in the order Tab takes them, by their places on the page: row by row, left to right
+// in a row. An entry reaching down over several rows (a note beside two boxes) comes after the
+// entries at its left in the rows it reaches, so that Tab goes down that column before it crosses
+// over; an entry standing beside another comes right after it.
+QVector<const EntryField*> tabOrder(const SectionDescription& desc) {
+    QVector<const EntryField*> order;
+    const auto before = [](const EntryField* a, const EntryField* b) {
+        return std::tie(a->row, a->gridColumn) < std::tie(b->row, b->gridColumn);
+    };
+    for (const EntryField& f : desc.fields) {
+        if (f.beside.isEmpty() && f.rowSpan <= 1)
+            order.insert(std::upper_bound(order.begin(), order.end(), &f, before), &f);
+    }
+    for (const EntryField& f : desc.fields) {
+        if (!f.beside.isEmpty() || f.rowSpan <= 1)
+            continue;
+        const auto atItsLeft = [&f](const EntryField* e) {
+            return e->gridColumn < f.gridColumn && e->row >= f.row && e->row < f.row + f.rowSpan;
+        };
+        const auto last = std::find_if(order.rbegin(), order.rend(), atItsLeft);
+        order.insert(last != order.rend() ? last.base()
+                                          : std::upper_bound(order.begin(), order.end(), &f, before),
+                     &f);
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        int at = i + 1;
+        for (const EntryField& f : desc.fields) {
+            if (f.beside == order.at(i)->control)
+                order.insert(at++, &f);
+        }
+    }
+    return order;
+}
+
 // The section's controls on its page: the list above, taking the height the entries leave; the
 // entries in a grid of label and entry pairs (a label right before its entry; the entry columns
 // share the width, the label columns keep their text's); the hidden row-ID box; and the three
@@ -195,7 +229,6 @@ SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
     QHash<QString, QHBoxLayout*> rowOf; // an entry's row inside its place, where it has one
     QHash<QHBoxLayout*, bool> rowGrows;
     int gridColumns = 1;
-    QWidget* previous = list;
     for (const EntryField& f : desc.fields) {
         QWidget* entry = makeEntry(desc, f, page);
         made.entries.insert(f.control, entry);
@@ -230,8 +263,6 @@ SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
             }
             gridColumns = std::max(gridColumns, f.gridColumn + std::max(1, f.span));
         }
-        QWidget::setTabOrder(previous, entry);
-        previous = entry;
     }
     for (auto it = rowGrows.cbegin(); it != rowGrows.cend(); ++it)
         if (!it.value())
@@ -270,14 +301,27 @@ SectionControls buildPage(const SectionDescription& desc, QWidget* page) {
         auto* button = new QPushButton(caption, page);
         button->setObjectName(name);
         commands->addWidget(button);
-        QWidget::setTabOrder(previous, button);
-        previous = button;
         *slot = button;
     }
     commands->addStretch();
     if (desc.commands == CommandPlacement::RowBelow)
         pageLayout->addLayout(commands);
     return made;
+}
+
+// The order Tab takes through the page, set once the page is whole (a hook may have put controls of
+// its own before the list): the list, the entries by their places, the commands.
+void orderTabs(const SectionDescription& desc, const SectionControls& made) {
+    QWidget* previous = made.list;
+    for (const EntryField* f : tabOrder(desc)) {
+        QWidget* entry = made.entries.value(f->control);
+        QWidget::setTabOrder(previous, entry);
+        previous = entry;
+    }
+    for (QWidget* command : {made.add, made.remove, made.modify}) {
+        QWidget::setTabOrder(previous, command);
+        previous = command;
+    }
 }
 
 // The widest text a list column's cells show, where its format says it.
@@ -736,6 +780,7 @@ SectionController* InstallSection(RecordWindowHost& host, const SectionDescripti
 
     if (desc.hooks.onInstall)
         desc.hooks.onInstall(*section);
+    orderTabs(desc, made);
 
     TabLoader loader;
     loader.place = desc.place;

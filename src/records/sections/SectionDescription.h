@@ -168,7 +168,7 @@ struct SectionDescription {
     QVector<ListColumn> columns; // in list order, "ID" (or "Id") first
     int sortColumn = 1;          // after set-up; -1 leaves the list's own
     HeaderRule headerRule = HeaderRule::KeepDirection;
-    QVector<EntryField> fields; // in tab order and in the order they are written
+    QVector<EntryField> fields; // in the order they are written; Tab takes them by their places
     QString firstField;         // the control that takes the focus after a save
     // The three messages: nothing selected to remove, the remove question, nothing selected to edit.
     QString removeNothing;

@@ -68,7 +68,7 @@ SectionDescription insurance() {
         f.selectAllOnFocus = selectAll;
         return f;
     };
-    // The boxes in their tab order; the store writes them in the same order.
+    // The boxes row by row, as Tab takes them; the store writes them in this order.
     EntryField company =
         text(S("tbInsuranceCompany"), S("Company:"), S("Company"), S("Company"), 0, 0, false);
     company.required = S("Please enter the Company");

@@ -1,0 +1,42 @@
+#pragma once
+
+class QObject;
+
+namespace platform {
+
+// The places of the program's rules for keys and input. Each rule lives in a file of its own and
+// puts its filter in its place once; one filter of the application's events hands every event to
+// them in this order, and the first that takes the event ends it. The order is this one whoever was
+// installed when:
+//
+//  1. PointerPlace (PointerPlace.h): a press comes to a window after a move to its place, where no
+//     move told the window of it (right after a question): the control under the pointer knows it
+//     is there before anything acts on the press. It takes a press only when the move took its
+//     window away.
+//  2. TypedAhead (TypedAhead.h): a question on screen takes what is typed at it before anything
+//     else sees it: a character is kept and shown there, never taken as the answer.
+//  3. LeaveCheck (LeaveCheck.h): a click, Tab, access key or command's shortcut that leaves a
+//     checked box runs the box's check before anything acts on it.
+//  4. InputGuards (InputGuards.h): paste, characters that do not show, full boxes, Ctrl+Tab between
+//     tab pages, the access keys of a workspace window, letters in a drop-down list.
+//  5. OpeningKeys (OpeningKeys.h): where the keys are as a window opens and as a list takes them.
+//  6. ReadableBoxes (ReadableBoxes.h): a box shows its text from its start.
+//  7. Last, the filters of the application's events that widgets of the toolkit install for
+//     themselves and that are handed over (RunAfterInputRules): the workspace's, for Ctrl+Tab
+//     between its windows, sees only what the rules left, so that Ctrl+Tab turns a window's tab
+//     pages first.
+//
+// This unit knows the places only, never the rules: the rules include it, and InputRules.h, which
+// installs them all, includes the rules.
+enum class InputRule { PointerPlace, TypedAhead, LeaveCheck, InputGuards, OpeningKeys, ReadableBoxes };
+
+// Puts `filter` in the place of `rule`; the one filter that runs the rules is installed on the
+// application the first time a rule takes its place.
+void PlaceInputRule(InputRule rule, QObject* filter);
+
+// Takes `filter`, a filter of the application's events that a widget of the toolkit installed for
+// itself (the workspace does as it is made), off the application and hands it the events after the
+// rules. It drops out when it is destroyed.
+void RunAfterInputRules(QObject* filter);
+
+} // namespace platform
