@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/database/Recordset.h"
+#include "platform/system/Conversions.h"
 
 #include <QFile>
 #include <QtTest>
@@ -38,6 +39,8 @@ private slots:
     void refusesWrongKeyAndForeignFiles();
     void closedConnectionRefusesWork();
     void emptyTextAndNullStayApart();
+    void statementTextIsTheValueAsText_data();
+    void statementTextIsTheValueAsText();
     void enforcesStorageRules();
     void duplicateKeyIsRecognisable();
     void rollbackUndoesCreatedTables();
@@ -284,6 +287,50 @@ void TestConnection::emptyTextAndNullStayApart() {
     QVERIFY(!rs.field(1).isNull());
     QCOMPARE(rs.field(1).value().toString(), QString());
     QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Name IS NULL")).toInt(), 1);
+}
+
+void TestConnection::statementTextIsTheValueAsText_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // an SQL literal, so that the engine stores it in its own class
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, const char* column, const char* stored, const char* text) {
+        QTest::newRow(name) << QString::fromUtf8(column) << QString::fromUtf8(stored)
+                            << QString::fromUtf8(text);
+    };
+    row("null", "Words", "NULL", "");
+    row("empty text", "Words", "''", "");
+    row("text", "Words", "'Zo\u00eb Moss'", "Zo\u00eb Moss");
+    row("digits in a text column", "Words", "'007'", "007");
+    row("integer", "Number", "42", "42");
+    row("integer beyond 32 bits", "Number", "-9000000000", "-9000000000");
+    row("text in a number column", "Number", "'12a'", "12a");
+    row("whole real", "Amount", "2.0", "2");
+    row("real", "Amount", "2.5", "2.5");
+    row("date alone", "Stamp", "'2024-03-05 00:00:00'", "3/5/2024");
+    row("date and time", "Stamp", "'2024-03-05 14:30:00'", "3/5/2024 2:30:00 PM");
+    row("no date in a date column", "Stamp", "'soon'", "soon");
+    row("number in a date column", "Stamp", "20240305", "20240305");
+    row("null date", "Stamp", "NULL", "");
+    row("blob", "Data", "x'4869'", "Hi");
+}
+
+// A statement's text of a column is the column's value as conv::toText writes it, whatever the
+// engine stored, read straight for texts and integers or through the value for the rest.
+void TestConnection::statementTextIsTheValueAsText() {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, text);
+    TempDatabase db;
+    Connection& c = db.connection();
+    c.execute(QStringLiteral("CREATE TABLE Cells (ID INTEGER PRIMARY KEY, Words VARCHAR(20), Number INTEGER, "
+                             "Amount DOUBLE, Stamp DATETIME, Data BLOB)"));
+    c.execute(QStringLiteral("INSERT INTO Cells (%1) VALUES (%2)").arg(column, stored));
+    Statement read(c, QStringLiteral("SELECT %1 FROM Cells").arg(column));
+    QVERIFY(read.step());
+    QCOMPARE(read.text(0), text);
+    QCOMPARE(read.text(0), conv::toText(read.value(0)));
+    // A null and an empty text both read as "", but stay apart as values.
+    QCOMPARE(read.value(0).isNull(), stored == QLatin1String("NULL"));
 }
 
 void TestConnection::enforcesStorageRules() {

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -860,6 +861,63 @@ private slots:
         // The control's own changes show in the rows.
         tabs->setCurrentIndex(2);
         QCOMPARE(rows->tabAt(rows->tabRect(2).center()), 2);
+    }
+
+    // A page that asks for another size (a list filled, a box grown) has the tab control pass the
+    // request on without laying out and repainting itself whole, every page's control with it; a
+    // page that asks for more room than the control has still gets it.
+    void aPageAskingForAnotherSizeRepaintsOnlyWhatChanges() {
+        // Counts the events of one type a widget receives.
+        struct Counter : QObject {
+            QEvent::Type type;
+            int count = 0;
+            explicit Counter(QEvent::Type t) : type(t) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == type ? 1 : 0;
+                return false;
+            }
+        };
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tabs = new QTabWidget(&window);
+        layout->addWidget(tabs);
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* grower = new QWidget(page);
+        // Labels: no blinking cursor repaints them on its own.
+        auto* neighbour = new QLabel(QStringLiteral("Company"), page);
+        auto* other = new QLabel(QStringLiteral("Agent"), page);
+        pageLayout->addWidget(grower);
+        pageLayout->addWidget(neighbour);
+        pageLayout->addWidget(other);
+        tabs->addTab(page, QStringLiteral("Insurance"));
+        tabs->addTab(new QWidget, QStringLiteral("Notes"));
+        platform::TabRows::install(tabs);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        // Installed after the rows, so that it sees the requests before the rows take them.
+        Counter requests(QEvent::LayoutRequest);
+        Counter neighbourPaints(QEvent::Paint);
+        Counter otherPaints(QEvent::Paint);
+        tabs->installEventFilter(&requests);
+        neighbour->installEventFilter(&neighbourPaints);
+        other->installEventFilter(&otherPaints);
+
+        grower->setMinimumSize(20, 20);
+        QTRY_VERIFY(requests.count > 0);
+        // A repaint asked for now is flushed with whatever the request had marked to repaint.
+        neighbour->update();
+        QTRY_VERIFY(neighbourPaints.count > 0);
+        QCOMPARE(otherPaints.count, 0);
+
+        // More than the window has: the window's layout makes the control, and the page, larger.
+        const QSize larger(window.width() + 200, window.height() + 200);
+        grower->setMinimumSize(larger);
+        QTRY_VERIFY(tabs->width() > larger.width() && tabs->height() > larger.height());
+        QVERIFY(page->width() >= larger.width() && page->height() >= larger.height());
+        QTRY_VERIFY(otherPaints.count > 0);
     }
 
     void activatingARowOpensIt() {

@@ -150,6 +150,7 @@ private slots:
     void rowIDs();
     void storeStampsWritesAndReadsBack();
     void storeChecksRequiredEntries();
+    void loadedAndReadBackRowsShowTheSameCells();
     void removePolicies();
     void cycleOnADescription();
     void headerRulesAndDates();
@@ -325,6 +326,71 @@ void TestSections::storeChecksRequiredEntries() {
             QCOMPARE(failed, QStringLiteral("tbTrialPractice"));
         }
     }
+}
+
+// The list's cells of a row are the same whether the section's load read it or a save or Modify read
+// it back (the two read their rows each in its own way), for every section and every kind of value
+// its columns store, null included.
+void TestSections::loadedAndReadBackRowsShowTheSameCells() {
+    LoggedIn env;
+    QVector<sec::SectionDescription> descs = sec::SectionDescriptions();
+    descs.append(visitDescription());
+    QHash<QString, QString> filledCells; // "word/caption": the cell of the filled row
+    for (const sec::SectionDescription& desc : descs) {
+        const int person = addPerson(QStringLiteral("Ada"), desc.word);
+        // One row with every column filled by its kind, then one with only what must be filled.
+        for (const bool filled : {true, false}) {
+            QStringList names;
+            QVariantList values;
+            for (const platform::db::ColumnInfo& c : db().columns(desc.table)) {
+                QVariant v;
+                if (c.autoIncrement)
+                    continue;
+                if (c.name == desc.ownerColumn)
+                    v = person;
+                else if (!filled && (!c.required || !c.defaultExpression.isEmpty()))
+                    continue;
+                else if (c.type == platform::db::adtype::Date)
+                    v = QStringLiteral("2024-03-05 14:30:00");
+                else if (c.type == platform::db::adtype::Double || c.type == platform::db::adtype::Currency)
+                    v = 2.5;
+                else if (c.type == platform::db::adtype::Integer || c.type == platform::db::adtype::SmallInt)
+                    v = 1;
+                else
+                    v = QStringLiteral("5035551234").left(c.definedSize > 0 ? c.definedSize : 10);
+                names << platform::db::quoteIdentifier(c.name);
+                values << v;
+            }
+            db().execute(QStringLiteral("Insert Into %1 (%2) Values (%3)")
+                             .arg(desc.table, names.join(QStringLiteral(", ")),
+                                  QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                         values);
+        }
+        const QVector<sec::ListColumn> columns = sec::ListColumns(desc);
+        QVector<sec::RowCells> loaded = sec::LoadRows(db(), desc, person);
+        if (!desc.ownerColumn.isEmpty())
+            QCOMPARE(loaded.size(), 2);
+        std::sort(loaded.begin(), loaded.end(), [](const sec::RowCells& a, const sec::RowCells& b) {
+            return a.at(0).toInt() < b.at(0).toInt();
+        });
+        for (const sec::RowCells& cells : loaded) {
+            const std::optional<sec::CurrentRow> read = sec::ReadRow(db(), desc, cells.at(0).toInt());
+            QVERIFY2(read, qPrintable(desc.word));
+            QCOMPARE(cells, read->cells);
+            QCOMPARE(cells.size(), columns.size());
+        }
+        const sec::RowCells& filledRow = loaded.at(loaded.size() - 2);
+        for (int i = 0; i < columns.size(); ++i)
+            filledCells.insert(desc.word + QLatin1Char('/') + columns.at(i).caption, filledRow.at(i));
+    }
+    // What the cells show: a phone and a zip through their patterns, a date with its sort form, a
+    // general date with its time of day, a text as stored.
+    QCOMPARE(filledCells.value(QStringLiteral("Family/Home")), QStringLiteral("(503) 555-1234"));
+    QCOMPARE(filledCells.value(QStringLiteral("Family/Zip")), QStringLiteral("50355-5123"));
+    QCOMPARE(filledCells.value(QStringLiteral("OV/Visit Date")), QStringLiteral("03/05/2024"));
+    QCOMPARE(filledCells.value(QStringLiteral("OV/VisitDateSort")), QStringLiteral("20240305"));
+    QCOMPARE(filledCells.value(QStringLiteral("CaseNote/Note Date")), QStringLiteral("3/5/2024 2:30:00 PM"));
+    QCOMPARE(filledCells.value(QStringLiteral("Insurance/Company")), QStringLiteral("5035551234"));
 }
 
 void TestSections::removePolicies() {

@@ -908,6 +908,24 @@ QVariant Statement::value(int i) const {
     return v;
 }
 
+QString Statement::text(int i) const {
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_TEXT:
+        if (!m_isDate[i])
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                     sqlite3_column_bytes(m_stmt, i));
+        break;
+    default:
+        break;
+    }
+    // Reals, blobs and dates take the general form.
+    return conv::toText(value(i));
+}
+
 void Statement::readValue(int i, QVariant& into) const {
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL:

@@ -253,6 +253,9 @@ public:
     // The same value written into `into`: a value of the type `into` holds already takes its place
     // there, as a recordset's row reads its next row.
     void readValue(int i, QVariant& into) const;
+    // The value as text, as conv::toText gives it (null as ""). Texts and integers, the most of
+    // what a list shows, are read straight from the row, without a QVariant between.
+    QString text(int i) const;
     bool isDateColumn(int i) const { return m_isDate.value(i); }
     sqlite3_stmt* handle() const { return m_stmt; }
     Connection& connection() const { return *m_connection; }

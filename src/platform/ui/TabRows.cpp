@@ -40,6 +40,7 @@ TabRows::TabRows(QTabWidget* tabs, QWidget* parent) : QWidget(parent), m_tabs(ta
     connect(tabs, &QTabWidget::currentChanged, this, [this] { update(); });
     // The control's own bar tells of tabs added, removed or renamed.
     tabs->tabBar()->installEventFilter(this);
+    tabs->installEventFilter(this);
 }
 
 QSize TabRows::tabSize(int index) const {
@@ -173,7 +174,22 @@ bool TabRows::eventFilter(QObject* watched, QEvent* event) {
         relayout();
         updateGeometry();
     }
+    if (m_tabs && watched == m_tabs && event->type() == QEvent::LayoutRequest && passesLayoutOn())
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool TabRows::passesLayoutOn() {
+    // A layout request reaches the control whenever something on a page changes the size it asks
+    // for. The control would lay out its bar and its pages' area again and repaint itself whole,
+    // every page's control included; but its bar is hidden under the rows, and the pages' area
+    // follows the control's own size, which a resize lays out. Without corner widgets nothing of
+    // it moves, so only the change of size goes on, to the layout the control stands in.
+    if (!m_tabs->tabBar()->isHidden() || m_tabs->cornerWidget(Qt::TopLeftCorner) ||
+        m_tabs->cornerWidget(Qt::TopRightCorner))
+        return false;
+    m_tabs->updateGeometry();
+    return true;
 }
 
 void TabRows::paintEvent(QPaintEvent*) {

@@ -46,6 +46,9 @@ private:
     QSize tabSize(int index) const;
     int tabHeight() const;
     void relayout();
+    // Takes a layout request of the tab control in its place, when the control has nothing of its
+    // own to lay out again; false when it has.
+    bool passesLayoutOn();
     void step(int by);
 
     QPointer<QTabWidget> m_tabs;

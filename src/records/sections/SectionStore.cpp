@@ -38,29 +38,39 @@ QVector<ListColumn> ListColumns(const SectionDescription& desc) {
 
 namespace {
 
-// A stored value as the list shows it in a column of the format.
-QString cellText(CellFormat format, const QVariant& value) {
+// A stored value's text (as conv::toText writes it, "" for null) as the list shows it in a column of
+// a format other than Date.
+QString shownText(CellFormat format, QString text) {
     switch (format) {
+    case CellFormat::Phone:
+        return display::phone(text);
+    case CellFormat::Zip:
+        return display::zipCode(text);
     case CellFormat::Text:
     case CellFormat::GeneralDate:
+    case CellFormat::Date:
         break;
-    case CellFormat::Date: {
-        const QDate d = conv::dateOf(value);
-        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
     }
-    case CellFormat::Phone:
-        return display::phone(NullToString(value));
-    case CellFormat::Zip:
-        return display::zipCode(NullToString(value));
-    }
-    return NullToString(value);
+    return text;
+}
+
+QString dateCell(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+// A stored value as the list shows it in a column of the format.
+QString cellText(CellFormat format, const QVariant& value) {
+    if (format == CellFormat::Date)
+        return dateCell(conv::dateOf(value));
+    return shownText(format, NullToString(value));
 }
 
 // The cells of one row: `fields` gives, for each shown column, the position of its value (-1 for
-// none); `valueAt` reads the value at a position.
-template <typename ValueAt>
+// none); `row` reads a position's value (`value`) and its text as conv::toText writes it, "" for
+// null (`text`). Only a date column needs the value; every other cell is shown from its text.
+template <typename Row>
 RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int companionCount,
-                 ValueAt valueAt) {
+                 const Row& row) {
     const int shown = static_cast<int>(fields.size());
     RowCells cells;
     cells.reserve(shown + companionCount);
@@ -71,12 +81,13 @@ RowCells cellsOf(const SectionDescription& desc, const QVector<int>& fields, int
             cells.append(QString());
             continue;
         }
-        const QVariant value = valueAt(index);
         const CellFormat format = desc.columns.at(i).format;
-        cells.append(cellText(format, value));
         if (format == CellFormat::Date) {
-            const QDate d = conv::dateOf(value);
+            const QDate d = conv::dateOf(row.value(index));
+            cells.append(dateCell(d));
             companions.append(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
+        } else {
+            cells.append(shownText(format, row.text(index)));
         }
     }
     cells.append(companions);
@@ -106,8 +117,19 @@ RowReader::RowReader(const SectionDescription& desc, Recordset& rows)
     }
 }
 
+namespace {
+
+// A recordset's current row as cellsOf reads it.
+struct RecordsetRow {
+    Recordset& rows;
+    QVariant value(int index) const { return rows.field(index).value(); }
+    QString text(int index) const { return NullToString(value(index)); }
+};
+
+} // namespace
+
 RowCells RowReader::cells() const {
-    return cellsOf(m_desc, m_fields, m_companions, [this](int index) { return m_rows.field(index).value(); });
+    return cellsOf(m_desc, m_fields, m_companions, RecordsetRow{m_rows});
 }
 
 RowCells CellsOfRow(const SectionDescription& desc, Recordset& row) {
@@ -153,7 +175,7 @@ QVector<RowCells> LoadRows(Connection& connection, const SectionDescription& des
     const int companions = companionCount(desc);
     QVector<RowCells> result;
     while (rows.step())
-        result.append(cellsOf(desc, fields, companions, [&rows](int index) { return rows.value(index); }));
+        result.append(cellsOf(desc, fields, companions, rows));
     return result;
 }
 
