@@ -46,9 +46,9 @@ private:
     // The move the window system sends as the pointer comes to the place of `press`, with the
     // buttons held before it: the window hands it to the widget there, as any move.
     static void moveBefore(QWindow* window, const QMouseEvent* press) {
-        QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(), press->globalPosition(),
-                         Qt::NoButton, press->buttons() & ~press->button(), press->modifiers(),
-                         press->pointingDevice());
+        QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(),
+                         press->globalPosition(), Qt::NoButton, press->buttons() & ~press->button(),
+                         press->modifiers(), press->pointingDevice());
         move.setTimestamp(press->timestamp());
         QApplication::sendEvent(window, &move);
     }
