@@ -32,6 +32,8 @@ private slots:
     void aStoppedMiscFixLeavesNothingBehind_data();
     void aStoppedMiscFixLeavesNothingBehind();
     void aStopComesTooLateOnceTheFilesTakeTheirPlaces();
+    void aDamagedFileFailsTheWholeMiscFix_data();
+    void aDamagedFileFailsTheWholeMiscFix();
     void aMiscFixMustLeaveAMarginOfFreeSpace_data();
     void aMiscFixMustLeaveAMarginOfFreeSpace();
     void aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite_data();
@@ -252,6 +254,39 @@ void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind() {
     // Run again without a stop, the same fix installs completely.
     QCOMPARE(LoadMiscFix(place.archive, place.program).size(), files);
     QCOMPARE(bytesOf(place.oldReport), QByteArray("new report"));
+}
+
+void TestMaintenanceFixes::aDamagedFileFailsTheWholeMiscFix_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("damaged");   // the number of the report damaged
+    QTest::addColumn<bool>("checkSum"); // its check sum changed rather than its content
+    QTest::newRow("the first file") << 12 << 1 << false;
+    QTest::newRow("the first file, its check sum") << 12 << 1 << true;
+    // The file before it wait open without a name; past those, under temporary names.
+    QTest::newRow("past the files held without a name") << 300 << 290 << false;
+    QTest::newRow("past the files held without a name, its check sum") << 300 << 290 << true;
+}
+
+// A damaged file of a fix is found as it is extracted: the fix is refused whole, and nothing of it
+// is left in the folder.
+void TestMaintenanceFixes::aDamagedFileFailsTheWholeMiscFix() {
+    QFETCH(int, files);
+    QFETCH(int, damaged);
+    QFETCH(bool, checkSum);
+    MiscFixPlace place(files);
+    testsupport::damageZipEntry(place.archive, QStringLiteral("Reports/Report%1.rpt").arg(damaged),
+                                checkSum ? testsupport::ZipDamage::CheckSum
+                                         : testsupport::ZipDamage::Content);
+    const QStringList before = filesIn(place.program);
+
+    const Error e = expectError([&] { LoadMiscFix(place.archive, place.program); });
+    QCOMPARE(e.number(), ValidationError);
+    QVERIFY2(e.description().contains(
+                 QStringLiteral("\"Reports/Report%1.rpt\" in 'KVPFix.zip' is damaged").arg(damaged)),
+             qPrintable(e.description()));
+    QVERIFY2(e.description().endsWith(QStringLiteral("Nothing was installed.")), qPrintable(e.description()));
+    QCOMPARE(filesIn(place.program), before);
+    QCOMPARE(bytesOf(place.oldReport), QByteArray("old report"));
 }
 
 void TestMaintenanceFixes::aStopComesTooLateOnceTheFilesTakeTheirPlaces() {

@@ -11,6 +11,7 @@
 using namespace platform;
 using testsupport::expectError;
 using testsupport::writeZip;
+using testsupport::ZipDamage;
 using testsupport::ZipFixtureEntry;
 
 class TestZipArchive : public QObject {
@@ -21,6 +22,8 @@ private slots:
     void extractsOneEntryIntoANewFile();
     void refusesWhatIsNoArchive();
     void readsEveryEntryOfAnArchiveLargerThanOneRead();
+    void aDamagedEntryIsNeverTakenForWhole_data();
+    void aDamagedEntryIsNeverTakenForWhole();
 };
 
 void TestZipArchive::refusesNamesThatLeaveTheFolder_data() {
@@ -154,6 +157,49 @@ void TestZipArchive::readsEveryEntryOfAnArchiveLargerThanOneRead() {
                  files::crc32(0, content.constData(), content.size()));
         QCOMPARE(bytesOf(dir.filePath(name)), content);
     }
+}
+
+void TestZipArchive::aDamagedEntryIsNeverTakenForWhole_data() {
+    QTest::addColumn<bool>("checkSum"); // the check sum changed rather than the content
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("a changed byte, small") << false << qsizetype(5000);
+    QTest::newRow("a changed byte, larger than a read") << false << qsizetype(3 * 1024 * 1024);
+    QTest::newRow("a changed check sum, small") << true << qsizetype(5000);
+    QTest::newRow("a changed check sum, larger than a read") << true << qsizetype(3 * 1024 * 1024);
+    QTest::newRow("a changed check sum, empty") << true << qsizetype(0);
+}
+
+// A damaged entry fails its extraction, however it is extracted, and leaves no file; the entries
+// beside it still come out whole.
+void TestZipArchive::aDamagedEntryIsNeverTakenForWhole() {
+    QFETCH(bool, checkSum);
+    QFETCH(qsizetype, size);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("fix.zip"));
+    const QByteArray good = noise(4000, 7);
+    writeZip(archive, {{QStringLiteral("before.rpt"), good},
+                       {QStringLiteral("damaged.rpt"), noise(size, 8)},
+                       {QStringLiteral("after.rpt"), good}});
+    testsupport::damageZipEntry(archive, QStringLiteral("damaged.rpt"),
+                                checkSum ? ZipDamage::CheckSum : ZipDamage::Content);
+
+    zip::Reader reader(archive);
+    const QVector<zip::Entry> list = reader.entries();
+    QCOMPARE(list.size(), 3);
+    const files::Folder folder(dir.path());
+    const QString target = dir.filePath(QStringLiteral("damaged.rpt"));
+    const Error viaPending =
+        expectError([&] { extractPlaced(reader, folder, list.at(1), QStringLiteral("damaged.rpt")); });
+    QCOMPARE(viaPending.number(), fileerr::PathFileAccess);
+    QVERIFY2(viaPending.description().contains(QStringLiteral("damaged")),
+             qPrintable(viaPending.description()));
+    const Error viaPath = expectError([&] { reader.extract(list.at(1), target); });
+    QCOMPARE(viaPath.number(), fileerr::PathFileAccess);
+    QVERIFY2(viaPath.description().contains(QStringLiteral("damaged")), qPrintable(viaPath.description()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fix.zip")});
+
+    extractPlaced(reader, folder, list.at(2), QStringLiteral("after.rpt"));
+    QCOMPARE(bytesOf(dir.filePath(QStringLiteral("after.rpt"))), good);
 }
 
 QTEST_GUILESS_MAIN(TestZipArchive)

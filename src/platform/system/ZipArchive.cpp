@@ -150,6 +150,8 @@ QVector<Entry> listEntries(const Archive& a, const QString& archive) {
         e.name = QString::fromUtf8(st.name ? st.name : "");
         e.storedControl = storedWithControls(a.za, i);
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        e.crcStored = (st.valid & ZIP_STAT_CRC) != 0;
+        e.crc = e.crcStored ? quint32(st.crc) : 0;
         e.directory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -248,7 +250,8 @@ Error writeFailure(const Error& e, const QString& words) {
 }
 
 // Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it. Returns the
-// CRC-32 of what it wrote.
+// CRC-32 of what it wrote: the library checks the content read whole against the one the archive
+// keeps (a damaged entry fails its last read), so that one is taken rather than computed again.
 template <typename Out>
 quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
                     const QString& target, const files::Progress& progress, files::Flush flush) {
@@ -279,7 +282,8 @@ quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, cons
             throw writeFailure(e, couldNotWrite());
         }
         written += n;
-        crc = files::crc32(crc, buffer.constData(), n);
+        if (!entry.crcStored)
+            crc = files::crc32(crc, buffer.constData(), n);
         if (progress)
             progress(written, entry.size);
     }
@@ -287,12 +291,17 @@ quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, cons
         throw Error(
             PathFileAccess,
             QStringLiteral("\"%1\" in '%2' is incomplete.").arg(entry.name, QFileInfo(archive).fileName()));
+    // An empty entry is given without a read, and so without the library's check: the check sum of
+    // nothing is 0.
+    if (written == 0 && entry.crcStored && entry.crc != 0)
+        throw Error(PathFileAccess, QStringLiteral("\"%1\" in '%2' is damaged: CRC error")
+                                        .arg(entry.name, QFileInfo(archive).fileName()));
     try {
         out.finish(flush);
     } catch (const Error& e) {
         throw writeFailure(e, couldNotWrite());
     }
-    return crc;
+    return entry.crcStored ? entry.crc : crc;
 }
 
 void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
