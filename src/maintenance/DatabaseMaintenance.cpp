@@ -929,8 +929,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     refusingUnwritable(programFolder, cannotInstall, outcome, [&] {
         const files::Folder folder(programFolder);
         files::Placing placing(folder, MiscFixJournal, MiscFixKeptBase);
+        // Every name as the system takes it, converted once.
+        std::vector<QByteArray> nativeNames;
+        nativeNames.reserve(size_t(wantedNames.size()));
         for (const QString& name : std::as_const(wantedNames)) {
-            const QString why = placing.whyUnplaceable(name);
+            nativeNames.push_back(QFile::encodeName(name));
+            const QString why = placing.whyUnplaceable(nativeNames.back());
             if (!why.isEmpty())
                 throw refusal(cannotInstall,
                               QStringLiteral("\"%1\" cannot take its place in the folder %2: %3.")
@@ -945,7 +949,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             checkStop();
             const bool heldNameless = extracted.size() < size_t(NamelessFilesHeld);
             auto file = std::make_unique<files::PendingFile>(
-                folder, temporaryNames.next(MiscFixNewBase),
+                folder, temporaryNames.nextNative(MiscFixNewBase),
                 heldNameless ? files::PendingFile::Start::Nameless : files::PendingFile::Start::Named,
                 OwnerOnly);
             quint32 crc = 0;
@@ -962,7 +966,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             if (!heldNameless)
                 file->nameIt(); // closed: more files than may be held open
             done += wanted[i].size;
-            placing.add(wantedNames[i], *file, wanted[i].size, crc);
+            placing.add(nativeNames[size_t(i)], *file, wanted[i].size, crc);
             extracted.push_back(std::move(file));
         }
         reader.reset();

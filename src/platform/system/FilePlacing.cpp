@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -166,17 +167,34 @@ QHash<QByteArray, bool> namesIn(int at) {
 // The journal: a header, the mark of the process that wrote it, one line per place (names
 // separated by tabs, which no name placed holds) and a last line with the count of places and the
 // check sum of everything before it, by which a journal cut short is known.
+// Appends `value` in digits of `base` (10 or 16, lower case), as QByteArray::number writes it.
+void appendNumber(QByteArray& text, unsigned long long value, int base) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value, base).ptr;
+    text.append(digits, end - digits);
+}
+
 QByteArray journalText(const std::vector<Entry>& entries) {
+    qsizetype length = 128;
+    for (const Entry& e : entries)
+        length += e.target.size() + e.fresh.size() + e.kept.size() + 40;
     QByteArray text;
-    text.reserve(qsizetype(entries.size()) * 160 + 128);
-    text += JournalHeader + '\n' + processMark().toLatin1() + '\n';
+    text.reserve(length);
+    text.append(JournalHeader).append('\n').append(processMark().toLatin1()).append('\n');
+    // Appended piece by piece: the journal of a large fix has thousands of lines.
     for (const Entry& e : entries) {
-        text += e.target + '\t' + e.fresh + '\t' + e.kept + '\t' + QByteArray::number(e.size) + '\t' +
-                QByteArray::number(e.crc, 16) + '\n';
+        text.append(e.target).append('\t').append(e.fresh).append('\t').append(e.kept).append('\t');
+        appendNumber(text, qulonglong(e.size), 10);
+        text.append('\t');
+        appendNumber(text, e.crc, 16);
+        text.append('\n');
     }
     const quint32 sum = crc32(0, text.constData(), text.size());
-    text +=
-        "end\t" + QByteArray::number(qulonglong(entries.size())) + '\t' + QByteArray::number(sum, 16) + '\n';
+    text.append("end\t");
+    appendNumber(text, qulonglong(entries.size()), 10);
+    text.append('\t');
+    appendNumber(text, sum, 16);
+    text.append('\n');
     return text;
 }
 
@@ -331,7 +349,10 @@ Placing::Placing(const Folder& folder, const QString& journalName, const QString
 Placing::~Placing() = default;
 
 QString Placing::whyUnplaceable(const QString& target) const {
-    const QByteArray name = QFile::encodeName(target);
+    return whyUnplaceable(QFile::encodeName(target));
+}
+
+QString Placing::whyUnplaceable(const QByteArray& name) const {
     if (m_longestName == 0) {
         m_longestName = ::fpathconf(m_folder.handle(), _PC_NAME_MAX);
         if (m_longestName <= 0)
@@ -366,9 +387,13 @@ QString Placing::whyUnplaceable(const QString& target) const {
 }
 
 void Placing::add(const QString& target, PendingFile& file, qint64 size, quint32 crc) {
+    add(QFile::encodeName(target), file, size, crc);
+}
+
+void Placing::add(const QByteArray& target, PendingFile& file, qint64 size, quint32 crc) {
     Entry e;
-    e.target = QFile::encodeName(target);
-    e.fresh = QFile::encodeName(file.temporaryName());
+    e.target = target;
+    e.fresh = file.nativeTemporaryName();
     e.size = size;
     e.crc = crc;
     m_entries.push_back(std::move(e));
@@ -451,9 +476,9 @@ void Placing::place(const Progress& progress) {
                 throw errnoError(errno, QStringLiteral("Could not replace"),
                                  m_folder.filePath(shown(e.target)));
             if (e.kept.isEmpty())
-                m_files[i]->placeUnflushedWhereNoneIs(shown(e.target));
+                m_files[i]->placeUnflushedWhereNoneIs(e.target);
             else
-                m_files[i]->replaceUnflushed(shown(e.target));
+                m_files[i]->replaceUnflushed(e.target);
             if (progress)
                 progress(qint64(i) + 1, total);
         }
