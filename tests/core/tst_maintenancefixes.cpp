@@ -173,6 +173,22 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds_data() {
                                    << "outside its folder";
     QTest::newRow("same name twice") << QStringList{"a/ToDo.rpt", "b/ToDo.rpt"} << QStringList{}
                                      << "more than one";
+    QTest::newRow("same name twice, in other cases")
+        << QStringList{"a/ToDo.rpt", "b/TODO.RPT"} << QStringList{} << "more than one";
+    QTest::newRow("same name twice, in other cases beyond ASCII")
+        << QStringList{QString::fromUtf8("a/\u00c4rzte.rtf"), QString::fromUtf8("b/\u00e4RZTE.rtf")}
+        << QStringList{} << "more than one";
+    QTest::newRow("names that differ beyond ASCII")
+        << QStringList{QString::fromUtf8("a/\u00c4rzte.rtf"), QStringLiteral("b/Arzte.rtf")}
+        << QStringList{QStringLiteral("Arzte.rtf"), QString::fromUtf8("\u00c4rzte.rtf")} << "";
+    QTest::newRow("suffixes in mixed case") << QStringList{"Alert.wAv", "Notes.Docx", "Music.MP3"}
+                                            << QStringList{"Alert.wAv", "Music.MP3", "Notes.Docx"} << "";
+    // A letter of another script that looks like one of the suffix is another letter.
+    QTest::newRow("a suffix beyond ASCII")
+        << QStringList{QString::fromUtf8("Alert.w\u00e5v")} << QStringList{} << "not a document";
+    QTest::newRow("a suffix that holds a longer one")
+        << QStringList{"Alert.wavx"} << QStringList{} << "not a document";
+    QTest::newRow("a suffix alone") << QStringList{".rpt"} << QStringList{} << "not a document";
     // The zip library refuses it as a file that "already exists": the name tells instead.
     QTest::newRow("one name stored twice")
         << QStringList{"Reports/ToDo.rpt", "Reports/Consent.rtf", "Reports/ToDo.rpt"} << QStringList{}
@@ -448,6 +464,23 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone_data() {
         << ""
         << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
            "name.";
+    QTest::newRow("the last control character of UTF-8")
+        << QString::fromUtf8("bad\u009fname.txt") << false << ""
+        << ""
+        << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
+           "name.";
+    QTest::newRow("a delete character of UTF-8")
+        << QString::fromUtf8("bad\u007fname.txt") << false << ""
+        << ""
+        << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
+           "name.";
+    QTest::newRow("the first character past them") << QString::fromUtf8("no\u00a0break.txt") << false << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("a character that is a format, not a control")
+        << QString::fromUtf8("zero\u200bwidth.txt") << false << ""
+        << ""
+        << "";
     QTest::newRow("a DOS name without control characters") << "Caf\x82.rtf" << true << ""
                                                            << ""
                                                            << "";

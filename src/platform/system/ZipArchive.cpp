@@ -186,8 +186,11 @@ bool isControlSign(char16_t c) {
     return std::find(std::begin(Signs), std::end(Signs), c) != std::end(Signs);
 }
 
+// The control characters of Unicode (its category Cc, which never changes): those of ASCII and
+// those from 128 to 159, told by their code without a look in Unicode's tables.
 bool isControl(QChar c) {
-    return c.category() == QChar::Other_Control;
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
 }
 
 // A name with control characters as a message shows it: each one as "?".
