@@ -580,12 +580,11 @@ QByteArray TemporaryNames::nextNative(const QString& base) {
         m_base = base;
     }
     const quint64 number = m_next++;
-    QByteArray name;
-    name.reserve(m_prefix.size() + 10);
-    name.append(m_prefix);
+    QByteArray name(m_prefix.size() + 10, Qt::Uninitialized);
+    char* at = std::copy(m_prefix.cbegin(), m_prefix.cend(), name.data());
     for (int shift = 20; shift >= 0; shift -= 4)
-        name.append(Digits[(number >> shift) & 0xf]);
-    name.append(".tmp", 4);
+        *at++ = Digits[(number >> shift) & 0xf];
+    std::memcpy(at, ".tmp", 4);
     return name;
 }
 

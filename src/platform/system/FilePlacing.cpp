@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,8 +138,10 @@ bool wholeIn(int at, const QByteArray& name, qint64 size, quint32 crc) {
 }
 
 // The names in the folder `at`, each with whether it is a folder, read once (a fix of thousands of
-// files would otherwise look for each name on its own).
-QHash<QByteArray, bool> namesIn(int at) {
+// files would otherwise look for each name on its own); with `among`, only those of its names that
+// are there (the others, the temporary names of the files of a large change among them, are passed
+// over without a copy).
+QHash<QByteArray, bool> namesIn(int at, const QSet<QByteArray>* among = nullptr) {
     QHash<QByteArray, bool> names;
     const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -150,9 +153,11 @@ QHash<QByteArray, bool> namesIn(int at) {
         throw errnoError(err, QStringLiteral("Could not read the folder"), QStringLiteral("."));
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
+        const QByteArray there =
+            QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        if (there == "." || there == ".." || (among && !among->contains(there)))
             continue;
+        const QByteArray name(there.constData(), there.size()); // a copy of its own: the entry goes
         bool folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st {};
@@ -422,7 +427,11 @@ void Placing::place(const Progress& progress) {
             file->nameIt();
         // A place where no file is now is taken only where none is then: one that appears meanwhile
         // stops the change, and it is undone.
-        const QHash<QByteArray, bool> present = namesIn(at);
+        QSet<QByteArray> targets;
+        targets.reserve(qsizetype(m_entries.size()));
+        for (const Entry& e : m_entries)
+            targets.insert(e.target);
+        const QHash<QByteArray, bool> present = namesIn(at, &targets);
         for (Entry& e : m_entries) {
             if (!present.contains(e.target))
                 continue;
