@@ -790,18 +790,49 @@ const QVector<MiscFixKind>& miscFixKinds() {
     return kinds;
 }
 
+// Whether `text` holds letters, digits and signs of ASCII alone.
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The character as its lower case letter, for an ASCII one.
+constexpr char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
 const MiscFixKind* miscFixKindOf(const QString& fileName) {
     // The suffix after the last dot of the name without its folder, with a name before that dot.
     const QStringView name = QStringView(fileName).mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         return nullptr;
-    const QString suffix = name.mid(dot + 1).toString().toLower();
+    const QStringView suffix = name.mid(dot + 1);
+    // The extensions are ASCII: an ASCII suffix is compared letter by letter, any other one in the
+    // lower case Unicode gives it (a sign such as KELVIN's becomes an ASCII letter there).
+    const QString lowered = isAscii(suffix) ? QString() : suffix.toString().toLower();
+    const auto matches = [&](const QString& extension) {
+        if (!lowered.isNull())
+            return lowered == extension;
+        return suffix.size() == extension.size() &&
+               std::equal(suffix.begin(), suffix.end(), extension.begin(),
+                          [](QChar c, QChar e) { return asciiLower(c.unicode()) == e.unicode(); });
+    };
     for (const MiscFixKind& kind : miscFixKinds()) {
-        if (kind.extensions.contains(suffix))
+        if (std::any_of(kind.extensions.cbegin(), kind.extensions.cend(), matches))
             return &kind;
     }
     return nullptr;
+}
+
+// The name as two names that differ in case alone are compared: in lower case, an ASCII name
+// letter by letter.
+QString caseless(const QString& name) {
+    if (!isAscii(name))
+        return name.toLower();
+    QString lowered = name;
+    for (QChar& c : lowered)
+        c = QChar(asciiLower(c.unicode()));
+    return lowered;
 }
 
 // How many extracted files wait open and nameless for their turn to be installed: well below the
@@ -888,7 +919,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
                     .arg(entry.name, sizeInWords(entry.size), kind->words, sizeInWords(kind->largest)),
                 outcome);
         const qsizetype before = names.size();
-        names.insert(name.toLower());
+        names.insert(caseless(name));
         if (names.size() == before)
             throw refusal(heading, QStringLiteral("It holds more than one file named %1.").arg(name),
                           outcome);
@@ -929,8 +960,12 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
     refusingUnwritable(programFolder, cannotInstall, outcome, [&] {
         const files::Folder folder(programFolder);
         files::Placing placing(folder, MiscFixJournal, MiscFixKeptBase);
+        // Every name as the system takes it, converted once.
+        std::vector<QByteArray> nativeNames;
+        nativeNames.reserve(size_t(wantedNames.size()));
         for (const QString& name : std::as_const(wantedNames)) {
-            const QString why = placing.whyUnplaceable(name);
+            nativeNames.push_back(QFile::encodeName(name));
+            const QString why = placing.whyUnplaceable(nativeNames.back());
             if (!why.isEmpty())
                 throw refusal(cannotInstall,
                               QStringLiteral("\"%1\" cannot take its place in the folder %2: %3.")
@@ -945,7 +980,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             checkStop();
             const bool heldNameless = extracted.size() < size_t(NamelessFilesHeld);
             auto file = std::make_unique<files::PendingFile>(
-                folder, temporaryNames.next(MiscFixNewBase),
+                folder, temporaryNames.nextNative(MiscFixNewBase),
                 heldNameless ? files::PendingFile::Start::Nameless : files::PendingFile::Start::Named,
                 OwnerOnly);
             quint32 crc = 0;
@@ -962,7 +997,7 @@ QStringList LoadMiscFix(const QString& archivePath, const QString& programFolder
             if (!heldNameless)
                 file->nameIt(); // closed: more files than may be held open
             done += wanted[i].size;
-            placing.add(wantedNames[i], *file, wanted[i].size, crc);
+            placing.add(nativeNames[size_t(i)], *file, wanted[i].size, crc);
             extracted.push_back(std::move(file));
         }
         reader.reset();

@@ -32,6 +32,8 @@ private slots:
     void aStoppedMiscFixLeavesNothingBehind_data();
     void aStoppedMiscFixLeavesNothingBehind();
     void aStopComesTooLateOnceTheFilesTakeTheirPlaces();
+    void aDamagedFileFailsTheWholeMiscFix_data();
+    void aDamagedFileFailsTheWholeMiscFix();
     void aMiscFixMustLeaveAMarginOfFreeSpace_data();
     void aMiscFixMustLeaveAMarginOfFreeSpace();
     void aFileLargerThanItsKindTakesIsRefusedBeforeAnyWrite_data();
@@ -171,6 +173,22 @@ void TestMaintenanceFixes::miscFixInstallsOnlyDocumentsReportsAndSounds_data() {
                                    << "outside its folder";
     QTest::newRow("same name twice") << QStringList{"a/ToDo.rpt", "b/ToDo.rpt"} << QStringList{}
                                      << "more than one";
+    QTest::newRow("same name twice, in other cases")
+        << QStringList{"a/ToDo.rpt", "b/TODO.RPT"} << QStringList{} << "more than one";
+    QTest::newRow("same name twice, in other cases beyond ASCII")
+        << QStringList{QString::fromUtf8("a/\u00c4rzte.rtf"), QString::fromUtf8("b/\u00e4RZTE.rtf")}
+        << QStringList{} << "more than one";
+    QTest::newRow("names that differ beyond ASCII")
+        << QStringList{QString::fromUtf8("a/\u00c4rzte.rtf"), QStringLiteral("b/Arzte.rtf")}
+        << QStringList{QStringLiteral("Arzte.rtf"), QString::fromUtf8("\u00c4rzte.rtf")} << "";
+    QTest::newRow("suffixes in mixed case") << QStringList{"Alert.wAv", "Notes.Docx", "Music.MP3"}
+                                            << QStringList{"Alert.wAv", "Music.MP3", "Notes.Docx"} << "";
+    // A letter of another script that looks like one of the suffix is another letter.
+    QTest::newRow("a suffix beyond ASCII")
+        << QStringList{QString::fromUtf8("Alert.w\u00e5v")} << QStringList{} << "not a document";
+    QTest::newRow("a suffix that holds a longer one")
+        << QStringList{"Alert.wavx"} << QStringList{} << "not a document";
+    QTest::newRow("a suffix alone") << QStringList{".rpt"} << QStringList{} << "not a document";
     // The zip library refuses it as a file that "already exists": the name tells instead.
     QTest::newRow("one name stored twice")
         << QStringList{"Reports/ToDo.rpt", "Reports/Consent.rtf", "Reports/ToDo.rpt"} << QStringList{}
@@ -252,6 +270,39 @@ void TestMaintenanceFixes::aStoppedMiscFixLeavesNothingBehind() {
     // Run again without a stop, the same fix installs completely.
     QCOMPARE(LoadMiscFix(place.archive, place.program).size(), files);
     QCOMPARE(bytesOf(place.oldReport), QByteArray("new report"));
+}
+
+void TestMaintenanceFixes::aDamagedFileFailsTheWholeMiscFix_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("damaged");   // the number of the report damaged
+    QTest::addColumn<bool>("checkSum"); // its check sum changed rather than its content
+    QTest::newRow("the first file") << 12 << 1 << false;
+    QTest::newRow("the first file, its check sum") << 12 << 1 << true;
+    // The file before it wait open without a name; past those, under temporary names.
+    QTest::newRow("past the files held without a name") << 300 << 290 << false;
+    QTest::newRow("past the files held without a name, its check sum") << 300 << 290 << true;
+}
+
+// A damaged file of a fix is found as it is extracted: the fix is refused whole, and nothing of it
+// is left in the folder.
+void TestMaintenanceFixes::aDamagedFileFailsTheWholeMiscFix() {
+    QFETCH(int, files);
+    QFETCH(int, damaged);
+    QFETCH(bool, checkSum);
+    MiscFixPlace place(files);
+    testsupport::damageZipEntry(place.archive, QStringLiteral("Reports/Report%1.rpt").arg(damaged),
+                                checkSum ? testsupport::ZipDamage::CheckSum
+                                         : testsupport::ZipDamage::Content);
+    const QStringList before = filesIn(place.program);
+
+    const Error e = expectError([&] { LoadMiscFix(place.archive, place.program); });
+    QCOMPARE(e.number(), ValidationError);
+    QVERIFY2(e.description().contains(
+                 QStringLiteral("\"Reports/Report%1.rpt\" in 'KVPFix.zip' is damaged").arg(damaged)),
+             qPrintable(e.description()));
+    QVERIFY2(e.description().endsWith(QStringLiteral("Nothing was installed.")), qPrintable(e.description()));
+    QCOMPARE(filesIn(place.program), before);
+    QCOMPARE(bytesOf(place.oldReport), QByteArray("old report"));
 }
 
 void TestMaintenanceFixes::aStopComesTooLateOnceTheFilesTakeTheirPlaces() {
@@ -413,6 +464,23 @@ void TestMaintenanceFixes::aFixThatCannotTakeEveryPlaceTakesNone_data() {
         << ""
         << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
            "name.";
+    QTest::newRow("the last control character of UTF-8")
+        << QString::fromUtf8("bad\u009fname.txt") << false << ""
+        << ""
+        << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
+           "name.";
+    QTest::newRow("a delete character of UTF-8")
+        << QString::fromUtf8("bad\u007fname.txt") << false << ""
+        << ""
+        << "It holds a file whose name cannot be used: \"Fix/bad?name.txt\" has control characters in its "
+           "name.";
+    QTest::newRow("the first character past them") << QString::fromUtf8("no\u00a0break.txt") << false << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("a character that is a format, not a control")
+        << QString::fromUtf8("zero\u200bwidth.txt") << false << ""
+        << ""
+        << "";
     QTest::newRow("a DOS name without control characters") << "Caf\x82.rtf" << true << ""
                                                            << ""
                                                            << "";

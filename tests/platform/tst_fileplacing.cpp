@@ -336,6 +336,47 @@ private slots:
         });
         QCOMPARE(filesIn(f.folder), f.names);
     }
+
+    void temporaryNamesAsTheSystemTakesThemAreTheSameNames_data() {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("ASCII") << NewBase;
+        QTest::newRow("beyond ASCII") << QString::fromUtf8("\u00c4rzte-\u65b0");
+        // Cut to its start in whole characters, as the temporary name keeps a long base.
+        QTest::newRow("longer than a name keeps") << QString(120, QChar(0x00e9));
+    }
+
+    // The names made in the system's form for many files are the names TemporaryNames gives, counted
+    // on from the same number, and a stopped run's leftovers under them are known and cleared.
+    void temporaryNamesAsTheSystemTakesThemAreTheSameNames() {
+        QFETCH(QString, base);
+        files::TemporaryNames names;
+        const QByteArray first = QFile::encodeName(names.next(base));
+        const QByteArray second = names.nextNative(base);
+        const QByteArray other = names.nextNative(KeptBase);
+        const QByteArray fourth = names.nextNative(base);
+        const QByteArray fifth = QFile::encodeName(names.next(base));
+        QVERIFY(first.size() <= 255);
+        const auto start = [](const QByteArray& name) { return name.left(name.size() - 10); };
+        const auto number = [](const QByteArray& name) {
+            return name.mid(name.size() - 10, 6).toUInt(nullptr, 16);
+        };
+        for (const QByteArray& name : {second, fourth, fifth}) {
+            QCOMPARE(start(name), start(first));
+            QVERIFY(name.endsWith(".tmp"));
+        }
+        QCOMPARE(start(other), start(QFile::encodeName(names.next(KeptBase))));
+        QCOMPARE(number(second), (number(first) + 1) & 0xffffff);
+        QCOMPARE(number(other), (number(first) + 2) & 0xffffff);
+        QCOMPARE(number(fourth), (number(first) + 3) & 0xffffff);
+        QCOMPARE(number(fifth), (number(first) + 4) & 0xffffff);
+
+        QTemporaryDir dir;
+        QString left = QFile::decodeName(second);
+        left.replace(files::processMark(), testsupport::markOfEndedProcess());
+        writeBytes(QDir(dir.path()).filePath(left), "left by a stopped run");
+        QCOMPARE(files::removeAbandonedTemporaries(dir.path(), {base}), QStringList{left});
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFilePlacing)

@@ -92,4 +92,51 @@ void writeZipFromFile(const QString& archivePath, const QString& entryName, cons
     closeOrThrow(za);
 }
 
+namespace {
+quint32 readLittle(const QByteArray& bytes, qsizetype at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+// Where the header that starts with `signature` and names `name` at `nameAt` (its length at
+// `lengthAt`) is in the archive.
+qsizetype headerOf(const QByteArray& bytes, const QByteArray& signature, int lengthAt, int nameAt,
+                   const QByteArray& name) {
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1)) {
+        if (at + nameAt <= bytes.size() && qsizetype(readLittle(bytes, at + lengthAt, 2)) == name.size() &&
+            bytes.mid(at + nameAt, name.size()) == name)
+            return at;
+    }
+    throw std::runtime_error("the test entry is not in the archive");
+}
+} // namespace
+
+void damageZipEntry(const QString& archivePath, const QString& entryName, ZipDamage damage) {
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot read the test archive");
+    QByteArray bytes = file.readAll();
+    const QByteArray name = entryName.toUtf8();
+    // The entry's own header: its check sum at 14, its stored size at 18, its name at 30 after the
+    // lengths of the name (26) and of the extra fields (28), then its content.
+    const qsizetype local = headerOf(bytes, QByteArray("PK\x03\x04", 4), 26, 30, name);
+    const qsizetype stored = readLittle(bytes, local + 18, 4);
+    const qsizetype content = local + 30 + name.size() + readLittle(bytes, local + 28, 2);
+    if (damage == ZipDamage::Content) {
+        if (stored == 0)
+            throw std::runtime_error("the test entry has no content to damage");
+        bytes[content + stored / 2] = char(bytes.at(content + stored / 2) ^ 0x5a);
+    } else {
+        // The directory's header of the entry: its check sum at 16, its name at 46 (length at 28).
+        const qsizetype central = headerOf(bytes, QByteArray("PK\x01\x02", 4), 28, 46, name);
+        bytes[local + 14] = char(bytes.at(local + 14) ^ 0x01);
+        bytes[central + 16] = char(bytes.at(central + 16) ^ 0x01);
+    }
+    file.seek(0);
+    if (file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the test archive");
+}
+
 } // namespace testsupport

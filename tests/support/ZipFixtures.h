@@ -23,4 +23,11 @@ void writeZip(const QString& archivePath, const QVector<ZipFixtureEntry>& entrie
 // An archive holding one file under `entryName`, its content read from `filePath`.
 void writeZipFromFile(const QString& archivePath, const QString& entryName, const QString& filePath);
 
+// How an entry of an archive is damaged: a byte of its content as stored changed, or the check sum
+// the archive keeps for it changed (in its own header and in the archive's directory alike, so that
+// the two still agree).
+enum class ZipDamage { Content, CheckSum };
+// Damages the entry `entryName` of the archive (which must hold it, with some content).
+void damageZipEntry(const QString& archivePath, const QString& entryName, ZipDamage damage);
+
 } // namespace testsupport

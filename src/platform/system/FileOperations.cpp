@@ -145,14 +145,20 @@ void linkNameless(int fd, int at, const QByteArray& target, const QString& shown
 
 } // namespace
 
-PendingFile::PendingFile(const QString& fallbackPath, unsigned mode)
-    : m_fallbackName(fallbackPath), m_native(native(fallbackPath)) {
+PendingFile::PendingFile(const QString& fallbackPath, unsigned mode) : m_native(native(fallbackPath)) {
     create(native(QFileInfo(fallbackPath).absolutePath()), Start::Nameless, mode);
 }
 
 PendingFile::PendingFile(const Folder& folder, const QString& temporaryName, Start start, unsigned mode)
-    : m_folder(&folder), m_fallbackName(temporaryName), m_native(native(temporaryName)) {
+    : PendingFile(folder, native(temporaryName), start, mode) {}
+
+PendingFile::PendingFile(const Folder& folder, const QByteArray& temporaryName, Start start, unsigned mode)
+    : m_folder(&folder), m_native(temporaryName) {
     create(QByteArrayLiteral("."), start, mode);
+}
+
+QString PendingFile::temporaryName() const {
+    return QFile::decodeName(m_native);
 }
 
 void PendingFile::create(const QByteArray& folder, Start start, unsigned mode) {
@@ -165,11 +171,11 @@ void PendingFile::create(const QByteArray& folder, Start start, unsigned mode) {
         }
         // No nameless files on this file system (or this kernel): the temporary name instead.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            throw errnoError(errno, QStringLiteral("Could not create"), shownPath(m_fallbackName));
+            throw errnoError(errno, QStringLiteral("Could not create"), shownPath(temporaryName()));
     }
     m_fd = ::openat(at, m_native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (m_fd < 0)
-        throw errnoError(errno, QStringLiteral("Could not create"), shownPath(m_fallbackName));
+        throw errnoError(errno, QStringLiteral("Could not create"), shownPath(temporaryName()));
     m_named = true;
 }
 
@@ -186,17 +192,17 @@ QString PendingFile::shownPath(const QString& name) const {
 
 void PendingFile::write(const char* data, qint64 size) {
     if (!writeAll(m_fd, data, size))
-        throw errnoError(errno, QStringLiteral("Could not write"), shownPath(m_fallbackName));
+        throw errnoError(errno, QStringLiteral("Could not write"), shownPath(temporaryName()));
 }
 
 void PendingFile::finish(Flush flush) {
     if (flush == Flush::Now && ::fsync(m_fd) != 0)
-        throw errnoError(errno, QStringLiteral("Could not write"), shownPath(m_fallbackName));
+        throw errnoError(errno, QStringLiteral("Could not write"), shownPath(temporaryName()));
 }
 
 void PendingFile::nameIt() {
     if (m_nameless) {
-        linkNameless(m_fd, m_folder ? m_folder->handle() : AT_FDCWD, m_native, shownPath(m_fallbackName));
+        linkNameless(m_fd, m_folder ? m_folder->handle() : AT_FDCWD, m_native, shownPath(temporaryName()));
         m_nameless = false;
         m_named = true;
     }
@@ -204,23 +210,30 @@ void PendingFile::nameIt() {
         const int rc = ::close(m_fd);
         m_fd = -1;
         if (rc != 0)
-            throw errnoError(errno, QStringLiteral("Could not write"), shownPath(m_fallbackName));
+            throw errnoError(errno, QStringLiteral("Could not write"), shownPath(temporaryName()));
     }
 }
 
 void PendingFile::replaceUnflushed(const QString& target) {
-    // Named first (a rename cannot take a file without a name), then put in place in one step.
-    nameIt();
-    const int at = m_folder ? m_folder->handle() : AT_FDCWD;
-    if (::renameat(at, m_native.constData(), at, native(target).constData()) != 0)
-        throw errnoError(errno, QStringLiteral("Could not replace"), shownPath(target));
-    m_placed = true;
+    replaceUnflushed(native(target));
 }
 
 void PendingFile::placeUnflushedWhereNoneIs(const QString& target) {
+    placeUnflushedWhereNoneIs(native(target));
+}
+
+void PendingFile::replaceUnflushed(const QByteArray& target) {
+    // Named first (a rename cannot take a file without a name), then put in place in one step.
     nameIt();
     const int at = m_folder ? m_folder->handle() : AT_FDCWD;
-    const QByteArray to = native(target);
+    if (::renameat(at, m_native.constData(), at, target.constData()) != 0)
+        throw errnoError(errno, QStringLiteral("Could not replace"), shownPath(QFile::decodeName(target)));
+    m_placed = true;
+}
+
+void PendingFile::placeUnflushedWhereNoneIs(const QByteArray& to) {
+    nameIt();
+    const int at = m_folder ? m_folder->handle() : AT_FDCWD;
     if (::renameat2(at, m_native.constData(), at, to.constData(), RENAME_NOREPLACE) != 0) {
         int err = errno;
         // A file system without such renames: a second name, which is never made over a file;
@@ -244,7 +257,7 @@ void PendingFile::placeUnflushedWhereNoneIs(const QString& target) {
                 }
             }
         }
-        throw errnoError(err, QStringLiteral("Could not put in place"), shownPath(target));
+        throw errnoError(err, QStringLiteral("Could not put in place"), shownPath(QFile::decodeName(to)));
     }
     m_placed = true;
 }
@@ -556,6 +569,23 @@ TemporaryNames::TemporaryNames() : m_next(QRandomGenerator::system()->generate64
 
 QString TemporaryNames::next(const QString& base) {
     return temporaryName(base, m_next++);
+}
+
+QByteArray TemporaryNames::nextNative(const QString& base) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    if (m_prefix.isEmpty() || base != m_base) {
+        // The name of number 0 without its number and ".tmp": the same start as temporaryName's.
+        const QByteArray whole = QFile::encodeName(temporaryName(base, 0));
+        m_prefix = whole.left(whole.size() - 10);
+        m_base = base;
+    }
+    const quint64 number = m_next++;
+    QByteArray name(m_prefix.size() + 10, Qt::Uninitialized);
+    char* at = std::copy(m_prefix.cbegin(), m_prefix.cend(), name.data());
+    for (int shift = 20; shift >= 0; shift -= 4)
+        *at++ = Digits[(number >> shift) & 0xf];
+    std::memcpy(at, ".tmp", 4);
+    return name;
 }
 
 bool sameFile(const QString& a, const QString& b) {

@@ -73,6 +73,9 @@ public:
     enum class Start { Nameless, Named };
     // The same in an open folder, which must stay open while this lives; `temporaryName` has no folder.
     PendingFile(const Folder& folder, const QString& temporaryName, Start start, unsigned mode = 0600);
+    // The same with `temporaryName` as the system takes it (QFile::encodeName): for many files, named
+    // without converting every name again.
+    PendingFile(const Folder& folder, const QByteArray& temporaryName, Start start, unsigned mode = 0600);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -90,20 +93,24 @@ public:
     void replaceUnflushed(const QString& target);
     // The same where no file may be: raises 58, the file staying pending, when `target` is there.
     void placeUnflushedWhereNoneIs(const QString& target);
+    // The same two with `target` as the system takes it (QFile::encodeName).
+    void replaceUnflushed(const QByteArray& target);
+    void placeUnflushedWhereNoneIs(const QByteArray& target);
     bool nameless() const { return m_nameless; }
     // The temporary name it has (or takes) in its folder, or its path when made by its path.
-    const QString& temporaryName() const { return m_fallbackName; }
+    QString temporaryName() const;
+    // The same as the system takes it.
+    const QByteArray& nativeTemporaryName() const { return m_native; }
 
 private:
     void create(const QByteArray& folder, Start start, unsigned mode);
     QString shownPath(const QString& name) const;
 
     const Folder* m_folder = nullptr; // the folder it is made in by name, or none for a path
-    QString m_fallbackName;           // the temporary name (a path without m_folder)
-    QByteArray m_native;              // m_fallbackName as the system takes it
+    QByteArray m_native;              // the temporary name (a path without m_folder), as the system takes it
     int m_fd = -1;
     bool m_nameless = false;
-    bool m_named = false; // under m_fallbackName
+    bool m_named = false; // under m_native
     bool m_placed = false;
 };
 
@@ -195,9 +202,14 @@ public:
     TemporaryNames();
     // The next name (without a folder) for a temporary file of `base`.
     QString next(const QString& base);
+    // The same as the system takes it (QFile::encodeName), made from the start of the names of
+    // `base`, which is kept from the last call.
+    QByteArray nextNative(const QString& base);
 
 private:
     quint64 m_next;
+    QString m_base;      // the base of the last nextNative
+    QByteArray m_prefix; // the start of its names: the base, the mark and the dots around it
 };
 
 // True when the two paths name one and the same file (two names of it, or the same name).

@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -136,8 +138,10 @@ bool wholeIn(int at, const QByteArray& name, qint64 size, quint32 crc) {
 }
 
 // The names in the folder `at`, each with whether it is a folder, read once (a fix of thousands of
-// files would otherwise look for each name on its own).
-QHash<QByteArray, bool> namesIn(int at) {
+// files would otherwise look for each name on its own); with `among`, only those of its names that
+// are there (the others, the temporary names of the files of a large change among them, are passed
+// over without a copy).
+QHash<QByteArray, bool> namesIn(int at, const QSet<QByteArray>* among = nullptr) {
     QHash<QByteArray, bool> names;
     const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -149,9 +153,11 @@ QHash<QByteArray, bool> namesIn(int at) {
         throw errnoError(err, QStringLiteral("Could not read the folder"), QStringLiteral("."));
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
+        const QByteArray there =
+            QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        if (there == "." || there == ".." || (among && !among->contains(there)))
             continue;
+        const QByteArray name(there.constData(), there.size()); // a copy of its own: the entry goes
         bool folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st {};
@@ -166,17 +172,34 @@ QHash<QByteArray, bool> namesIn(int at) {
 // The journal: a header, the mark of the process that wrote it, one line per place (names
 // separated by tabs, which no name placed holds) and a last line with the count of places and the
 // check sum of everything before it, by which a journal cut short is known.
+// Appends `value` in digits of `base` (10 or 16, lower case), as QByteArray::number writes it.
+void appendNumber(QByteArray& text, unsigned long long value, int base) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value, base).ptr;
+    text.append(digits, end - digits);
+}
+
 QByteArray journalText(const std::vector<Entry>& entries) {
+    qsizetype length = 128;
+    for (const Entry& e : entries)
+        length += e.target.size() + e.fresh.size() + e.kept.size() + 40;
     QByteArray text;
-    text.reserve(qsizetype(entries.size()) * 160 + 128);
-    text += JournalHeader + '\n' + processMark().toLatin1() + '\n';
+    text.reserve(length);
+    text.append(JournalHeader).append('\n').append(processMark().toLatin1()).append('\n');
+    // Appended piece by piece: the journal of a large fix has thousands of lines.
     for (const Entry& e : entries) {
-        text += e.target + '\t' + e.fresh + '\t' + e.kept + '\t' + QByteArray::number(e.size) + '\t' +
-                QByteArray::number(e.crc, 16) + '\n';
+        text.append(e.target).append('\t').append(e.fresh).append('\t').append(e.kept).append('\t');
+        appendNumber(text, qulonglong(e.size), 10);
+        text.append('\t');
+        appendNumber(text, e.crc, 16);
+        text.append('\n');
     }
     const quint32 sum = crc32(0, text.constData(), text.size());
-    text +=
-        "end\t" + QByteArray::number(qulonglong(entries.size())) + '\t' + QByteArray::number(sum, 16) + '\n';
+    text.append("end\t");
+    appendNumber(text, qulonglong(entries.size()), 10);
+    text.append('\t');
+    appendNumber(text, sum, 16);
+    text.append('\n');
     return text;
 }
 
@@ -331,7 +354,10 @@ Placing::Placing(const Folder& folder, const QString& journalName, const QString
 Placing::~Placing() = default;
 
 QString Placing::whyUnplaceable(const QString& target) const {
-    const QByteArray name = QFile::encodeName(target);
+    return whyUnplaceable(QFile::encodeName(target));
+}
+
+QString Placing::whyUnplaceable(const QByteArray& name) const {
     if (m_longestName == 0) {
         m_longestName = ::fpathconf(m_folder.handle(), _PC_NAME_MAX);
         if (m_longestName <= 0)
@@ -366,9 +392,13 @@ QString Placing::whyUnplaceable(const QString& target) const {
 }
 
 void Placing::add(const QString& target, PendingFile& file, qint64 size, quint32 crc) {
+    add(QFile::encodeName(target), file, size, crc);
+}
+
+void Placing::add(const QByteArray& target, PendingFile& file, qint64 size, quint32 crc) {
     Entry e;
-    e.target = QFile::encodeName(target);
-    e.fresh = QFile::encodeName(file.temporaryName());
+    e.target = target;
+    e.fresh = file.nativeTemporaryName();
     e.size = size;
     e.crc = crc;
     m_entries.push_back(std::move(e));
@@ -397,7 +427,11 @@ void Placing::place(const Progress& progress) {
             file->nameIt();
         // A place where no file is now is taken only where none is then: one that appears meanwhile
         // stops the change, and it is undone.
-        const QHash<QByteArray, bool> present = namesIn(at);
+        QSet<QByteArray> targets;
+        targets.reserve(qsizetype(m_entries.size()));
+        for (const Entry& e : m_entries)
+            targets.insert(e.target);
+        const QHash<QByteArray, bool> present = namesIn(at, &targets);
         for (Entry& e : m_entries) {
             if (!present.contains(e.target))
                 continue;
@@ -451,9 +485,9 @@ void Placing::place(const Progress& progress) {
                 throw errnoError(errno, QStringLiteral("Could not replace"),
                                  m_folder.filePath(shown(e.target)));
             if (e.kept.isEmpty())
-                m_files[i]->placeUnflushedWhereNoneIs(shown(e.target));
+                m_files[i]->placeUnflushedWhereNoneIs(e.target);
             else
-                m_files[i]->replaceUnflushed(shown(e.target));
+                m_files[i]->replaceUnflushed(e.target);
             if (progress)
                 progress(qint64(i) + 1, total);
         }

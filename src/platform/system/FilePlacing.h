@@ -58,6 +58,10 @@ public:
     // A finished file (made in the folder) that is to take the name `target`; `size` and `crc`:
     // its content's. The file must live until place() returns.
     void add(const QString& target, PendingFile& file, qint64 size, quint32 crc);
+    // The same two with `target` as the system takes it (QFile::encodeName): for a change of many
+    // files, each name converted once.
+    QString whyUnplaceable(const QByteArray& target) const;
+    void add(const QByteArray& target, PendingFile& file, qint64 size, quint32 crc);
     // Puts every file added in its place as above; `progress` is told before the first file takes
     // its place (0 of n) and after each (1 to n). Raises on failure: before the journal nothing
     // was changed; after it, what was placed is undone at once (restored() is then true), or, when

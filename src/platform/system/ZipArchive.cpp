@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <optional>
@@ -36,6 +37,9 @@ struct Archive {
 };
 
 QString shownWithoutControls(const Entry& entry);
+
+// Opens the archive at `path` for reading through this program's own reads of it (see ArchiveFile).
+zip_t* openForReading(const QString& path, int flags, int& code);
 
 // Whether the entry's name as stored holds a control character (see Entry::storedControl).
 bool storedWithControls(zip_t* za, zip_int64_t index) {
@@ -78,14 +82,13 @@ QString nameStoredTwice(const QByteArray& path) {
 void openArchive(const QString& path, Archive& archive) {
     if (!QFileInfo(path).isFile())
         throw Error(FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
-    const QByteArray native = QFile::encodeName(path);
     int code = 0;
-    archive.za = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    archive.za = openForReading(path, ZIP_RDONLY | ZIP_CHECKCONS, code);
     if (archive.za)
         return;
     // The library refuses a name stored twice as a file that "already exists": the name tells.
     if (code == ZIP_ER_EXISTS) {
-        const QString twice = nameStoredTwice(native);
+        const QString twice = nameStoredTwice(QFile::encodeName(path));
         if (!twice.isEmpty())
             throw Error(PathFileAccess, QStringLiteral("'%1' holds more than one file named \"%2\".")
                                             .arg(QFileInfo(path).fileName(), twice));
@@ -147,6 +150,8 @@ QVector<Entry> listEntries(const Archive& a, const QString& archive) {
         e.name = QString::fromUtf8(st.name ? st.name : "");
         e.storedControl = storedWithControls(a.za, i);
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        e.crcStored = (st.valid & ZIP_STAT_CRC) != 0;
+        e.crc = e.crcStored ? quint32(st.crc) : 0;
         e.directory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -181,8 +186,11 @@ bool isControlSign(char16_t c) {
     return std::find(std::begin(Signs), std::end(Signs), c) != std::end(Signs);
 }
 
+// The control characters of Unicode (its category Cc, which never changes): those of ASCII and
+// those from 128 to 159, told by their code without a look in Unicode's tables.
 bool isControl(QChar c) {
-    return c.category() == QChar::Other_Control;
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
 }
 
 // A name with control characters as a message shows it: each one as "?".
@@ -245,7 +253,8 @@ Error writeFailure(const Error& e, const QString& words) {
 }
 
 // Copies an entry's content into `out` (a NewFile or a PendingFile), then finishes it. Returns the
-// CRC-32 of what it wrote.
+// CRC-32 of what it wrote: the library checks the content read whole against the one the archive
+// keeps (a damaged entry fails its last read), so that one is taken rather than computed again.
 template <typename Out>
 quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry, Out& out,
                     const QString& target, const files::Progress& progress, files::Flush flush) {
@@ -276,7 +285,8 @@ quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, cons
             throw writeFailure(e, couldNotWrite());
         }
         written += n;
-        crc = files::crc32(crc, buffer.constData(), n);
+        if (!entry.crcStored)
+            crc = files::crc32(crc, buffer.constData(), n);
         if (progress)
             progress(written, entry.size);
     }
@@ -284,12 +294,17 @@ quint32 extractInto(Archive& a, QByteArray& buffer, const QString& archive, cons
         throw Error(
             PathFileAccess,
             QStringLiteral("\"%1\" in '%2' is incomplete.").arg(entry.name, QFileInfo(archive).fileName()));
+    // An empty entry is given without a read, and so without the library's check: the check sum of
+    // nothing is 0.
+    if (written == 0 && entry.crcStored && entry.crc != 0)
+        throw Error(PathFileAccess, QStringLiteral("\"%1\" in '%2' is damaged: CRC error")
+                                        .arg(entry.name, QFileInfo(archive).fileName()));
     try {
         out.finish(flush);
     } catch (const Error& e) {
         throw writeFailure(e, couldNotWrite());
     }
-    return crc;
+    return entry.crcStored ? entry.crc : crc;
 }
 
 void extractFrom(Archive& a, QByteArray& buffer, const QString& archive, const Entry& entry,
@@ -407,6 +422,15 @@ struct ArchiveFile {
     Writing writing = Writing::Beside;
     int in = -1;  // the archive as it is, read
     int out = -1; // the archive being written
+    // The archive as it is is read a large piece at a time: the library reads each entry's header
+    // and content in small reads, each after a seek, which would cost several calls of the system
+    // per entry. A read of a piece at least as large as the block bypasses it.
+    static constexpr qint64 BlockSize = qint64(1) << 20;
+    qint64 inSize = 0;     // the archive's size when opened
+    time_t inTime = 0;     // and when it was last changed
+    qint64 position = 0;   // where the library reads next
+    QByteArray block;      // the piece of the archive read last
+    qint64 blockStart = 0; // where that piece starts in the archive
     QByteArray outPath;
     bool made = false; // outPath was made here and is not the archive yet
     zip_error_t error{};
@@ -420,6 +444,82 @@ struct ArchiveFile {
         if (in >= 0)
             ::close(in);
         in = -1;
+        block.clear();
+    }
+    zip_int64_t openIn() {
+        in = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return failed(ZIP_ER_OPEN, errno);
+        struct stat info {};
+        if (::fstat(in, &info) != 0) {
+            const int err = errno;
+            closeIn();
+            return failed(ZIP_ER_OPEN, err);
+        }
+        inSize = info.st_size;
+        inTime = info.st_mtime;
+        position = 0;
+        block.clear();
+        blockStart = 0;
+        return 0;
+    }
+    // Reads `length` bytes at `offset` of the archive into `data`, as many as there are; -1 on
+    // failure.
+    qint64 readAt(qint64 offset, char* data, qint64 length) {
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(in, data + done, size_t(length - done), off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failed(ZIP_ER_READ, errno);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+    zip_int64_t read(void* data, zip_uint64_t length) {
+        char* to = static_cast<char*>(data);
+        qint64 done = 0;
+        const qint64 wanted = qint64(std::min<zip_uint64_t>(length, zip_uint64_t(1) << 62));
+        while (done < wanted) {
+            const qint64 inBlock = position - blockStart;
+            if (inBlock >= 0 && inBlock < block.size()) {
+                const qint64 n = std::min(wanted - done, block.size() - inBlock);
+                std::memcpy(to + done, block.constData() + inBlock, size_t(n));
+                done += n;
+                position += n;
+                continue;
+            }
+            if (wanted - done >= BlockSize) {
+                const qint64 n = readAt(position, to + done, wanted - done);
+                if (n < 0)
+                    return -1;
+                done += n;
+                position += n;
+                break;
+            }
+            block.resize(BlockSize);
+            const qint64 n = readAt(position, block.data(), BlockSize);
+            if (n < 0) {
+                block.clear();
+                return -1;
+            }
+            block.resize(n);
+            blockStart = position;
+            if (n == 0)
+                break; // the end of the archive
+        }
+        return done;
+    }
+    zip_int64_t seekIn(void* data, zip_uint64_t length) {
+        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(position), zip_uint64_t(inSize),
+                                                              data, length, &error);
+        if (to < 0)
+            return -1;
+        position = to;
+        return 0;
     }
     void dropOut() {
         if (out >= 0)
@@ -487,29 +587,26 @@ zip_int64_t archiveFileCallback(void* state, void* data, zip_uint64_t length, zi
     auto* file = static_cast<ArchiveFile*>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
-        file->in = ::open(file->path.constData(), O_RDONLY | O_CLOEXEC);
-        return file->in < 0 ? file->failed(ZIP_ER_OPEN, errno) : 0;
-    case ZIP_SOURCE_READ: {
-        ssize_t n;
-        do
-            n = ::read(file->in, data, size_t(length));
-        while (n < 0 && errno == EINTR);
-        return n < 0 ? file->failed(ZIP_ER_READ, errno) : zip_int64_t(n);
-    }
+        return file->openIn();
+    case ZIP_SOURCE_READ:
+        return file->read(data, length);
     case ZIP_SOURCE_CLOSE:
         file->closeIn();
         return 0;
     case ZIP_SOURCE_SEEK:
-        return file->seek(file->in, data, length);
-    case ZIP_SOURCE_TELL: {
-        const off_t at = ::lseek(file->in, 0, SEEK_CUR);
-        return at < 0 ? file->failed(ZIP_ER_TELL, errno) : zip_int64_t(at);
-    }
+        return file->seekIn(data, length);
+    case ZIP_SOURCE_TELL:
+        return zip_int64_t(file->position);
     case ZIP_SOURCE_STAT: {
+        // Asked for every entry read: the archive being read is the one looked at when it was opened.
         struct stat info {};
-        // A missing archive is one to make (the library asks in these words).
-        if (::stat(file->path.constData(), &info) != 0)
+        if (file->in >= 0) {
+            info.st_size = file->inSize;
+            info.st_mtime = file->inTime;
+        } else if (::stat(file->path.constData(), &info) != 0) {
+            // A missing archive is one to make (the library asks in these words).
             return file->failed(ZIP_ER_READ, errno);
+        }
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
         st->size = zip_uint64_t(info.st_size);
@@ -578,6 +675,10 @@ zip_t* openArchiveFile(const QString& path, ArchiveFile::Writing writing, int fl
     }
     zip_error_fini(&error);
     return za;
+}
+
+zip_t* openForReading(const QString& path, int flags, int& code) {
+    return openArchiveFile(path, ArchiveFile::Writing::Beside, flags, code);
 }
 
 } // namespace

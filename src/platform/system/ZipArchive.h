@@ -20,6 +20,10 @@ struct Entry {
     qint64 index = 0;
     QString name;    // as stored, with its folders
     qint64 size = 0; // uncompressed
+    // The CRC-32 of its content the archive keeps (crcStored), which the zip library checks the
+    // content against as it is read whole.
+    quint32 crc = 0;
+    bool crcStored = false;
     bool directory = false;
     bool link = false;
     int permissions = -1; // the Unix permission bits stored with it (unzip gives them), -1 when none
@@ -70,7 +74,8 @@ public:
     void extract(const Entry& entry, const QString& target, const files::Progress& progress = {},
                  files::Flush flush = files::Flush::Now, unsigned mode = 0600);
     // The same into a file being made (finished, not yet placed): a stop meanwhile leaves nothing.
-    // Returns the CRC-32 of what it wrote (files::crc32).
+    // Returns the CRC-32 of what it wrote (files::crc32): the one the archive keeps, which what was
+    // read has been checked against, or, for an entry without one, the one of the bytes written.
     quint32 extract(const Entry& entry, files::PendingFile& target, const files::Progress& progress = {},
                     files::Flush flush = files::Flush::Now);
 
