@@ -169,9 +169,6 @@ QHash<QByteArray, bool> namesIn(int at, const QSet<QByteArray>* among = nullptr)
     return names;
 }
 
-// The journal: a header, the mark of the process that wrote it, one line per place (names
-// separated by tabs, which no name placed holds) and a last line with the count of places and the
-// check sum of everything before it, by which a journal cut short is known.
 // Appends `value` in digits of `base` (10 or 16, lower case), as QByteArray::number writes it.
 void appendNumber(QByteArray& text, unsigned long long value, int base) {
     char digits[24];
@@ -179,6 +176,9 @@ void appendNumber(QByteArray& text, unsigned long long value, int base) {
     text.append(digits, end - digits);
 }
 
+// The journal: a header, the mark of the process that wrote it, one line per place (names
+// separated by tabs, which no name placed holds) and a last line with the count of places and the
+// check sum of everything before it, by which a journal cut short is known.
 QByteArray journalText(const std::vector<Entry>& entries) {
     qsizetype length = 128;
     for (const Entry& e : entries)
