@@ -665,6 +665,13 @@ void ActivateAgain(QWidget* window) {
     });
 }
 
+QWidget* ActiveShownWindow() {
+    QWidget* window = QApplication::activeWindow();
+    while (window && !window->isVisible())
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
+
 QString CaptionAsName(QString caption) {
     caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     caption.remove(QLatin1Char('&'));

@@ -150,6 +150,10 @@ bool IsWithin(const QWidget* control, const QWidget* widget);
 // hands the activation back: asked at once (the program may still count it as active while the keys
 // went nowhere), and again a moment later when no window has them by then.
 void ActivateAgain(QWidget* window);
+// The window the person is in: the active one, or, while a box that has just been answered still
+// counts as active (the window system tells a moment later where the keys went), the window it
+// stood over. nullptr when no window of the program is active.
+QWidget* ActiveShownWindow();
 // A control's caption as a name for a message: without its access-key marks ("&&" stays one "&")
 // and its closing colon.
 QString CaptionAsName(QString caption);

@@ -2,7 +2,7 @@
 
 #include "ControlUtilities.h"
 #include "FileDialog.h"
-#include "ModalDialog.h"
+#include "TypedAhead.h"
 #include "TypingPlace.h"
 
 #include <QAbstractButton>
@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace platform {
 namespace {
@@ -30,8 +31,7 @@ QWidget* aboutWindow() {
 QWidget* owner() {
     if (QWidget* about = aboutWindow())
         return about;
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                             : QApplication::activeWindow();
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : ActiveShownWindow();
 }
 
 bool usable(const QWidget* widget) {
@@ -50,8 +50,11 @@ struct MessageReturn {
 
     MessageReturn() {
         QWidget* about = aboutWindow();
-        window = about ? about : QApplication::activeWindow();
-        focused = window ? (about ? about->focusWidget() : QApplication::focusWidget()) : nullptr;
+        window = about ? about : ActiveShownWindow();
+        // The focus of a window that is not the active one is its own focus child.
+        focused = window ? (about || window != QApplication::activeWindow() ? window->focusWidget()
+                                                                            : QApplication::focusWidget())
+                         : nullptr;
         if (qobject_cast<QAbstractButton*>(focused.data()) && usable(s_lastEntry) &&
             s_lastEntry->window() == window) {
             focused = s_lastEntry;
@@ -101,7 +104,8 @@ void installWidgetDialogs() {
 
 int WidgetDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
     // Made on the heap: the window it stands over may go while it is up, and take it along.
-    const Modal<QMessageBox> box(owner());
+    const QPointer<QMessageBox> box = new QMessageBox(owner());
+    const auto free = qScopeGuard([&box] { FreeAnsweredBox(box); });
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setWindowTitle(caption && !caption->isEmpty() ? *caption : ProgramName);

@@ -533,7 +533,7 @@ void FileDialog::accept() {
 QString chooseFileFor(QWidget* parent, FileDialog::Kind kind, const FileRequest& request) {
     // The window the dialog was asked from has the keys again once the dialog is gone: typing goes
     // on there without a click.
-    const QPointer<QWidget> askedFrom = parent ? parent->window() : QApplication::activeWindow();
+    const QPointer<QWidget> askedFrom = parent ? parent->window() : ActiveShownWindow();
     const auto keysBack = qScopeGuard([&askedFrom] { ActivateAgain(askedFrom); });
     const PrivateFiles privately;
     QString start = fileDialogStart(kind, request);

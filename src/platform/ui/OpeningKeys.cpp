@@ -61,7 +61,7 @@ protected:
         case QEvent::Show:
             if (auto* modal = qobject_cast<QWidget*>(watched);
                 modal && modal->isWindow() && modal->isModal()) {
-                QWidget* over = QApplication::activeWindow();
+                QWidget* over = ActiveShownWindow();
                 if (!over && modal->parentWidget())
                     over = modal->parentWidget()->window();
                 if (!m_over.contains(modal))

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +34,10 @@ QPointer<QWidget> s_goingTo;
 constexpr int ShownTypedCharacters = 60;
 // What a question of the program's own keeps of what is typed while it is up.
 constexpr const char* HeldProperty = "kvTypedWhileAsked";
+// Set on a box's window once it hands the keys back as it goes.
+constexpr const char* HandsKeysBackProperty = "kvHandsKeysBack";
+// How long a box that has gone is kept at most for what the window system sent it before it went.
+constexpr int GoneBoxKeptMs = 2000;
 
 void typeInto(QWidget* target, const QString& text) {
     for (const QChar c : text) {
@@ -67,6 +72,7 @@ struct Showing {
     // The button its access key pressed: while it shows pressed, the box is closing on that answer.
     QPointer<QAbstractButton> answering;
     QList<std::shared_ptr<const QKeyEvent>> afterAnswer; // keys typed meanwhile, as they came
+    bool answered = false; // a button has given the answer: the box closes on it
 };
 
 // One step of what the person typed while the keys were on their way: a key as it came, or what
@@ -88,6 +94,30 @@ QWidget* whereKeysGo() {
     if (!keys)
         keys = QApplication::focusWidget();
     return keys && keys->isVisible() ? keys : nullptr;
+}
+
+// As a box that has the keys goes, the keys go back to the window below it before the window system
+// takes the box off the screen. Where no window manager hands them on at once, the window system
+// would otherwise give them to no window of the program for a moment, and what the person typed
+// meanwhile would be lost before the program saw it. The window below is the one the box stands
+// over, else the one that had the keys as it came.
+void handKeysBackAsItGoes(QMessageBox* box) {
+    QWindow* asking = box->windowHandle();
+    if (!asking || asking->property(HandsKeysBackProperty).toBool())
+        return;
+    asking->setProperty(HandsKeysBackProperty, true);
+    const QPointer<QWindow> cameOver =
+        QGuiApplication::focusWindow() != asking ? QGuiApplication::focusWindow() : nullptr;
+    // Told as the box is hidden, before the window system is asked to take it away.
+    QObject::connect(asking, &QWindow::visibleChanged, asking, [asking, cameOver](bool visible) {
+        if (visible || QGuiApplication::focusWindow() != asking)
+            return;
+        QWindow* below = asking->transientParent();
+        if (!below || !below->isVisible())
+            below = cameOver;
+        if (below && below != asking && below->isVisible())
+            below->requestActivate();
+    });
 }
 
 class Guard : public QObject {
@@ -114,6 +144,8 @@ protected:
         case QEvent::Shortcut:
             answeredBy(watched);
             return false;
+        case QEvent::Close:
+            return closesOnAnswer(watched);
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -144,6 +176,12 @@ public:
 
 private:
     void shown(QMessageBox* box) {
+        handKeysBackAsItGoes(box);
+        connect(box, &QMessageBox::buttonClicked, this, [this, box = QPointer<QMessageBox>(box)] {
+            for (Showing& showing : m_showing)
+                if (showing.box && showing.box == box)
+                    showing.answered = true;
+        });
         Showing showing;
         showing.box = box;
         showing.handOn.from = QApplication::focusWidget();
@@ -175,6 +213,20 @@ private:
                 goOnSoon();
             return;
         }
+    }
+
+    // A box that a button answers closes its window, and the window system's window goes with it
+    // at once: what the window system still sends it (typed as it closed) would be lost. The box
+    // is hidden instead, as closing would, and its window stays until FreeAnsweredBox lets it go.
+    bool closesOnAnswer(QObject* watched) {
+        for (Showing& showing : m_showing) {
+            if (!showing.box || !showing.answered || showing.box->windowHandle() != watched)
+                continue;
+            QMessageBox* box = showing.box; // hiding it ends what is kept of it while it shows
+            box->hide();
+            return true;
+        }
+        return false;
     }
 
     // Alt and a button's letter answers the box on top: its button shows pressed a moment and then
@@ -486,6 +538,29 @@ KeysOnTheirWay::KeysOnTheirWay() : m_over(QApplication::activeModalWidget()) {
 KeysOnTheirWay::~KeysOnTheirWay() {
     if (s_guard)
         s_guard->wayEnds(m_over);
+}
+
+void FreeAnsweredBox(QWidget* box) {
+    if (!box)
+        return;
+    box->hide();
+    QWindow* handle = box->windowHandle();
+    // Its window gone, or the keys already with another window: nothing more can come to it.
+    if (!handle || !handle->handle() || QGuiApplication::focusWindow() != handle) {
+        delete box;
+        return;
+    }
+    // The window system says the keys have left the box after every key it sent the box.
+    const QPointer<QWidget> kept = box;
+    const auto free = [kept] {
+        if (kept)
+            kept->deleteLater();
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [handle, free](QWindow* now) {
+        if (now != handle)
+            free();
+    });
+    QTimer::singleShot(GoneBoxKeptMs, box, free);
 }
 
 QString TypedWhileAskedLine(const QString& typed) {

@@ -30,6 +30,12 @@ namespace platform {
 // program's other rules, in their order) watches every message box of the program, whoever shows it.
 void installTypedAhead();
 
+// Frees a message box once it has been answered and the window system has taken the keys from it:
+// keys the window system sent the box before then (typed as it closed) reach the program only while
+// the box's window is there, and then go on where the keys are, before what is typed after them.
+// Freed at once when its window has gone or no longer has the keys; at the latest a moment later.
+void FreeAnsweredBox(QWidget* box);
+
 // A dialog of the program's own that asks a question with buttons (Yes, No) has this property set
 // true: as on a message box and a file dialog, a blank or a letter typed on one of its buttons never
 // presses it. As a message box does, it shows what is typed at it (not into a box of its own, nor a
