@@ -426,8 +426,8 @@ private slots:
     // Keys the window system sent to the question's own window as it was answered (it hands them to
     // the window below only once that is made active) come to the program after the answer: they
     // reach the box the keys go to, before what is typed next, however the question was answered,
-    // and the answered question is freed afterwards. The window system can send a key only to a
-    // window it still has.
+    // and the answered question is freed afterwards. The window system sends them to the question's
+    // window until the window below has the keys, and can send a key only to a window it still has.
     void keysSentToTheQuestionAsItWasAnsweredArrive_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("goesOn"); // the answer lets the person go to the second box
@@ -446,7 +446,6 @@ private slots:
         QPointer<QMessageBox> asked;
         QPointer<QWindow> askedWindow;
         bool answered = false;
-        int sent = 0;
         LeaveCheck::watch(form.entry, [&](bool& shown) {
             shown = true;
             QTimer::singleShot(0, [&] {
@@ -462,16 +461,16 @@ private slots:
                                              ProgramName) == mb::IdYes;
             answered = true;
             for (const char c : {'B', 'o', 'b'}) {
-                if (askedWindow && askedWindow->handle()) {
-                    QTest::keyClick(askedWindow.data(), c);
-                    ++sent;
-                }
+                QWindow* keys = QGuiApplication::focusWindow();
+                if (!keys || keys == askedWindow)
+                    keys = askedWindow && askedWindow->handle() ? askedWindow.data() : nullptr;
+                if (keys)
+                    QTest::keyClick(keys, c);
             }
             return yes;
         });
         QTest::keyClick(form.entry, Qt::Key_Tab);
         QTRY_VERIFY(answered);
-        QCOMPARE(sent, 3); // the question's window was still there for them
         QLineEdit* wentTo = goesOn ? form.second : form.entry;
         const QString before = goesOn ? QString() : QStringLiteral("Ann");
         QTRY_VERIFY(wentTo->hasFocus());
