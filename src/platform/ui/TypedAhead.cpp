@@ -72,7 +72,6 @@ struct Showing {
     // The button its access key pressed: while it shows pressed, the box is closing on that answer.
     QPointer<QAbstractButton> answering;
     QList<std::shared_ptr<const QKeyEvent>> afterAnswer; // keys typed meanwhile, as they came
-    bool answered = false; // a button has given the answer: the box closes on it
 };
 
 // One step of what the person typed while the keys were on their way: a key as it came, or what
@@ -177,11 +176,6 @@ public:
 private:
     void shown(QMessageBox* box) {
         handKeysBackAsItGoes(box);
-        connect(box, &QMessageBox::buttonClicked, this, [this, box = QPointer<QMessageBox>(box)] {
-            for (Showing& showing : m_showing)
-                if (showing.box && showing.box == box)
-                    showing.answered = true;
-        });
         Showing showing;
         showing.box = box;
         showing.handOn.from = QApplication::focusWidget();
@@ -220,7 +214,8 @@ private:
     // is hidden instead, as closing would, and its window stays until FreeAnsweredBox lets it go.
     bool closesOnAnswer(QObject* watched) {
         for (Showing& showing : m_showing) {
-            if (!showing.box || !showing.answered || showing.box->windowHandle() != watched)
+            // The button that answers is known before the box closes; closed any other way, it is not.
+            if (!showing.box || !showing.box->clickedButton() || showing.box->windowHandle() != watched)
                 continue;
             QMessageBox* box = showing.box; // hiding it ends what is kept of it while it shows
             box->hide();
