@@ -423,65 +423,6 @@ private slots:
                  goesOn ? QStringLiteral("Ann") : (byTab ? QStringLiteral("Xyz") : QString()));
     }
 
-    // Keys the window system sent to the question's own window as it was answered (it hands them to
-    // the window below only once that is made active) come to the program after the answer: they
-    // reach the box the keys go to, before what is typed next, however the question was answered,
-    // and the answered question is freed afterwards. The window system sends them to the question's
-    // window until the window below has the keys, and can send a key only to a window it still has.
-    void keysSentToTheQuestionAsItWasAnsweredArrive_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("goesOn"); // the answer lets the person go to the second box
-        QTest::newRow("Alt+Y") << "Alt+Y" << true;
-        QTest::newRow("Enter") << "Enter" << true;
-        QTest::newRow("click Yes") << "click Yes" << true;
-        QTest::newRow("Alt+N") << "Alt+N" << false;
-        QTest::newRow("Escape") << "Escape" << false;
-    }
-    void keysSentToTheQuestionAsItWasAnsweredArrive() {
-        QFETCH(QString, how);
-        QFETCH(bool, goesOn);
-        Form form;
-        QVERIFY(QTest::qWaitForWindowActive(&form.window));
-        form.typedAnn(true);
-        QPointer<QMessageBox> asked;
-        QPointer<QWindow> askedWindow;
-        bool answered = false;
-        LeaveCheck::watch(form.entry, [&](bool& shown) {
-            shown = true;
-            QTimer::singleShot(0, [&] {
-                asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QVERIFY(asked);
-                QVERIFY(
-                    QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == asked->windowHandle(); }));
-                askedWindow = asked->windowHandle();
-                answer(asked, how);
-            });
-            WidgetDialogs real;
-            const bool yes = real.messageBox(QStringLiteral("Add it to the list?"), mb::YesNo | mb::Question,
-                                             ProgramName) == mb::IdYes;
-            answered = true;
-            for (const char c : {'B', 'o', 'b'}) {
-                QWindow* keys = QGuiApplication::focusWindow();
-                if (!keys || keys == askedWindow)
-                    keys = askedWindow && askedWindow->handle() ? askedWindow.data() : nullptr;
-                if (keys)
-                    QTest::keyClick(keys, c);
-            }
-            return yes;
-        });
-        QTest::keyClick(form.entry, Qt::Key_Tab);
-        QTRY_VERIFY(answered);
-        QLineEdit* wentTo = goesOn ? form.second : form.entry;
-        const QString before = goesOn ? QString() : QStringLiteral("Ann");
-        QTRY_VERIFY(wentTo->hasFocus());
-        QTRY_COMPARE(wentTo->text(), before + QStringLiteral("Bob"));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" Smith1"));
-        QCOMPARE(wentTo->text(), before + QStringLiteral("Bob Smith1"));
-        QCOMPARE((goesOn ? form.entry : form.second)->text(),
-                 goesOn ? QStringLiteral("Ann") : QStringLiteral("Xyz"));
-        QTRY_VERIFY(asked.isNull());
-    }
-
     // A question that ends without an answer (the window it was asked over goes and takes it along,
     // or the program closes it) was answered by nobody: it counts as its Escape answer, never as its
     // default button, and what needs a Yes does not run.

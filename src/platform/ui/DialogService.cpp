@@ -105,7 +105,7 @@ void installWidgetDialogs() {
 int WidgetDialogs::messageBox(const QString& text, int style, const std::optional<QString>& caption) {
     // Made on the heap: the window it stands over may go while it is up, and take it along.
     const QPointer<QMessageBox> box = new QMessageBox(owner());
-    const auto free = qScopeGuard([&box] { FreeAnsweredBox(box); });
+    const auto free = qScopeGuard([&box] { delete box.data(); });
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setWindowTitle(caption && !caption->isEmpty() ? *caption : ProgramName);

@@ -401,6 +401,8 @@ protected:
             return shortcutOverride(watched, static_cast<QKeyEvent*>(event));
         case QEvent::KeyPress:
             return keyPress(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::Shortcut:
+            return accessKeyClicks(watched, static_cast<QShortcutEvent*>(event));
         case QEvent::InputMethod:
             inputMethod(watched, static_cast<QInputMethodEvent*>(event));
             return false;
@@ -433,6 +435,18 @@ private:
         if (!child || !child->widget())
             return {};
         return accessTargets(child->widget(), letter);
+    }
+
+    // A button's access key presses it at once, as Enter and a click do, rather than showing it
+    // pressed a moment first: what the person does next (a click, a key) comes after the command, and
+    // a click on the window below a question it answered is not refused while the question is still
+    // up. A letter that several controls share moves between them as before.
+    static bool accessKeyClicks(QObject* watched, const QShortcutEvent* shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || shortcut->isAmbiguous() || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
     }
 
     bool shortcutOverride(QObject* watched, QKeyEvent* key) {

@@ -1,5 +1,6 @@
 #include "InputRules.h"
 
+#include "GoneWindowKeys.h"
 #include "InputGuards.h"
 #include "LeaveCheck.h"
 #include "OpeningKeys.h"
@@ -12,6 +13,7 @@ namespace platform {
 void installInputRules() {
     installPointerPlace();
     installTypedAhead();
+    installGoneWindowKeys();
     LeaveCheck::install();
     installInputGuards();
     installOpeningKeys();

@@ -36,8 +36,6 @@ constexpr int ShownTypedCharacters = 60;
 constexpr const char* HeldProperty = "kvTypedWhileAsked";
 // Set on a box's window once it hands the keys back as it goes.
 constexpr const char* HandsKeysBackProperty = "kvHandsKeysBack";
-// How long a box that has gone is kept at most for what the window system sent it before it went.
-constexpr int GoneBoxKeptMs = 2000;
 
 void typeInto(QWidget* target, const QString& text) {
     for (const QChar c : text) {
@@ -69,9 +67,6 @@ struct Showing {
     HandOn handOn;
     bool goingElsewhere = false;
     QString informative; // the box's own second text
-    // The button its access key pressed: while it shows pressed, the box is closing on that answer.
-    QPointer<QAbstractButton> answering;
-    QList<std::shared_ptr<const QKeyEvent>> afterAnswer; // keys typed meanwhile, as they came
 };
 
 // One step of what the person typed while the keys were on their way: a key as it came, or what
@@ -139,12 +134,10 @@ protected:
                 gone(box);
             else if (isQuestionWindow(watched))
                 showHeldOnQuestion(static_cast<QWidget*>(watched), QString());
+            if (auto* window = qobject_cast<QWidget*>(watched);
+                window && window->isWindow() && window->isModal())
+                modalGone();
             return false;
-        case QEvent::Shortcut:
-            answeredBy(watched);
-            return false;
-        case QEvent::Close:
-            return closesOnAnswer(watched);
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -185,8 +178,8 @@ private:
         m_showing.append(showing);
     }
 
-    // The box has gone: what was typed at it to go on, and what was typed as it closed, come before
-    // every key still waiting, which were all typed after them.
+    // The box has gone: what was typed at it to go on comes before every key still waiting, which
+    // were all typed after it.
     void gone(QMessageBox* box) {
         for (qsizetype i = m_showing.size() - 1; i >= 0; --i) {
             if (m_showing[i].box != box)
@@ -194,56 +187,19 @@ private:
             const Showing showing = m_showing.takeAt(i);
             if (showing.box)
                 showing.box->setInformativeText(showing.informative);
-            QList<Waiting> first;
             if (!showing.handOn.held.isEmpty() && showing.goingElsewhere)
-                first.append(Waiting{nullptr, nullptr, showing.handOn});
-            for (const auto& key : showing.afterAnswer)
-                first.append(Waiting{key, nullptr, std::nullopt});
-            if (first.isEmpty())
-                return;
-            m_waiting = first + m_waiting;
-            // Once what the box's going away sets going has gone first: the focus handed back.
-            if (m_ways.isEmpty())
-                goOnSoon();
+                m_waiting.prepend(Waiting{nullptr, nullptr, showing.handOn});
             return;
         }
     }
 
-    // A box that a button answers closes its window, and the window system's window goes with it
-    // at once: what the window system still sends it (typed as it closed) would be lost. The box
-    // is hidden instead, as closing would, and its window stays until FreeAnsweredBox lets it go.
-    bool closesOnAnswer(QObject* watched) {
-        for (Showing& showing : m_showing) {
-            // The button that answers is known before the box closes; closed any other way, it is not.
-            if (!showing.box || !showing.box->clickedButton() || showing.box->windowHandle() != watched)
-                continue;
-            QMessageBox* box = showing.box; // hiding it ends what is kept of it while it shows
-            box->hide();
-            return true;
-        }
-        return false;
-    }
-
-    // Alt and a button's letter answers the box on top: its button shows pressed a moment and then
-    // clicks; what is typed meanwhile comes after the answer.
-    void answeredBy(QObject* watched) {
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button)
-            return;
-        for (Showing& showing : m_showing) {
-            if (showing.box && button->window() == showing.box && showing.box->buttons().contains(button))
-                showing.answering = button;
-        }
-    }
-
-    // The box whose answer is being given while `widget`, part of it, gets a key.
-    Showing* closingOn(const QWidget* widget) {
-        for (Showing& showing : m_showing) {
-            if (showing.box && widget->window() == showing.box && showing.answering &&
-                showing.answering->isDown())
-                return &showing;
-        }
-        return nullptr;
+    // A window that asked has gone: what its answer sets going (a record saved and closed, a
+    // window opened) is done before the turn of the event loop that follows, and keys typed
+    // meanwhile (the window system may hand them over before then) wait until that turn, to go
+    // on where the keys are then.
+    void modalGone() {
+        m_modalGone = true;
+        goOnSoon();
     }
 
     // A window that came up after the keys set out and takes them (a question, a menu): keys typed
@@ -255,16 +211,13 @@ private:
                (window == QApplication::activeModalWidget() && !m_ways.contains(window));
     }
 
-    // Whether a key typed at `widget` must wait: behind keys that wait already, while the keys are
-    // on their way (unless it is typed at a question come meanwhile), and while the window system
-    // still sends them to a box that has gone.
+    // Whether a key typed at `widget` must wait: behind keys that wait already, while what a window
+    // that asked set going is not done, and while the keys are on their way (unless it is typed at
+    // a question come meanwhile).
     bool mustWait(const QWidget* widget) const {
-        if (!m_waiting.isEmpty())
+        if (!m_waiting.isEmpty() || m_modalGone)
             return true;
-        const QWidget* window = widget->window();
-        if (!m_ways.isEmpty() && !cameMeanwhile(window))
-            return true;
-        return qobject_cast<const QMessageBox*>(window) && !window->isVisible();
+        return !m_ways.isEmpty() && !cameMeanwhile(widget->window());
     }
 
     // A key as it comes from the window system (or the person's tests of it). Keys the program sends
@@ -284,8 +237,7 @@ private:
             m_ownOverride = false;
             return false;
         }
-        Showing* closing = closingOn(widget);
-        if (!closing && !mustWait(widget))
+        if (!mustWait(widget))
             return false;
         if (shortcutOverride) {
             // Taken as a key, so that no shortcut acts on it now: it acts when the key goes on.
@@ -293,10 +245,6 @@ private:
             return true;
         }
         std::shared_ptr<const QKeyEvent> kept(key->clone());
-        if (closing) {
-            closing->afterAnswer.append(kept);
-            return true;
-        }
         // A key comes to the control that has the keys of its window; one sent to another control
         // goes there.
         const bool hadKeys = widget->isWindow() || widget == widget->window()->focusWidget() ||
@@ -313,6 +261,7 @@ private:
         m_goOnPosted = true;
         QTimer::singleShot(0, this, [this] {
             m_goOnPosted = false;
+            m_modalGone = false;
             goOn();
         });
     }
@@ -347,20 +296,29 @@ private:
         }
     }
 
-    // No window has the keys yet: a moment for the window system to hand them back.
+    // No window has the keys yet: a moment for the window system to hand them back. Told while the
+    // toolkit is still handing the activation over, the keys go on only on the next turn of the
+    // event loop: what they set going (a window closed, a question asked) must not happen under it.
     void waitForKeys() {
         if (m_keysBack)
             return;
-        m_keysBack = new QObject(this);
-        const auto back = [this](bool gaveUp) {
-            delete m_keysBack.data();
-            goOn(gaveUp);
+        auto* waiting = new QObject(this);
+        m_keysBack = waiting;
+        const auto over = [this, waiting] {
+            if (m_keysBack != waiting)
+                return false;
+            m_keysBack = nullptr;
+            waiting->deleteLater();
+            return true;
         };
-        QObject::connect(qApp, &QApplication::focusChanged, m_keysBack, [back](QWidget*, QWidget* now) {
-            if (now)
-                back(false);
+        QObject::connect(qApp, &QApplication::focusChanged, waiting, [this, over](QWidget*, QWidget* now) {
+            if (now && over())
+                goOnSoon();
         });
-        QTimer::singleShot(FocusBackMs, m_keysBack, [back] { back(true); });
+        QTimer::singleShot(FocusBackMs, waiting, [this, over] {
+            if (over())
+                goOn(true);
+        });
     }
 
     // A key typed at the box on top: a character is kept and shown, never the answer; every other
@@ -508,6 +466,7 @@ private:
     // The ways the keys are on (KeysOnTheirWay), each by the modal window that was up as it began.
     QList<const QWidget*> m_ways;
     bool m_goOnPosted = false;
+    bool m_modalGone = false;     // until the turn of the event loop after a window that asked went
     QPointer<QObject> m_keysBack; // while a window is waited for to get the keys back
     int m_goingOnDepth = 0;       // while what waited goes on
     const QKeyEvent* m_goingOn = nullptr;
@@ -533,29 +492,6 @@ KeysOnTheirWay::KeysOnTheirWay() : m_over(QApplication::activeModalWidget()) {
 KeysOnTheirWay::~KeysOnTheirWay() {
     if (s_guard)
         s_guard->wayEnds(m_over);
-}
-
-void FreeAnsweredBox(QWidget* box) {
-    if (!box)
-        return;
-    box->hide();
-    QWindow* handle = box->windowHandle();
-    // Its window gone, or the keys already with another window: nothing more can come to it.
-    if (!handle || !handle->handle() || QGuiApplication::focusWindow() != handle) {
-        delete box;
-        return;
-    }
-    // The window system says the keys have left the box after every key it sent the box.
-    const QPointer<QWidget> kept = box;
-    const auto free = [kept] {
-        if (kept)
-            kept->deleteLater();
-    };
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [handle, free](QWindow* now) {
-        if (now != handle)
-            free();
-    });
-    QTimer::singleShot(GoneBoxKeptMs, box, free);
 }
 
 QString TypedWhileAskedLine(const QString& typed) {

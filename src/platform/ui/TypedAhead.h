@@ -21,20 +21,15 @@ namespace platform {
 // goes nowhere: the person has seen it on the box, and a stray letter never lands in a record.
 //
 // What is typed after the answer is one stream with it, in the order typed, whatever happens in
-// between: keys typed while the box closes (Alt and a letter shows its button pressed a moment),
-// while the keys are on their way (KeysOnTheirWay), behind text still to be handed on, or while
-// the window system still sends them to the box that has gone, wait and then go where the keys
-// are, after what was typed at the box; none overtakes another, and none is lost.
+// between: keys typed while what the answer sets going is done (a window that asked has gone; the
+// window system may hand them over before the answer's work is done), while the keys are on their
+// way (KeysOnTheirWay), or behind text still to be handed on, wait and then go where the keys are,
+// after what was typed at the box; none overtakes another, and none is lost (keys the window system
+// still sent to the window that went, see GoneWindowKeys.h).
 //
 // installTypedAhead() (once, after the application object exists; InputRules.h installs it with the
 // program's other rules, in their order) watches every message box of the program, whoever shows it.
 void installTypedAhead();
-
-// Frees a message box once it has been answered and the window system has taken the keys from it:
-// keys the window system sent the box before then (typed as it closed) reach the program only while
-// the box's window is there, and then go on where the keys are, before what is typed after them.
-// Freed at once when its window has gone or no longer has the keys; at the latest a moment later.
-void FreeAnsweredBox(QWidget* box);
 
 // A dialog of the program's own that asks a question with buttons (Yes, No) has this property set
 // true: as on a message box and a file dialog, a blank or a letter typed on one of its buttons never

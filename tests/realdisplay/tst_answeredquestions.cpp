@@ -1,0 +1,393 @@
+// Questions answered with real keys while the person types on, under the window system itself (an X
+// server of the test's own, no window manager): the program lives through windows opened,
+// activated and closed right after an answer, what is typed after the answer lands where the keys
+// went, in the order typed, and nothing typed reaches a record that was being saved. The offscreen
+// platform of the other tests never activates a window nor hands keys between windows, so these
+// faults cannot show there.
+
+#include "../core/WindowFixture.h"
+
+#include "RealDisplay.h"
+#include "app/ProgramWindows.h"
+#include "codetables/forLookup.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/InputRules.h"
+#include "platform/ui/TabRows.h"
+#include "records/data/RecordPlaces.h"
+#include "records/forRecords.h"
+#include "shell/forMDIMain.h"
+#include "support/TitleBarButtons.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+// The program as a person starts it: the main window on the display, its questions on screen.
+struct Program {
+    ProgramFolder folder;
+    int eva = 0;
+    forMDIMain* main = nullptr;
+
+    Program() {
+        folder.logInForMainWindow();
+        platform::setDialogs(nullptr);
+        SharedConnection().execute(QStringLiteral(
+            "Insert Into People (UserID, FirstName, LastName) Values ('Ann', 'Eva', 'Stone')"));
+        eva = SharedConnection().scalar(QStringLiteral("Select Max(ID) From People")).toInt();
+        main = new forMDIMain(session(), ProgramWindows());
+        main->move(0, 0);
+        main->resize(1100, 850);
+        main->show();
+        main->activateWindow();
+    }
+    ~Program() {
+        // Whatever is still open goes without asking anybody.
+        platform::setDialogs(&folder.boxes);
+        main->UnloadFromCode();
+        delete main;
+    }
+
+    QString personField(const QString& column) const {
+        return SharedConnection()
+            .scalar(QStringLiteral("Select %1 From People Where ID = ?").arg(column), {eva})
+            .toString();
+    }
+};
+
+bool hasKeys(const QWidget* window) {
+    const QWidget* keys = QApplication::focusWidget();
+    return window && window->isVisible() && QApplication::activeWindow() == window && keys &&
+           keys->window() == window;
+}
+
+// The modal window of kind T in front with the keys, else nullptr.
+template <typename T> T* inFront() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    return hasKeys(window) ? window : nullptr;
+}
+
+// The question in front, with the keys, whose text holds `text`.
+bool asking(const QString& text) {
+    const QMessageBox* box = inFront<QMessageBox>();
+    return box && box->text().contains(text);
+}
+
+bool anyQuestionLeft() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return qobject_cast<const QMessageBox*>(w); });
+}
+
+// The record window in front of the workspace, with the keys in it.
+forRecords* recordInFront(const Program& program) {
+    QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
+    auto* record = child ? qobject_cast<forRecords*>(child->widget()) : nullptr;
+    const QWidget* keys = QApplication::focusWidget();
+    return record && hasKeys(program.main) && record->isAncestorOf(keys) ? record : nullptr;
+}
+
+template <typename T> T* controlOf(const Program& program, const QString& name) {
+    forRecords* record = recordInFront(program);
+    return record ? record->findChild<T*>(name) : nullptr;
+}
+
+// The person's steps that come back in every test.
+struct Steps {
+    Person& person;
+    const Program& program;
+
+    // Eva's record from the lookup, as a person opens it: Ctrl+F1, Down to her, Enter.
+    void openEva() {
+        person.keys({QStringLiteral("Ctrl+F1")});
+        person.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
+        person.keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        person.waitFor(QStringLiteral("Eva's record"), [this] {
+            auto* first = controlOf<QLineEdit>(program, QStringLiteral("tbFirst"));
+            return first && first->hasFocus() && first->text() == QLatin1String("Eva");
+        });
+    }
+
+    // Tab to the middle name and type it.
+    void typeMiddleName(const QString& middle) {
+        person.keys({QStringLiteral("Tab")});
+        person.type(middle, 30);
+        person.waitFor(QStringLiteral("the middle name typed"), [this, middle] {
+            auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
+            return box && box->text() == middle;
+        });
+    }
+
+    // A click on the close box of the record window's title bar, and its question in front.
+    void clickCloseBox() {
+        const QPoint closeBox = person.onScreen<QPoint>([this] {
+            QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
+            return child ? program.main->mapToGlobal(
+                               titleBarButtonOf(child, program.main, QStyle::SC_TitleBarCloseButton))
+                         : QPoint();
+        });
+        person.click(closeBox);
+        person.waitFor(QStringLiteral("the close question"),
+                       [] { return asking(QStringLiteral("Save Any Pending Changes?")); });
+    }
+
+    bool recordsOpen() const {
+        return person.onScreen<bool>([this] { return !program.main->mdiArea()->subWindowList().isEmpty(); });
+    }
+
+    // What the typing on opened in the main window (the blank pressed the button that had the keys)
+    // closes again by Escape, until the main window is alone.
+    void backToTheMainWindow() {
+        for (int i = 0; i < 5; ++i) {
+            person.pause(300);
+            if (person.onScreen<bool>([] { return QApplication::activeModalWidget() == nullptr; }))
+                return;
+            person.keys({QStringLiteral("Escape")});
+        }
+        person.fail(QStringLiteral("a window stayed open over the main window"));
+    }
+
+    // Closes the record in front without saving: its close box, then No.
+    void closeWithoutSaving() {
+        clickCloseBox();
+        person.keys({QStringLiteral("Alt+N")});
+        person.waitFor(QStringLiteral("the record window closed"), [this] {
+            return program.main->mdiArea()->subWindowList().isEmpty() && hasKeys(program.main);
+        });
+    }
+};
+
+const QString TypedOn = QStringLiteral("Bob Smith Jones 30ny");
+
+} // namespace
+
+class TestAnsweredQuestions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
+        platform::installWidgetDialogs();
+        platform::installInputRules();
+    }
+
+    // Round after round: a record saved by Alt+Y at its close question with the typing going on,
+    // the lookup that the typing opens closed, Eva chosen again, typed into and closed. Every middle
+    // name is saved as typed, with nothing of what came after it.
+    void typingOnAfterTheCloseQuestionRoundAfterRound() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            for (int round = 1; round <= 12; ++round) {
+                const QString middle = QStringLiteral("Mid") + QChar('A' + round);
+                steps.openEva();
+                steps.typeMiddleName(middle);
+                steps.clickCloseBox();
+                p.keys(QStringList{QStringLiteral("Alt+Y")} + Person::characters(TypedOn), 10);
+                p.waitFor(QStringLiteral("the record saved and closed"),
+                          [&] { return program.main->mdiArea()->subWindowList().isEmpty(); });
+                steps.backToTheMainWindow();
+                // A window opened and activated right after: Eva again, typed into at once.
+                p.keys({QStringLiteral("Ctrl+F1")});
+                p.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
+                p.keys(QStringList{QStringLiteral("Down"), QStringLiteral("Return")} +
+                           Person::characters("Sto") + QStringList{QStringLiteral("Return")},
+                       10);
+                p.waitFor(QStringLiteral("\"Sto\" in Eva's record"), [&] {
+                    auto* first = controlOf<QLineEdit>(program, QStringLiteral("tbFirst"));
+                    return first && first->text().contains(QLatin1String("Sto"));
+                });
+                steps.closeWithoutSaving();
+                const QStringList stored = p.onScreen<QStringList>([&] {
+                    return QStringList{program.personField("FirstName"), program.personField("MiddleName")};
+                });
+                if (stored != QStringList{QStringLiteral("Eva"), middle})
+                    p.fail(
+                        QStringLiteral("round %1 stored %2").arg(round).arg(stored.join(QLatin1Char('|'))));
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The close question answered each way with 20 keys typed on at 10 ms: Yes and Enter save the
+    // middle name as typed and No leaves it unsaved, nothing typed after reaching the record; Escape
+    // (Cancel) keeps the window, and the keys go on in the middle name in order. The answered
+    // question is gone from the screen and from memory within a second.
+    void theCloseQuestionAnsweredWithTypingOn_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("stored");    // the middle name the database holds afterwards
+        QTest::addColumn<QString>("middleBox"); // what the window still open shows ("" when it closed)
+        QTest::newRow("Alt+Y") << "Alt+Y"
+                               << "Jo"
+                               << "";
+        QTest::newRow("Enter") << "Return"
+                               << "Jo"
+                               << "";
+        QTest::newRow("Alt+N") << "Alt+N"
+                               << ""
+                               << "";
+        QTest::newRow("Escape") << "Escape"
+                                << "" << QString(QStringLiteral("Jo") + TypedOn);
+    }
+    void theCloseQuestionAnsweredWithTypingOn() {
+        QFETCH(QString, answer);
+        QFETCH(QString, stored);
+        QFETCH(QString, middleBox);
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.openEva();
+            steps.typeMiddleName(QStringLiteral("Jo"));
+            steps.clickCloseBox();
+            p.keys(QStringList{answer} + Person::characters(TypedOn), 10);
+            p.waitFor(
+                QStringLiteral("the question gone from the screen and from memory"),
+                [] { return !anyQuestionLeft(); }, 1000);
+            if (middleBox.isEmpty()) {
+                p.waitFor(QStringLiteral("the record window closed"),
+                          [&] { return program.main->mdiArea()->subWindowList().isEmpty(); });
+                steps.backToTheMainWindow();
+            } else {
+                p.waitFor(QStringLiteral("the keys typed on in the middle name"), [&] {
+                    auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
+                    return box && box->hasFocus() && box->text() == middleBox;
+                });
+                p.pause(300);
+                const QString shown = p.onScreen<QString>([&] {
+                    auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
+                    return box ? box->text() : QString();
+                });
+                if (shown != middleBox)
+                    p.fail(QStringLiteral("the middle name box then held ") + shown);
+            }
+            const QString middle = p.onScreen<QString>([&] { return program.personField("MiddleName"); });
+            if (middle != stored)
+                p.fail(QStringLiteral("stored middle name: ") + middle);
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // Quick Add answered by Alt+Y or Enter with 20 keys typed on at 10 ms: the code is added, and
+    // the box after it holds exactly what was typed.
+    void quickAddAnsweredWithTypingOn_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Alt+Y") << "Alt+Y";
+        QTest::newRow("Enter") << "Return";
+    }
+    void quickAddAnsweredWithTypingOn() {
+        QFETCH(QString, answer);
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString typed = QStringLiteral("Bob Smith1 Jo Ann 42");
+        const QString failure = person.act([&](Person& p) {
+            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.openEva();
+            const QPoint relationship = p.onScreen<QPoint>([&] {
+                forRecords* record = recordInFront(program);
+                record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))
+                    ->setCurrentIndex(records::TabFamilyContacts);
+                auto* box = record->findChild<QComboBox*>(QStringLiteral("combFamilyRelationship"));
+                return box->mapToGlobal(box->rect().center());
+            });
+            p.click(relationship);
+            p.waitFor(QStringLiteral("the keys in Relationship"), [&] {
+                auto* box = controlOf<QComboBox>(program, QStringLiteral("combFamilyRelationship"));
+                return box && box->hasFocus();
+            });
+            p.type(QStringLiteral("Uncl2"), 30);
+            p.keys({QStringLiteral("Tab")});
+            p.waitFor(QStringLiteral("the Quick Add question"),
+                      [] { return asking(QStringLiteral("Quick Add")); });
+            p.keys(QStringList{answer} + Person::characters(typed), 10);
+            p.waitFor(QStringLiteral("the typing in the box after Relationship"), [&] {
+                auto* keys = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                return keys && keys->objectName() != QLatin1String("combFamilyRelationship") &&
+                       keys->text() == typed;
+            });
+            p.pause(300);
+            const QString shown = p.onScreen<QString>([] {
+                auto* keys = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                return keys ? keys->text() : QString();
+            });
+            if (shown != typed)
+                p.fail(QStringLiteral("the box then held ") + shown);
+            const int added = p.onScreen<int>([] {
+                return SharedConnection()
+                    .scalar(QStringLiteral("Select Count(*) From CodeTable Where Code = 'UNCL2'"))
+                    .toInt();
+            });
+            if (added != 1)
+                p.fail(QStringLiteral("the code was not added"));
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A click made right after Alt+Y answers a question acts where it lands, as after Enter: the
+    // Quick Add question answered, a tab clicked at once turns the page.
+    void aClickRightAfterAltYActs() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.openEva();
+            const QPoint religion = p.onScreen<QPoint>([&] {
+                auto* box = controlOf<QComboBox>(program, QStringLiteral("combReligion"));
+                return box->mapToGlobal(box->rect().center());
+            });
+            p.click(religion);
+            p.type(QStringLiteral("Druid"), 30);
+            p.keys({QStringLiteral("Tab")});
+            p.waitFor(QStringLiteral("the Quick Add question"),
+                      [] { return asking(QStringLiteral("Quick Add")); });
+            const QPoint insurance = p.onScreen<QPoint>([&] {
+                QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
+                auto* rows =
+                    child ? child->findChild<platform::TabRows*>(QStringLiteral("sstRecordsBar")) : nullptr;
+                return rows ? rows->mapToGlobal(rows->tabRect(records::TabInsurance).center()) : QPoint();
+            });
+            p.keys({QStringLiteral("Alt+Y")}, 0);
+            p.click(insurance);
+            p.waitFor(QStringLiteral("the Insurance page"), [&] {
+                QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
+                auto* tabs =
+                    child ? child->widget()->findChild<QTabWidget*>(QStringLiteral("sstRecords")) : nullptr;
+                return tabs && tabs->currentIndex() == records::TabInsurance;
+            });
+            const int added = p.onScreen<int>([] {
+                return SharedConnection()
+                    .scalar(QStringLiteral("Select Count(*) From CodeTable Where Code = 'DRUID'"))
+                    .toInt();
+            });
+            if (added != 1)
+                p.fail(QStringLiteral("the code was not added"));
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    RealDisplay display;
+    if (!display.started()) {
+        qWarning("no X server could be started (Xvfb)");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestAnsweredQuestions test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_answeredquestions.moc"

@@ -1,0 +1,277 @@
+#include "RealDisplay.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+RealDisplay::RealDisplay() {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        close(ends[0]);
+        const std::string fd = std::to_string(ends[1]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return;
+    }
+    m_pid = pid;
+    // The server writes its display number once it takes connections.
+    QByteArray number;
+    char c = 0;
+    while (read(ends[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ends[0]);
+    if (number.isEmpty())
+        return;
+    m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    qputenv("DISPLAY", m_display.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // No window manager, no desktop: the program alone on the server.
+    qunsetenv("WAYLAND_DISPLAY");
+}
+
+RealDisplay::~RealDisplay() {
+    if (m_pid <= 0)
+        return;
+    kill(pid_t(m_pid), SIGTERM);
+    waitpid(pid_t(m_pid), nullptr, 0);
+}
+
+namespace {
+
+// Thrown to end a script early; act() reports its text.
+struct ScriptFailed {
+    QString why;
+};
+
+int s_shots = 0;
+
+} // namespace
+
+struct Person::Keyboard {
+    Display* display = nullptr;
+    ~Keyboard() {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    KeyCode code(KeySym sym) const { return XKeysymToKeycode(display, sym); }
+
+    void press(KeyCode key, bool down) const {
+        XTestFakeKeyEvent(display, key, down ? True : False, CurrentTime);
+        XFlush(display);
+    }
+
+    // A named key ("Alt+Y", "Return"): the modifiers go down, the key is pressed, all come up.
+    void named(const QString& stroke) const {
+        QStringList parts = stroke.split(QLatin1Char('+'));
+        const QString last = parts.takeLast();
+        QList<KeyCode> held;
+        for (const QString& modifier : parts) {
+            const KeySym sym = modifier == QLatin1String("Alt")     ? XK_Alt_L
+                               : modifier == QLatin1String("Ctrl")  ? XK_Control_L
+                               : modifier == QLatin1String("Shift") ? XK_Shift_L
+                                                                    : NoSymbol;
+            if (sym != NoSymbol)
+                held.append(code(sym));
+        }
+        const QByteArray name = last.size() == 1 ? last.toLower().toLatin1() : last.toLatin1();
+        const KeyCode key = code(XStringToKeysym(name.constData()));
+        for (const KeyCode modifier : held)
+            press(modifier, true);
+        press(key, true);
+        press(key, false);
+        for (auto it = held.crbegin(); it != held.crend(); ++it)
+            press(*it, false);
+    }
+
+    // A character as typed on the server's keyboard: with Shift where the keyboard needs it.
+    void character(QChar c) const {
+        const KeySym sym = c == QLatin1Char(' ') ? XK_space : KeySym(c.unicode());
+        const KeyCode key = code(sym);
+        if (!key)
+            return;
+        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != sym;
+        const KeyCode shift = code(XK_Shift_L);
+        if (shifted)
+            press(shift, true);
+        press(key, true);
+        press(key, false);
+        if (shifted)
+            press(shift, false);
+    }
+};
+
+Person::Person() : m_keyboard(std::make_unique<Keyboard>()) {
+    m_keyboard->display = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (m_keyboard->display && !XTestQueryExtension(m_keyboard->display, &event, &error, &major, &minor)) {
+        XCloseDisplay(m_keyboard->display);
+        m_keyboard->display = nullptr;
+    }
+}
+
+Person::~Person() = default;
+
+bool Person::ready() const {
+    return m_keyboard->display != nullptr;
+}
+
+QString Person::act(const std::function<void(Person&)>& script, int timeoutMs) {
+    std::atomic<bool> finished{false};
+    QString failure;
+    m_stop = false;
+    std::thread acting([&] {
+        try {
+            script(*this);
+        } catch (const ScriptFailed& failed) {
+            failure = failed.why;
+            // What the screen showed then, for whoever reads the failure.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&failure] {
+                    const QString shot = QDir::temp().filePath(QStringLiteral("kv-screen-%1-%2.png")
+                                                                   .arg(QCoreApplication::applicationPid())
+                                                                   .arg(++s_shots));
+                    if (QScreen* screen = QGuiApplication::primaryScreen();
+                        screen && screen->grabWindow(0).save(shot))
+                        failure += QStringLiteral(" (the screen: %1)").arg(shot);
+                },
+                Qt::BlockingQueuedConnection);
+            // What the script left open in front ends, so that the program's event loops below it
+            // return and the test can end.
+            for (int i = 0; i < 20; ++i) {
+                bool closed = false;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [&closed] {
+                        QWidget* modal = QApplication::activeModalWidget();
+                        if (auto* dialog = qobject_cast<QDialog*>(modal))
+                            dialog->reject();
+                        else if (modal)
+                            modal->close();
+                        closed = modal != nullptr;
+                    },
+                    Qt::BlockingQueuedConnection);
+                if (!closed)
+                    break;
+                pause(100);
+            }
+        }
+        XSync(m_keyboard->display, False);
+        finished = true;
+    });
+    if (!QTest::qWaitFor([&] { return finished.load(); }, timeoutMs)) {
+        m_stop = true;
+        // The script's next look at the screen ends it.
+        QTest::qWaitFor([&] { return finished.load(); }, 60000);
+        if (failure.isEmpty())
+            failure = QStringLiteral("the person was still at it after %1 ms").arg(timeoutMs);
+    }
+    if (acting.joinable()) {
+        if (finished)
+            acting.join();
+        else
+            acting.detach(); // stuck in a look the program never answered; the test fails anyway
+    }
+    return failure;
+}
+
+void Person::keys(const QStringList& strokes, int paceMs) {
+    for (const QString& stroke : strokes) {
+        if (m_stop)
+            fail(QStringLiteral("stopped"));
+        if (stroke.size() == 1)
+            m_keyboard->character(stroke.front());
+        else
+            m_keyboard->named(stroke);
+        pause(paceMs);
+    }
+}
+
+void Person::type(const QString& text, int paceMs) {
+    keys(characters(text), paceMs);
+}
+
+QStringList Person::characters(const QString& text) {
+    QStringList strokes;
+    for (const QChar c : text)
+        strokes.append(QString(c));
+    return strokes;
+}
+
+void Person::click(QPoint global) {
+    Display* display = m_keyboard->display;
+    XTestFakeMotionEvent(display, DefaultScreen(display), global.x(), global.y(), CurrentTime);
+    XFlush(display);
+    pause(30);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    pause(30);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+void Person::pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void Person::runOnScreen(const std::function<void()>& look) {
+    if (m_stop)
+        fail(QStringLiteral("stopped"));
+    QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
+}
+
+void Person::waitFor(const QString& what, const std::function<bool()>& shows, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!onScreen<bool>(shows)) {
+        if (deadline.hasExpired())
+            fail(QStringLiteral("never came: ") + what);
+        pause(20);
+    }
+}
+
+void Person::fail(const QString& why) {
+    throw ScriptFailed{why};
+}
+
+} // namespace testsupport
