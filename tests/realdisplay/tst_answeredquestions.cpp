@@ -5,165 +5,14 @@
 // platform of the other tests never activates a window nor hands keys between windows, so these
 // faults cannot show there.
 
-#include "../core/WindowFixture.h"
+#include "RealProgram.h"
 
-#include "RealDisplay.h"
-#include "app/ProgramWindows.h"
-#include "codetables/forLookup.h"
-#include "platform/ui/DialogService.h"
-#include "platform/ui/InputRules.h"
-#include "platform/ui/TabRows.h"
-#include "records/data/RecordPlaces.h"
-#include "records/forRecords.h"
-#include "shell/forMDIMain.h"
-#include "support/TitleBarButtons.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QTabWidget>
 #include <QtTest>
 
 using namespace testsupport;
+using namespace realprogram;
 
 namespace {
-
-// The program as a person starts it: the main window on the display, its questions on screen.
-struct Program {
-    ProgramFolder folder;
-    int eva = 0;
-    forMDIMain* main = nullptr;
-
-    Program() {
-        folder.logInForMainWindow();
-        platform::setDialogs(nullptr);
-        SharedConnection().execute(QStringLiteral(
-            "Insert Into People (UserID, FirstName, LastName) Values ('Ann', 'Eva', 'Stone')"));
-        eva = SharedConnection().scalar(QStringLiteral("Select Max(ID) From People")).toInt();
-        main = new forMDIMain(session(), ProgramWindows());
-        main->move(0, 0);
-        main->resize(1100, 850);
-        main->show();
-        main->activateWindow();
-    }
-    ~Program() {
-        // Whatever is still open goes without asking anybody.
-        platform::setDialogs(&folder.boxes);
-        main->UnloadFromCode();
-        delete main;
-    }
-
-    QString personField(const QString& column) const {
-        return SharedConnection()
-            .scalar(QStringLiteral("Select %1 From People Where ID = ?").arg(column), {eva})
-            .toString();
-    }
-};
-
-bool hasKeys(const QWidget* window) {
-    const QWidget* keys = QApplication::focusWidget();
-    return window && window->isVisible() && QApplication::activeWindow() == window && keys &&
-           keys->window() == window;
-}
-
-// The modal window of kind T in front with the keys, else nullptr.
-template <typename T> T* inFront() {
-    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-    return hasKeys(window) ? window : nullptr;
-}
-
-// The question in front, with the keys, whose text holds `text`.
-bool asking(const QString& text) {
-    const QMessageBox* box = inFront<QMessageBox>();
-    return box && box->text().contains(text);
-}
-
-bool anyQuestionLeft() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* w) { return qobject_cast<const QMessageBox*>(w); });
-}
-
-// The record window in front of the workspace, with the keys in it.
-forRecords* recordInFront(const Program& program) {
-    QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
-    auto* record = child ? qobject_cast<forRecords*>(child->widget()) : nullptr;
-    const QWidget* keys = QApplication::focusWidget();
-    return record && hasKeys(program.main) && record->isAncestorOf(keys) ? record : nullptr;
-}
-
-template <typename T> T* controlOf(const Program& program, const QString& name) {
-    forRecords* record = recordInFront(program);
-    return record ? record->findChild<T*>(name) : nullptr;
-}
-
-// The person's steps that come back in every test.
-struct Steps {
-    Person& person;
-    const Program& program;
-
-    // Eva's record from the lookup, as a person opens it: Ctrl+F1, Down to her, Enter.
-    void openEva() {
-        person.keys({QStringLiteral("Ctrl+F1")});
-        person.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
-        person.keys({QStringLiteral("Down"), QStringLiteral("Return")});
-        person.waitFor(QStringLiteral("Eva's record"), [this] {
-            auto* first = controlOf<QLineEdit>(program, QStringLiteral("tbFirst"));
-            return first && first->hasFocus() && first->text() == QLatin1String("Eva");
-        });
-    }
-
-    // Tab to the middle name and type it.
-    void typeMiddleName(const QString& middle) {
-        person.keys({QStringLiteral("Tab")});
-        person.type(middle, 30);
-        person.waitFor(QStringLiteral("the middle name typed"), [this, middle] {
-            auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
-            return box && box->text() == middle;
-        });
-    }
-
-    // A click on the close box of the record window's title bar, and its question in front.
-    void clickCloseBox() {
-        const QPoint closeBox = person.onScreen<QPoint>([this] {
-            QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
-            return child ? program.main->mapToGlobal(
-                               titleBarButtonOf(child, program.main, QStyle::SC_TitleBarCloseButton))
-                         : QPoint();
-        });
-        person.click(closeBox);
-        person.waitFor(QStringLiteral("the close question"),
-                       [] { return asking(QStringLiteral("Save Any Pending Changes?")); });
-    }
-
-    bool recordsOpen() const {
-        return person.onScreen<bool>([this] { return !program.main->mdiArea()->subWindowList().isEmpty(); });
-    }
-
-    // What the typing on opened in the main window (the blank pressed the button that had the keys)
-    // closes again by Escape, until the main window is alone.
-    void backToTheMainWindow() {
-        for (int i = 0; i < 5; ++i) {
-            person.pause(300);
-            if (person.onScreen<bool>([] { return QApplication::activeModalWidget() == nullptr; }))
-                return;
-            person.keys({QStringLiteral("Escape")});
-        }
-        person.fail(QStringLiteral("a window stayed open over the main window"));
-    }
-
-    // Closes the record in front without saving: its close box, then No.
-    void closeWithoutSaving() {
-        clickCloseBox();
-        person.keys({QStringLiteral("Alt+N")});
-        person.waitFor(QStringLiteral("the record window closed"), [this] {
-            return program.main->mdiArea()->subWindowList().isEmpty() && hasKeys(program.main);
-        });
-    }
-};
 
 const QString TypedOn = QStringLiteral("Bob Smith Jones 30ny");
 
@@ -379,15 +228,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    RealDisplay display;
-    if (!display.started()) {
-        qWarning("no X server could be started (Xvfb)");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    TestAnsweredQuestions test;
-    return QTest::qExec(&test, argc, argv);
-}
+KV_REAL_DISPLAY_MAIN(TestAnsweredQuestions)
 
 #include "tst_answeredquestions.moc"

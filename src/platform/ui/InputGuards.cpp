@@ -450,11 +450,25 @@ private:
     }
 
     bool shortcutOverride(QObject* watched, QKeyEvent* key) {
+        // Escape on an open list, calendar or menu is the pop-up's own: it closes alone, and no
+        // shortcut of the window below (its Escape that closes the window) acts on the same key. Qt's
+        // own drop-down list closes on the key before the shortcuts are asked, without telling that
+        // it took it; told here first, the key is taken whatever the pop-up does with it.
+        if (key->matches(QKeySequence::Cancel) && withinOpenPopup(watched)) {
+            key->accept();
+            return false;
+        }
         // Taken here, the key comes to the child window as a key press instead of opening a menu.
         if (workspaceTargets(watched, key).isEmpty())
             return false;
         key->accept();
         return true;
+    }
+
+    static bool withinOpenPopup(QObject* watched) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const QWidget* popup = QApplication::activePopupWidget();
+        return widget && popup && widget->window() == popup;
     }
 
     bool keyPress(QObject* watched, QKeyEvent* key) {

@@ -1,0 +1,117 @@
+// What Escape, Tab and the first keys do in the program's windows, pressed on a real keyboard
+// through the window system: a real key comes to the window and asks the shortcuts before any
+// widget sees it, which the offscreen tests, sending keys straight to a widget, never do.
+
+#include "RealProgram.h"
+
+#include "platform/ui/DatePicker.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using namespace testsupport;
+using namespace realprogram;
+
+namespace {
+
+// The middle of a control on the screen, as the person aims a click at it.
+QPoint centreOf(const QWidget* control) {
+    return control ? control->mapToGlobal(control->rect().center()) : QPoint();
+}
+
+// The place of a drop-down list's arrow.
+QPoint arrowOf(const QComboBox* box) {
+    return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
+}
+
+} // namespace
+
+class TestKeysInWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
+        platform::installWidgetDialogs();
+        platform::installInputRules();
+    }
+
+    // A list or calendar of the record window opened by its arrow, F4 or Alt+Down, then Escape: the
+    // pop-up closes alone, no question comes, the window stays open with the keys in the box, and the
+    // City typed before it (not saved yet) is there and saved by Save.
+    void escapeOnAnOpenPopupClosesThePopupAlone_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("opening"); // "arrow", or the key that opens it
+        for (const char* opening : {"arrow", "F4", "Alt+Down"})
+            QTest::newRow(qPrintable(QStringLiteral("Relationship list, %1").arg(QLatin1String(opening))))
+                << int(records::TabFamilyContacts) << "combFamilyRelationship" << opening;
+        QTest::newRow("Religion list, F4") << int(records::TabPersonalInformation) << "combReligion"
+                                           << "F4";
+        QTest::newRow("Birth Date calendar, F4") << int(records::TabPersonalInformation) << "dtpBirthDate"
+                                                 << "F4";
+        QTest::newRow("Birth Date calendar, Alt+Down")
+            << int(records::TabPersonalInformation) << "dtpBirthDate"
+            << "Alt+Down";
+    }
+    void escapeOnAnOpenPopupClosesThePopupAlone() {
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        QFETCH(QString, opening);
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.openEva();
+            p.click(p.onScreen<QPoint>([&] { return centreOf(controlOf<QLineEdit>(program, "tbCity")); }));
+            p.type(QStringLiteral("Dover"), 20);
+            // The page the control is on, and the control by a click, as the person reaches them.
+            p.onScreen<bool>([&] {
+                recordInFront(program)
+                    ->findChild<QTabWidget*>(QStringLiteral("sstRecords"))
+                    ->setCurrentIndex(page);
+                return true;
+            });
+            const QPoint place = p.onScreen<QPoint>([&] {
+                QWidget* widget = recordInFront(program)->findChild<QWidget*>(control);
+                if (auto* picker = qobject_cast<platform::DatePicker*>(widget))
+                    return centreOf(picker->lineEdit());
+                auto* box = qobject_cast<QComboBox*>(widget);
+                return opening == QLatin1String("arrow") ? arrowOf(box) : centreOf(box);
+            });
+            p.click(place);
+            if (opening != QLatin1String("arrow"))
+                p.keys({opening});
+            p.waitFor(QStringLiteral("the pop-up open"),
+                      [] { return QApplication::activePopupWidget() != nullptr; });
+            p.keys({QStringLiteral("Escape")});
+            p.waitFor(QStringLiteral("the pop-up closed"),
+                      [] { return QApplication::activePopupWidget() == nullptr; });
+            p.pause(400);
+            const QString after = p.onScreen<QString>([&] {
+                if (QApplication::activeModalWidget())
+                    return QStringLiteral("a question came");
+                forRecords* record = recordInFront(program);
+                if (!record)
+                    return QStringLiteral("the record window has no keys or is gone");
+                QWidget* widget = record->findChild<QWidget*>(control);
+                if (!widget->isAncestorOf(QApplication::focusWidget()) &&
+                    QApplication::focusWidget() != widget)
+                    return QStringLiteral("the keys left the box");
+                return record->findChild<QLineEdit*>(QStringLiteral("tbCity"))->text();
+            });
+            if (after != QLatin1String("Dover"))
+                p.fail(after);
+            // Save keeps the City typed before.
+            p.click(p.onScreen<QPoint>([&] { return centreOf(controlOf<QPushButton>(program, "comSave")); }));
+            p.waitFor(QStringLiteral("the City saved"),
+                      [&] { return program.personField("City") == "Dover"; });
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+};
+
+KV_REAL_DISPLAY_MAIN(TestKeysInWindows)
+
+#include "tst_keysinwindows.moc"
