@@ -203,7 +203,8 @@ QString Person::act(const std::function<void(Person&)>& script, int timeoutMs) {
     if (!QTest::qWaitFor([&] { return finished.load(); }, timeoutMs)) {
         m_stop = true;
         // The script's next look at the screen ends it.
-        QTest::qWaitFor([&] { return finished.load(); }, 60000);
+        if (!QTest::qWaitFor([&] { return finished.load(); }, 60000))
+            qWarning("the person never stopped");
         if (failure.isEmpty())
             failure = QStringLiteral("the person was still at it after %1 ms").arg(timeoutMs);
     }
@@ -241,9 +242,13 @@ QStringList Person::characters(const QString& text) {
 
 void Person::click(QPoint global) {
     Display* display = m_keyboard->display;
-    XTestFakeMotionEvent(display, DefaultScreen(display), global.x(), global.y(), CurrentTime);
-    XFlush(display);
-    pause(30);
+    // The pointer comes to the place as a hand moves it, the last few pixels too: the control there
+    // knows the pointer is over it before the press.
+    for (const QPoint step : {global - QPoint(6, 4), global - QPoint(2, 1), global}) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), step.x(), step.y(), CurrentTime);
+        XFlush(display);
+        pause(20);
+    }
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XFlush(display);
     pause(30);

@@ -54,7 +54,7 @@ public:
     // modifiers held: "Alt+Y", "Ctrl+F1", "Return", "Tab", "Shift+Tab", "Escape", "Down".
     void keys(const QStringList& strokes, int paceMs = 10);
     void type(const QString& text, int paceMs = 10);
-    // A press and release of the first button at a place on the screen.
+    // The pointer moved to a place on the screen, and a press and release of the first button there.
     void click(QPoint global);
     void pause(int ms);
 

@@ -47,6 +47,17 @@ void pageCameForward(QTabWidget* tabs) {
     FocusFirstEntry(page, Qt::TabFocusReason);
 }
 
+// The control Shift+Tab reaches last in a workspace window (the frame itself when none takes the
+// keys).
+QWidget* lastControlOf(QMdiSubWindow* frame) {
+    for (QWidget* w = frame->previousInFocusChain(); w && w != frame; w = w->previousInFocusChain()) {
+        if (frame->widget()->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    }
+    return frame;
+}
+
 class Rules : public QObject {
 public:
     using QObject::QObject;
@@ -85,7 +96,12 @@ protected:
             if (auto* frame = qobject_cast<QMdiSubWindow*>(watched);
                 frame && frame->widget() &&
                 static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
-                FocusFirstEntry(frame->widget());
+                // Shift+Tab from the window's first entry passes the frame on its way back, to the
+                // window's last control, as Tab from the last comes round to the first.
+                if (static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason)
+                    lastControlOf(frame)->setFocus(Qt::BacktabFocusReason);
+                else
+                    FocusFirstEntry(frame->widget());
                 break;
             }
             auto* view = qobject_cast<QAbstractItemView*>(watched);
