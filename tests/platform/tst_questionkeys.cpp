@@ -417,7 +417,7 @@ private slots:
         const QString expected = goesOn ? before + typed : QStringLiteral("Ann") + typed;
         QTRY_COMPARE(wentTo->text(), expected);
         // Nothing more comes, and nothing went into the other box.
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitUntilEventsHandled());
         QCOMPARE(wentTo->text(), expected);
         QCOMPARE((goesOn ? form.entry : form.second)->text(),
                  goesOn ? QStringLiteral("Ann") : (byTab ? QStringLiteral("Xyz") : QString()));

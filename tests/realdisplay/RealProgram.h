@@ -139,17 +139,17 @@ struct Steps {
                        [] { return asking(QStringLiteral("Save Any Pending Changes?")); });
     }
 
-    bool recordsOpen() const {
-        return person.onScreen<bool>([this] { return !program.main->mdiArea()->subWindowList().isEmpty(); });
-    }
-
     // What the typing on opened in the main window (the blank pressed the button that had the keys)
     // closes again by Escape, until the main window is alone.
     void backToTheMainWindow() {
         for (int i = 0; i < 5; ++i) {
-            person.pause(300);
-            if (person.onScreen<bool>([] { return QApplication::activeModalWidget() == nullptr; }))
+            person.settle();
+            if (person.onScreen<bool>([] { return QApplication::activeModalWidget() == nullptr; })) {
+                // The person goes on once the main window is in front with the keys.
+                person.waitFor(QStringLiteral("the keys back in the main window"),
+                               [this] { return hasKeys(program.main); });
                 return;
+            }
             person.keys({QStringLiteral("Escape")});
         }
         person.fail(QStringLiteral("a window stayed open over the main window"));

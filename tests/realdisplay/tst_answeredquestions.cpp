@@ -113,7 +113,7 @@ private slots:
                     auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
                     return box && box->hasFocus() && box->text() == middleBox;
                 });
-                p.pause(300);
+                p.settle();
                 const QString shown = p.onScreen<QString>([&] {
                     auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
                     return box ? box->text() : QString();
@@ -166,7 +166,7 @@ private slots:
                 return keys && keys->objectName() != QLatin1String("combFamilyRelationship") &&
                        keys->text() == typed;
             });
-            p.pause(300);
+            p.settle();
             const QString shown = p.onScreen<QString>([] {
                 auto* keys = qobject_cast<QLineEdit*>(QApplication::focusWidget());
                 return keys ? keys->text() : QString();

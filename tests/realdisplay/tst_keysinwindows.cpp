@@ -88,7 +88,7 @@ private slots:
             p.keys({QStringLiteral("Escape")});
             p.waitFor(QStringLiteral("the pop-up closed"),
                       [] { return QApplication::activePopupWidget() == nullptr; });
-            p.pause(400);
+            p.settle();
             const QString after = p.onScreen<QString>([&] {
                 if (QApplication::activeModalWidget())
                     return QStringLiteral("a question came");
@@ -111,29 +111,19 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // A record opened from the lookup has its first name selected: "X" typed right after Enter
-    // replaces it. Shift+Tab from there goes back to the control before it, and Tab forward again.
-    void theFirstKeysOfARecordFromTheLookup() {
+    // Shift+Tab from the record window's first box goes back to the control before it (round to the
+    // window's last), as from every other box; Tab comes forward to the first box again.
+    void shiftTabLeavesTheFirstBox() {
         Program program;
         Person person;
+        Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
             p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
-            p.keys({QStringLiteral("Ctrl+F1")});
-            p.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
-            p.keys({QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("X")}, 10);
-            p.waitFor(QStringLiteral("X in the first name"), [&] {
-                auto* first = controlOf<QLineEdit>(program, "tbFirst");
-                return first && first->hasFocus() && first->text() != QLatin1String("Eva");
-            });
-            p.pause(200);
-            const QString first =
-                p.onScreen<QString>([&] { return controlOf<QLineEdit>(program, "tbFirst")->text(); });
-            if (first != QLatin1String("X"))
-                p.fail(QStringLiteral("the first name held ") + first);
+            steps.openEva();
             p.keys({QStringLiteral("Shift+Tab")});
             p.waitFor(QStringLiteral("the keys before the first name"), [&] {
                 const QWidget* keys = QApplication::focusWidget();
-                return keys && keys->objectName() != QLatin1String("tbFirst");
+                return recordInFront(program) && keys->objectName() != QLatin1String("tbFirst");
             });
             p.keys({QStringLiteral("Tab")});
             p.waitFor(QStringLiteral("the keys back in the first name"), [&] {

@@ -1,5 +1,7 @@
 #include "RealDisplay.h"
 
+#include "EventsHandled.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -264,6 +266,13 @@ void Person::runOnScreen(const std::function<void()>& look) {
     if (m_stop)
         fail(QStringLiteral("stopped"));
     QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
+}
+
+void Person::settle() {
+    // The server has taken every stroke and sent it on to the program before its events are waited for.
+    XSync(m_keyboard->display, False);
+    if (!onScreen<bool>([] { return waitUntilEventsHandled(); }))
+        fail(QStringLiteral("the program never came to rest"));
 }
 
 void Person::waitFor(const QString& what, const std::function<bool()>& shows, int timeoutMs) {

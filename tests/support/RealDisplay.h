@@ -64,6 +64,9 @@ public:
         runOnScreen([&] { seen = look(); });
         return seen;
     }
+    // Waits until the program has handled every key and click given so far, and what they set
+    // going: before a check that something did NOT happen (no more keys came, nothing else changed).
+    void settle();
     // Waits until `shows` holds on screen; a failure when it never does.
     void waitFor(const QString& what, const std::function<bool()>& shows, int timeoutMs = 15000);
     // Ends the script with a failure.

@@ -128,7 +128,6 @@ void setBackground(QWidget* control, const QColor& colour) {
 class SelectOnFocus : public QObject {
 public:
     using QObject::QObject;
-    static constexpr const char* VisitedProperty = "kvKeysCameBefore";
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* box = qobject_cast<QWidget*>(watched);
         if (!box)
@@ -151,12 +150,7 @@ public:
             m_place.restore();
             return false;
         }
-        // The first time the keys come to the box is a visit however they come: a window that opens
-        // with the keys in it (its window made active after the lookup that chose its person) shows
-        // its text selected, so that what is typed at once replaces it.
-        const bool firstVisit = !box->property(VisitedProperty).toBool();
-        box->setProperty(VisitedProperty, true);
-        if (!firstVisit && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason))
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
         SelectText(box);
         if (reason != Qt::MouseFocusReason)
