@@ -100,10 +100,41 @@ template <typename T> T* controlOf(const Program& program, const QString& name) 
     return record ? record->findChild<T*>(name) : nullptr;
 }
 
+// The middle of a control on the screen, as the person aims a click at it.
+inline QPoint centreOf(const QWidget* control) {
+    return control ? control->mapToGlobal(control->rect().center()) : QPoint();
+}
+
 // The person's steps that come back in every test.
 struct Steps {
     Person& person;
     const Program& program;
+
+    // The person starts once the main window is in front with the keys.
+    void start() {
+        person.waitFor(QStringLiteral("the main window"), [this] { return hasKeys(program.main); });
+    }
+
+    // The page of the record window in front, brought forward.
+    void showPage(int page) {
+        person.onScreen<bool>([this, page] {
+            recordInFront(program)
+                ->findChild<QTabWidget*>(QStringLiteral("sstRecords"))
+                ->setCurrentIndex(page);
+            return true;
+        });
+    }
+
+    // A Quick Add of `code` stored the code once.
+    void expectCodeAdded(const QString& code) {
+        const int added = person.onScreen<int>([code] {
+            return SharedConnection()
+                .scalar(QStringLiteral("Select Count(*) From CodeTable Where Code = ?"), {code})
+                .toInt();
+        });
+        if (added != 1)
+            person.fail(QStringLiteral("the code %1 was stored %2 times").arg(code).arg(added));
+    }
 
     // Eva's record from the lookup, as a person opens it: Ctrl+F1, Down to her, Enter.
     void openEva() {

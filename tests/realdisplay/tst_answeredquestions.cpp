@@ -36,7 +36,7 @@ private slots:
         Person person;
         Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.start();
             for (int round = 1; round <= 12; ++round) {
                 const QString middle = QStringLiteral("Mid") + QChar('A' + round);
                 steps.openEva();
@@ -96,7 +96,7 @@ private slots:
         Person person;
         Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.start();
             steps.openEva();
             steps.typeMiddleName(QStringLiteral("Jo"));
             steps.clickCloseBox();
@@ -142,16 +142,12 @@ private slots:
         Steps steps{person, program};
         const QString typed = QStringLiteral("Bob Smith1 Jo Ann 42");
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.start();
             steps.openEva();
-            const QPoint relationship = p.onScreen<QPoint>([&] {
-                forRecords* record = recordInFront(program);
-                record->findChild<QTabWidget*>(QStringLiteral("sstRecords"))
-                    ->setCurrentIndex(records::TabFamilyContacts);
-                auto* box = record->findChild<QComboBox*>(QStringLiteral("combFamilyRelationship"));
-                return box->mapToGlobal(box->rect().center());
-            });
-            p.click(relationship);
+            steps.showPage(records::TabFamilyContacts);
+            p.click(p.onScreen<QPoint>([&] {
+                return centreOf(controlOf<QComboBox>(program, QStringLiteral("combFamilyRelationship")));
+            }));
             p.waitFor(QStringLiteral("the keys in Relationship"), [&] {
                 auto* box = controlOf<QComboBox>(program, QStringLiteral("combFamilyRelationship"));
                 return box && box->hasFocus();
@@ -173,13 +169,7 @@ private slots:
             });
             if (shown != typed)
                 p.fail(QStringLiteral("the box then held ") + shown);
-            const int added = p.onScreen<int>([] {
-                return SharedConnection()
-                    .scalar(QStringLiteral("Select Count(*) From CodeTable Where Code = 'UNCL2'"))
-                    .toInt();
-            });
-            if (added != 1)
-                p.fail(QStringLiteral("the code was not added"));
+            steps.expectCodeAdded(QStringLiteral("UNCL2"));
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
@@ -191,13 +181,10 @@ private slots:
         Person person;
         Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.start();
             steps.openEva();
-            const QPoint religion = p.onScreen<QPoint>([&] {
-                auto* box = controlOf<QComboBox>(program, QStringLiteral("combReligion"));
-                return box->mapToGlobal(box->rect().center());
-            });
-            p.click(religion);
+            p.click(p.onScreen<QPoint>(
+                [&] { return centreOf(controlOf<QComboBox>(program, QStringLiteral("combReligion"))); }));
             p.type(QStringLiteral("Druid"), 30);
             p.keys({QStringLiteral("Tab")});
             p.waitFor(QStringLiteral("the Quick Add question"),
@@ -216,13 +203,7 @@ private slots:
                     child ? child->widget()->findChild<QTabWidget*>(QStringLiteral("sstRecords")) : nullptr;
                 return tabs && tabs->currentIndex() == records::TabInsurance;
             });
-            const int added = p.onScreen<int>([] {
-                return SharedConnection()
-                    .scalar(QStringLiteral("Select Count(*) From CodeTable Where Code = 'DRUID'"))
-                    .toInt();
-            });
-            if (added != 1)
-                p.fail(QStringLiteral("the code was not added"));
+            steps.expectCodeAdded(QStringLiteral("DRUID"));
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

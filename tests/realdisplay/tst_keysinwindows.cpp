@@ -14,11 +14,6 @@ using namespace realprogram;
 
 namespace {
 
-// The middle of a control on the screen, as the person aims a click at it.
-QPoint centreOf(const QWidget* control) {
-    return control ? control->mapToGlobal(control->rect().center()) : QPoint();
-}
-
 // The place of a drop-down list's arrow.
 QPoint arrowOf(const QComboBox* box) {
     return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
@@ -62,17 +57,12 @@ private slots:
         Person person;
         Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.start();
             steps.openEva();
             p.click(p.onScreen<QPoint>([&] { return centreOf(controlOf<QLineEdit>(program, "tbCity")); }));
             p.type(QStringLiteral("Dover"), 20);
             // The page the control is on, and the control by a click, as the person reaches them.
-            p.onScreen<bool>([&] {
-                recordInFront(program)
-                    ->findChild<QTabWidget*>(QStringLiteral("sstRecords"))
-                    ->setCurrentIndex(page);
-                return true;
-            });
+            steps.showPage(page);
             const QPoint place = p.onScreen<QPoint>([&] {
                 QWidget* widget = recordInFront(program)->findChild<QWidget*>(control);
                 if (auto* picker = qobject_cast<platform::DatePicker*>(widget))
@@ -118,7 +108,7 @@ private slots:
         Person person;
         Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the main window"), [&] { return hasKeys(program.main); });
+            steps.start();
             steps.openEva();
             p.keys({QStringLiteral("Shift+Tab")});
             p.waitFor(QStringLiteral("the keys before the first name"), [&] {
