@@ -1,7 +1,5 @@
 #include "RealDisplay.h"
 
-#include "EventsHandled.h"
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -143,7 +141,31 @@ struct Person::Keyboard {
     }
 };
 
-Person::Person() : m_keyboard(std::make_unique<Keyboard>()) {
+namespace {
+
+// Counts every event the application hands out.
+class EventCount : public QObject {
+public:
+    explicit EventCount(std::shared_ptr<std::atomic<qint64>> handled) : m_handled(std::move(handled)) {
+        if (qApp)
+            qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++*m_handled;
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::atomic<qint64>> m_handled;
+};
+
+} // namespace
+
+Person::Person()
+    : m_keyboard(std::make_unique<Keyboard>()), m_handled(std::make_shared<std::atomic<qint64>>(0)),
+      m_eventCount(std::make_unique<EventCount>(m_handled)) {
     m_keyboard->display = XOpenDisplay(nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
     if (m_keyboard->display && !XTestQueryExtension(m_keyboard->display, &event, &error, &major, &minor)) {
@@ -269,10 +291,25 @@ void Person::runOnScreen(const std::function<void()>& look) {
 }
 
 void Person::settle() {
-    // The server has taken every stroke and sent it on to the program before its events are waited for.
+    // The server has taken every stroke and sent it on to the program before its events are counted.
     XSync(m_keyboard->display, False);
-    if (!onScreen<bool>([] { return waitUntilEventsHandled(); }))
-        fail(QStringLiteral("the program never came to rest"));
+    // At rest: two looks 60 ms apart between which the program handled hardly anything but the
+    // looks themselves and a caret's blink. Waiting inside the program's thread instead would stop
+    // there for good when what it handles meanwhile opens a window that waits for the person.
+    constexpr qint64 Quiet = 6;
+    // Each look is a round trip through the program's events, so it counts only what came before it.
+    const auto handled = [this] { return onScreen<qint64>([this] { return m_handled->load(); }); };
+    const QDeadlineTimer deadline(15000);
+    int quietLooks = 0;
+    qint64 before = handled();
+    while (quietLooks < 2) {
+        if (deadline.hasExpired())
+            fail(QStringLiteral("the program never came to rest"));
+        pause(60);
+        const qint64 now = handled();
+        quietLooks = now - before <= Quiet ? quietLooks + 1 : 0;
+        before = now;
+    }
 }
 
 void Person::waitFor(const QString& what, const std::function<bool()>& shows, int timeoutMs) {

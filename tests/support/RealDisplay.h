@@ -6,6 +6,7 @@
 // server (XTest), at their own pace on a thread of their own, whatever the program is doing.
 
 #include <QMetaObject>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -65,7 +66,8 @@ public:
         return seen;
     }
     // Waits until the program has handled every key and click given so far, and what they set
-    // going: before a check that something did NOT happen (no more keys came, nothing else changed).
+    // going, and has been at rest a moment: before a check that something did NOT happen (no more
+    // keys came, nothing else changed). Only looks: the program may open a window meanwhile.
     void settle();
     // Waits until `shows` holds on screen; a failure when it never does.
     void waitFor(const QString& what, const std::function<bool()>& shows, int timeoutMs = 15000);
@@ -80,6 +82,8 @@ private:
     void runOnScreen(const std::function<void()>& look);
 
     std::unique_ptr<Keyboard> m_keyboard;
+    std::shared_ptr<std::atomic<qint64>> m_handled; // the events the program has handled
+    std::unique_ptr<QObject> m_eventCount;          // counts them
     std::atomic<bool> m_stop{false};
 };
 
