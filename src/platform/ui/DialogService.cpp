@@ -2,7 +2,6 @@
 
 #include "ControlUtilities.h"
 #include "FileDialog.h"
-#include "TypedAhead.h"
 #include "TypingPlace.h"
 
 #include <QAbstractButton>
