@@ -6,6 +6,8 @@
 
 #include "platform/ui/DatePicker.h"
 
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -119,6 +121,39 @@ private slots:
             p.waitFor(QStringLiteral("the keys back in the first name"), [&] {
                 return QApplication::focusWidget() == controlOf<QLineEdit>(program, "tbFirst");
             });
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // Tab leaves the check-list's Category Note for the record window's next control, as from every
+    // other note; the note keeps what was typed in it.
+    void tabLeavesTheCategoryNote() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            steps.openEva();
+            steps.showPage(records::TabMedicalHistoryCheckList);
+            p.click(p.onScreen<QPoint>([&] {
+                auto* list = controlOf<QListWidget>(program, "lisMedicalHistoryCategory");
+                return list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+            }));
+            p.click(p.onScreen<QPoint>(
+                [&] { return centreOf(controlOf<QWidget>(program, "tbMedicalHistoryNote")); }));
+            p.waitFor(QStringLiteral("the keys in the note"), [&] {
+                return QApplication::focusWidget() == controlOf<QWidget>(program, "tbMedicalHistoryNote");
+            });
+            p.type(QStringLiteral("Knee"), 20);
+            p.keys({QStringLiteral("Tab")});
+            p.waitFor(QStringLiteral("the keys on the next control of the record window"), [&] {
+                const QWidget* keys = QApplication::focusWidget();
+                return recordInFront(program) && keys != controlOf<QWidget>(program, "tbMedicalHistoryNote");
+            });
+            const QString note = p.onScreen<QString>(
+                [&] { return controlOf<QPlainTextEdit>(program, "tbMedicalHistoryNote")->toPlainText(); });
+            if (note != QLatin1String("Knee"))
+                p.fail(QStringLiteral("the note held ") + note);
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

@@ -47,10 +47,11 @@ void pageCameForward(QTabWidget* tabs) {
     FocusFirstEntry(page, Qt::TabFocusReason);
 }
 
-// The control Shift+Tab reaches last in a workspace window (the frame itself when none takes the
-// keys).
-QWidget* lastControlOf(QMdiSubWindow* frame) {
-    for (QWidget* w = frame->previousInFocusChain(); w && w != frame; w = w->previousInFocusChain()) {
+// The control Tab reaches first after a workspace window's frame in the window's order (`forward`),
+// or Shift+Tab last before it; the frame itself when none takes the keys.
+QWidget* nextControlOf(QMdiSubWindow* frame, bool forward) {
+    for (QWidget* w = forward ? frame->nextInFocusChain() : frame->previousInFocusChain(); w && w != frame;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
         if (frame->widget()->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
             (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
             return w;
@@ -96,10 +97,11 @@ protected:
             if (auto* frame = qobject_cast<QMdiSubWindow*>(watched);
                 frame && frame->widget() &&
                 static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
-                // Shift+Tab from the window's first entry passes the frame on its way back, to the
-                // window's last control, as Tab from the last comes round to the first.
-                if (static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason)
-                    lastControlOf(frame)->setFocus(Qt::BacktabFocusReason);
+                // Tab and Shift+Tab pass the frame on their way round the window: to the control after
+                // it, or back to the window's last control.
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                    nextControlOf(frame, reason == Qt::TabFocusReason)->setFocus(reason);
                 else
                     FocusFirstEntry(frame->widget());
                 break;
