@@ -4,7 +4,6 @@
 #include "InputGuards.h"
 #include "InputRulePlaces.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
