@@ -12,6 +12,7 @@
 #include "records/data/RecordPlaces.h"
 #include "services/Globals.h"
 #include "shell/forMDIMain.h"
+#include "support/EventsHandled.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -93,6 +94,8 @@ private slots:
         QVERIFY(record);
         auto* first = control<QLineEdit>(record, QStringLiteral("tbFirst"));
         QTRY_COMPARE(QApplication::focusWidget(), first);
+        // The person aims at a window that is on the screen as laid out: its tabs in their rows.
+        QVERIFY(testsupport::waitUntilEventsHandled());
 
         // A click on a tab brings its page forward with the keys in its first box.
         auto* rows = control<platform::TabRows>(record, QStringLiteral("sstRecordsBar"));

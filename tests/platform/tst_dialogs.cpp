@@ -1,4 +1,5 @@
 #include "platform/ui/DialogService.h"
+#include "platform/ui/KeysBack.h"
 #include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TypedAhead.h"
 
@@ -104,6 +105,7 @@ struct SmallWindow {
 void TestDialogs::theKeysGoBackWhereThePersonWas() {
     installWidgetDialogs();
     installTypedAhead();
+    installKeysBack();
     SmallWindow first;
     SmallWindow other;
     first.activate();

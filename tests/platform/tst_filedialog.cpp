@@ -4,8 +4,9 @@
 // each purpose starts where its last choice was, and what the dialog makes is its maker's alone.
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/InputGuards.h"
+#include "platform/ui/KeysBack.h"
 #include "platform/ui/ReadableBoxes.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/TypedAhead.h"
 
 #include <QAbstractItemView>
@@ -191,6 +192,7 @@ void TestFileDialog::initTestCase() {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     installWidgetDialogs();
     installTypedAhead();
+    installKeysBack();
     // The boxes as the program has them.
     installReadableBoxes();
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/MaskedEdit.h"
+#include "platform/ui/TextBoxes.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -4,7 +4,8 @@
 #include "platform/printengine/PageModel.h"
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/InputGuards.h"
+#include "platform/ui/KeysBack.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/TypedAhead.h"
 
 #include <QAction>
@@ -88,6 +89,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         platform::installWidgetDialogs();
         platform::installTypedAhead();
+        platform::installKeysBack();
         m_programFolder = QCoreApplication::applicationDirPath();
         m_programFiles = filesIn(m_programFolder);
         QVERIFY(m_cwd.isValid());

@@ -4,7 +4,9 @@
 
 #include "RealProgram.h"
 
+#include "../printing/RealReports.h"
 #include "platform/ui/DatePicker.h"
+#include "printing/forPrint.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -15,6 +17,14 @@ using namespace testsupport;
 using namespace realprogram;
 
 namespace {
+
+// The print chooser in front of the workspace, with the keys in it.
+forPrint* chooserInFront(const Program& program) {
+    QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
+    auto* chooser = child ? qobject_cast<forPrint*>(child->widget()) : nullptr;
+    return chooser && hasKeys(program.main) && chooser->isAncestorOf(QApplication::focusWidget()) ? chooser
+                                                                                                  : nullptr;
+}
 
 // The place of a drop-down list's arrow.
 QPoint arrowOf(const QComboBox* box) {
@@ -99,6 +109,46 @@ private slots:
             p.click(p.onScreen<QPoint>([&] { return centreOf(controlOf<QPushButton>(program, "comSave")); }));
             p.waitFor(QStringLiteral("the City saved"),
                       [&] { return program.personField("City") == "Dover"; });
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A report's preview and then the print chooser closed by Escape give the keys back, each to the
+    // window beneath it, where no window manager does: what is typed next lands in the record
+    // window's box.
+    void keysComeBackAfterThePreviewAndTheChooserClose() {
+        QTemporaryDir printed;
+        const auto engine =
+            installReportEngine(printed.path(), QStringLiteral("Ann"), QStringLiteral("Moss"));
+        const auto noEngine = qScopeGuard([] { SetReportPrintEngine(nullptr); });
+        Program program;
+        copyReportFiles(program.folder);
+        session().DatabaseSelector = QStringLiteral("Active"); // the reports read KVHomeA.mdb
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            steps.openEva();
+            p.keys({QStringLiteral("Alt+P")});
+            p.waitFor(QStringLiteral("the print chooser"),
+                      [&] { return chooserInFront(program) != nullptr; });
+            // The first form chosen, and View.
+            p.keys({QStringLiteral(" "), QStringLiteral("Alt+V")});
+            p.waitFor(QStringLiteral("the preview with the keys"), [] {
+                const QWidget* preview = QApplication::activeWindow();
+                return preview && preview->objectName() == QLatin1String("reportPreview") && hasKeys(preview);
+            });
+            p.keys({QStringLiteral("Escape")});
+            p.waitFor(QStringLiteral("the keys back in the chooser"),
+                      [&] { return chooserInFront(program) != nullptr; });
+            p.keys({QStringLiteral("Escape")});
+            p.waitFor(QStringLiteral("the keys back in the record window"),
+                      [&] { return recordInFront(program) != nullptr; });
+            p.type(QStringLiteral("Zq"), 20);
+            p.waitFor(QStringLiteral("the letters in a box of the record window"), [&] {
+                auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                return recordInFront(program) && box && box->text().contains(QLatin1String("Zq"));
+            });
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

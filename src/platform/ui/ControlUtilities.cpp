@@ -651,20 +651,6 @@ bool IsWithin(const QWidget* control, const QWidget* widget) {
     return false;
 }
 
-void ActivateAgain(QWidget* window) {
-    // How long after a dialog has gone the keys are looked for: the window system says where they
-    // went after the dialog is hidden.
-    constexpr int ReturnCheckMs = 150;
-    if (!window || !window->isVisible())
-        return;
-    window->activateWindow();
-    QTimer::singleShot(ReturnCheckMs, window, [window = QPointer<QWidget>(window)] {
-        if (window && window->isVisible() && !QApplication::activeWindow() &&
-            !QApplication::activeModalWidget())
-            window->activateWindow();
-    });
-}
-
 QWidget* ActiveShownWindow() {
     QWidget* window = QApplication::activeWindow();
     while (window && !window->isVisible())

@@ -146,10 +146,6 @@ void TellKeysArrived(QWidget* control, Qt::FocusReason reason);
 // Whether `widget` is `control` or part of it: one of its children, or of its own pop-ups (a
 // drop-down's list, a date's calendar, a context menu), which are windows of their own.
 bool IsWithin(const QWidget* control, const QWidget* widget);
-// Makes `window` the active one again once a dialog over it has gone, also where no window manager
-// hands the activation back: asked at once (the program may still count it as active while the keys
-// went nowhere), and again a moment later when no window has them by then.
-void ActivateAgain(QWidget* window);
 // The window the person is in: the active one, or, while a box that has just been answered still
 // counts as active (the window system tells a moment later where the keys went), the window it
 // stood over. nullptr when no window of the program is active.

@@ -38,9 +38,8 @@ bool usable(const QWidget* widget) {
 }
 
 // What the person was in when a box came, so that the keys go back there when it is answered:
-// the window is made active again (also where no window manager hands the activation back: its
-// access keys and default button work only while it is active), and the focus returns to the box
-// they were in. When the box came from a command's button, the focus goes back to the box or list
+// the window has them back as the box goes (KeysBack.h), and the focus returns to the box they were
+// in. When the box came from a command's button, the focus goes back to the box or list
 // they were in before it, where typing goes on, with the caret and the selection as they were.
 struct MessageReturn {
     QPointer<QWidget> window;
@@ -66,8 +65,8 @@ struct MessageReturn {
     void restore() const {
         if (!window || !window->isVisible())
             return;
-        ActivateAgain(window);
-        // Set also while the window is not active yet: it then gets the focus when it is.
+        // The window has the keys back as the box goes (KeysBack.h); the focus is set also while it
+        // is not active yet: it then gets it when it is.
         if (usable(focused) && focused->window() == window && QApplication::focusWidget() != focused)
             focused->setFocus(Qt::ActiveWindowFocusReason);
         place.restore();

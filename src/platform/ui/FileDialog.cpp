@@ -1,8 +1,8 @@
 #include "FileDialog.h"
 
 #include "ControlUtilities.h"
-#include "InputGuards.h"
 #include "ModalDialog.h"
+#include "TextBoxes.h"
 
 #include "platform/system/FileOperations.h"
 
@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -456,8 +455,7 @@ QString FileDialog::pickedFolder() const {
 }
 
 void FileDialog::backToName() {
-    // Keys go on into the name, behind what is there.
-    activateWindow();
+    // Keys go on into the name, behind what is there (the dialog has them back as the box goes).
     if (QLineEdit* edit = nameBox()) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->deselect();
@@ -531,10 +529,6 @@ void FileDialog::accept() {
 }
 
 QString chooseFileFor(QWidget* parent, FileDialog::Kind kind, const FileRequest& request) {
-    // The window the dialog was asked from has the keys again once the dialog is gone: typing goes
-    // on there without a click.
-    const QPointer<QWidget> askedFrom = parent ? parent->window() : ActiveShownWindow();
-    const auto keysBack = qScopeGuard([&askedFrom] { ActivateAgain(askedFrom); });
     const PrivateFiles privately;
     QString start = fileDialogStart(kind, request);
     for (;;) {

@@ -1,11 +1,14 @@
 #include "GoneWindowKeys.h"
 
+#include "KeysBack.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -55,10 +58,9 @@ protected:
         const auto id = xcb_window_t(window->winId());
         m_gone.removeIf([id](const Gone& gone) { return gone.id == id; });
         if (event->type() == QEvent::Hide) {
-            QWindow* below = window->transientParent();
-            if (!usable(below) && QGuiApplication::focusWindow() != window)
-                below = QGuiApplication::focusWindow();
-            m_gone.append(Gone{id, below, QDeadlineTimer(GoneWindowKeysMs)});
+            const QWidget* beneath = WindowBeneath(QWidget::find(WId(id)));
+            m_gone.append(
+                Gone{id, beneath ? beneath->windowHandle() : nullptr, QDeadlineTimer(GoneWindowKeysMs)});
         }
         return false;
     }
@@ -66,7 +68,7 @@ protected:
 private:
     struct Gone {
         xcb_window_t id;
-        QPointer<QWindow> below; // the window it stood over, else the one that had the keys
+        QPointer<QWindow> below; // the window the keys went back to as it went (KeysBack.h)
         QDeadlineTimer until;
     };
 

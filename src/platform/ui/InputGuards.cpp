@@ -4,6 +4,7 @@
 #include "ControlUtilities.h"
 #include "InputRulePlaces.h"
 #include "LeaveCheck.h"
+#include "TextBoxes.h"
 #include "TypedAhead.h"
 
 #include "platform/system/HiddenCharacters.h"
@@ -36,60 +37,12 @@ constexpr const char* GuardedProperty = "kvHiddenCharacterGuard";
 // A line box's length when none was set.
 constexpr int DefaultMaxLength = 32767;
 
-// How a one-line box takes tabs and line breaks.
-TextLines linesOf(const QLineEdit* line) {
-    return line->property(FileNameBoxProperty).toBool() ? TextLines::Name : TextLines::One;
-}
-
-// A text box the guards look after: what it is and how it takes text.
-struct TextBox {
-    QWidget* widget = nullptr;
-    QLineEdit* line = nullptr;
-    QPlainTextEdit* plain = nullptr;
-    QTextEdit* rich = nullptr;
-
-    explicit operator bool() const { return widget != nullptr; }
-    TextLines lines() const { return line ? linesOf(line) : TextLines::Many; }
-    bool readOnly() const {
-        return line ? line->isReadOnly() : plain ? plain->isReadOnly() : rich->isReadOnly();
-    }
-    // Password boxes and masked boxes take what their own rules let in.
-    bool guardsCharacters() const {
-        return !line || (line->echoMode() == QLineEdit::Normal && line->inputMask().isEmpty());
-    }
-    void insert(const QString& text) const {
-        if (line)
-            line->insert(text);
-        else if (plain)
-            plain->insertPlainText(text);
-        else
-            rich->insertPlainText(text);
-    }
-};
-
-TextBox textBoxOf(QObject* object) {
-    TextBox box;
-    if (auto* combo = qobject_cast<QComboBox*>(object); combo && combo->isEditable())
-        object = combo->lineEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(object)) {
-        box.widget = line;
-        box.line = line;
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(object)) {
-        box.widget = plain;
-        box.plain = plain;
-    } else if (auto* rich = qobject_cast<QTextEdit*>(object)) {
-        box.widget = rich;
-        box.rich = rich;
-    }
-    return box;
-}
-
 // The viewport of a multi-line box, where its mouse events go.
 TextBox textBoxOfViewport(QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     QWidget* parent = widget ? widget->parentWidget() : nullptr;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(parent); area && area->viewport() == widget)
-        return textBoxOf(area);
+        return TextBoxOf(area);
     return {};
 }
 
@@ -153,10 +106,10 @@ void guardLineEdits(QLineEdit* line) {
             !HasHiddenCharacters(text))
             return;
         const int caret = line->cursorPosition();
-        const QString clean = WithoutHiddenCharacters(text, linesOf(line));
+        const QString clean = WithoutHiddenCharacters(text, TextBoxOf(line).lines());
         if (clean == text)
             return; // a tab in a file name
-        const int before = int(WithoutHiddenCharacters(text.left(caret), linesOf(line)).size());
+        const int before = int(WithoutHiddenCharacters(text.left(caret), TextBoxOf(line).lines()).size());
         line->setText(clean);
         line->setCursorPosition(before);
         tellLeftOut(line);
@@ -481,7 +434,7 @@ private:
         }
         if (const int step = pageStep(key)) {
             // In a note Ctrl+Tab types the tab that Tab no longer does.
-            const TextBox note = textBoxOf(watched);
+            const TextBox note = TextBoxOf(watched);
             if (note && !note.line && key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
                 if (!note.readOnly())
                     note.insert(QStringLiteral("\t"));
@@ -499,7 +452,7 @@ private:
             if (combo && combo->view() == view && !combo->isEditable())
                 return typeToChoose(combo, view, key);
         }
-        const TextBox box = textBoxOf(watched);
+        const TextBox box = TextBoxOf(watched);
         if (!box)
             return false;
         if (key->matches(QKeySequence::Paste))
@@ -527,7 +480,7 @@ private:
     }
 
     static void inputMethod(QObject* watched, QInputMethodEvent* input) {
-        const TextBox box = textBoxOf(watched);
+        const TextBox box = TextBoxOf(watched);
         if (!box || !box.guardsCharacters() || !HasHiddenCharacters(input->commitString()))
             return;
         const QString clean = WithoutHiddenCharacters(input->commitString(), box.lines());
@@ -542,7 +495,7 @@ private:
             return false;
         TextBox box = textBoxOfViewport(watched);
         if (!box)
-            box = textBoxOf(watched);
+            box = TextBoxOf(watched);
         if (!box || box.readOnly())
             return false;
         // Qt's own paste of the selection is left to run only when there is text to paste.
@@ -604,13 +557,6 @@ void installInputGuards() {
         return;
     guards = new Guards(qApp);
     PlaceInputRule(InputRule::InputGuards, guards);
-}
-
-QWidget* TextBoxTakingTyping(QWidget* widget) {
-    const TextBox box = textBoxOf(widget);
-    if (!box || box.readOnly() || !box.widget->isEnabled() || !box.widget->isVisible())
-        return nullptr;
-    return box.widget;
 }
 
 } // namespace platform

@@ -31,10 +31,6 @@ namespace platform {
 //   while no such control is active.
 void installInputGuards();
 
-// A one-line box that takes a file's name (the file dialog's) has this property set true: a tab
-// typed or pasted there stays a tab, as the name is kept as typed (see TextLines::Name).
-inline constexpr const char* FileNameBoxProperty = "kvFileNameBox";
-
 // The tip shown when characters were left out of a text box.
 inline const QString HiddenCharactersLeftOut =
     QStringLiteral("Characters that do not show as themselves (such as text-direction marks, "
@@ -44,11 +40,6 @@ inline const QString HiddenCharactersLeftOut =
 // there, and with the second part when a pasted text was cut where the box ends.
 inline const QString BoxHoldsAtMost = QStringLiteral("This box holds at most %1 characters.");
 inline const QString BoxHoldsAtMostPasted = QStringLiteral(" The rest of the pasted text was left out.");
-
-// The text box that typing into `widget` goes to (a one-line box, an editable drop-down's box, a
-// note) when it takes typing now (enabled, shown, not read-only); nullptr for anything else (a
-// button or a list would act on the letters).
-QWidget* TextBoxTakingTyping(QWidget* widget);
 
 // The index of the item of `box` that typing `typed` chooses, starting at `current`: the first
 // item whose text, leading blanks aside, begins with it (without regard to case); the same letter

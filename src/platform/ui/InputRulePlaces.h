@@ -21,15 +21,24 @@ namespace platform {
 //  4. InputGuards (InputGuards.h): paste, characters that do not show, full boxes, Ctrl+Tab between
 //     tab pages, the access keys of a workspace window, letters in a drop-down list.
 //  5. OpeningKeys (OpeningKeys.h): where the keys are as a window opens and as a list takes them.
-//  6. ReadableBoxes (ReadableBoxes.h): a box shows its text from its start.
-//  7. Last, the filters of the application's events that widgets of the toolkit install for
+//  6. KeysBack (KeysBack.h): where the keys go when a window closes.
+//  7. ReadableBoxes (ReadableBoxes.h): a box shows its text from its start.
+//  8. Last, the filters of the application's events that widgets of the toolkit install for
 //     themselves and that are handed over (RunAfterInputRules): the workspace's, for Ctrl+Tab
 //     between its windows, sees only what the rules left, so that Ctrl+Tab turns a window's tab
 //     pages first.
 //
 // This unit knows the places only, never the rules: the rules include it, and InputRules.h, which
 // installs them all, includes the rules.
-enum class InputRule { PointerPlace, TypedAhead, LeaveCheck, InputGuards, OpeningKeys, ReadableBoxes };
+enum class InputRule {
+    PointerPlace,
+    TypedAhead,
+    LeaveCheck,
+    InputGuards,
+    OpeningKeys,
+    KeysBack,
+    ReadableBoxes
+};
 
 // Puts `filter` in the place of `rule`; the one filter that runs the rules is installed on the
 // application the first time a rule takes its place.

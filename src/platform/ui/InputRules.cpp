@@ -2,6 +2,7 @@
 
 #include "GoneWindowKeys.h"
 #include "InputGuards.h"
+#include "KeysBack.h"
 #include "LeaveCheck.h"
 #include "OpeningKeys.h"
 #include "PointerPlace.h"
@@ -17,6 +18,7 @@ void installInputRules() {
     LeaveCheck::install();
     installInputGuards();
     installOpeningKeys();
+    installKeysBack();
     installReadableBoxes();
 }
 

@@ -9,12 +9,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QHash>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace platform {
 
@@ -66,20 +64,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::Hide:
-            if (auto* modal = qobject_cast<QWidget*>(watched); modal && modal->isWindow())
-                modalWindowGone(modal);
-            break;
         case QEvent::Show:
-            if (auto* modal = qobject_cast<QWidget*>(watched);
-                modal && modal->isWindow() && modal->isModal()) {
-                QWidget* over = ActiveShownWindow();
-                if (!over && modal->parentWidget())
-                    over = modal->parentWidget()->window();
-                if (!m_over.contains(modal))
-                    connect(modal, &QObject::destroyed, this, [this, modal] { m_over.remove(modal); });
-                m_over.insert(modal, over);
-            }
             if (auto* dialog = qobject_cast<QDialog*>(watched);
                 dialog && dialog->isWindow() && !toolkitDialog(dialog))
                 FocusFirstEntry(dialog);
@@ -118,28 +103,6 @@ protected:
         }
         return false;
     }
-
-private:
-    // A modal window that closes gives the keys back to the window it was over: that window is
-    // active again, also where no window manager hands the activation back (the keys would go
-    // nowhere), once the modal one has left the modal windows.
-    void modalWindowGone(QWidget* modal) {
-        const auto found = m_over.find(modal);
-        if (found == m_over.end())
-            return;
-        const QPointer<QWidget> over = found.value();
-        m_over.erase(found);
-        if (!over || over == modal)
-            return;
-        QTimer::singleShot(0, over, [over] {
-            // Unless the keys went to a window of the person's choosing meanwhile.
-            const QWidget* active = QApplication::activeWindow();
-            if (over && over->isVisible() && !BlockedByModal(over) && (!active || !active->isVisible()))
-                ActivateAgain(over);
-        });
-    }
-
-    QHash<QWidget*, QPointer<QWidget>> m_over;
 };
 
 } // namespace

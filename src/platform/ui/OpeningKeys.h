@@ -11,9 +11,7 @@ namespace platform {
 //   that typing, the arrows or Space act at once; never on a tab strip or a command. A dialog that
 //   puts the focus into one of its entries itself keeps that choice. The toolkit's own dialogs
 //   (messages, file and print dialogs) keep theirs.
-// - A modal window (a dialog run over another window) that closes gives the keys back to the window
-//   it was over: that one is made active again where no window manager does it, so that the keys
-//   never go nowhere.
+// - Where the keys go back to as a window closes is KeysBack's (KeysBack.h).
 // - A window of the main window's workspace that comes forward with the keys on its frame (its
 //   window got them back from a dialog that closed as it opened) gives them to its first entry, or
 //   to the entry it had; a press on its title bar keeps them on the frame.

@@ -1,8 +1,8 @@
 #include "TypedAhead.h"
 
 #include "ControlUtilities.h"
-#include "InputGuards.h"
 #include "InputRulePlaces.h"
+#include "TextBoxes.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -33,8 +32,6 @@ QPointer<QWidget> s_goingTo;
 constexpr int ShownTypedCharacters = 60;
 // What a question of the program's own keeps of what is typed while it is up.
 constexpr const char* HeldProperty = "kvTypedWhileAsked";
-// Set on a box's window once it hands the keys back as it goes.
-constexpr const char* HandsKeysBackProperty = "kvHandsKeysBack";
 
 void typeInto(QWidget* target, const QString& text) {
     for (const QChar c : text) {
@@ -87,30 +84,6 @@ QWidget* whereKeysGo() {
     if (!keys)
         keys = QApplication::focusWidget();
     return keys && keys->isVisible() ? keys : nullptr;
-}
-
-// As a box that has the keys goes, the keys go back to the window below it before the window system
-// takes the box off the screen. Where no window manager hands them on at once, the window system
-// would otherwise give them to no window of the program for a moment, and what the person typed
-// meanwhile would be lost before the program saw it. The window below is the one the box stands
-// over, else the one that had the keys as it came.
-void handKeysBackAsItGoes(QMessageBox* box) {
-    QWindow* asking = box->windowHandle();
-    if (!asking || asking->property(HandsKeysBackProperty).toBool())
-        return;
-    asking->setProperty(HandsKeysBackProperty, true);
-    const QPointer<QWindow> cameOver =
-        QGuiApplication::focusWindow() != asking ? QGuiApplication::focusWindow() : nullptr;
-    // Told as the box is hidden, before the window system is asked to take it away.
-    QObject::connect(asking, &QWindow::visibleChanged, asking, [asking, cameOver](bool visible) {
-        if (visible || QGuiApplication::focusWindow() != asking)
-            return;
-        QWindow* below = asking->transientParent();
-        if (!below || !below->isVisible())
-            below = cameOver;
-        if (below && below != asking && below->isVisible())
-            below->requestActivate();
-    });
 }
 
 class Guard : public QObject {
@@ -167,7 +140,6 @@ public:
 
 private:
     void shown(QMessageBox* box) {
-        handKeysBackAsItGoes(box);
         Showing showing;
         showing.box = box;
         showing.handOn.from = QApplication::focusWidget();
