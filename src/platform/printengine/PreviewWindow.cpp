@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform::printengine {
 
 namespace {
@@ -218,14 +220,22 @@ bool PreviewWindow::find(const QString& text) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The Find text box asks for Ctrl+Home and Ctrl+End, as for Home and End, and then does nothing
-    // with them: there they turn to the first and the last page, as anywhere else in the window.
+    // The Find text box asks for keys of the window's commands that it has no use for: Ctrl+Home and
+    // Ctrl+End, which it then leaves unused, and where the system's keys are the X11 ones, Ctrl+E,
+    // a second End. There the commands have them, as anywhere else in the window; Home and End stay
+    // the box's, for its caret.
     if (watched == m_search && event->type() == QEvent::ShortcutOverride) {
-        const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
-        if (key == (Qt::CTRL | Qt::Key_Home) || key == (Qt::CTRL | Qt::Key_End))
+        const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (key != QKeySequence(Qt::Key_Home) && key != QKeySequence(Qt::Key_End) && isCommandKey(key))
             return true; // not taken by the box: the window's shortcut runs
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool PreviewWindow::isCommandKey(const QKeySequence& key) const {
+    const QList<QAction*> commands = findChildren<QAction*>();
+    return std::any_of(commands.begin(), commands.end(),
+                       [&key](const QAction* a) { return a->shortcuts().contains(key); });
 }
 
 void PreviewWindow::focusSearch() {

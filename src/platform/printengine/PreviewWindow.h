@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QPrintDialog;
@@ -55,6 +56,8 @@ private:
     void focusSearch();
     // Find, F3 and Enter in the box: the next page that holds the text, or a word that none does.
     void findCommand();
+    // `key` runs one of the window's commands.
+    bool isCommandKey(const QKeySequence& key) const;
 
     std::shared_ptr<PageModel> m_pages;
     Refresh m_refresh;
