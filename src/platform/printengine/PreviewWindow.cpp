@@ -3,6 +3,10 @@
 #include "platform/system/DialogService.h"
 
 #include <QAction>
+#include <QGraphicsView>
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,7 +22,44 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform::printengine {
+
+namespace {
+
+// The keys of the preview's commands, by the name of the command (and of the Find text box), as
+// print previews commonly have them. The first is the one the command's tool tip names.
+QList<QKeySequence> commandKeys(const QString& name) {
+    static const QHash<QString, QList<QKeySequence>> keys{
+        {QStringLiteral("actionFirstPage"), {Qt::Key_Home, Qt::CTRL | Qt::Key_Home}},
+        {QStringLiteral("actionPreviousPage"), {Qt::Key_PageUp}},
+        {QStringLiteral("actionNextPage"), {Qt::Key_PageDown}},
+        {QStringLiteral("actionLastPage"), {Qt::Key_End, Qt::CTRL | Qt::Key_End}},
+        {QStringLiteral("actionZoomIn"), {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}},
+        {QStringLiteral("actionZoomOut"), {Qt::CTRL | Qt::Key_Minus}},
+        {QStringLiteral("actionFitWidth"), {Qt::CTRL | Qt::Key_2}},
+        {QStringLiteral("actionWholePage"), {Qt::CTRL | Qt::Key_0}},
+        {QStringLiteral("actionPrint"), {Qt::CTRL | Qt::Key_P}},
+        {QStringLiteral("actionPageSetup"), {Qt::CTRL | Qt::SHIFT | Qt::Key_P}},
+        {QStringLiteral("actionExport"), {Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::Key_S, Qt::ALT | Qt::Key_E}},
+        {QStringLiteral("actionRefresh"), {Qt::Key_F5}},
+        {QStringLiteral("textSearch"), {Qt::CTRL | Qt::Key_F}},
+        {QStringLiteral("actionFind"), {Qt::Key_F3}},
+        {QStringLiteral("actionCancel"), {Qt::Key_Escape}},
+        {QStringLiteral("actionClose"), {Qt::Key_Escape}},
+    };
+    return keys.value(name);
+}
+
+// "Export to PDF... (Ctrl+E)": a command's text with its first key, as this system writes keys.
+QString withKeys(const QString& text, const QList<QKeySequence>& keys) {
+    if (keys.isEmpty())
+        return text;
+    return QStringLiteral("%1 (%2)").arg(text, keys.first().toString(QKeySequence::NativeText));
+}
+
+} // namespace
 
 PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptions& options,
                              Refresh refresher, QWidget* parent)
@@ -41,6 +82,13 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
             return static_cast<QAction*>(nullptr);
         QAction* a = bar->addAction(text);
         a->setObjectName(name);
+        const QList<QKeySequence> keys = commandKeys(name);
+        // Escape is the window's own (below), for Cancel and Close alike; their tips name it.
+        if (!keys.contains(QKeySequence(Qt::Key_Escape)))
+            a->setShortcuts(keys);
+        a->setToolTip(withKeys(text, keys));
+        // Tab comes to the buttons too, and Space presses the one it is on.
+        bar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -76,16 +124,18 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("textSearch"));
         m_search->setPlaceholderText(tr("Find text"));
+        m_search->setToolTip(withKeys(tr("Find text"), commandKeys(m_search->objectName())));
         m_search->setMaximumWidth(200);
+        m_search->installEventFilter(this);
         bar->addWidget(m_search);
-        add(true, QStringLiteral("actionFind"), tr("Find"), [this] {
-            if (!m_search->text().isEmpty() && !find(m_search->text()))
-                MsgBox(tr("The text was not found."), mb::Information);
-        });
-        connect(m_search, &QLineEdit::returnPressed, this, [this] {
-            if (!m_search->text().isEmpty())
-                find(m_search->text());
-        });
+        // Ctrl+F puts the keys in the box, its text chosen so that what is typed replaces it.
+        auto* toSearch = new QAction(this);
+        toSearch->setObjectName(QStringLiteral("actionFindText"));
+        toSearch->setShortcuts(commandKeys(m_search->objectName()));
+        connect(toSearch, &QAction::triggered, this, &PreviewWindow::focusSearch);
+        addAction(toSearch);
+        add(true, QStringLiteral("actionFind"), tr("Find"), [this] { findCommand(); });
+        connect(m_search, &QLineEdit::returnPressed, this, &PreviewWindow::findCommand);
     }
     if (options.cancelButton)
         add(true, QStringLiteral("actionCancel"), tr("Cancel"), [this] { close(); });
@@ -101,6 +151,22 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageModel> pages, const WindowOptio
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
+
+    // Tab goes round the page and the tool bar from left to right; the keys start on the page,
+    // where Home, End and the page keys turn the pages.
+    QWidget* page = m_view->findChild<QGraphicsView*>();
+    if (!page)
+        page = m_view;
+    QWidget* last = page;
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        if (w && (w->focusPolicy() & Qt::TabFocus)) {
+            setTabOrder(last, w);
+            last = w;
+        }
+    }
+    page->setFocus();
+
     m_view->updatePreview();
     updateStatus();
 }
@@ -151,6 +217,40 @@ bool PreviewWindow::find(const QString& text) {
         }
     }
     return false;
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The Find text box asks for keys of the window's commands that it has no use for: Ctrl+Home and
+    // Ctrl+End, which it then leaves unused, and where the system's keys are the X11 ones, Ctrl+E,
+    // a second End. There the commands have them, as anywhere else in the window; Home and End stay
+    // the box's, for its caret.
+    if (watched == m_search && event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (key != QKeySequence(Qt::Key_Home) && key != QKeySequence(Qt::Key_End) && isCommandKey(key))
+            return true; // not taken by the box: the window's shortcut runs
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool PreviewWindow::isCommandKey(const QKeySequence& key) const {
+    const QList<QAction*> commands = findChildren<QAction*>();
+    return std::any_of(commands.begin(), commands.end(),
+                       [&key](const QAction* a) { return a->shortcuts().contains(key); });
+}
+
+void PreviewWindow::focusSearch() {
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
+void PreviewWindow::findCommand() {
+    // With nothing to find, the keys go to the box to type it in.
+    if (m_search->text().isEmpty()) {
+        focusSearch();
+        return;
+    }
+    if (!find(m_search->text()))
+        MsgBox(tr("The text was not found."), mb::Information);
 }
 
 bool PreviewWindow::exportToPdf(const QString& path, QString& error) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QPrintDialog;
@@ -42,12 +43,21 @@ public:
     bool exportToPdf(const QString& path, QString& error);
     bool refresh(QString& error);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void paintRequested(QPrinter* printer);
     void updateStatus();
     void printWithDialog();
     void exportWithDialog();
     void pageSetup();
+    // Ctrl+F: the keys to the Find text box, its text chosen.
+    void focusSearch();
+    // Find, F3 and Enter in the box: the next page that holds the text, or a word that none does.
+    void findCommand();
+    // `key` runs one of the window's commands.
+    bool isCommandKey(const QKeySequence& key) const;
 
     std::shared_ptr<PageModel> m_pages;
     Refresh m_refresh;
