@@ -153,6 +153,33 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // A record opened from the lookup has the keys in First name with the name selected, however
+    // quickly the person types on: the letter typed with the Enter replaces the name.
+    void theFirstLetterReplacesTheName() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            for (int round = 0; round < 3; ++round) {
+                p.keys({QStringLiteral("Ctrl+F1")});
+                p.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
+                p.keys({QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("X")});
+                p.waitFor(QStringLiteral("the letter typed in the record window"), [&] {
+                    auto* first = controlOf<QLineEdit>(program, QStringLiteral("tbFirst"));
+                    return first && first->text() != QLatin1String("Eva");
+                });
+                p.settle();
+                const QString name = p.onScreen<QString>(
+                    [&] { return controlOf<QLineEdit>(program, QStringLiteral("tbFirst"))->text(); });
+                if (name != QLatin1String("X"))
+                    p.fail(QStringLiteral("First name held ") + name);
+                steps.closeWithoutSaving();
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // Shift+Tab from the record window's first box goes back to the control before it (round to the
     // window's last), as from every other box; Tab comes forward to the first box again.
     void shiftTabLeavesTheFirstBox() {

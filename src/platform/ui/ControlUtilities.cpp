@@ -535,13 +535,20 @@ void FocusFirstEntry(QWidget* window, Qt::FocusReason reason) {
     // A list without rows is no choice of the window's own (the toolkit gives a window's first
     // control the keys as it shows): nothing typed there goes anywhere.
     QWidget* entry = window->focusWidget();
-    if (!isEntry(entry, window) || isEmptyList(entry))
+    const bool anew = !isEntry(entry, window) || isEmptyList(entry);
+    if (anew)
         entry = FirstEntry(window);
     if (!entry)
         return;
     // The window's own choice is only remembered until its window is active: it is given now.
-    if (!entry->hasFocus())
+    if (!entry->hasFocus()) {
         entry->setFocus(reason);
+        // A box given the keys anew shows its text selected, as Tab gives it, also where its window
+        // gets the keys only later (it opened while a dialog was going): what is typed first replaces
+        // the text. The box the person was in keeps their caret and selection.
+        if (anew)
+            SelectText(entry);
+    }
     if (auto* view = qobject_cast<QAbstractItemView*>(entry))
         ChooseFirstRow(view);
 }

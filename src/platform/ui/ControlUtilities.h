@@ -117,7 +117,8 @@ void RevealControl(QWidget* control);
 QWidget* FirstEntry(QWidget* window);
 // Puts the focus on the window's (or page's) first entry field or list, unless the focus is on one
 // of its entries already (the window chose it; a list without rows does not count), for `reason` (a page
-// turned by a key gets it as a Tab gives it: a box shows its text selected). A list in focus without a
+// turned by a key gets it as a Tab gives it: a box shows its text selected). A box that gets the focus
+// anew shows its text selected, also while its window is not active yet. A list in focus without a
 // current row gets its first row (ChooseFirstRow).
 void FocusFirstEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason);
 // A list with rows and none current makes its first row current and chosen, so that the row it
