@@ -6,6 +6,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/TypingPlace.h"
 
 #include <QAbstractButton>
@@ -122,51 +123,6 @@ void setBackground(QWidget* control, const QColor& colour) {
     control->setPalette(palette);
 }
 
-// Runs SelectText when the box gets the focus. A mouse click places the caret after the focus
-// arrives, so after a click the selection is made once that click is done; after a key (Tab) it is
-// made at once, and not again: keys typed straight after must not be selected and typed over.
-class SelectOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* box = qobject_cast<QWidget*>(watched);
-        if (!box)
-            return false;
-        if (event->type() == QEvent::FocusOut) {
-            // The focus went to a frame that holds the box (a workspace window's title bar was
-            // pressed): when it comes back, the person is where they were.
-            QWidget* now = QApplication::focusWidget();
-            m_toHolder = now && now->isAncestorOf(box);
-            if (m_toHolder)
-                m_place = platform::TypingPlace::of(box);
-            return false;
-        }
-        if (event->type() != QEvent::FocusIn)
-            return false;
-        // The keys coming back after a question, a menu, another window or the window's own frame are
-        // no new visit: the box keeps the caret and the selection the person left.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (std::exchange(m_toHolder, false)) {
-            m_place.restore();
-            return false;
-        }
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
-        SelectText(box);
-        if (reason != Qt::MouseFocusReason)
-            return false;
-        QTimer::singleShot(0, box, [box = QPointer<QWidget>(box)] {
-            if (box && box->hasFocus())
-                SelectText(box);
-        });
-        return false;
-    }
-
-private:
-    bool m_toHolder = false;
-    platform::TypingPlace m_place;
-};
-
 } // namespace
 
 ControlKind KindOf(const QWidget* control) {
@@ -232,35 +188,6 @@ QWidget* ControlContainer(const QWidget* control, QWidget* window) {
             return w;
     }
     return window;
-}
-
-void SelectText(QWidget* control) {
-    passingOn(QStringLiteral("SelectText"), [&] {
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            // Selected from the end back to the start: the caret stands before the first
-            // character, so a text longer than the box shows its beginning, not its end.
-            const int length = int(edit->displayText().size());
-            edit->setSelection(length, -length);
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            if (combo->lineEdit())
-                SelectText(combo->lineEdit());
-        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-            if (plain->toPlainText().size() <= 5)
-                plain->selectAll();
-        } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
-            if (rich->toPlainText().size() <= 5)
-                rich->selectAll();
-        }
-    });
-}
-
-void SelectTextOnFocus(QWidget* box) {
-    if (!box)
-        return;
-    QWidget* target = box;
-    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
-        target = combo->lineEdit();
-    target->installEventFilter(new SelectOnFocus(target));
 }
 
 void ShowChosenPath(QLineEdit* box, const QString& path) {
@@ -663,16 +590,6 @@ QWidget* ActiveShownWindow() {
     while (window && !window->isVisible())
         window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     return window;
-}
-
-QString CaptionAsName(QString caption) {
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    caption.remove(QLatin1Char('&'));
-    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    caption = caption.trimmed();
-    while (caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    return caption.trimmed();
 }
 
 void FocusControl(QWidget* window, QWidget* control) {

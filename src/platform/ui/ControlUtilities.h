@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextBoxes.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -48,13 +50,6 @@ QList<QWidget*> WindowControls(QWidget* window);
 // The container of a control inside `window`: a frame, a tab control, or the window itself.
 QWidget* ControlContainer(const QWidget* control, QWidget* window);
 
-// Selects the whole entry of a text box, masked box, editable combo box or rich text box; a rich
-// text box holding more than 5 characters keeps its caret where the user put it. A one-line box
-// keeps its caret at the start, so that it shows the beginning of its text.
-void SelectText(QWidget* control);
-// Has `box` call SelectText each time it gets the focus (by key or by mouse); the keys coming back
-// to it after a question or another window keep what the person had selected.
-void SelectTextOnFocus(QWidget* box);
 // Upper-cases the box's text and puts the caret at its end.
 void UpperCaseText(QLineEdit* box);
 // Puts a path chosen in a file dialog into the box it fills and the keys there: the whole path,
@@ -151,6 +146,3 @@ bool IsWithin(const QWidget* control, const QWidget* widget);
 // counts as active (the window system tells a moment later where the keys went), the window it
 // stood over. nullptr when no window of the program is active.
 QWidget* ActiveShownWindow();
-// A control's caption as a name for a message: without its access-key marks ("&&" stays one "&")
-// and its closing colon.
-QString CaptionAsName(QString caption);

@@ -1,8 +1,8 @@
 #include "DatePicker.h"
 
 #include "Calendar.h"
-#include "ControlUtilities.h"
 #include "LeaveCheck.h"
+#include "TextBoxes.h"
 
 #include "platform/system/DialogService.h"
 #include "platform/system/Error.h"

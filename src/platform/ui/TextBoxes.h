@@ -41,3 +41,17 @@ TextBox TextBoxOf(QObject* object);
 QWidget* TextBoxTakingTyping(QWidget* widget);
 
 } // namespace platform
+
+// What a box shows as the person comes to it, and the name a field goes by (for every window).
+
+// Selects the whole entry of a text box, masked box, editable combo box or rich text box; a rich
+// text box holding more than 5 characters keeps its caret where the user put it. A one-line box
+// keeps its caret at the start, so that it shows the beginning of its text.
+void SelectText(QWidget* control);
+// Has `box` call SelectText each time it gets the focus (by key or by mouse); the keys coming back
+// to it after a question or another window keep what the person had selected.
+void SelectTextOnFocus(QWidget* box);
+
+// A control's caption as a name for a message: without its access-key marks ("&&" stays one "&")
+// and its closing colon.
+QString CaptionAsName(QString caption);
