@@ -5,6 +5,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/KeysBack.h"
+#include "platform/ui/OpeningKeys.h"
 #include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TextBoxes.h"
 #include "platform/ui/TypedAhead.h"
@@ -110,6 +111,17 @@ QModelIndex rowNamed(QWidget* modal, const QString& name) {
 // person does.
 void typeName(QWidget* modal, const QString& name, QString* entered = nullptr) {
     QLineEdit* box = nameBox(modal);
+    // "!name": the dialog taken first to the computer's place in its list of places, where no
+    // folder is shown.
+    if (name.startsWith(u'!')) {
+        auto* places = modal->findChild<QListView*>(QStringLiteral("sidebar"));
+        QVERIFY(places && places->model()->rowCount() > 0);
+        const QModelIndex computer = places->model()->index(0, 0);
+        QVERIFY(places->model()->data(computer, Qt::UserRole + 1).toUrl().path().isEmpty());
+        places->setCurrentIndex(computer);
+        typeName(modal, name.mid(1), entered);
+        return;
+    }
     if (name.startsWith(u'+')) {
         QWidget* keys = QApplication::focusWidget();
         QVERIFY(keys);
@@ -172,6 +184,7 @@ private slots:
     void theNameTypedIsTakenOrRefused_data();
     void theNameTypedIsTakenOrRefused();
     void aFileIsChosenInTheListByKeys();
+    void tabThroughTheListsChoosesNothing();
     void patternsAndHiddenFilesChangeWhatTheListShows();
     void aNewFolderIsMadeInTheFolderDialogAndChosen();
     void goingIntoANewFolderTheKeysAreInTheName();
@@ -193,6 +206,7 @@ void TestFileDialog::initTestCase() {
     installWidgetDialogs();
     installTypedAhead();
     installKeysBack();
+    installOpeningKeys();
     // The boxes as the program has them.
     installReadableBoxes();
 }
@@ -300,6 +314,16 @@ void TestFileDialog::theNameTypedIsTakenOrRefused_data() {
         << save << "" << pdf << ""
         << ""
         << "" << QStringList{"not yet/"} << QStringList{"There is no folder"} << false << "";
+    QTest::newRow("save: a name alone where no folder is shown is refused")
+        << save << "" << pdf << ""
+        << ""
+        << "" << QStringList{"!bare"} << QStringList{"No folder is shown here"} << false << "";
+    QTest::newRow("folder: none shown, none typed, is refused")
+        << folder << ""
+        << ""
+        << ""
+        << ""
+        << "" << QStringList{"!"} << QStringList{"No folder is shown here"} << false << "";
     QTest::newRow("save: a folder that is not there")
         << save << "" << pdf << ""
         << ""
@@ -457,6 +481,35 @@ void TestFileDialog::aFileIsChosenInTheListByKeys() {
     steps->clear();
     QCOMPARE(shown, (QStringList{"Sub folder", ".", "Sub folder", "Sub folder"}));
     QCOMPARE(result, root.filePath(QStringLiteral("Sub folder/inner.txt")));
+}
+
+// Tab passes the list of places and the list of files without choosing in them: the dialog stays in
+// its folder (the first place is the computer's, which shows none) and the name offered stays.
+void TestFileDialog::tabThroughTheListsChoosesNothing() {
+    QTemporaryDir dir;
+    touch(QDir(dir.path()).filePath(QStringLiteral("a.pdf")));
+    QStringList seen;
+    auto steps = std::make_shared<QList<ModalStep>>();
+    steps->append(
+        {[](QWidget* modal) { return isDialog(modal) && rowNamed(modal, QStringLiteral("a.pdf")).isValid(); },
+         [&](QWidget* modal) {
+             for (QWidget* list :
+                  {static_cast<QWidget*>(modal->findChild<QListView*>(QStringLiteral("sidebar"))),
+                   static_cast<QWidget*>(shownList(modal))}) {
+                 list->setFocus(Qt::TabFocusReason);
+                 seen << fileDialog(modal)->directory().absolutePath() + u'|' + nameBox(modal)->text();
+             }
+             QTest::keyClick(modal, Qt::Key_Escape);
+         }});
+    runModalSteps(steps);
+    FileRequest request;
+    request.purpose = QStringLiteral("tab keys");
+    request.start = QDir(dir.path()).filePath(QStringLiteral("Report.pdf"));
+    request.filter = QStringLiteral("PDF files (*.pdf)");
+    choose(FileDialog::Save, request);
+    steps->clear();
+    const QString stays = QDir(dir.path()).absolutePath() + QStringLiteral("|Report.pdf");
+    QCOMPARE(seen, (QStringList{stays, stays}));
 }
 
 // A pattern typed in the name is a kind of file to show, not a name; Ctrl+H shows the hidden files

@@ -34,6 +34,9 @@
 namespace platform {
 namespace {
 
+const QString NoFolderShown =
+    QStringLiteral("No folder is shown here: choose a folder first, or type the whole path with the name.");
+
 // The last choice of each purpose in this run: a file's folder, or the folder chosen. Kept in
 // memory only, so that the names of folders a person keeps records in are written nowhere.
 QHash<QString, QString>& lastPlaces() {
@@ -486,6 +489,16 @@ void FileDialog::accept() {
     }
     const QString folder = directory().absolutePath();
     const QString typed = edit->text();
+    // The computer's place in the list of places shows no folder, where the toolkit names the one the
+    // program runs in: a name without its folder is refused there, never taken as one of the
+    // program's own files.
+    const bool folderShown = directory().path() != QLatin1String(".");
+    const bool wholePath =
+        QDir::isAbsolutePath(typed) || typed == u"~" || typed.startsWith(QStringLiteral("~/"));
+    if (!folderShown && !wholePath && (!typed.isEmpty() || (m_kind == Folder && pickedFolder().isEmpty()))) {
+        takeUnlessRefused(Verdict{typed, NoFolderShown, false});
+        return;
+    }
     if (typed.isEmpty()) {
         // No name: the folder picked in the list (a new folder just named), else the one shown.
         if (m_kind == Folder) {

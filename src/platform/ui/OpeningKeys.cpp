@@ -92,9 +92,10 @@ protected:
                 break;
             }
             auto* view = qobject_cast<QAbstractItemView*>(watched);
-            // A drop-down's list and a click keep their own choice.
+            // A drop-down's list, a click and the toolkit's dialogs keep their own choice (a row
+            // chosen in a file dialog's list of places goes there).
             if (view && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason &&
-                view->window()->windowType() != Qt::Popup)
+                view->window()->windowType() != Qt::Popup && !toolkitDialog(view->window()))
                 ChooseFirstRow(view);
             break;
         }

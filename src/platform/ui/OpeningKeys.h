@@ -22,7 +22,8 @@ namespace platform {
 // - A list that gets the keys, by the keyboard or from the program, while it has rows and none is
 //   current makes its first row current and chosen: the row it shows as current is the one its
 //   commands act on. Where choosing several rows is what the list is for, the row is only marked.
-//   A click chooses its own row.
+//   A click chooses its own row; the toolkit's dialogs (a file dialog's places and files) choose
+//   their own.
 void installOpeningKeys();
 
 } // namespace platform
