@@ -1177,10 +1177,12 @@ void TestMainWindow::dialogsOfTheMenusOpenReadyForTheKeys() {
         QVERIFY(waitForKeysOn(chooser));
         QTest::keyClick(chooser, Qt::Key_M, Qt::AltModifier);
         QTRY_VERIFY(!maintained.isEmpty());
-        // Escape closes the chooser, from its list.
+        // Escape closes the chooser, from its list: at once, or, typed right after the maintenance
+        // window went, on the turn of the event loop after it, as a key waits then.
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        escapeClosed = !chooser->isVisible();
+        QTRY_VERIFY(!chooser->isVisible());
+        escapeClosed = true;
     });
     action(&main, QStringLiteral("mnuSetupCodeTables"))->trigger();
     QCOMPARE(current, QStringLiteral("Allergy"));
