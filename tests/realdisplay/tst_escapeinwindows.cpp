@@ -1,7 +1,7 @@
-// Escape on an open list or calendar in each window of the program that the main window opens,
-// pressed on a real keyboard through the window system: a real key asks the window's shortcuts (its
-// Escape that closes it) before the pop-up or the control sees it, which the offscreen tests,
-// sending keys straight to a widget, never do.
+// Escape on an open list or calendar, and Tab and Shift+Tab round a window, in each window of the
+// program that the main window opens, pressed on a real keyboard through the window system: a real
+// key asks the window's shortcuts (its Escape that closes it) before the pop-up or the control sees
+// it, which the offscreen tests, sending keys straight to a widget, never do.
 
 #include "RealProgram.h"
 
@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -171,6 +172,29 @@ struct Windows {
     }
 };
 
+// Where the keys rest after a Tab or Shift+Tab from `from`: the control they moved to, once they stay
+// there a moment (a control may hand them on as they arrive). nullptr when they went nowhere; the
+// script fails when they never left `from`.
+QWidget* keysMovedFrom(Person& person, QWidget* from, const QString& key) {
+    QWidget* now = from;
+    person.waitFor(key + QStringLiteral(" to leave ") +
+                       person.onScreen<QString>([from] { return nameOf(from); }),
+                   [&now, from] {
+                       now = QApplication::focusWidget();
+                       return now != from;
+                   });
+    const QDeadlineTimer restless(5000);
+    for (;;) {
+        person.pause(40);
+        QWidget* again = person.onScreen<QWidget*>([] { return QApplication::focusWidget(); });
+        if (again == now)
+            return now;
+        if (restless.hasExpired())
+            person.fail(key + QStringLiteral(": the keys never came to rest"));
+        now = again;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Window)
@@ -316,6 +340,80 @@ private slots:
             });
             if (!after.isEmpty())
                 p.fail(after);
+            windows.closeModalWindows();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // Tab round a window from its first entry, by real keys: every stop is a control of that window
+    // (never the main window's other windows, never nowhere), every press moves the keys, and the
+    // round comes back to the first entry; Shift+Tab goes round the same controls in exactly the
+    // reverse order.
+    void tabGoesRoundTheWindowAndShiftTabBack_data() {
+        QTest::addColumn<Window>("window");
+        QTest::newRow("record window, first page") << Window::Record;
+        QTest::newRow("Attachments") << Window::Attachments;
+        QTest::newRow("General Contacts") << Window::Contacts;
+        QTest::newRow("to-do list") << Window::ToDoList;
+        QTest::newRow("to-do editor") << Window::ToDoEditor;
+        QTest::newRow("code table") << Window::CodeTable;
+        QTest::newRow("Preferences") << Window::Preferences;
+    }
+    void tabGoesRoundTheWindowAndShiftTabBack() {
+        QFETCH(Window, window);
+        constexpr int MostStops = 80;
+        Program program;
+        Person person;
+        Windows windows{person, program};
+        const QString failure = person.act([&](Person& p) {
+            windows.open(window, records::TabPersonalInformation);
+            QWidget* first = p.onScreen<QWidget*>([] { return QApplication::focusWidget(); });
+            const auto names = [&p](const QList<QWidget*>& controls) {
+                return p.onScreen<QString>([&controls] {
+                    QStringList all;
+                    for (const QWidget* w : controls)
+                        all.append(nameOf(w));
+                    return all.join(QStringLiteral(", "));
+                });
+            };
+            // A stop of the round: a control of the window, which is still in front.
+            const auto checkStop = [&](QWidget* stop, const QString& key, const QList<QWidget*>& before) {
+                const QString wrong = p.onScreen<QString>([&] {
+                    QWidget* form = windowInFront(program, window);
+                    if (!form)
+                        return QStringLiteral("the window lost the keys to ") +
+                               nameOf(QApplication::focusWidget());
+                    if (!stop || !form->isAncestorOf(stop))
+                        return QStringLiteral("the keys went to ") + nameOf(stop) +
+                               QStringLiteral(", outside the window");
+                    return QString();
+                });
+                if (!wrong.isEmpty())
+                    p.fail(QStringLiteral("%1 after %2: %3").arg(key, names(before), wrong));
+            };
+
+            QList<QWidget*> round{first};
+            for (;;) {
+                p.keys({QStringLiteral("Tab")});
+                QWidget* stop = keysMovedFrom(p, round.last(), QStringLiteral("Tab"));
+                checkStop(stop, QStringLiteral("Tab"), round);
+                if (stop == first)
+                    break;
+                if (round.contains(stop) || round.size() >= MostStops)
+                    p.fail(QStringLiteral("Tab never came back to the first control: ") +
+                           names(round << stop));
+                round.append(stop);
+            }
+            QList<QWidget*> back{first};
+            for (qsizetype i = 1; i <= round.size(); ++i) {
+                p.keys({QStringLiteral("Shift+Tab")});
+                QWidget* stop = keysMovedFrom(p, back.last(), QStringLiteral("Shift+Tab"));
+                checkStop(stop, QStringLiteral("Shift+Tab"), back);
+                back.append(stop);
+                if (stop != round.at(round.size() - i))
+                    p.fail(QStringLiteral("Shift+Tab is not Tab backwards: Tab went %1; Shift+Tab went %2")
+                               .arg(names(round), names(back)));
+            }
             windows.closeModalWindows();
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
