@@ -210,6 +210,8 @@ private slots:
     void webLinksAndHelp();
     void unknownTags();
     void windowMenuListsAndArranges();
+    void aClosingWindowHandsTheKeysBack_data();
+    void aClosingWindowHandsTheKeysBack();
     void usersMenu();
     void selectUserToEditOpensTheChosenAccount();
     void theLookupForARecordsPersonStartsOnThatPerson_data();
@@ -1018,6 +1020,52 @@ void TestMainWindow::windowMenuListsAndArranges() {
     QCOMPARE(children.at(1)->y(), areaHeight / 2);
     action(&main, QStringLiteral("mnuWindowCascade"))->trigger();
     QVERIFY(children.at(1)->y() > children.at(0)->y());
+    main.UnloadFromCode();
+}
+
+void TestMainWindow::aClosingWindowHandsTheKeysBack_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("its own close") << false;
+}
+
+// Three windows, the person working in the second, which opens the print chooser: the chooser,
+// closed, hands the keys back to the second window, not to the first one made. The Window menu and
+// its Cascade keep the order the windows were made in.
+void TestMainWindow::aClosingWindowHandsTheKeysBack() {
+    QFETCH(bool, escape);
+    ProgramFolder program;
+    RecordedOpeners openers;
+    forMDIMain main(session(), openers.table);
+    main.resize(1000, 800);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    session().CurrentPeopleID = 3;
+    main.ButtonAccessRecord(true, false, false);
+    main.ButtonAccessRecord(true, false, false);
+    main.ButtonContacts();
+    const QList<QMdiSubWindow*> made = main.mdiArea()->subWindowList();
+    QCOMPARE(made.size(), 3);
+    QMdiSubWindow* working = made.at(1);
+    main.mdiArea()->setActiveSubWindow(working);
+
+    QVERIFY(main.printForms(3));
+    QMdiSubWindow* chooser = main.mdiArea()->activeSubWindow();
+    QCOMPARE(chooser->widget(), openers.printChooser.data());
+    if (escape) {
+        QVERIFY(chooser->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        chooser->close();
+    }
+    QTRY_VERIFY(!openers.printChooser);
+    QCOMPARE(main.mdiArea()->activeSubWindow(), working);
+    QVERIFY(working->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(main.mdiArea()->subWindowList(), made);
+    action(&main, QStringLiteral("mnuWindowCascade"))->trigger();
+    QCOMPARE(made.at(0)->pos(), QPoint(0, 0));
+    QVERIFY(made.at(0)->y() < made.at(1)->y() && made.at(1)->y() < made.at(2)->y());
     main.UnloadFromCode();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/Twips.h"
+#include "printing/PrintingWindows.h"
+#include "printing/forPrint.h"
 #include "records/RecordWindows.h"
 #include "records/forRecords.h"
 #include "services/Preferences.h"
@@ -27,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using platform::CrLf;
 using platform::db::Connection;
@@ -137,6 +141,8 @@ private slots:
     void activationMakesThePersonCurrent();
     void entryPointsOpenRecordWindows();
     void twoWindowsKeepEachOthersChanges();
+    void printedEntryStaysOnShow_data();
+    void printedEntryStaysOnShow();
     void sameFieldChangedInTwoWindowsAsks();
     void personRemovedInAnotherWindowStaysRemoved();
     void personOpenedWhileRemovedLivesAgainOnlyWhenAsked();
@@ -981,6 +987,83 @@ void TestRecordWindow::twoWindowsKeepEachOthersChanges() {
     QTRY_VERIFY(a.w.isNull());
     QCOMPARE(text("Select Weight || ' ' || Height From People Where ID = ?", {id}),
              QStringLiteral("180 6ft"));
+}
+
+void TestRecordWindow::printedEntryStaysOnShow_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("chooser closed by Escape") << true;
+    QTest::newRow("chooser closed by its Close button") << false;
+}
+
+// Two windows on one person in the workspace, as when the previous case opened at log-in and the
+// person was then chosen again: a middle name typed in the second and printed. The print chooser,
+// closed, leaves the person in the window typed in, which shows the name as saved; saving either
+// window again keeps it.
+void TestRecordWindow::printedEntryStaysOnShow() {
+    QFETCH(bool, escape);
+    LoggedIn env;
+    const int id = addPerson(QStringLiteral("Eva"), QStringLiteral("Stone"));
+    WindowOpeners openers;
+    openers.records = [](Session& session, Workspace& workspace, int peopleID) {
+        return OpenRecordWindow(session, workspace, peopleID, testsupport::windowSections());
+    };
+    auto chooser = std::make_shared<PrintChooserWindow>();
+    openers.printForms = [chooser](Session& session, int peopleID) {
+        return chooser->openForms(session, peopleID);
+    };
+    forMDIMain main(session(), openers);
+    main.resize(1200, 900);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    session().CurrentPeopleID = id;
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    main.tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Previous"));
+    const QList<QMdiSubWindow*> windows = main.mdiArea()->subWindowList();
+    QCOMPARE(windows.size(), 2);
+    QWidget* first = windows.at(0)->widget();
+    QWidget* typedIn = windows.at(1)->widget();
+    const auto middleIn = [](QWidget* window) { return control<QLineEdit>(window, "tbMiddle"); };
+    const auto middleStored = [id] { return text("Select MiddleName From People Where ID = ?", {id}); };
+
+    typeInto(middleIn(typedIn), QStringLiteral("Marie"));
+    control<QPushButton>(typedIn, "comPrint")->click();
+    QMdiSubWindow* printing = main.mdiArea()->activeSubWindow();
+    QVERIFY(printing && qobject_cast<forPrint*>(printing->widget()));
+    QCOMPARE(middleStored(), QStringLiteral("Marie"));
+    if (escape) {
+        QVERIFY(printing->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        control<QPushButton>(printing->widget(), "comClose")->click();
+    }
+    QTRY_VERIFY(!chooser->ifOpen());
+    QCOMPARE(main.mdiArea()->subWindowList(), windows);
+
+    // In front, with the keys: the window typed in, showing what is stored.
+    QWidget* shown = main.mdiArea()->activeSubWindow()->widget();
+    QCOMPARE(middleIn(shown)->text(), QStringLiteral("Marie"));
+    QCOMPARE(shown, typedIn);
+    QVERIFY(typedIn->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(middleStored(), QStringLiteral("Marie"));
+
+    // Saved again, from that window and from the other one, which left the name alone: the name
+    // stays, and the other one shows it too.
+    control<QPushButton>(typedIn, "comSave")->click();
+    QCOMPARE(middleStored(), QStringLiteral("Marie"));
+    QCOMPARE(middleIn(first)->text(), QString());
+    control<QPushButton>(first, "comSave")->click();
+    QCOMPARE(middleStored(), QStringLiteral("Marie"));
+    QCOMPARE(middleIn(first)->text(), QStringLiteral("Marie"));
+    QVERIFY2(env.boxes().shown.isEmpty(), qPrintable(env.boxes().texts().join('|')));
+
+    // Closed from its frame, Yes to saving: the same.
+    env.boxes().answers.enqueue(mb::IdYes);
+    windows.at(0)->close();
+    QCOMPARE(env.boxes().texts(), QStringList{QStringLiteral("Save Any Pending Changes?")});
+    QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(middleStored(), QStringLiteral("Marie"));
+    main.UnloadFromCode();
 }
 
 // Two windows change the same field: the second save asks, naming the field and both values, and
