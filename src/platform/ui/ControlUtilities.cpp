@@ -395,23 +395,6 @@ void ResetTabsTo0(QWidget* window) {
     });
 }
 
-void RevealControl(QWidget* control) {
-    QList<QPair<QWidget*, QWidget*>> pages; // (page, the stack or tab control that shows it)
-    for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (!stack)
-            continue;
-        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
-        pages.prepend({w, tabs ? static_cast<QWidget*>(tabs) : static_cast<QWidget*>(stack)});
-    }
-    for (const auto& [page, holder] : pages) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(holder))
-            tabs->setCurrentWidget(page);
-        else
-            static_cast<QStackedWidget*>(holder)->setCurrentWidget(page);
-    }
-}
-
 namespace {
 
 // A control the person types into or chooses from, inside `window` and usable there.
@@ -501,18 +484,6 @@ bool CloseWindowFrame(QWidget* window) {
     return window->close();
 }
 
-bool BlockedByModal(const QWidget* widget) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (!widget || !modal)
-        return false;
-    // A window opened from the modal one (its own pop-up, a box it asks) is not blocked by it.
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == modal)
-            return false;
-    }
-    return true;
-}
-
 namespace {
 
 // Waits, for WhenNotBlocked, until the modal window in the way has gone.
@@ -564,25 +535,10 @@ private:
 
 } // namespace
 
-void TellKeysArrived(QWidget* control, Qt::FocusReason reason) {
-    if (!control || control->window()->focusWidget() != control || QApplication::focusWidget() == control)
-        return;
-    QFocusEvent arrived(QEvent::FocusIn, reason);
-    QApplication::sendEvent(control, &arrived);
-}
-
 void WhenNotBlocked(QWidget* window, std::function<void()> act) {
     if (!window || !act)
         return;
     (new WaitForModal(window, std::move(act)))->tryNow();
-}
-
-bool IsWithin(const QWidget* control, const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == control)
-            return true;
-    }
-    return false;
 }
 
 QWidget* ActiveShownWindow() {

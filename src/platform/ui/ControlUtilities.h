@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Reach.h"
 #include "TextBoxes.h"
 
 #include <QList>
@@ -104,8 +105,6 @@ void ResetDTPControls(QWidget* window);
 void ResetTabsTo0(QWidget* window);
 // Restores the window when it is minimised and gives the control the focus; never fails.
 void FocusControl(QWidget* window, QWidget* control);
-// Brings forward every tab page (or stacked page) that holds the control, outermost first.
-void RevealControl(QWidget* control);
 // The window's first entry field or list in its tab order (buttons and tab strips are passed over,
 // and a list without rows when an entry follows it); in a window of settings alone, its first
 // check box or option; nullptr when there is none.
@@ -124,24 +123,12 @@ void ChooseFirstRow(QAbstractItemView* view);
 // window leaves the workspace and the Window menu; elsewhere the window itself. The window may
 // refuse (an unfinished entry): false then.
 bool CloseWindowFrame(QWidget* window);
-// Whether a modal window that `widget` is not part of is up, so that a person could not reach it
-// now: what the program makes again of a person's click or keys never goes to such a control.
-bool BlockedByModal(const QWidget* widget);
 // Runs `act` once no modal window keeps the person from `window`: at once when none does. Else the
 // modal window that does, which waits for an answer, is brought forward, and `act` runs when it
 // has gone, and every one that came over the window meanwhile; nothing runs when `window` goes
 // first. A window opened from outside (the alert window's go-to) so opens where the person can use
 // it, never underneath a dialog.
 void WhenNotBlocked(QWidget* window, std::function<void()> act);
-// Tells `control`, which has the keys of its window, that they came by `reason` when its window
-// does not have them yet itself (a question over it has just gone, and the window system hands
-// them back a moment later), as an active window tells it at once: a box reached by Tab or an
-// access key shows its text selected, so that what is typed next replaces it. Nothing when the
-// window has the keys.
-void TellKeysArrived(QWidget* control, Qt::FocusReason reason);
-// Whether `widget` is `control` or part of it: one of its children, or of its own pop-ups (a
-// drop-down's list, a date's calendar, a context menu), which are windows of their own.
-bool IsWithin(const QWidget* control, const QWidget* widget);
 // The window the person is in: the active one, or, while a box that has just been answered still
 // counts as active (the window system tells a moment later where the keys went), the window it
 // stood over. nullptr when no window of the program is active.

@@ -1,7 +1,7 @@
 #include "LeaveCheck.h"
 
-#include "ControlUtilities.h"
 #include "InputRulePlaces.h"
+#include "Reach.h"
 #include "TypedAhead.h"
 
 #include <QAbstractButton>
