@@ -7,6 +7,7 @@
 #include "platform/ui/KeysBack.h"
 #include "platform/ui/TextBoxes.h"
 #include "platform/ui/TypedAhead.h"
+#include "support/TextPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,16 +42,7 @@ namespace {
 const FontSpec Font{QStringLiteral("DejaVu Sans"), 9, false, false};
 
 std::shared_ptr<PageModel> onePage(const QString& text) {
-    auto model = std::make_shared<PageModel>();
-    PageItem item;
-    item.kind = PageItem::Text;
-    item.font = Font;
-    item.lines = QStringList{text};
-    item.offsets = {0};
-    item.lineHeight = TextMeasure::instance().lineHeight(Font);
-    item.rect = QRectF(36, 36, 540, item.lineHeight);
-    model->pages.append(Page{{item}});
-    return model;
+    return testsupport::textPages({text});
 }
 
 QString pdfText(const QString& path) {

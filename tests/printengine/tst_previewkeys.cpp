@@ -5,6 +5,7 @@
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/system/DialogService.h"
 #include "platform/ui/InputRules.h"
+#include "support/TextPages.h"
 
 #include "TestSupport.h"
 
@@ -29,23 +30,8 @@ using namespace platform::printengine;
 
 namespace {
 
-const FontSpec Font{QStringLiteral("DejaVu Sans"), 9, false, false};
-
-// Pages that say "Page 1", "Page 2", ...; the last also holds the word "needle".
 std::shared_ptr<PageModel> pages(int count) {
-    auto model = std::make_shared<PageModel>();
-    for (int p = 1; p <= count; ++p) {
-        PageItem item;
-        item.kind = PageItem::Text;
-        item.font = Font;
-        item.lines = QStringList{QStringLiteral("Page %1").arg(p) +
-                                 (p == count ? QStringLiteral(" needle") : QString())};
-        item.offsets = {0};
-        item.lineHeight = TextMeasure::instance().lineHeight(Font);
-        item.rect = QRectF(36, 36, 540, item.lineHeight);
-        model->pages.append(Page{{item}});
-    }
-    return model;
+    return testsupport::numberedPages(count);
 }
 
 // Closes every modal window that shows while this lives, and keeps the kind of each.
