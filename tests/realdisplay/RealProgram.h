@@ -105,6 +105,11 @@ inline QPoint centreOf(const QWidget* control) {
     return control ? control->mapToGlobal(control->rect().center()) : QPoint();
 }
 
+// The place of a drop-down list's arrow, where the person clicks to open it.
+inline QPoint arrowOf(const QComboBox* box) {
+    return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
+}
+
 // The person's steps that come back in every test.
 struct Steps {
     Person& person;

@@ -81,11 +81,6 @@ QString textOf(const QWidget* box) {
     return {};
 }
 
-// The place of a drop-down list's arrow.
-QPoint arrowOf(const QComboBox* box) {
-    return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
-}
-
 // The person's way to each window, and out of the modal ones.
 struct Windows {
     Person& person;

@@ -26,11 +26,6 @@ forPrint* chooserInFront(const Program& program) {
                                                                                                   : nullptr;
 }
 
-// The place of a drop-down list's arrow.
-QPoint arrowOf(const QComboBox* box) {
-    return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
-}
-
 } // namespace
 
 class TestKeysInWindows : public QObject {
