@@ -6,8 +6,6 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/TabRows.h"
-#include "platform/ui/TextBoxes.h"
-#include "platform/ui/TypingPlace.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,7 +17,6 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -31,7 +28,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
