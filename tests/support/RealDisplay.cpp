@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -65,15 +66,77 @@ RealDisplay::RealDisplay() {
     m_display = QStringLiteral(":") + QString::fromLatin1(number);
     qputenv("DISPLAY", m_display.toLatin1());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    // No window manager, no desktop: the program alone on the server.
     qunsetenv("WAYLAND_DISPLAY");
+    m_wantsManager = qgetenv("KV_WINDOW_MANAGER") == "openbox";
+    if (m_wantsManager && !startManager())
+        qWarning("the window manager (openbox) did not start on %s", qPrintable(m_display));
+}
+
+namespace {
+
+// Whether a window manager that follows the desktop's conventions runs on the display: it names its
+// own window on the root window.
+bool managerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       type == XA_WINDOW && items == 1;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+} // namespace
+
+bool RealDisplay::startManager() {
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        // The system's own settings, whatever the user running the tests keeps.
+        execlp("openbox", "openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        return false;
+    m_managerPid = pid;
+    Display* display = XOpenDisplay(m_display.toLatin1().constData());
+    if (!display)
+        return false;
+    // The program starts once the manager looks after the screen.
+    const QDeadlineTimer deadline(20000);
+    bool runs = false;
+    while (!(runs = managerRuns(display)) && !deadline.hasExpired() && waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    XCloseDisplay(display);
+    if (!runs)
+        m_managerPid = 0;
+    return runs;
+}
+
+bool RealDisplay::managed() {
+    return qgetenv("KV_WINDOW_MANAGER") == "openbox";
 }
 
 RealDisplay::~RealDisplay() {
-    if (m_pid <= 0)
-        return;
-    kill(pid_t(m_pid), SIGTERM);
-    waitpid(pid_t(m_pid), nullptr, 0);
+    for (const long pid : {m_managerPid, m_pid}) {
+        if (pid <= 0)
+            continue;
+        kill(pid_t(pid), SIGTERM);
+        waitpid(pid_t(pid), nullptr, 0);
+    }
 }
 
 namespace {
@@ -101,26 +164,39 @@ struct Person::Keyboard {
         XFlush(display);
     }
 
-    // A named key ("Alt+Y", "Return"): the modifiers go down, the key is pressed, all come up.
-    void named(const QString& stroke) const {
-        QStringList parts = stroke.split(QLatin1Char('+'));
+    // A named key ("Alt+Y", "Return"): its modifiers and the key itself.
+    struct Stroke {
+        QList<KeyCode> modifiers;
+        KeyCode key = 0;
+    };
+    Stroke stroke(const QString& named) const {
+        QStringList parts = named.split(QLatin1Char('+'));
         const QString last = parts.takeLast();
-        QList<KeyCode> held;
+        Stroke stroke;
         for (const QString& modifier : parts) {
             const KeySym sym = modifier == QLatin1String("Alt")     ? XK_Alt_L
                                : modifier == QLatin1String("Ctrl")  ? XK_Control_L
                                : modifier == QLatin1String("Shift") ? XK_Shift_L
                                                                     : NoSymbol;
             if (sym != NoSymbol)
-                held.append(code(sym));
+                stroke.modifiers.append(code(sym));
         }
         const QByteArray name = last.size() == 1 ? last.toLower().toLatin1() : last.toLatin1();
-        const KeyCode key = code(XStringToKeysym(name.constData()));
-        for (const KeyCode modifier : held)
+        stroke.key = code(XStringToKeysym(name.constData()));
+        return stroke;
+    }
+
+    // The modifiers go down, the key is pressed (and held `heldMs`, repeating as a keyboard does),
+    // all come up.
+    void named(const QString& named, int heldMs = 0) const {
+        const Stroke keys = stroke(named);
+        for (const KeyCode modifier : keys.modifiers)
             press(modifier, true);
-        press(key, true);
-        press(key, false);
-        for (auto it = held.crbegin(); it != held.crend(); ++it)
+        press(keys.key, true);
+        if (heldMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+        press(keys.key, false);
+        for (auto it = keys.modifiers.crbegin(); it != keys.modifiers.crend(); ++it)
             press(*it, false);
     }
 
@@ -225,19 +301,21 @@ QString Person::act(const std::function<void(Person&)>& script, int timeoutMs) {
         finished = true;
     });
     if (!QTest::qWaitFor([&] { return finished.load(); }, timeoutMs)) {
+        // The script's next look at the screen or stroke ends it. Its thread uses what lives here
+        // (and the test's own objects), so it is waited for: the looks are answered meanwhile.
         m_stop = true;
-        // The script's next look at the screen ends it.
-        if (!QTest::qWaitFor([&] { return finished.load(); }, 60000))
-            qWarning("the person never stopped");
-        if (failure.isEmpty())
+        const QDeadlineTimer deadline(120000);
+        while (!finished.load()) {
+            if (deadline.hasExpired()) {
+                qCritical("the person never stopped: %s", qPrintable(failure));
+                std::abort();
+            }
+            QTest::qWait(20);
+        }
+        if (failure.isEmpty() || failure.startsWith(QLatin1String("stopped")))
             failure = QStringLiteral("the person was still at it after %1 ms").arg(timeoutMs);
     }
-    if (acting.joinable()) {
-        if (finished)
-            acting.join();
-        else
-            acting.detach(); // stuck in a look the program never answered; the test fails anyway
-    }
+    acting.join();
     return failure;
 }
 
@@ -251,6 +329,12 @@ void Person::keys(const QStringList& strokes, int paceMs) {
             m_keyboard->named(stroke);
         pause(paceMs);
     }
+}
+
+void Person::hold(const QString& stroke, int ms) {
+    if (m_stop)
+        fail(QStringLiteral("stopped"));
+    m_keyboard->named(stroke, ms);
 }
 
 void Person::type(const QString& text, int paceMs) {

@@ -2,8 +2,9 @@
 
 // A real X display for the tests that need the window system itself (activation, the keys handed
 // between windows, shortcuts asked before a key goes to its widget): an Xvfb server of the test's
-// own, without a window manager, and a person at it who presses real keys and buttons through the
-// server (XTest), at their own pace on a thread of their own, whatever the program is doing.
+// own, with a window manager (openbox) when KV_WINDOW_MANAGER=openbox and without one otherwise, and
+// a person at it who presses real keys and buttons through the server (XTest), at their own pace on
+// a thread of their own, whatever the program is doing.
 
 #include <QMetaObject>
 #include <QObject>
@@ -18,7 +19,9 @@
 namespace testsupport {
 
 // Starts an Xvfb server on a free display and points the toolkit at it (QT_QPA_PLATFORM=xcb,
-// DISPLAY); made before the application object. The server goes with it.
+// DISPLAY); made before the application object. With KV_WINDOW_MANAGER=openbox in the environment,
+// openbox manages the windows of the server, as on a person's desktop, before the program starts.
+// The server and its window manager go with it.
 class RealDisplay {
 public:
     RealDisplay();
@@ -26,10 +29,18 @@ public:
     RealDisplay(const RealDisplay&) = delete;
     RealDisplay& operator=(const RealDisplay&) = delete;
 
-    bool started() const { return m_pid > 0 && !m_display.isEmpty(); }
+    bool started() const {
+        return m_pid > 0 && !m_display.isEmpty() && (!m_wantsManager || m_managerPid > 0);
+    }
+    // Whether a window manager runs on the display.
+    static bool managed();
 
 private:
+    bool startManager();
+
     long m_pid = 0;
+    long m_managerPid = 0;
+    bool m_wantsManager = false;
     QString m_display;
 };
 
@@ -55,6 +66,8 @@ public:
     // modifiers held: "Alt+Y", "Ctrl+F1", "Return", "Tab", "Shift+Tab", "Escape", "Down".
     void keys(const QStringList& strokes, int paceMs = 10);
     void type(const QString& text, int paceMs = 10);
+    // A named key held down `ms` long, so that the keyboard repeats it, then let go.
+    void hold(const QString& stroke, int ms);
     // The pointer moved to a place on the screen, and a press and release of the first button there.
     void click(QPoint global);
     void pause(int ms);
