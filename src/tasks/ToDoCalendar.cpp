@@ -1,5 +1,7 @@
 #include "ToDoCalendar.h"
 
+#include "platform/ui/ToolkitInternals.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -12,7 +14,7 @@
 
 ToDoCalendar::ToDoCalendar(QWidget* parent) : platform::Calendar(parent) {
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_view = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    m_view = platform::toolkit::calendarDays(this);
     Q_ASSERT(m_view);
     m_view->viewport()->installEventFilter(this);
     m_view->viewport()->setAcceptDrops(true);

@@ -1,6 +1,6 @@
 #include "Calendar.h"
 
-#include <QKeyEvent>
+#include "ToolkitInternals.h"
 
 namespace platform {
 
@@ -11,16 +11,7 @@ Calendar::~Calendar() {
 }
 
 void Calendar::closeTypedDate() {
-    // The typed date is kept by Qt's helper that watches the keys of the day view. Handed an Escape
-    // straight, that helper gives the typed date up and leaves everything else alone; sent through
-    // the application, the key would also reach the program's own filters and, unused, the window.
-    auto* view = findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"), Qt::FindDirectChildrenOnly);
-    if (!view)
-        return;
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    for (QObject* child : children())
-        if (child->inherits("QCalendarTextNavigator"))
-            child->eventFilter(view, &escape);
+    toolkit::dropTypedDate(this);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "ToolkitInternals.h"
+
 #include "ControlUtilities.h"
 #include "ModalDialog.h"
 #include "TextBoxes.h"
@@ -324,15 +326,16 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
                 });
     }
     // The name of the folder made is given (or left) by the person: Enter, Escape or a click away.
-    for (auto* view : findChildren<QAbstractItemView*>()) {
-        if (view->objectName() == u"listView" || view->objectName() == u"treeView")
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(toolkit::fileList(this)),
+                                    static_cast<QAbstractItemView*>(toolkit::fileDetails(this))}) {
+        if (view)
             connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
                     [this] { m_naming = false; });
     }
     // Going into the folder just made, the keys go to the name box: there is nothing in the list
     // to choose, and the name of the file (or of a folder in it) is typed next. The name there is
     // chosen whole, as when the dialog opens: what is typed replaces it, Enter takes it.
-    if (auto* newFolder = findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
+    if (QToolButton* newFolder = toolkit::newFolderButton(this)) {
         connect(newFolder, &QToolButton::clicked, this, [this] {
             QAbstractItemView* view = shownView();
             if (!view)
@@ -351,14 +354,14 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
         }
     });
     // Hidden files are shown and hidden again by Ctrl+H, as in the desktop's file dialogs.
-    if (auto* hidden = findChild<QAction*>(QStringLiteral("qt_show_hidden_action"))) {
+    if (QAction* hidden = toolkit::showHiddenFilesAction(this)) {
         hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
         hidden->setShortcutContext(Qt::WindowShortcut);
         addAction(hidden);
     }
     // Room for a folder of files: the size, the kind ("PDF document") and the date show whole, the
     // name takes the rest.
-    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    if (QTreeView* details = toolkit::fileDetails(this)) {
         QHeaderView* header = details->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -369,7 +372,7 @@ FileDialog::FileDialog(QWidget* parent, Kind kind, const FileRequest& request, c
     const int em = metrics.horizontalAdvance(u'M');
     resize(size().expandedTo(QSize(72 * em, 30 * metrics.height())));
     // The places show their names whole.
-    if (auto* split = findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2) {
+    if (QSplitter* split = toolkit::fileSplitter(this); split && split->count() == 2) {
         const int places = 12 * em;
         if (const QList<int> sizes = split->sizes(); sizes.value(0) < places)
             split->setSizes({places, qMax(places, width() - places)});
@@ -404,11 +407,11 @@ QString FileDialog::chosen() const {
 }
 
 QLineEdit* FileDialog::nameBox() const {
-    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return toolkit::fileNameBox(this);
 }
 
 QPushButton* FileDialog::acceptButton() const {
-    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QDialogButtonBox* buttons = toolkit::fileButtons(this);
     return buttons ? buttons->button(m_kind == Save ? QDialogButtonBox::Save : QDialogButtonBox::Open)
                    : nullptr;
 }
@@ -429,7 +432,7 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void FileDialog::chooseInList(const QString& path) {
     auto* files = findChild<QFileSystemModel*>();
-    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    QListView* list = toolkit::fileList(this);
     if (!files || !list || !list->selectionModel())
         return;
     const QModelIndex row = files->index(path);
@@ -440,14 +443,14 @@ void FileDialog::chooseInList(const QString& path) {
 }
 
 QAbstractItemView* FileDialog::shownView() const {
-    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    QListView* list = toolkit::fileList(this);
     if (list && list->isVisible())
         return list;
-    return findChild<QTreeView*>(QStringLiteral("treeView"));
+    return toolkit::fileDetails(this);
 }
 
 QString FileDialog::pickedFolder() const {
-    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    QListView* list = toolkit::fileList(this);
     if (!list || !list->selectionModel())
         return {};
     const QModelIndexList rows = list->selectionModel()->selectedRows();

@@ -1,6 +1,7 @@
 #include "ReadableBoxes.h"
 
 #include "InputRulePlaces.h"
+#include "ToolkitInternals.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -146,7 +147,7 @@ void copyAsWritten(QMessageBox* box, QClipboard::Mode mode) {
 // Gives a message box's text its chances to break, as the box is shown. A text that holds breaks of
 // no width of its own is left as it is written.
 void breakLongRuns(QMessageBox* box) {
-    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLabel* label = toolkit::messageTextLabel(box);
     if (!label)
         return;
     const QString text = label->text();
