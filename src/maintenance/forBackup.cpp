@@ -2,7 +2,7 @@
 #include "ui_forBackup.h"
 
 #include "platform/ui/ModalDialog.h"
-#include "platform/ui/TypedAhead.h"
+#include "platform/ui/QuestionKeys.h"
 
 #include "MaintenanceErrors.h"
 #include "MaintenanceOperation.h"

@@ -8,7 +8,7 @@
 #include "platform/system/DialogService.h"
 #include "platform/system/ShellServices.h"
 #include "platform/system/SystemServices.h"
-#include "platform/ui/TypedAhead.h"
+#include "platform/ui/QuestionKeys.h"
 #include "services/ErrorHandler.h"
 #include "services/MachineSettings.h"
 #include "services/Preferences.h"

@@ -7,8 +7,9 @@
 #include "maintenance/ProgressRunner.h"
 #include "platform/database/DatabaseFile.h"
 #include "platform/system/ZipArchive.h"
+#include "platform/ui/KeysInOrder.h"
 #include "platform/ui/OpeningKeys.h"
-#include "platform/ui/TypedAhead.h"
+#include "platform/ui/QuestionKeys.h"
 #include "services/RegistryPreferences.h"
 #include "shell/MainRoutines.h"
 #include "shell/WindowOpeners.h"
@@ -950,7 +951,8 @@ void TestMaintenanceWindows::reminderNoAndDoNotShowAgain() {
 // and No's letter answers it. The backup it leads to takes no blank either.
 void TestMaintenanceWindows::reminderTakesNoBlankOrLetterAsItsAnswer() {
     Program p;
-    platform::installTypedAhead();
+    platform::installKeysInOrder();
+    platform::installQuestionKeys();
     platform::installOpeningKeys();
     bool stillAsking = false;
     bool keysOnYes = false;

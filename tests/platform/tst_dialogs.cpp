@@ -1,7 +1,8 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/KeysBack.h"
+#include "platform/ui/KeysInOrder.h"
+#include "platform/ui/QuestionKeys.h"
 #include "platform/ui/ReadableBoxes.h"
-#include "platform/ui/TypedAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,7 +105,8 @@ struct SmallWindow {
 // the box), and, for a message about another window, to that window.
 void TestDialogs::theKeysGoBackWhereThePersonWas() {
     installWidgetDialogs();
-    installTypedAhead();
+    installKeysInOrder();
+    installQuestionKeys();
     installKeysBack();
     SmallWindow first;
     SmallWindow other;

@@ -5,10 +5,11 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/KeysBack.h"
+#include "platform/ui/KeysInOrder.h"
 #include "platform/ui/OpeningKeys.h"
+#include "platform/ui/QuestionKeys.h"
 #include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TextBoxes.h"
-#include "platform/ui/TypedAhead.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -204,7 +205,8 @@ void TestFileDialog::initTestCase() {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     installWidgetDialogs();
-    installTypedAhead();
+    installKeysInOrder();
+    installQuestionKeys();
     installKeysBack();
     installOpeningKeys();
     // The boxes as the program has them.

@@ -7,8 +7,9 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputGuards.h"
 #include "platform/ui/InputRules.h"
+#include "platform/ui/KeysInOrder.h"
 #include "platform/ui/LeaveCheck.h"
-#include "platform/ui/TypedAhead.h"
+#include "platform/ui/QuestionKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>

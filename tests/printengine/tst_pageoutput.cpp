@@ -5,8 +5,9 @@
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/KeysBack.h"
+#include "platform/ui/KeysInOrder.h"
+#include "platform/ui/QuestionKeys.h"
 #include "platform/ui/TextBoxes.h"
-#include "platform/ui/TypedAhead.h"
 #include "support/TextPages.h"
 
 #include <QAction>
@@ -80,7 +81,8 @@ private slots:
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         platform::installWidgetDialogs();
-        platform::installTypedAhead();
+        platform::installKeysInOrder();
+        platform::installQuestionKeys();
         platform::installKeysBack();
         m_programFolder = QCoreApplication::applicationDirPath();
         m_programFiles = filesIn(m_programFolder);

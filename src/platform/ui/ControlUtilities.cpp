@@ -418,6 +418,15 @@ bool isSetting(const QWidget* w, const QWidget* window) {
 QWidget* FirstEntry(QWidget* window) {
     if (!window)
         return nullptr;
+    QList<QWidget*> named{window};
+    named += window->findChildren<QWidget*>();
+    for (const QWidget* page : std::as_const(named)) {
+        const QString name = page->property(FirstEntryProperty).toString();
+        if (name.isEmpty() || !page->isVisibleTo(window))
+            continue;
+        if (auto* entry = page->findChild<QWidget*>(name); entry && isEntry(entry, window))
+            return entry;
+    }
     // A list without rows takes no typing: the first box after it does, when there is one. A page
     // of settings alone starts on its first check box, which Space sets.
     QWidget* emptyList = nullptr;
@@ -435,13 +444,13 @@ QWidget* FirstEntry(QWidget* window) {
     return emptyList ? emptyList : setting;
 }
 
-void FocusFirstEntry(QWidget* window, Qt::FocusReason reason) {
+void FocusFirstEntry(QWidget* window, Qt::FocusReason reason, EntryChoice choice) {
     if (!window)
         return;
     // A list without rows is no choice of the window's own (the toolkit gives a window's first
     // control the keys as it shows): nothing typed there goes anywhere.
     QWidget* entry = window->focusWidget();
-    const bool anew = !isEntry(entry, window) || isEmptyList(entry);
+    const bool anew = choice == EntryChoice::Anew || !isEntry(entry, window) || isEmptyList(entry);
     if (anew)
         entry = FirstEntry(window);
     if (!entry)
@@ -535,13 +544,6 @@ void WhenNotBlocked(QWidget* window, std::function<void()> act) {
     if (!window || !act)
         return;
     (new WaitForModal(window, std::move(act)))->tryNow();
-}
-
-QWidget* ActiveShownWindow() {
-    QWidget* window = QApplication::activeWindow();
-    while (window && !window->isVisible())
-        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    return window;
 }
 
 void FocusControl(QWidget* window, QWidget* control) {

@@ -105,16 +105,26 @@ void ResetDTPControls(QWidget* window);
 void ResetTabsTo0(QWidget* window);
 // Restores the window when it is minimised and gives the control the focus; never fails.
 void FocusControl(QWidget* window, QWidget* control);
+// A page (or a frame on it) names the control it starts on with this property (its object name): a
+// section's first entry field, which comes after the section's list in the tab order.
+inline constexpr const char* FirstEntryProperty = "kvFirstEntry";
 // The window's first entry field or list in its tab order (buttons and tab strips are passed over,
 // and a list without rows when an entry follows it); in a window of settings alone, its first
-// check box or option; nullptr when there is none.
+// check box or option; the control a page names with FirstEntryProperty, where it can take the
+// keys, comes first. nullptr when there is none.
 QWidget* FirstEntry(QWidget* window);
+// Whether the keys the window (or page) already holds in one of its entries stay there.
+enum class EntryChoice {
+    KeepChosen, // the window chose its entry (a list without rows does not count)
+    Anew,       // the page is visited anew: its first entry gets them, wherever the toolkit put them
+};
 // Puts the focus on the window's (or page's) first entry field or list, unless the focus is on one
-// of its entries already (the window chose it; a list without rows does not count), for `reason` (a page
-// turned by a key gets it as a Tab gives it: a box shows its text selected). A box that gets the focus
-// anew shows its text selected, also while its window is not active yet. A list in focus without a
-// current row gets its first row (ChooseFirstRow).
-void FocusFirstEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason);
+// of its entries already and `choice` keeps it, for `reason` (a page turned by a key gets it as a Tab
+// gives it: a box shows its text selected). A box that gets the focus anew shows its text selected,
+// also while its window is not active yet. A list in focus without a current row gets its first row
+// (ChooseFirstRow).
+void FocusFirstEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason,
+                     EntryChoice choice = EntryChoice::KeepChosen);
 // A list with rows and none current makes its first row current and chosen, so that the row it
 // shows as current is the one its commands act on; where several rows may be chosen, the row is
 // only marked.
@@ -129,7 +139,3 @@ bool CloseWindowFrame(QWidget* window);
 // first. A window opened from outside (the alert window's go-to) so opens where the person can use
 // it, never underneath a dialog.
 void WhenNotBlocked(QWidget* window, std::function<void()> act);
-// The window the person is in: the active one, or, while a box that has just been answered still
-// counts as active (the window system tells a moment later where the keys went), the window it
-// stood over. nullptr when no window of the program is active.
-QWidget* ActiveShownWindow();

@@ -2,6 +2,7 @@
 
 #include "ControlUtilities.h"
 #include "FileDialog.h"
+#include "KeysBack.h"
 #include "TypingPlace.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,6 @@
 #include "InputRulePlaces.h"
 #include "LeaveCheck.h"
 #include "TextBoxes.h"
-#include "TypedAhead.h"
 
 #include "platform/system/HiddenCharacters.h"
 
@@ -145,6 +144,13 @@ QChar accessLetter(const QString& caption) {
     return {};
 }
 
+// Alt (without Ctrl or Meta) and a key that types a character.
+bool isAltLetter(const QKeyEvent* key) {
+    const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QString text = key->text();
+    return modifiers == Qt::AltModifier && !text.isEmpty() && text.at(0).isPrint();
+}
+
 QChar keyLetter(const QKeyEvent* key) {
     const int code = key->key();
     if ((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))
@@ -192,7 +198,6 @@ QList<AccessTarget> accessTargets(QWidget* form, QChar letter) {
 
 void actOn(const AccessTarget& target) {
     QWidget* widget = target.widget;
-    const KeysOnTheirWay onTheirWay;
     if (!widget || !LeaveCheck::mayLeaveFor(widget))
         return;
     if (auto* bar = qobject_cast<QTabBar*>(widget)) {
@@ -215,7 +220,6 @@ void focusNextOf(const QList<AccessTarget>& targets) {
             at = i;
     }
     const AccessTarget& next = targets.at((at + 1) % targets.size());
-    const KeysOnTheirWay onTheirWay;
     if (next.widget && LeaveCheck::mayLeaveFor(next.widget)) {
         next.widget->setFocus(Qt::ShortcutFocusReason);
         TellKeysArrived(next.widget, Qt::ShortcutFocusReason);
@@ -329,14 +333,13 @@ bool turnPage(QWidget* focused, int step) {
     const qsizetype at = currentPage(pages);
     const PagePath& next = pages.at(((at + step) % pages.size() + pages.size()) % pages.size());
     QWidget* page = next.last().first->widget(next.last().second);
-    const KeysOnTheirWay onTheirWay;
     if (!LeaveCheck::mayLeaveFor(page))
         return true;
     for (const auto& [tabs, index] : next)
         tabs->setCurrentIndex(index);
     // The page shown gives the keys to its entry: the tab control hands them to the control the
     // page had last, a command's button as well (Delete), where typing goes nowhere.
-    FocusFirstEntry(page, Qt::TabFocusReason);
+    FocusFirstEntry(page, Qt::TabFocusReason, EntryChoice::Anew);
     // Also when a question the leave asked had the keys meanwhile.
     if (QWidget* entry = page->window()->focusWidget(); entry && page->isAncestorOf(entry))
         TellKeysArrived(entry, Qt::TabFocusReason);
@@ -430,6 +433,13 @@ private:
                 actOn(targets.first());
             else
                 focusNextOf(targets);
+            return true;
+        }
+        // A letter with Alt that reached a control names no command of its window (a command's would
+        // have taken it as its shortcut): it is no typing either. X11 hands the letter's text along,
+        // which a text box would type. AltGr, which types characters on some keyboards, is no Alt.
+        if (isAltLetter(key) && watched->isWidgetType() && !withinOpenPopup(watched)) {
+            key->accept();
             return true;
         }
         if (const int step = pageStep(key)) {

@@ -1,20 +1,22 @@
 #include "InputRules.h"
 
-#include "GoneWindowKeys.h"
+#include "BlockedWindows.h"
 #include "InputGuards.h"
 #include "KeysBack.h"
+#include "KeysInOrder.h"
 #include "LeaveCheck.h"
 #include "OpeningKeys.h"
 #include "PointerPlace.h"
+#include "QuestionKeys.h"
 #include "ReadableBoxes.h"
-#include "TypedAhead.h"
 
 namespace platform {
 
 void installInputRules() {
     installPointerPlace();
-    installTypedAhead();
-    installGoneWindowKeys();
+    installBlockedWindows();
+    installKeysInOrder();
+    installQuestionKeys();
     LeaveCheck::install();
     installInputGuards();
     installOpeningKeys();

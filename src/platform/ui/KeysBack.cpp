@@ -1,14 +1,12 @@
 #include "KeysBack.h"
 
-#include "ControlUtilities.h"
 #include "InputRulePlaces.h"
+#include "Reach.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,10 +15,6 @@ namespace platform {
 namespace {
 
 constexpr const char* HandsKeysBackProperty = "kvHandsKeysBack";
-
-// How long after a window has gone the keys are looked for again: the window system says where they
-// went a moment after the window is hidden.
-constexpr int ReturnCheckMs = 150;
 
 // A window the person types in: not a pop-up list or menu, which hands the keys back to its own
 // window itself, nor a tip.
@@ -42,19 +36,6 @@ bool shown(const QWidget* window) {
     return window && window->isVisible();
 }
 
-// A moment after a window went: when no window of the program has the keys by then (no window
-// manager handed them on, or the window system was never asked), the window beneath gets them, or
-// the modal window that still blocks it.
-void checkSoon(QWidget* below) {
-    QTimer::singleShot(ReturnCheckMs, below, [below = QPointer<QWidget>(below)] {
-        const QWidget* active = QApplication::activeWindow();
-        if (!shown(below) || (active && active->isVisible()))
-            return;
-        QWidget* modal = QApplication::activeModalWidget();
-        (BlockedByModal(below) && shown(modal) ? modal : below.data())->activateWindow();
-    });
-}
-
 class Rule : public QObject {
 public:
     using QObject::QObject;
@@ -63,8 +44,8 @@ public:
         QWidget* below = nullptr;
         if (closing->parentWidget() && shown(closing->parentWidget()->window()))
             below = closing->parentWidget()->window();
-        else if (QWidget* over = m_over.value(closing); shown(over))
-            below = over;
+        else
+            below = lastActive(closing);
         if (below == closing)
             below = nullptr;
         // A modal window still open that the one below is not part of has the keys first.
@@ -72,35 +53,41 @@ public:
         return modal && (!below || !IsWithin(modal, below)) ? modal : below;
     }
 
+    // The window of the program that had the keys last and still shows, `besides` aside.
+    QWidget* lastActive(const QWidget* besides = nullptr) const {
+        for (auto it = m_active.crbegin(); it != m_active.crend(); ++it) {
+            QWidget* window = it->data();
+            if (window != besides && shown(window) && !IsWithin(besides, window))
+                return window;
+        }
+        return nullptr;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::WindowActivate)
             return false;
         auto* window = qobject_cast<QWidget*>(watched);
         if (!takesKeys(window))
             return false;
-        if (event->type() == QEvent::Show)
-            cameOver(window);
-        else if (m_over.contains(window))
-            went(window);
+        if (type == QEvent::WindowActivate)
+            activated(window);
+        else
+            shownNow(window);
         return false;
     }
 
 private:
-    // Remembers the window `window` came over, and hands the keys on as it goes.
-    void cameOver(QWidget* window) {
-        QWidget* over = ActiveShownWindow();
-        if (over == window)
-            over = nullptr;
-        if (!over && window->parentWidget())
-            over = window->parentWidget()->window();
-        if (!m_over.contains(window))
-            connect(window, &QObject::destroyed, this, [this, window] {
-                m_over.remove(window);
-                m_modals.removeAll(nullptr);
-            });
-        m_over.insert(window, over);
+    void activated(QWidget* window) {
+        m_active.removeAll(nullptr);
+        m_active.removeAll(window);
+        m_active.append(window);
+    }
+
+    void shownNow(QWidget* window) {
         if (window->isModal()) {
+            m_modals.removeAll(nullptr);
             m_modals.removeAll(window);
             m_modals.append(window);
         }
@@ -109,33 +96,21 @@ private:
             return;
         handle->setProperty(HandsKeysBackProperty, true);
         // Told as the window is hidden, before the window system is asked to take it away: where no
-        // window manager hands the keys on at once, the window system would otherwise give them to
-        // no window of the program for a moment, and what the person typed meanwhile would be lost
-        // before the program saw it.
+        // window manager hands the keys on, the window system would otherwise give them to no
+        // window of the program, and what the person typed meanwhile would be lost before the
+        // program saw it. Asked while the program has the keys, whichever of its windows the toolkit
+        // counts as active yet (a box answered at once may go before it was told it had them): the
+        // window beneath a window that did not have them is the one that has them.
         connect(handle, &QWindow::visibleChanged, this,
                 [this, handle, window = QPointer<QWidget>(window)](bool visible) {
-                    if (visible || !window || QGuiApplication::focusWindow() != handle)
+                    // The person is in another program: the keys stay there.
+                    if (visible || !window || QGuiApplication::applicationState() != Qt::ApplicationActive)
                         return;
                     QWidget* below = beneath(window);
                     QWindow* to = below ? below->windowHandle() : nullptr;
-                    if (!to || to == handle || !to->isVisible())
-                        return;
-                    to->requestActivate();
-                    checkSoon(below);
-                    m_handedBackFrom = window;
+                    if (to && to != handle && to->isVisible())
+                        to->requestActivate();
                 });
-    }
-
-    // A window that went without the keys: the window beneath gets them when nobody has them a moment
-    // later.
-    void went(QWidget* window) {
-        // Handed back already as it went.
-        if (m_handedBackFrom == window) {
-            m_handedBackFrom = nullptr;
-            return;
-        }
-        if (QWidget* below = beneath(window))
-            checkSoon(below);
     }
 
     // The modal window shown last that is still open, `closing` aside.
@@ -148,9 +123,8 @@ private:
         return nullptr;
     }
 
-    QHash<const QWidget*, QPointer<QWidget>> m_over;
-    QList<QPointer<QWidget>> m_modals;  // in the order they were shown
-    QPointer<QWidget> m_handedBackFrom; // the window that handed the keys back as it went
+    QList<QPointer<QWidget>> m_active; // the windows that had the keys, the last one last
+    QList<QPointer<QWidget>> m_modals; // in the order they were shown
 };
 
 QPointer<Rule> s_rule;
@@ -166,6 +140,20 @@ void installKeysBack() {
 
 QWidget* WindowBeneath(const QWidget* closing) {
     return s_rule && closing ? s_rule->beneath(closing) : nullptr;
+}
+
+QWidget* ActiveShownWindow() {
+    QWidget* window = QApplication::activeWindow();
+    if (shown(window))
+        return window;
+    if (s_rule) {
+        if (QWidget* last = s_rule->lastActive())
+            return last;
+    }
+    // Without the rule: the hidden window's own window, up to one that shows.
+    while (window && !window->isVisible())
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
 }
 
 } // namespace platform

@@ -1,8 +1,9 @@
 #include "LeaveCheck.h"
 
 #include "InputRulePlaces.h"
+#include "KeysInOrder.h"
+#include "QuestionKeys.h"
 #include "Reach.h"
-#include "TypedAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,8 +166,6 @@ private:
         }
         const QPointer<QWidget> left = control;
         const QPointer<QWidget> receiver = target;
-        // Keys typed once a question has gone go on after this key.
-        const KeysOnTheirWay onTheirWay;
         if (!allowsLeave(control, asked, to))
             return true;
         if (!asked)
@@ -216,8 +215,6 @@ private:
         if (!leaves(control, target ? target : top))
             return false;
         bool asked = false;
-        // Keys typed once a question has gone go on after the click, made again below.
-        auto onTheirWay = std::make_shared<KeysOnTheirWay>();
         if (!allowsLeave(control, asked, target ? target : top)) {
             m_swallowRelease = window;
             return true;
@@ -226,8 +223,9 @@ private:
             return false;
         // The question came between the press and its release, and the release went to the
         // question's box: the click is made again where it was aimed, once the press has left the
-        // event system (it may close the window). It then does whatever the press was for: a
-        // button, a tab, a workspace window's close box, a place in a text.
+        // event system (it may close the window), before the keys typed after the answer. It then
+        // does whatever the press was for: a button, a tab, a workspace window's close box, a place
+        // in a text.
         m_swallowRelease = window;
         QWidget* receiver = target ? target : top;
         const QPointer<QWidget> aimed = receiver;
@@ -235,9 +233,13 @@ private:
         const QPointF global = event->globalPosition();
         const Qt::MouseButton pressed = event->button();
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        QTimer::singleShot(0, qApp, [aimed, local, global, pressed, modifiers, onTheirWay] {
+        const auto again = [aimed, local, global, pressed, modifiers] {
             replayClick(aimed, local, global, pressed, modifiers);
-        });
+        };
+        if (KeysHeld())
+            FirstWhereHeldKeysGoOn(again);
+        else
+            QTimer::singleShot(0, qApp, again);
         return true;
     }
 

@@ -2,7 +2,7 @@
 
 #include "ControlUtilities.h"
 #include "InputRulePlaces.h"
-#include "TypedAhead.h"
+#include "QuestionKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,14 +32,22 @@ bool toolkitDialog(const QObject* dialog) {
 }
 
 constexpr const char* FollowedProperty = "kvPagesGiveKeys";
+constexpr const char* ClickedProperty = "kvTabClicked";
 
-// A page of `tabs` came forward: when the keys were in the tab control (on the page left, which the
-// tab control hands them on from, or on the page itself), they go to the page's first entry, as a
-// Tab gives them, unless they are on one of its entries already. On the tab strip they stay, where
-// the arrows choose the tab.
+// A page of `tabs` came forward. Clicked on its tab, it gives the keys to its first entry wherever
+// they were, as Ctrl+Tab does. Otherwise, when the keys were in the tab control (on the page left,
+// which the tab control hands them on from, or on the page itself), they go to the page's first
+// entry, as a Tab gives them, unless they are on one of its entries already. On the tab strip they
+// stay, where the arrows choose the tab.
 void pageCameForward(QTabWidget* tabs) {
     QWidget* page = tabs->currentWidget();
     QWidget* keys = tabs->window()->focusWidget();
+    if (tabs->property(ClickedProperty).toBool()) {
+        tabs->setProperty(ClickedProperty, false);
+        if (page)
+            FocusFirstEntry(page, Qt::TabFocusReason, EntryChoice::Anew);
+        return;
+    }
     if (!page || !keys || qobject_cast<QTabBar*>(keys) || (keys != tabs && !tabs->isAncestorOf(keys)))
         return;
     FocusFirstEntry(page, Qt::TabFocusReason);
@@ -72,6 +80,11 @@ protected:
             if (auto* tabs = qobject_cast<QTabWidget*>(watched);
                 tabs && !tabs->property(FollowedProperty).toBool()) {
                 tabs->setProperty(FollowedProperty, true);
+                // A click on a tab is told before its page comes forward; one on the tab shown
+                // changes nothing.
+                QObject::connect(tabs, &QTabWidget::tabBarClicked, tabs, [tabs](int index) {
+                    tabs->setProperty(ClickedProperty, index != tabs->currentIndex());
+                });
                 QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs] { pageCameForward(tabs); });
             }
             break;

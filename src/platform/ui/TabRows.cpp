@@ -244,6 +244,8 @@ void TabRows::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // As the tab control's own strip tells of a click on a tab, before the page comes forward.
+    emit m_tabs->tabBarClicked(index);
     m_tabs->setCurrentIndex(index);
     event->accept();
 }

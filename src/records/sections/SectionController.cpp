@@ -762,6 +762,8 @@ void SectionController::edit() {
 SectionController* InstallSection(RecordWindowHost& host, const SectionDescription& desc) {
     QWidget* page = host.page(desc.place);
     const SectionControls made = buildPage(desc, page);
+    // The page starts on the section's first entry field, after its list in the tab order.
+    page->setProperty(FirstEntryProperty, desc.firstField);
     auto* section = new SectionController(host, desc, made, page);
 
     QObject::connect(made.add, &QAbstractButton::clicked, section, &SectionController::addClick);
