@@ -35,6 +35,11 @@ CodeListBox::CodeListBox(const QString& systemType, QWidget* parent) : CodeListB
     m_systemType = systemType;
 }
 
+// The box leaves the leave check before any part of it is freed: its check uses it whole.
+CodeListBox::~CodeListBox() {
+    platform::LeaveCheck::unwatch(this);
+}
+
 void CodeListBox::setUp() {
     if (!isEditable())
         setEditable(true);

@@ -50,6 +50,7 @@ class CodeListBox : public QComboBox {
 public:
     explicit CodeListBox(QWidget* parent = nullptr);
     explicit CodeListBox(const QString& systemType, QWidget* parent = nullptr);
+    ~CodeListBox() override;
 
     // The code list (CodeTable.SystemType) the box offers and checks against.
     QString systemType() const { return m_systemType; }

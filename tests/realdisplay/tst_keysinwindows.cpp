@@ -7,10 +7,14 @@
 #include "../printing/RealReports.h"
 #include "platform/ui/DatePicker.h"
 #include "printing/forPrint.h"
+#include "tasks/forToDo.h"
+#include "tasks/forToDoList.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace testsupport;
@@ -24,6 +28,61 @@ forPrint* chooserInFront(const Program& program) {
     auto* chooser = child ? qobject_cast<forPrint*>(child->widget()) : nullptr;
     return chooser && hasKeys(program.main) && chooser->isAncestorOf(QApplication::focusWidget()) ? chooser
                                                                                                   : nullptr;
+}
+
+// The to-do list of the person chosen in the lookup the toolbar opened, in front with the keys.
+forToDoList* toDoListInFront(const Program& program) {
+    QMdiSubWindow* child = program.main->mdiArea()->activeSubWindow();
+    auto* list = child ? qobject_cast<forToDoList*>(child->widget()) : nullptr;
+    return list && hasKeys(program.main) && list->isAncestorOf(QApplication::focusWidget()) ? list : nullptr;
+}
+
+void openToDoList(Person& p, const Program& program) {
+    p.click(
+        p.onScreen<QPoint>([&] { return centreOf(program.main->toolbarButton(QStringLiteral("ToDo"))); }));
+    p.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
+    p.keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    p.waitFor(QStringLiteral("the to-do list"), [&] { return toDoListInFront(program) != nullptr; });
+}
+
+// The first entry field of each page of the record window, by tab and sub-tab (-1 for none).
+struct FirstField {
+    int tab;
+    int subTab;
+    const char* field;
+};
+const FirstField FirstFields[] = {
+    {records::TabInsurance, -1, "tbInsuranceCompany"},
+    {records::TabFamilyContacts, -1, "combFamilyRelationship"},
+    {records::TabPhysicians, -1, "tbPhysicianPractice"},
+    {records::TabOfficeVisits, -1, "tbOVPractice"},
+    {records::TabHospitalizations, -1, "tbHospitalName"},
+    {records::TabMedications, -1, "tbMedicationName"},
+    {records::TabSpecialContacts, -1, "combSpecialCategory"},
+    {records::TabNotes, -1, "combCaseNoteCategory"},
+    {records::TabPersonalInformation, records::SubTabDemographic, "tbFirst"},
+    {records::TabPersonalInformation, records::SubTabChildren, "tbChildName"},
+    {records::TabPersonalInformation, records::SubTabEmployers, "tbEmployerCompany"},
+    {records::TabPersonalInformation, records::SubTabAllergies, "combAllergy"},
+    {records::TabPersonalInformation, records::SubTabFamilyMedicalHistory, "combFamilyMedicalFamilyRelation"},
+    {records::TabPersonalInformation, records::SubTabImmunizations, "combImmunization"},
+    {records::TabPersonalInformation, records::SubTabConditions, "combAssistiveItem"},
+};
+
+// Where a tab of the record window in front is clicked: a tab of its strip, or of the personal
+// sub-tabs.
+QPoint tabOnScreen(const Program& program, int tab, int subTab) {
+    forRecords* record = recordInFront(program);
+    if (!record)
+        return {};
+    if (subTab < 0) {
+        auto* rows = record->findChild<platform::TabRows*>(QStringLiteral("sstRecordsBar"));
+        return rows ? rows->mapToGlobal(rows->tabRect(tab).center()) : QPoint();
+    }
+    if (auto* rows = record->findChild<platform::TabRows*>(QStringLiteral("sstPersonalBar")))
+        return rows->mapToGlobal(rows->tabRect(subTab).center());
+    QTabBar* bar = record->findChild<QTabWidget*>(QStringLiteral("sstPersonal"))->tabBar();
+    return bar->mapToGlobal(bar->tabRect(subTab).center());
 }
 
 } // namespace
@@ -193,6 +252,146 @@ private slots:
             p.waitFor(QStringLiteral("the keys back in the first name"), [&] {
                 return QApplication::focusWidget() == controlOf<QLineEdit>(program, "tbFirst");
             });
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A tab of the record window clicked a second time, after another, gives the keys to its
+    // page's first entry field, as the first time and as Ctrl+Tab: what is typed next lands there.
+    void aTabClickedAgainGivesItsFirstEntryTheKeys() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            steps.openEva();
+            for (const FirstField& page : FirstFields) {
+                const bool personal = page.subTab >= 0;
+                // The page, then another of its strip, then the page again.
+                const int other = personal ? (page.subTab == 0 ? 1 : 0) : (page.tab == 1 ? 2 : 1);
+                if (personal)
+                    p.click(p.onScreen<QPoint>(
+                        [&] { return tabOnScreen(program, records::TabPersonalInformation, -1); }));
+                for (const int at :
+                     {personal ? page.subTab : page.tab, other, personal ? page.subTab : page.tab}) {
+                    p.click(p.onScreen<QPoint>(
+                        [&] { return tabOnScreen(program, page.tab, personal ? at : -1); }));
+                    p.settle();
+                    if (!personal && at != page.tab)
+                        continue;
+                }
+                const QString field = QLatin1String(page.field);
+                p.type(QStringLiteral("Vq"), 20);
+                p.waitFor(QStringLiteral("\"Vq\" typed on the page of ") + field, [&] {
+                    QWidget* keys = QApplication::focusWidget();
+                    auto* box = qobject_cast<QLineEdit*>(keys);
+                    if (auto* combo = qobject_cast<QComboBox*>(keys); combo && combo->lineEdit())
+                        box = combo->lineEdit();
+                    return box && box->text().contains(QLatin1String("Vq"), Qt::CaseInsensitive);
+                });
+                const QString where = p.onScreen<QString>([] {
+                    QWidget* keys = QApplication::focusWidget();
+                    return keys ? keys->objectName() : QString();
+                });
+                if (where != field)
+                    p.fail(QStringLiteral("the letters went to %1, not to %2").arg(where, field));
+                // Taken back, so that no check of the box asks as the next page is clicked.
+                p.keys({QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
+                p.settle();
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The to-do editor: its Type list opened by F4 and closed by Escape, the letters typed next land
+    // in Type, and Cancel asks only whether to drop the changes (the to-do list's dates beneath got
+    // none of the letters, and have nothing to say about them). Round after round.
+    void theToDoEditorKeepsItsKeysAfterEscapeOnItsList() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            openToDoList(p, program);
+            const QStringList dates = p.onScreen<QStringList>([&] {
+                forToDoList* list = toDoListInFront(program);
+                return QStringList{list->findChild<platform::DatePicker*>(QStringLiteral("dtpFrom"))->text(),
+                                   list->findChild<platform::DatePicker*>(QStringLiteral("dtpTo"))->text()};
+            });
+            for (int round = 1; round <= 8; ++round) {
+                p.keys({QStringLiteral("Alt+n")});
+                p.waitFor(QStringLiteral("the to-do editor with the keys in Type"), [] {
+                    auto* editor = inFront<forToDo>();
+                    QWidget* type =
+                        editor ? editor->findChild<QWidget*>(QStringLiteral("combType")) : nullptr;
+                    return type && (type == QApplication::focusWidget() ||
+                                    type->isAncestorOf(QApplication::focusWidget()));
+                });
+                p.keys({QStringLiteral("F4")});
+                p.waitFor(QStringLiteral("Type's list open"),
+                          [] { return QApplication::activePopupWidget() != nullptr; });
+                p.keys({QStringLiteral("Escape")});
+                p.type(QStringLiteral("zq"), 20);
+                p.waitFor(QStringLiteral("\"zq\" in Type"), [] {
+                    auto* editor = inFront<forToDo>();
+                    auto* type = editor ? editor->findChild<QComboBox*>(QStringLiteral("combType")) : nullptr;
+                    return type && type->currentText().contains(QLatin1String("zq"), Qt::CaseInsensitive);
+                });
+                p.keys({QStringLiteral("Alt+c")});
+                p.waitFor(QStringLiteral("Cancel's question"),
+                          [] { return asking(QStringLiteral("Cancel All Changes?")); });
+                p.keys({QStringLiteral("Alt+y")});
+                p.waitFor(QStringLiteral("the editor closed"),
+                          [&] { return toDoListInFront(program) != nullptr; });
+                p.settle();
+                const QString after = p.onScreen<QString>([&] {
+                    if (anyQuestionLeft())
+                        return QStringLiteral("a notice came");
+                    forToDoList* list = toDoListInFront(program);
+                    const QStringList now{
+                        list->findChild<platform::DatePicker*>(QStringLiteral("dtpFrom"))->text(),
+                        list->findChild<platform::DatePicker*>(QStringLiteral("dtpTo"))->text()};
+                    return now == dates ? QString()
+                                        : QStringLiteral("the dates became ") + now.join(QLatin1Char(' '));
+                });
+                if (!after.isEmpty())
+                    p.fail(QStringLiteral("round %1: %2").arg(round).arg(after));
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A date typed into the to-do list's From and the list closed by its keys: typing on (and the
+    // commands it gives) finds no check of a date whose window has gone.
+    void aClosedWindowsDateIsCheckedNoMore() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            for (int round = 1; round <= 4; ++round) {
+                openToDoList(p, program);
+                p.click(p.onScreen<QPoint>([&] {
+                    return centreOf(toDoListInFront(program)
+                                        ->findChild<platform::DatePicker*>(QStringLiteral("dtpFrom"))
+                                        ->lineEdit());
+                }));
+                p.keys({QStringLiteral("Ctrl+a")});
+                p.type(QStringLiteral("03/22/2026"), 15);
+                p.keys({QStringLiteral("Escape")});
+                p.waitFor(QStringLiteral("the to-do list closed"), [&] {
+                    return program.main->mdiArea()->subWindowList().isEmpty() &&
+                           QApplication::activeWindow() == program.main;
+                });
+                // Typing on, a window opened and the keys moved by commands.
+                p.keys({QStringLiteral("Ctrl+F1")});
+                p.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
+                p.type(QStringLiteral("St"), 15);
+                p.keys({QStringLiteral("Tab"), QStringLiteral("Alt+i"), QStringLiteral("Escape")});
+                p.waitFor(QStringLiteral("the main window"), [&] {
+                    return !QApplication::activeModalWidget() && QApplication::activeWindow() == program.main;
+                });
+            }
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

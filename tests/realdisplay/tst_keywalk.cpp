@@ -426,7 +426,8 @@ private:
         // An open pop-up or menu takes the keys itself.
         const bool bareMain = (form == program.main && !QApplication::activePopupWidget()) ||
                               qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!active)
+        // An open pop-up or menu has the keys (it grabs them) whichever window counts as active.
+        if (!active && !QApplication::activePopupWidget())
             wrong << QStringLiteral("no window of the program is active");
         else if (!bareMain && !usable(focus))
             wrong << QStringLiteral("the keys are in no control that takes them: ") + describe();

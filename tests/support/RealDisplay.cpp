@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -278,7 +279,8 @@ QString Person::act(const std::function<void(Person&)>& script, int timeoutMs) {
                 },
                 Qt::BlockingQueuedConnection);
             // What the script left open in front ends, so that the program's event loops below it
-            // return and the test can end.
+            // return and the test can end. Closed on the program's next turn: a window may ask
+            // before it goes (that question is closed next).
             for (int i = 0; i < 20; ++i) {
                 bool closed = false;
                 QMetaObject::invokeMethod(
@@ -286,9 +288,9 @@ QString Person::act(const std::function<void(Person&)>& script, int timeoutMs) {
                     [&closed] {
                         QWidget* modal = QApplication::activeModalWidget();
                         if (auto* dialog = qobject_cast<QDialog*>(modal))
-                            dialog->reject();
+                            QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
                         else if (modal)
-                            modal->close();
+                            QTimer::singleShot(0, modal, [modal] { modal->close(); });
                         closed = modal != nullptr;
                     },
                     Qt::BlockingQueuedConnection);

@@ -143,7 +143,10 @@ DatePicker::DatePicker(QWidget* parent)
     });
 }
 
-DatePicker::~DatePicker() = default;
+// The picker leaves the leave check before any part of it is freed: its check uses it whole.
+DatePicker::~DatePicker() {
+    LeaveCheck::unwatch(this);
+}
 
 bool DatePicker::hasDate() const {
     return !m_checkBoxShown || m_check->isChecked();

@@ -364,6 +364,14 @@ protected:
             return false;
         case QEvent::MouseButtonRelease:
             return middlePaste(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::EnabledChange:
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                labelsFollow(widget);
+            return false;
+        case QEvent::Polish:
+            if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy())
+                label->setEnabled(label->buddy()->isEnabled());
+            return false;
         case QEvent::FocusIn:
             if (auto* line = qobject_cast<QLineEdit*>(watched))
                 guardLineEdits(line);
@@ -379,6 +387,17 @@ protected:
     }
 
 private:
+    // The labels that name `field` are greyed with it, and back again.
+    static void labelsFollow(QWidget* field) {
+        QWidget* window = field->window();
+        if (!window || qobject_cast<QLabel*>(field))
+            return;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->buddy() == field && label->isEnabled() != field->isEnabled())
+                label->setEnabled(field->isEnabled());
+        }
+    }
+
     static QList<AccessTarget> workspaceTargets(QObject* watched, const QKeyEvent* key) {
         const auto modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
         if (modifiers != Qt::AltModifier)

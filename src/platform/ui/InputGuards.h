@@ -28,7 +28,12 @@ namespace platform {
 //   (see LeaveCheck).
 // - In a child window of the main window's workspace, Alt and a letter underlined on that window
 //   (a button, a label's field, a tab) acts there; the main window's menus keep their letters
-//   while no such control is active.
+//   while no such control is active. (The toolkit counts the menu bar's letters and the window's
+//   alike: a letter both use would only move the keys between them.)
+// - A letter with Alt that names nothing on the window types nothing (under X11 the key carries
+//   the letter's text, which a text box would type). AltGr is no Alt.
+// - A label whose field cannot take the keys (it is disabled) is greyed with it, so that its letter
+//   names nothing: a letter two labels share goes to the field that can take the keys, at once.
 void installInputGuards();
 
 // The tip shown when characters were left out of a text box.

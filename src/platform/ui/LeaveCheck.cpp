@@ -104,6 +104,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // A window closed for good (a workspace window's frame too) is freed now: its controls are
+        // checked no more.
+        if (type == QEvent::DeferredDelete && watched->isWidgetType()) {
+            LeaveCheck::forgetWindow(static_cast<QWidget*>(watched));
+            return false;
+        }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseButtonRelease && type != QEvent::KeyPress && type != QEvent::Shortcut)
             return false;
@@ -295,6 +301,14 @@ void LeaveCheck::unwatch(QWidget* control) {
     Filter& filter = Filter::instance();
     filter.checks.remove(control);
     filter.exempt.remove(control);
+}
+
+void LeaveCheck::forgetWindow(QWidget* window) {
+    if (!window)
+        return;
+    Filter& filter = Filter::instance();
+    filter.checks.removeIf([window](const auto& entry) { return IsWithin(window, entry.key()); });
+    filter.exempt.removeIf([window](QWidget* control) { return IsWithin(window, control); });
 }
 
 void LeaveCheck::exempt(QWidget* control) {

@@ -40,9 +40,13 @@ public:
     // control does it too.
     static void install();
 
-    // Watches `control` and its children; the check ends with the control.
+    // Watches `control` and its children; the check ends with the control, and with its window as
+    // soon as the window is on its way to be freed (closed for good, or handed to forgetWindow()):
+    // a check that uses the window never runs once any part of it is freed.
     static void watch(QWidget* control, Check check);
     static void unwatch(QWidget* control);
+    // Ends the checks of every control inside `window` (or any widget): before it is freed.
+    static void forgetWindow(QWidget* window);
     // Pressing `control` or its access key runs no check (as a Cancel button).
     static void exempt(QWidget* control);
 

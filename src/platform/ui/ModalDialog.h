@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LeaveCheck.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -18,7 +20,11 @@ template <class Dialog> class Modal {
 public:
     template <class... Args>
     explicit Modal(Args&&... args) : m_dialog(new Dialog(std::forward<Args>(args)...)) {}
-    ~Modal() { delete m_dialog.data(); }
+    ~Modal() {
+        // Its controls' checks end before any part of it is freed.
+        LeaveCheck::forgetWindow(m_dialog.data());
+        delete m_dialog.data();
+    }
     Modal(const Modal&) = delete;
     Modal& operator=(const Modal&) = delete;
 
