@@ -59,6 +59,7 @@ struct Delivered {
     QPointer<QObject> to;
     QString text;
     int key = 0;
+    bool command = false; // with Alt, Ctrl or Meta
 };
 
 // Installed on the application before the program's rules (the filter installed last runs first),
@@ -94,8 +95,10 @@ protected:
                 fault(event, action);
             if (event->type() == QEvent::KeyPress && recordingKeys) {
                 const auto* key = static_cast<QKeyEvent*>(event);
+                const bool command =
+                    key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
                 if (!key->text().isEmpty())
-                    keys.append(Delivered{watched, key->text(), key->key()});
+                    keys.append(Delivered{watched, key->text(), key->key(), command});
             }
             break;
         case QEvent::Show:

@@ -617,6 +617,40 @@ private:
         }
     }
 
+    QString markerNow() const {
+        return QStringLiteral("q%1%2").arg(QChar('a' + m_step % 26)).arg(QChar('a' + (m_step / 26) % 26));
+    }
+
+    // A move and a marker typed on at once, without waiting to see what the move did: the person
+    // types on as a window opens or a question goes.
+    Move typedOnAtOnce(Move move) {
+        const QString marker = markerNow();
+        move.kind = Move::Kind::Marker;
+        move.strokes += Person::characters(marker);
+        move.name += QStringLiteral(", and \"%1\" typed on at once").arg(marker);
+        move.expect = [this, marker] { return markerFollowed(marker); };
+        return move;
+    }
+
+    // Every key of the marker reached the control that has the keys once all is done, and a box
+    // there holds it whole.
+    QString markerFollowed(const QString& marker) {
+        QWidget* now = QApplication::focusWidget();
+        QStringList wrong;
+        for (const keywalk::Delivered& key : std::as_const(m_ledger->keys)) {
+            auto* to = qobject_cast<QWidget*>(key.to.data());
+            if (key.command || !to || !marker.contains(key.text))
+                continue;
+            if (!now || (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now)))
+                wrong << QStringLiteral("\"%1\" reached %2, while the keys are in %3")
+                             .arg(key.text, nameOf(to), nameOf(now));
+        }
+        m_ledger->keys.clear();
+        if (QWidget* box = markerBox(now); box && !textOf(box).contains(marker, Qt::CaseInsensitive))
+            wrong << QStringLiteral("%1, which has the keys, holds \"%2\"").arg(nameOf(box), textOf(box));
+        return wrong.join(QStringLiteral("; "));
+    }
+
     QString markerLanded(const QPointer<QWidget>& box, const QString& expected, const QString& marker) {
         if (!box)
             return QStringLiteral("the box typed into went away");
@@ -841,6 +875,7 @@ private:
         moves.append(enter);
         if (returnAlone)
             return;
+        moves.append(typedOnAtOnce(enter));
         Move escape;
         escape.strokes = {QStringLiteral("Escape")};
         escape.name = QStringLiteral("Escape at the question ") + questionText(question);
@@ -864,6 +899,9 @@ private:
                 key.weight = 2;
                 key.expect = answered;
                 moves.append(key);
+                Move onAtOnce = typedOnAtOnce(key);
+                onAtOnce.weight = 1;
+                moves.append(onAtOnce);
             }
         }
         if (qobject_cast<QMessageBox*>(question)) {

@@ -182,23 +182,32 @@ private:
             return true;
         // The press and the release come to the window the window system sent them to; a control
         // is sent a key straight by the program's tests only.
+        Held held = heldOf(key);
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            held.to = widget->window()->windowHandle();
+        m_held.append(std::move(held));
+        holdUntilCarriedOn();
+        return true;
+    }
+
+    static Held heldOf(const QKeyEvent* key) {
         Held held;
-        held.type = key->type();
+        held.type = key->type() == QEvent::ShortcutOverride ? QEvent::KeyPress : key->type();
         held.key = key->key();
         held.modifiers = key->modifiers();
         held.text = key->text();
         held.autoRepeat = key->isAutoRepeat();
         held.count = key->count();
-        if (auto* widget = qobject_cast<QWidget*>(watched))
-            held.to = widget->window()->windowHandle();
-        m_held.append(std::move(held));
+        return held;
+    }
+
+    void holdUntilCarriedOn() {
         if (!m_holding) {
             m_holding = true;
             m_level = INT_MAX;
         }
         if (carriedOn())
             goOn();
-        return true;
     }
 
 public:
