@@ -58,7 +58,7 @@ protected:
             return true;
         }
         if (auto* shortcut = qobject_cast<QShortcut*>(watched);
-            shortcut && blocked(shortcut->parentWidget())) {
+            shortcut && blocked(qobject_cast<QWidget*>(shortcut->parent()))) {
             event->accept();
             return true;
         }
