@@ -130,32 +130,11 @@ bool isEditingKey(int key) {
     }
 }
 
-// The access letter of a caption ("Clear &Fields" gives F), or a null character.
-QChar accessLetter(const QString& caption) {
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption.at(i) != QLatin1Char('&'))
-            continue;
-        if (caption.at(i + 1) == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return caption.at(i + 1).toUpper();
-    }
-    return {};
-}
-
 // Alt (without Ctrl or Meta) and a key that types a character.
 bool isAltLetter(const QKeyEvent* key) {
     const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString text = key->text();
     return modifiers == Qt::AltModifier && !text.isEmpty() && text.at(0).isPrint();
-}
-
-QChar keyLetter(const QKeyEvent* key) {
-    const int code = key->key();
-    if ((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))
-        return QChar(code);
-    return {};
 }
 
 QMdiSubWindow* workspaceChildOf(QWidget* widget) {
@@ -174,21 +153,24 @@ struct AccessTarget {
     int tab = -1;
 };
 
-QList<AccessTarget> accessTargets(QWidget* form, QChar letter) {
+// The controls of `form` whose caption has `key` as its access key.
+QList<AccessTarget> accessTargets(QWidget* form, const QKeySequence& key) {
     QList<AccessTarget> found;
     for (QWidget* w : form->findChildren<QWidget*>()) {
         if (!w->isVisible())
             continue;
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (button->isEnabled() && accessLetter(button->text()) == letter)
+            if (button->isEnabled() && QKeySequence::mnemonic(button->text()) == key)
                 found.append({button, -1});
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             QWidget* buddy = label->buddy();
-            if (buddy && buddy->isEnabled() && buddy->isVisible() && accessLetter(label->text()) == letter)
+            if (buddy && buddy->isEnabled() && buddy->isVisible() &&
+                QKeySequence::mnemonic(label->text()) == key)
                 found.append({buddy, -1});
         } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < bar->count(); ++i) {
-                if (bar->isEnabled() && bar->isTabEnabled(i) && accessLetter(bar->tabText(i)) == letter)
+                if (bar->isEnabled() && bar->isTabEnabled(i) &&
+                    QKeySequence::mnemonic(bar->tabText(i)) == key)
                     found.append({bar, i});
             }
         }
@@ -400,16 +382,14 @@ private:
 
     static QList<AccessTarget> workspaceTargets(QObject* watched, const QKeyEvent* key) {
         const auto modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-        if (modifiers != Qt::AltModifier)
-            return {};
-        const QChar letter = keyLetter(key);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (letter.isNull() || !widget)
+        if (modifiers != Qt::AltModifier || !widget)
             return {};
         QMdiSubWindow* child = workspaceChildOf(widget);
         if (!child || !child->widget())
             return {};
-        return accessTargets(child->widget(), letter);
+        return accessTargets(child->widget(),
+                             QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key->key()))));
     }
 
     // A button's access key presses it at once, as Enter and a click do, rather than showing it
