@@ -4,6 +4,7 @@
 #include "KeysInOrder.h"
 #include "QuestionKeys.h"
 #include "Reach.h"
+#include "ToolkitInternals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -24,18 +26,6 @@ namespace platform {
 namespace {
 
 bool s_checking = false;
-
-// The control that a mouse press on `target` gives the focus to, found as Qt finds it; nullptr when
-// the press moves no focus.
-QWidget* clickFocusTarget(QWidget* target) {
-    for (QWidget* w = target; w; w = w->parentWidget()) {
-        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))
-            return w;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
 
 class Filter : public QObject {
 public:
@@ -114,6 +104,9 @@ protected:
             type != QEvent::MouseButtonRelease && type != QEvent::KeyPress && type != QEvent::Shortcut)
             return false;
         if (s_checking)
+            return false;
+        // The click made again after a question passes, checked already.
+        if (m_passing && type != QEvent::KeyPress && type != QEvent::Shortcut)
             return false;
         if (type == QEvent::MouseButtonRelease) {
             // The release of a press that was dealt with here goes with it.
@@ -233,14 +226,17 @@ private:
         // does whatever the press was for: a button, a tab, a workspace window's close box, a place
         // in a text.
         m_swallowRelease = window;
-        QWidget* receiver = target ? target : top;
-        const QPointer<QWidget> aimed = receiver;
-        const QPointF local = receiver->mapFrom(top, position);
+        const QPointer<QWidget> aimed = target ? target : top;
+        const QPointer<QWindow> in = window;
         const QPointF global = event->globalPosition();
         const Qt::MouseButton pressed = event->button();
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        const auto again = [aimed, local, global, pressed, modifiers] {
-            replayClick(aimed, local, global, pressed, modifiers);
+        // Stamped a double-click time before the press it makes again: no double click with that
+        // press, nor with the person's next one.
+        const ulong stamp =
+            event->timestamp() - ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) - 1;
+        const auto again = [this, aimed, in, position, global, pressed, modifiers, stamp] {
+            clickAgain(aimed, in, position, global, pressed, modifiers, stamp);
         };
         if (KeysHeld())
             FirstWhereHeldKeysGoOn(again);
@@ -249,35 +245,26 @@ private:
         return true;
     }
 
-    // A click as the window would deliver it: the pointer comes over the place (controls that
-    // act on what lies under the pointer, as a title bar's buttons, learn it from the move), then
-    // the press and the release.
-    static void replayClick(const QPointer<QWidget>& aimed, const QPointF& local, const QPointF& global,
-                            Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-        // A window that a modal one blocks meanwhile takes no click: the person could not make it.
-        if (!aimed || !aimed->isVisible() || !aimed->isEnabled() || BlockedByModal(aimed))
+    // The click made again where it was aimed, as the window system hands one over: the pointer
+    // comes over the place (controls that act on what lies under the pointer, as a title bar's
+    // buttons, learn it from the move), then the press and the release. The control there takes the
+    // focus and acts, as for the person's click; a window that a modal one blocks meanwhile takes
+    // nothing, as the person could not click it.
+    void clickAgain(const QPointer<QWidget>& aimed, const QPointer<QWindow>& in, const QPointF& local,
+                    const QPointF& global, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                    ulong stamp) {
+        if (!aimed || !in || !aimed->isVisible() || !aimed->isEnabled() || BlockedByModal(aimed))
             return;
         // A click on another window makes it the active one, as the window system would.
         if (QWidget* window = aimed->window(); window != QApplication::activeWindow())
             window->activateWindow();
-        // Qt gives the focus only for a press that came from the window system.
-        if (QWidget* next = clickFocusTarget(aimed))
-            next->setFocus(Qt::MouseFocusReason);
-        // Each part goes only while the control is still there and nothing modal came meanwhile.
-        const auto reachable = [&aimed] { return aimed && !BlockedByModal(aimed); };
-        if (!reachable())
-            return;
-        QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, modifiers);
-        QApplication::sendEvent(aimed, &move);
-        if (!reachable())
-            return;
-        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, button, button, modifiers);
-        QApplication::sendEvent(aimed, &press);
-        if (!reachable())
-            return;
-        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, Qt::NoButton,
-                            modifiers);
-        QApplication::sendEvent(aimed, &release);
+        m_passing = true;
+        toolkit::deliverMouse(in, QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, modifiers,
+                              stamp);
+        toolkit::deliverMouse(in, QEvent::MouseButtonPress, local, global, button, button, modifiers, stamp);
+        toolkit::deliverMouse(in, QEvent::MouseButtonRelease, local, global, Qt::NoButton, button, modifiers,
+                              stamp);
+        m_passing = false;
     }
 
     using QObject::QObject;

@@ -21,6 +21,11 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
                                     Qt::KeyboardModifiers modifiers, const QString& text, bool autoRepeat,
                                     ushort count);
 
+// The same for the mouse.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers modifiers, int timestamp);
+
 namespace platform::toolkit {
 
 QLabel* messageTextLabel(const QMessageBox* box) {
@@ -84,6 +89,13 @@ void deliverKey(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifie
                 const QString& text, bool autoRepeat, int count) {
     if (window)
         qt_handleKeyEvent(window, type, key, modifiers, text, autoRepeat, ushort(count));
+}
+
+void deliverMouse(QWindow* window, QEvent::Type type, const QPointF& local, const QPointF& global,
+                  Qt::MouseButtons buttons, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                  ulong timestamp) {
+    if (window)
+        qt_handleMouseEvent(window, local, global, buttons, button, type, modifiers, int(timestamp));
 }
 
 } // namespace platform::toolkit

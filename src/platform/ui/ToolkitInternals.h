@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPointF>
 #include <QString>
 #include <Qt>
 
@@ -50,5 +51,13 @@ QAction* showHiddenFilesAction(const QFileDialog* dialog);
 // open pop-up). For keys the program held back and hands on in the order typed.
 void deliverKey(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
                 const QString& text, bool autoRepeat, int count);
+
+// A move, press or release of the mouse at `local` in `window`, as the window system hands one over
+// (the window finds the control under it, a press gives the focus, a blocked window gets nothing),
+// stamped at `timestamp` (a press within the double-click time of the last, at its place, is a
+// double click).
+void deliverMouse(QWindow* window, QEvent::Type type, const QPointF& local, const QPointF& global,
+                  Qt::MouseButtons buttons, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                  ulong timestamp);
 
 } // namespace platform::toolkit
