@@ -348,6 +348,10 @@ private slots:
                     if (anyQuestionLeft())
                         return QStringLiteral("a notice came");
                     forToDoList* list = toDoListInFront(program);
+                    if (!list)
+                        return QStringLiteral("the to-do list lost the keys to ") +
+                               (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                            : QStringLiteral("nothing"));
                     const QStringList now{
                         list->findChild<platform::DatePicker*>(QStringLiteral("dtpFrom"))->text(),
                         list->findChild<platform::DatePicker*>(QStringLiteral("dtpTo"))->text()};

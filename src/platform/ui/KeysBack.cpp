@@ -3,12 +3,15 @@
 #include "InputRulePlaces.h"
 #include "Reach.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 namespace platform {
 
@@ -38,7 +41,14 @@ bool shown(const QWidget* window) {
 
 class Rule : public QObject {
 public:
-    using QObject::QObject;
+    explicit Rule(QObject* parent) : QObject(parent) {
+        // An event loop takes its next turn (waiting for what comes next, or handling what is there):
+        // what a window's going set off is done.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Rule::handOn);
+            connect(dispatcher, &QAbstractEventDispatcher::awake, this, &Rule::handOn);
+        }
+    }
 
     QWidget* beneath(const QWidget* closing) const {
         QWidget* below = nullptr;
@@ -106,11 +116,30 @@ private:
                     // The person is in another program: the keys stay there.
                     if (visible || !window || QGuiApplication::applicationState() != Qt::ApplicationActive)
                         return;
+                    m_gone = window;
+                    m_handOn = true;
                     QWidget* below = beneath(window);
                     QWindow* to = below ? below->windowHandle() : nullptr;
                     if (to && to != handle && to->isVisible())
                         to->requestActivate();
                 });
+    }
+
+    // Asked once more when what the going set off is done, if no window of the program has the keys
+    // yet: a window manager may have handed them to a window that went too before it got them (a
+    // question answered and its dialog closed at once), and then to none. Unless the person went to
+    // another program meanwhile.
+    void handOn() {
+        if (!std::exchange(m_handOn, false))
+            return;
+        const QPointer<QWidget> gone = std::exchange(m_gone, nullptr);
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive ||
+            shown(QApplication::activeWindow()))
+            return;
+        QWidget* below = gone ? beneath(gone) : lastActive();
+        QWindow* to = below ? below->windowHandle() : nullptr;
+        if (to && to->isVisible())
+            to->requestActivate();
     }
 
     // The modal window shown last that is still open, `closing` aside.
@@ -125,6 +154,8 @@ private:
 
     QList<QPointer<QWidget>> m_active; // the windows that had the keys, the last one last
     QList<QPointer<QWidget>> m_modals; // in the order they were shown
+    QPointer<QWidget> m_gone;          // the window that went last with the keys
+    bool m_handOn = false;             // and the program has not looked since where the keys are
 };
 
 QPointer<Rule> s_rule;
