@@ -5,6 +5,7 @@
 #include "RealProgram.h"
 
 #include "../printing/RealReports.h"
+#include "maintenance/ProgressRunner.h"
 #include "platform/ui/DatePicker.h"
 #include "printing/forPrint.h"
 #include "tasks/forToDo.h"
@@ -16,6 +17,11 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace testsupport;
 using namespace realprogram;
@@ -361,6 +367,53 @@ private slots:
                 if (!after.isEmpty())
                     p.fail(QStringLiteral("round %1: %2").arg(round).arg(after));
             }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A long operation's progress window that closes by itself while the person works in another
+    // program: the keys stay with that program, and the program does not come forward.
+    void aProgressWindowEndingBehindAnotherProgramLeavesItTheKeys() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        std::atomic<bool> running{false};
+        std::atomic<bool> done{false};
+        const QString failure = person.act([&](Person& p) {
+            // However the script ends, the operation ends with it.
+            const std::shared_ptr<void> ends(nullptr, [&](void*) { done = true; });
+            steps.start();
+            QMetaObject::invokeMethod(
+                program.main,
+                [&] {
+                    RunWithProgress(program.main, QStringLiteral("Compacting"),
+                                    [&](const MaintenanceProgress&) {
+                                        running = true;
+                                        while (!done)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                    });
+                },
+                Qt::QueuedConnection);
+            p.waitFor(QStringLiteral("the progress window with the keys"), [&] {
+                return running && QApplication::activeModalWidget() &&
+                       QApplication::activeWindow() == QApplication::activeModalWidget();
+            });
+            OtherProgram other;
+            other.takeKeys();
+            p.waitFor(QStringLiteral("the program without the keys"),
+                      [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; });
+            if (!other.hasKeys())
+                p.fail(QStringLiteral("the other program never got the keys"));
+            done = true;
+            p.waitFor(QStringLiteral("the progress window gone"),
+                      [] { return QApplication::activeModalWidget() == nullptr; });
+            p.settle();
+            p.pause(500);
+            p.settle();
+            if (!other.hasKeys())
+                p.fail(QStringLiteral("the keys left the other program"));
+            if (p.onScreen<bool>([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }))
+                p.fail(QStringLiteral("the program took the keys back"));
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

@@ -12,6 +12,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -409,6 +410,74 @@ void Person::waitFor(const QString& what, const std::function<bool()>& shows, in
 
 void Person::fail(const QString& why) {
     throw ScriptFailed{why};
+}
+
+struct OtherProgram::Window {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+OtherProgram::OtherProgram() : m_window(std::make_unique<Window>()) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    m_window->display = display;
+    const int screen = DefaultScreen(display);
+    ::Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 600, 500, 300, 200, 1,
+                                          BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, window, "Another program");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(display, window, &hints);
+    XSelectInput(display, window, StructureNotifyMask | FocusChangeMask);
+    XMapRaised(display, window);
+    // Shown once the server says so.
+    XEvent event;
+    do
+        XWindowEvent(display, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+    m_window->window = window;
+}
+
+OtherProgram::~OtherProgram() {
+    if (m_window->display) {
+        if (m_window->window)
+            XDestroyWindow(m_window->display, m_window->window);
+        XCloseDisplay(m_window->display);
+    }
+}
+
+void OtherProgram::takeKeys() {
+    Display* display = m_window->display;
+    if (!display || !m_window->window)
+        return;
+    if (RealDisplay::managed()) {
+        // As a pager or a click on the window asks it: the manager gives the keys (source 2, the
+        // person's own request).
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_window->window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XSetInputFocus(display, m_window->window, RevertToParent, CurrentTime);
+    }
+    XFlush(display);
+}
+
+bool OtherProgram::hasKeys() const {
+    Display* display = m_window->display;
+    if (!display || !m_window->window)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == m_window->window;
 }
 
 } // namespace testsupport

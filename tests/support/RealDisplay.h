@@ -100,4 +100,24 @@ private:
     std::atomic<bool> m_stop{false};
 };
 
+// Another program on the display, a window of its own from a connection of its own, which the
+// person can go to while the program runs. Made and used on the person's thread.
+class OtherProgram {
+public:
+    OtherProgram();
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // The person goes to it: it asks the window manager for the keys as a person's click on its
+    // window does, or takes them itself where no window manager runs.
+    void takeKeys();
+    // Whether the window system gives it the keys.
+    bool hasKeys() const;
+
+private:
+    struct Window;
+    std::unique_ptr<Window> m_window;
+};
+
 } // namespace testsupport
