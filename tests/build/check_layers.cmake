@@ -59,3 +59,16 @@ foreach(allowed "forHigh.cpp:[12] " "forHigh.cpp:1[1-4] " "Allowed.cpp" "LowData
         message(FATAL_ERROR "Refused though allowed: ${allowed}\nThe configuration said:\n${output}")
     endif()
 endforeach()
+
+configure_broken(units output)
+foreach(expected "units/Low.h includes Top.h: the include runs up from Low to Top"
+        "units/Stray: the unit has no place in the order")
+    if(NOT output MATCHES "${expected}")
+        message(FATAL_ERROR "Not reported: ${expected}\nThe configuration said:\n${output}")
+    endif()
+endforeach()
+foreach(allowed "Top.h includes" "Top.cpp includes" "Low.cpp includes" "units/Low:" "units/Top:")
+    if(output MATCHES "${allowed}")
+        message(FATAL_ERROR "Refused though allowed: ${allowed}\nThe configuration said:\n${output}")
+    endif()
+endforeach()

@@ -1,0 +1,3 @@
+#include "Top.h"
+#include "Low.h"
+#include "Stray.h"
