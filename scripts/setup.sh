@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libgl-dev
-    libsqlcipher-dev libsodium-dev libzip-dev libssl-dev libfontconfig-dev libxcb1-dev libxtst-dev
+    libsqlcipher-dev libsodium-dev libzip-dev libssl-dev libfontconfig-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libxtst-dev
     poppler-utils fonts-dejavu-core xvfb xauth openbox
 )
 scripts/install-missing.sh "${packages[@]}"

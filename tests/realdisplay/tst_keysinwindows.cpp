@@ -11,10 +11,14 @@
 #include "tasks/forToDo.h"
 #include "tasks/forToDoList.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -366,6 +370,45 @@ private slots:
                 });
                 if (!after.isEmpty())
                     p.fail(QStringLiteral("round %1: %2").arg(round).arg(after));
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // Keys typed while the program is busy opening a modal window (a lookup a click opens, a
+    // question a command asks) land in that window once it shows, whole and in order: the window
+    // system sent them to the window it then blocks, which the toolkit would drop them at.
+    void keysTypedAheadOfAModalWindowLandInIt() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        QPointer<QDialog> dialog;
+        QPointer<QLineEdit> box;
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            for (int round = 1; round <= 3; ++round) {
+                p.onScreen<int>([&] {
+                    QTimer::singleShot(0, program.main, [&] {
+                        QThread::msleep(400); // the work before the window shows
+                        dialog = new QDialog(program.main);
+                        box = new QLineEdit(dialog);
+                        dialog->setModal(true);
+                        dialog->show();
+                    });
+                    return 0;
+                });
+                p.type(QStringLiteral("Ab 1"), 10);
+                p.waitFor(QStringLiteral("\"Ab 1\" in the new window's box"),
+                          [&] { return box && box->text() == QLatin1String("Ab 1"); });
+                p.type(QStringLiteral("de"), 10);
+                p.waitFor(QStringLiteral("\"Ab 1de\" in the new window's box"),
+                          [&] { return box && box->text() == QLatin1String("Ab 1de"); });
+                p.onScreen<int>([&] {
+                    delete dialog;
+                    return 0;
+                });
+                p.waitFor(QStringLiteral("the main window with the keys"),
+                          [&] { return hasKeys(program.main); });
             }
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

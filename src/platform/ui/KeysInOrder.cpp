@@ -3,6 +3,7 @@
 #include "InputRulePlaces.h"
 #include "KeysBack.h"
 #include "ToolkitInternals.h"
+#include "WindowSystemKeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -73,7 +74,7 @@ public:
         // when that is past the window that went, so is what its going set off.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
             const auto turn = [this] {
-                if (m_holding && carriedOn())
+                if (m_holding && (carriedOn() || std::exchange(m_untilNextTurn, false)))
                     goOn();
             };
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, turn);
@@ -82,6 +83,22 @@ public:
     }
 
     bool holding() const { return m_holding; }
+
+    // A key typed ahead of a modal window, at the window it blocks: it goes on to the modal window
+    // at the next turn of the event loop, before the keys that come after it.
+    void typedAhead(const WindowSystemKey& key) {
+        Held held;
+        held.type = key.type;
+        held.key = key.key;
+        held.modifiers = key.modifiers;
+        held.text = key.text;
+        m_held.append(std::move(held));
+        if (!m_holding) {
+            m_holding = true;
+            m_level = -1;
+            m_untilNextTurn = true;
+        }
+    }
 
     void before(std::function<void()> step, bool first) {
         if (!m_holding) {
@@ -227,6 +244,7 @@ private:
     // from its showing, before the person's next key comes.
     void goOn() {
         m_holding = false;
+        m_untilNextTurn = false;
         m_came = nullptr;
         m_gone = nullptr;
         ++m_goingOn;
@@ -251,11 +269,12 @@ private:
 
     QList<Held> m_held;
     bool m_holding = false;
-    int m_level = 0;           // the event loop level the window that went was shown at
-    QPointer<QWidget> m_gone;  // the window that went last
-    QPointer<QWidget> m_came;  // a window that came since
-    int m_goingOn = 0;         // while what was held goes on
-    bool m_delivering = false; // while a key held goes on, at this level of the event loop
+    int m_level = 0;              // the event loop level the window that went was shown at
+    QPointer<QWidget> m_gone;     // the window that went last
+    QPointer<QWidget> m_came;     // a window that came since
+    int m_goingOn = 0;            // while what was held goes on
+    bool m_untilNextTurn = false; // what is held goes on at the next turn of the event loop
+    bool m_delivering = false;    // while a key held goes on, at this level of the event loop
     int m_deliveringLevel = 0;
 };
 
@@ -268,6 +287,10 @@ void installKeysInOrder() {
         return;
     s_order = new Order(qApp);
     PlaceInputRule(InputRule::KeysInOrder, s_order);
+    WatchKeysToBlockedWindows([](const WindowSystemKey& key) {
+        if (s_order)
+            s_order->typedAhead(key);
+    });
 }
 
 void BeforeHeldKeys(std::function<void()> step) {
