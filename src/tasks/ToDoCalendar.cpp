@@ -108,7 +108,7 @@ void ToDoCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) c
 
 bool ToDoCalendar::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view->viewport())
-        return QCalendarWidget::eventFilter(watched, event);
+        return platform::Calendar::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -140,6 +140,6 @@ bool ToDoCalendar::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     default:
-        return QCalendarWidget::eventFilter(watched, event);
+        return platform::Calendar::eventFilter(watched, event);
     }
 }

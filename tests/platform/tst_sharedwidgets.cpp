@@ -155,6 +155,41 @@ private slots:
         QCOMPARE(calendar->selectedDate().day(), 12);
     }
 
+    // Tab and Shift+Tab leave a calendar also while a date is being typed on it (the toolkit's frame
+    // of the typed date takes every other key until its pause), and give the typed date up.
+    void tabLeavesACalendarWhileADateIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("nothing typed, Tab") << QString() << false;
+        QTest::newRow("digits, Tab") << QStringLiteral("12") << false;
+        QTest::newRow("digits, Shift+Tab") << QStringLiteral("12") << true;
+    }
+    void tabLeavesACalendarWhileADateIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, back);
+        QDialog window;
+        auto* before = new QLineEdit(&window);
+        auto* calendar = new platform::Calendar(&window);
+        auto* after = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(calendar);
+        layout->addWidget(after);
+        calendar->setSelectedDate(Moment.date());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        testsupport::dayGrid(calendar)->setFocus();
+        if (!typed.isEmpty()) {
+            testsupport::typeOnCalendar(calendar, typed);
+            QCOMPARE(testsupport::typedDate(calendar).isEmpty(), false);
+        }
+        QTest::keyClick(testsupport::dayGrid(calendar), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), back ? before : after);
+        QCOMPARE(testsupport::typedDate(calendar), QString());
+        QCOMPARE(calendar->selectedDate(), Moment.date());
+    }
+
     // A calendar that goes while a date is typed on it gives the date up first (what Qt keeps for
     // the typing is freed only then): the date picker's drop-down left by a click outside, and a
     // window closed with its calendar. Nothing typed is taken.
