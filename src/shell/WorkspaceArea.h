@@ -16,4 +16,7 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+
+private:
+    void keysToActiveWindow();
 };
