@@ -632,16 +632,23 @@ private:
         return move;
     }
 
-    // Every key of the marker reached the control that has the keys once all is done, and a box
-    // there holds it whole.
+    // Every key of the marker reached the control that has the keys once all is done (an open menu
+    // or list, when the move opened one: a click on a menu made again after its question), and a
+    // box there holds it whole.
     QString markerFollowed(const QString& marker) {
         QWidget* now = QApplication::focusWidget();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            now = popup->focusWidget() ? popup->focusWidget() : popup;
         QStringList wrong;
         for (const keywalk::Delivered& key : std::as_const(m_ledger->keys)) {
             auto* to = qobject_cast<QWidget*>(key.to.data());
             if (key.command || !to || !marker.contains(key.text))
                 continue;
-            if (!now || (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now)))
+            // A key an open menu does not take goes on to the menu bar and the window that opened it.
+            bool owner = false;
+            for (QWidget* w = now ? now->parentWidget() : nullptr; w && !owner; w = w->parentWidget())
+                owner = QApplication::activePopupWidget() && w == to;
+            if (!now || (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now) && !owner))
                 wrong << QStringLiteral("\"%1\" reached %2, while the keys are in %3")
                              .arg(key.text, nameOf(to), nameOf(now));
         }
