@@ -944,6 +944,13 @@ private:
                 caption = button->text();
             else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
                 caption = label->text();
+            else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+                // A tab's letter brings its page forward.
+                for (int i = 0; i < bar->count(); ++i) {
+                    if (const QChar letter = accessLetter(bar->tabText(i)); !letter.isNull())
+                        named[letter].append(w);
+                }
+            }
             const QChar letter = accessLetter(caption);
             if (!letter.isNull())
                 named[letter].append(w);
