@@ -22,6 +22,11 @@ inline bool blockedNow(const QWidget* widget) {
     const QWidget* modal = QApplication::activeModalWidget();
     if (!widget || !modal)
         return false;
+    // The open pop-up has the keys whatever window it belongs to (a box's list of completions is a
+    // window of no parent).
+    if (const QWidget* popup = QApplication::activePopupWidget();
+        popup && (widget == popup || popup->isAncestorOf(widget)))
+        return false;
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (w == modal)
             return false;

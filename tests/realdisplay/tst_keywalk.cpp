@@ -26,10 +26,12 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -671,7 +673,11 @@ private:
             // A window of the window system hands the key on to its widget.
             if (!marker.contains(key.text) || (key.to && key.to->isWindowType()))
                 continue;
-            if (to && (to == box.data() || to->isAncestorOf(box) || box->isAncestorOf(to)))
+            // The list of completions a box opens as it is typed into hands each key on to the box.
+            auto* line = qobject_cast<QLineEdit*>(box.data());
+            QWidget* completions = line && line->completer() ? line->completer()->popup() : nullptr;
+            if (to && (to == box.data() || to->isAncestorOf(box) || box->isAncestorOf(to) ||
+                       (completions && (to == completions || completions->isAncestorOf(to)))))
                 landed += key.text.toLower();
             else
                 wrong << QStringLiteral("\"%1\" reached %2").arg(key.text, nameOf(to));
