@@ -18,7 +18,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -135,6 +137,24 @@ bool isAltLetter(const QKeyEvent* key) {
     const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString text = key->text();
     return modifiers == Qt::AltModifier && !text.isEmpty() && text.at(0).isPrint();
+}
+
+// Escape on the menu bar hands the keys back to where they were when its menu opened. A menu that
+// opened while its window had no keys yet (a click on its title made again after a question) has
+// nowhere to hand them: they go to the workspace window in front, where it had them, else to its
+// first entry.
+void menuBarLeft(QMenuBar* bar) {
+    if (QApplication::focusWidget() != bar || QApplication::activePopupWidget())
+        return;
+    auto* area = bar->window()->findChild<QMdiArea*>();
+    QMdiSubWindow* front = area ? area->activeSubWindow() : nullptr;
+    QWidget* form = front ? front->widget() : nullptr;
+    if (!form)
+        return;
+    if (QWidget* last = form->focusWidget(); last && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::MenuBarFocusReason);
+    else
+        FocusFirstEntry(form, Qt::MenuBarFocusReason);
 }
 
 QMdiSubWindow* workspaceChildOf(QWidget* widget) {
@@ -427,6 +447,9 @@ private:
     }
 
     bool keyPress(QObject* watched, QKeyEvent* key) {
+        if (auto* bar = qobject_cast<QMenuBar*>(watched); bar && key->key() == Qt::Key_Escape)
+            QMetaObject::invokeMethod(
+                bar, [bar] { menuBarLeft(bar); }, Qt::QueuedConnection);
         if (const QList<AccessTarget> targets = workspaceTargets(watched, key); !targets.isEmpty()) {
             if (targets.size() == 1)
                 actOn(targets.first());
