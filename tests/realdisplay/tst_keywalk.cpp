@@ -39,6 +39,7 @@
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -746,6 +747,11 @@ private:
             click.expect = [tabControl] { return onFirstEntry(tabControl); };
         moves.append(click);
         for (const QString& key : {QStringLiteral("Ctrl+Tab"), QStringLiteral("Ctrl+Shift+Tab")}) {
+            // In a note Ctrl+Tab types the tab that Tab no longer does.
+            QWidget* keys = QApplication::focusWidget();
+            if (key == QLatin1String("Ctrl+Tab") &&
+                (qobject_cast<QPlainTextEdit*>(keys) || qobject_cast<QTextEdit*>(keys)))
+                continue;
             Move turn;
             turn.strokes = {key};
             turn.name = key;
