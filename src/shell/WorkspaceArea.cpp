@@ -32,9 +32,5 @@ void WorkspaceArea::keysToActiveWindow() {
     QWidget* keys = QApplication::focusWidget();
     if (keys && (keys == active || active->isAncestorOf(keys) || !isAncestorOf(keys)))
         return; // in the window, or outside the workspace (the menu bar, a tool bar)
-    QWidget* last = form->focusWidget();
-    if (last && last->isVisible() && last->isEnabled())
-        last->setFocus(Qt::OtherFocusReason);
-    else
-        FocusFirstEntry(form);
+    FocusLastEntry(form);
 }

@@ -546,6 +546,15 @@ void WhenNotBlocked(QWidget* window, std::function<void()> act) {
     (new WaitForModal(window, std::move(act)))->tryNow();
 }
 
+void FocusLastEntry(QWidget* window, Qt::FocusReason reason) {
+    if (!window)
+        return;
+    if (QWidget* last = window->focusWidget(); last && last->isVisible() && last->isEnabled())
+        last->setFocus(reason);
+    else
+        FocusFirstEntry(window, reason);
+}
+
 void FocusControl(QWidget* window, QWidget* control) {
     try {
         if (window) {

@@ -125,6 +125,9 @@ enum class EntryChoice {
 // (ChooseFirstRow).
 void FocusFirstEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason,
                      EntryChoice choice = EntryChoice::KeepChosen);
+// Gives the keys back to the control of `window` (or page) that had them last, where it can still
+// take them, else to its first entry (FocusFirstEntry), for `reason`.
+void FocusLastEntry(QWidget* window, Qt::FocusReason reason = Qt::OtherFocusReason);
 // A list with rows and none current makes its first row current and chosen, so that the row it
 // shows as current is the one its commands act on; where several rows may be chosen, the row is
 // only marked.

@@ -149,12 +149,7 @@ void menuBarLeft(QMenuBar* bar) {
     auto* area = bar->window()->findChild<QMdiArea*>();
     QMdiSubWindow* front = area ? area->activeSubWindow() : nullptr;
     QWidget* form = front ? front->widget() : nullptr;
-    if (!form)
-        return;
-    if (QWidget* last = form->focusWidget(); last && last->isVisible() && last->isEnabled())
-        last->setFocus(Qt::MenuBarFocusReason);
-    else
-        FocusFirstEntry(form, Qt::MenuBarFocusReason);
+    FocusLastEntry(form, Qt::MenuBarFocusReason);
 }
 
 QMdiSubWindow* workspaceChildOf(QWidget* widget) {
