@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,11 +87,16 @@ struct SmallWindow {
     QLineEdit* entry = new QLineEdit;
     QLineEdit* second = new QLineEdit;
     QPushButton* command = new QPushButton(QStringLiteral("Check"));
+    // A tick box on a page of its own: a page that comes forward holds the keys for a moment
+    // before its first control takes them.
+    QWidget* page = new QWidget;
+    QCheckBox* tick = new QCheckBox(QStringLiteral("Remember"), page);
     SmallWindow() {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(entry);
         layout->addWidget(second);
         layout->addWidget(command);
+        layout->addWidget(page);
         window.show();
     }
     void activate() {
@@ -127,6 +133,15 @@ void TestDialogs::theKeysGoBackWhereThePersonWas() {
     QVERIFY(first.entry->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
     QCOMPARE(first.entry->text(), QStringLiteral("typed"));
+
+    // A tick box is where the person was, not a command: the keys go back to it, also after its
+    // page held them on its way forward.
+    first.page->setFocus();
+    first.tick->setFocus();
+    answerAndTellOwner(QStringLiteral("About the tick box"));
+    QTRY_COMPARE(QApplication::activeWindow(), &first.window);
+    QVERIFY(first.tick->hasFocus());
+    first.entry->setFocus();
 
     // A message that a timer raises about the other window, while the first one is active.
     other.second->setFocus();

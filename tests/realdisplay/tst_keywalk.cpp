@@ -1186,6 +1186,13 @@ private slots:
         walk.m_ledger = &ledger;
         if (tracing)
             walk.m_traced = &traced;
+        // The trace tells also where the keys went.
+        if (tracing)
+            QObject::connect(qApp, &QApplication::focusChanged, qApp, [&traced](QWidget* old, QWidget* now) {
+                traced.append(QStringLiteral("  keys from %1 to %2")
+                                  .arg(old ? nameOf(old) : QStringLiteral("nothing"),
+                                       now ? nameOf(now) : QStringLiteral("nothing")));
+            });
         const QString failure = person.act([&](Person&) { walk.run(steps); }, 60 * 60 * 1000);
         if (!failure.isEmpty()) {
             for (const QString& line : traced.mid(std::max<qsizetype>(0, traced.size() - 300)))

@@ -7,11 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 
 namespace platform {
@@ -38,6 +40,13 @@ bool usable(const QWidget* widget) {
     return widget && widget->isVisible() && widget->isEnabled();
 }
 
+// A button that runs a command (a tick box or an option button holds a choice, as a box holds
+// text).
+bool commandButton(const QWidget* widget) {
+    return qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QCheckBox*>(widget) &&
+           !qobject_cast<const QRadioButton*>(widget);
+}
+
 // What the person was in when a box came, so that the keys go back there when it is answered:
 // the window has them back as the box goes (KeysBack.h), and the focus returns to the box they were
 // in. When the box came from a command's button, the focus goes back to the box or list
@@ -54,7 +63,7 @@ struct MessageReturn {
         focused = window ? (about || window != QApplication::activeWindow() ? window->focusWidget()
                                                                             : QApplication::focusWidget())
                          : nullptr;
-        if (qobject_cast<QAbstractButton*>(focused.data()) && usable(s_lastEntry) &&
+        if (commandButton(focused) && usable(s_lastEntry) &&
             s_lastEntry->window() == window) {
             focused = s_lastEntry;
             place = s_lastEntryPlace;
@@ -93,7 +102,10 @@ void installWidgetDialogs() {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
             if (old && old == s_lastEntry)
                 s_lastEntryPlace = TypingPlace::of(old);
-            if (now && !qobject_cast<QAbstractButton*>(now) && !qobject_cast<QMessageBox*>(now->window())) {
+            // A page that comes forward holds the keys for a moment on their way to its first
+            // control: it is no entry.
+            if (now && !commandButton(now) && now->focusPolicy() != Qt::NoFocus &&
+                !qobject_cast<QMessageBox*>(now->window())) {
                 s_lastEntry = now;
                 s_lastEntryPlace = TypingPlace::of(now);
             }
