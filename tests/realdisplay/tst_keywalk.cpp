@@ -651,7 +651,12 @@ private:
             bool owner = false;
             for (QWidget* w = now ? now->parentWidget() : nullptr; w && !owner; w = w->parentWidget())
                 owner = QApplication::activePopupWidget() && w == to;
-            if (!now || (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now) && !owner))
+            // A control made of parts that hands its keys to one of them (a date's tick box and its
+            // date): a key to one part is the control's, wherever it sends it on.
+            const QWidget* whole = to->parentWidget();
+            const bool samePart = whole && whole->focusProxy() && now && whole->isAncestorOf(now);
+            if (!now ||
+                (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now) && !owner && !samePart))
                 wrong << QStringLiteral("\"%1\" reached %2, while the keys are in %3")
                              .arg(key.text, nameOf(to), nameOf(now));
         }

@@ -63,8 +63,7 @@ struct MessageReturn {
         focused = window ? (about || window != QApplication::activeWindow() ? window->focusWidget()
                                                                             : QApplication::focusWidget())
                          : nullptr;
-        if (commandButton(focused) && usable(s_lastEntry) &&
-            s_lastEntry->window() == window) {
+        if (commandButton(focused) && usable(s_lastEntry) && s_lastEntry->window() == window) {
             focused = s_lastEntry;
             place = s_lastEntryPlace;
         } else {
