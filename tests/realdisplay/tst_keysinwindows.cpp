@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -387,8 +389,12 @@ private slots:
         const QString failure = person.act([&](Person& p) {
             steps.start();
             for (int round = 1; round <= 3; ++round) {
+                // The person types once the program is busy: what is typed before goes to the main
+                // window, as it should.
+                std::atomic<bool> busy{false};
                 p.onScreen<int>([&] {
                     QTimer::singleShot(0, program.main, [&] {
+                        busy = true;
                         QThread::msleep(400); // the work before the window shows
                         dialog = new QDialog(program.main);
                         box = new QLineEdit(dialog);
@@ -397,6 +403,8 @@ private slots:
                     });
                     return 0;
                 });
+                while (!busy)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 p.type(QStringLiteral("Ab 1"), 10);
                 p.waitFor(QStringLiteral("\"Ab 1\" in the new window's box"),
                           [&] { return box && box->text() == QLatin1String("Ab 1"); });
@@ -525,6 +533,53 @@ private slots:
                 [&] { return controlOf<QPlainTextEdit>(program, "tbMedicalHistoryNote")->toPlainText(); });
             if (note != QLatin1String("Knee"))
                 p.fail(QStringLiteral("the note held ") + note);
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    // Two windows of the workspace, each chosen in turn from the Window menu by a click: the keys
+    // go with the window chosen, back to the control it had them in. Round after round.
+    void theWindowMenuGivesTheChosenWindowItsKeys() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            steps.openEva();
+            p.click(p.onScreen<QPoint>(
+                [&] { return centreOf(program.main->toolbarButton(QStringLiteral("Contacts"))); }));
+            p.waitFor(QStringLiteral("the contacts window"), [&] {
+                const QWidget* keys = QApplication::focusWidget();
+                return hasKeys(program.main) && keys && keys->objectName() == QLatin1String("tbCompany");
+            });
+            const QStringList keysIn = {QStringLiteral("tbFirst"), QStringLiteral("tbCompany")};
+            for (int round = 0; round < 12; ++round) {
+                const int chosen = round % 2;
+                p.click(p.onScreen<QPoint>([&] {
+                    QMenuBar* bar = program.main->menuBar();
+                    for (QAction* menu : bar->actions())
+                        if (menu->menu() && menu->menu()->objectName() == QLatin1String("mnuWindow"))
+                            return bar->mapToGlobal(bar->actionGeometry(menu).center());
+                    return QPoint();
+                }));
+                p.waitFor(QStringLiteral("the Window menu"), [] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    return menu && menu->objectName() == QLatin1String("mnuWindow");
+                });
+                p.click(p.onScreen<QPoint>([&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    const QString item = QStringLiteral("&%1 ").arg(chosen + 1);
+                    for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+                        if (action->text().startsWith(item))
+                            return menu->mapToGlobal(menu->actionGeometry(action).center());
+                    return QPoint();
+                }));
+                p.waitFor(QStringLiteral("the keys in ") + keysIn.at(chosen), [&] {
+                    const QWidget* keys = QApplication::focusWidget();
+                    return !QApplication::activePopupWidget() && hasKeys(program.main) && keys &&
+                           keys->objectName() == keysIn.at(chosen);
+                });
+                p.settle();
+            }
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
