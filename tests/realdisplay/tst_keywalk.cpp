@@ -620,6 +620,13 @@ private:
         }
     }
 
+    // The list of completions a box opens as it is typed into hands each key it gets on to the box.
+    static bool completionsTake(const QWidget* box, const QWidget* to) {
+        const auto* line = qobject_cast<const QLineEdit*>(box);
+        const QWidget* completions = line && line->completer() ? line->completer()->popup() : nullptr;
+        return to && completions && (to == completions || completions->isAncestorOf(to));
+    }
+
     QString markerNow() const {
         return QStringLiteral("q%1%2").arg(QChar('a' + m_step % 26)).arg(QChar('a' + (m_step / 26) % 26));
     }
@@ -655,8 +662,8 @@ private:
             // date): a key to one part is the control's, wherever it sends it on.
             const QWidget* whole = to->parentWidget();
             const bool samePart = whole && whole->focusProxy() && now && whole->isAncestorOf(now);
-            if (!now ||
-                (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now) && !owner && !samePart))
+            if (!now || (to != now && !now->isAncestorOf(to) && !to->isAncestorOf(now) && !owner &&
+                         !samePart && !completionsTake(now, to)))
                 wrong << QStringLiteral("\"%1\" reached %2, while the keys are in %3")
                              .arg(key.text, nameOf(to), nameOf(now));
         }
@@ -679,11 +686,8 @@ private:
             // A window of the window system hands the key on to its widget.
             if (!marker.contains(key.text) || (key.to && key.to->isWindowType()))
                 continue;
-            // The list of completions a box opens as it is typed into hands each key on to the box.
-            auto* line = qobject_cast<QLineEdit*>(box.data());
-            QWidget* completions = line && line->completer() ? line->completer()->popup() : nullptr;
             if (to && (to == box.data() || to->isAncestorOf(box) || box->isAncestorOf(to) ||
-                       (completions && (to == completions || completions->isAncestorOf(to)))))
+                       completionsTake(box, to)))
                 landed += key.text.toLower();
             else
                 wrong << QStringLiteral("\"%1\" reached %2").arg(key.text, nameOf(to));
