@@ -1,6 +1,5 @@
 #include "InputRules.h"
 
-#include "BlockedWindows.h"
 #include "InputGuards.h"
 #include "KeysBack.h"
 #include "KeysInOrder.h"
@@ -14,7 +13,6 @@ namespace platform {
 
 void installInputRules() {
     installPointerPlace();
-    installBlockedWindows();
     installKeysInOrder();
     installQuestionKeys();
     LeaveCheck::install();
