@@ -1092,6 +1092,11 @@ private:
         if (targets.isEmpty())
             return;
         QWidget* target = targets.at(random(int(targets.size())));
+        // A workspace window larger than the workspace shows a control in part, or not at all: its
+        // middle may lie outside the main window, where the click would go to the desktop.
+        if (QWidget* under = QApplication::widgetAt(centreOf(target));
+            !under || (under != target && !target->isAncestorOf(under)))
+            return;
         Move click;
         click.kind = Move::Kind::Click;
         click.at = centreOf(target);
