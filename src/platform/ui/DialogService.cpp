@@ -5,15 +5,12 @@
 #include "KeysBack.h"
 #include "TypingPlace.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 
 namespace platform {
@@ -43,8 +40,7 @@ bool usable(const QWidget* widget) {
 // A button that runs a command (a tick box or an option button holds a choice, as a box holds
 // text).
 bool commandButton(const QWidget* widget) {
-    return qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QCheckBox*>(widget) &&
-           !qobject_cast<const QRadioButton*>(widget);
+    return KindOf(widget) == ControlKind::CommandButton;
 }
 
 // What the person was in when a box came, so that the keys go back there when it is answered:
