@@ -23,13 +23,16 @@
 #include "platform/ui/KeysInOrder.h"
 #include "platform/ui/QuestionKeys.h"
 #include "platform/ui/TabRows.h"
+#include "platform/ui/ToolkitInternals.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,6 +70,17 @@ bool forbidden(const QString& objectName, const QString& text) {
     const QString plain = CaptionAsName(text);
     return names.contains(objectName) ||
            std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return plain.contains(t); });
+}
+
+// A file dialog's New Folder button while the dialog shows a folder outside the test's own home: the
+// walk makes folders in its home only.
+bool makesFolderOutsideHome(const QAbstractButton* button) {
+    const auto* dialog = qobject_cast<const QFileDialog*>(button->window());
+    if (!dialog || button != platform::toolkit::newFolderButton(dialog))
+        return false;
+    const QString home = QDir(QDir::homePath()).canonicalPath();
+    const QString shown = dialog->directory().canonicalPath();
+    return shown.isEmpty() || (shown != home && !shown.startsWith(home + QLatin1Char('/')));
 }
 
 // The menu items the walk may choose: windows of the program, never the desktop's.
@@ -1084,7 +1098,7 @@ private:
             if (!usable(w) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             if (auto* button = qobject_cast<QAbstractButton*>(w);
-                button && !forbidden(button->objectName(), button->text()))
+                button && !forbidden(button->objectName(), button->text()) && !makesFolderOutsideHome(button))
                 targets.append(w);
             else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
                 targets.append(w);
