@@ -19,22 +19,6 @@ namespace {
 
 constexpr const char* HandsKeysBackProperty = "kvHandsKeysBack";
 
-// A window the person types in: not a pop-up list or menu, which hands the keys back to its own
-// window itself, nor a tip.
-bool takesKeys(const QWidget* widget) {
-    if (!widget || !widget->isWindow())
-        return false;
-    switch (widget->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        return true;
-    }
-}
-
 bool shown(const QWidget* window) {
     return window && window->isVisible();
 }
@@ -79,7 +63,7 @@ protected:
         if (type != QEvent::Show && type != QEvent::WindowActivate)
             return false;
         auto* window = qobject_cast<QWidget*>(watched);
-        if (!takesKeys(window))
+        if (!TakesKeys(window))
             return false;
         if (type == QEvent::WindowActivate)
             activated(window);

@@ -2,6 +2,7 @@
 
 #include "InputRulePlaces.h"
 #include "KeysBack.h"
+#include "Reach.h"
 #include "ToolkitInternals.h"
 #include "WindowSystemKeys.h"
 
@@ -27,32 +28,6 @@ constexpr const char* ShownAtLevelProperty = "kvShownAtLoopLevel";
 
 int loopLevel() {
     return QThread::currentThread()->loopLevel();
-}
-
-// A window the person types in: not a pop-up list or menu (which hands the keys back to its own
-// window) nor a tip.
-bool takesKeys(const QObject* object) {
-    const auto* widget = qobject_cast<const QWidget*>(object);
-    if (!widget || !widget->isWindow())
-        return false;
-    switch (widget->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// The window of the program that the window system knows as `window`.
-QWidget* widgetOf(const QWindow* window) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == window)
-            return widget;
-    }
-    return nullptr;
 }
 
 // One thing held: a key as it came, or a step the program takes before the keys after it.
@@ -120,11 +95,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Show:
-            if (takesKeys(watched))
+            if (TakesKeys(qobject_cast<QWidget*>(watched)))
                 shown(static_cast<QWidget*>(watched));
             return false;
         case QEvent::Hide:
-            if (takesKeys(watched))
+            if (TakesKeys(qobject_cast<QWidget*>(watched)))
                 hidden(static_cast<QWidget*>(watched));
             return false;
         case QEvent::WindowActivate:
@@ -182,10 +157,10 @@ private:
         // the key, Escape say, has done with it).
         bool toGone = false;
         if (auto* window = qobject_cast<QWindow*>(watched))
-            toGone = !window->isVisible() && takesKeys(widgetOf(window));
+            toGone = !window->isVisible() && TakesKeys(WidgetOfWindow(window));
         else if (auto* widget = qobject_cast<QWidget*>(watched);
                  widget && key->type() == QEvent::ShortcutOverride)
-            toGone = !widget->window()->isVisible() && takesKeys(widget->window());
+            toGone = !widget->window()->isVisible() && TakesKeys(widget->window());
         if (!m_holding && !toGone)
             return false;
         if (m_holding && !toGone && carriedOn()) {
@@ -311,7 +286,7 @@ QWidget* WhereKeysGoNow() {
     if (QWidget* popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
     QWindow* window = Order::keysNow();
-    QWidget* top = window ? widgetOf(window) : nullptr;
+    QWidget* top = window ? WidgetOfWindow(window) : nullptr;
     return top ? top->focusWidget() : nullptr;
 }
 

@@ -200,11 +200,7 @@ private:
         QWidget* control = LeaveCheck::focusedControl();
         if (!control || !control->isEnabled())
             return false;
-        QWidget* top = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->windowHandle() == window)
-                top = w;
-        }
+        QWidget* top = WidgetOfWindow(window);
         if (!top)
             return false;
         const QPointF position = event->position();

@@ -51,3 +51,25 @@ void TellKeysArrived(QWidget* control, Qt::FocusReason reason) {
     QFocusEvent arrived(QEvent::FocusIn, reason);
     QApplication::sendEvent(control, &arrived);
 }
+
+bool TakesKeys(const QWidget* widget) {
+    if (!widget || !widget->isWindow())
+        return false;
+    switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QWidget* WidgetOfWindow(const QWindow* window) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window)
+            return widget;
+    }
+    return nullptr;
+}

@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QWidget;
+class QWindow;
 
 // Whether the person can reach a control now, and bringing it where they can: what the rules for
 // keys and the window helpers both ask.
@@ -21,3 +22,9 @@ void RevealControl(QWidget* control);
 // access key shows its text selected, so that what is typed next replaces it. Nothing when the
 // window has the keys.
 void TellKeysArrived(QWidget* control, Qt::FocusReason reason);
+// Whether `widget` is a window the person types in: not a pop-up list or menu (which hands the keys
+// back to its own window) nor a tip.
+bool TakesKeys(const QWidget* widget);
+
+// The window of the program that the window system knows as `window`, or nullptr.
+QWidget* WidgetOfWindow(const QWindow* window);
