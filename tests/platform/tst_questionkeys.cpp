@@ -12,15 +12,18 @@
 #include "platform/ui/QuestionKeys.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -490,6 +493,54 @@ private slots:
         const auto own = QMessageBox::question(&form.window, ProgramName, QStringLiteral("Replace it?"));
         QCOMPARE(own, QMessageBox::No);
         QCOMPARE(showed, TypedWhileAskedLine(QStringLiteral("Yes sir")));
+    }
+
+    // The window behind a question that has just come up still counts as the active one until the
+    // window system hands the question the keys, and the toolkit matches shortcuts against that
+    // window: a key typed at the question meanwhile reaches a command of the window behind it as its
+    // shortcut (here sent as the toolkit sends it). The command does not act: an access key held
+    // down repeats, and each repeat pressed its button again behind the question the first press
+    // asked. Once the question is gone, the same shortcut acts again.
+    void noCommandActsBehindAQuestionOnItsWay_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("a button's letter") << "button";
+        QTest::newRow("a window's shortcut") << "shortcut";
+        QTest::newRow("a menu item's shortcut") << "menu item";
+    }
+    void noCommandActsBehindAQuestionOnItsWay() {
+        QFETCH(QString, command);
+        Form form;
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        auto* add = new QPushButton(QStringLiteral("&Add"), &form.window);
+        auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+A")), &form.window);
+        QMenu menu(&form.window);
+        QAction* item = menu.addAction(QStringLiteral("&Add"));
+        item->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
+        form.window.addAction(item);
+        QObject* target = command == u"button"     ? static_cast<QObject*>(add)
+                          : command == u"shortcut" ? static_cast<QObject*>(shortcut)
+                                                   : static_cast<QObject*>(item);
+        int acted = 0;
+        QObject::connect(add, &QPushButton::clicked, [&] { ++acted; });
+        QObject::connect(shortcut, &QShortcut::activated, [&] { ++acted; });
+        QObject::connect(item, &QAction::triggered, [&] { ++acted; });
+        add->show();
+        const auto press = [&] {
+            QShortcutEvent event(QKeySequence(QStringLiteral("Alt+A")), 0);
+            QApplication::sendEvent(target, &event);
+        };
+
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Add"),
+                        QStringLiteral("Please enter the Company"), QMessageBox::Ok, &form.window);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        press();
+        QCOMPARE(acted, 0);
+        QVERIFY(box.isVisible());
+
+        box.hide();
+        press();
+        QCOMPARE(acted, 1);
     }
 
     // A question of the program's own (Yes and No buttons) and a file dialog: a blank or a letter on

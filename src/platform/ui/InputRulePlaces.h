@@ -12,20 +12,22 @@ namespace platform {
 //  1. PointerPlace (PointerPlace.h): a press comes to a window after a move to its place, where no
 //     move told the window of it (right after a question): the control under the pointer knows it
 //     is there before anything acts on the press.
-//  2. KeysInOrder (KeysInOrder.h): keys typed as a window goes are held until what its going set
+//  2. BlockedShortcuts (BlockedShortcuts.h): a command's shortcut never acts on a window that a
+//     modal window blocks, also while the toolkit still counts that window as the active one.
+//  3. KeysInOrder (KeysInOrder.h): keys typed as a window goes are held until what its going set
 //     off has carried on, and go on in the order typed.
-//  3. QuestionKeys (QuestionKeys.h): a question on screen takes what is typed at it before anything
+//  4. QuestionKeys (QuestionKeys.h): a question on screen takes what is typed at it before anything
 //     else sees it: a character is kept and shown there, never taken as the answer.
-//  4. LeaveCheck (LeaveCheck.h): a click, Tab, access key or command's shortcut that leaves a
+//  5. LeaveCheck (LeaveCheck.h): a click, Tab, access key or command's shortcut that leaves a
 //     checked box runs the box's check before anything acts on it.
-//  5. InputGuards (InputGuards.h): paste, characters that do not show, full boxes, Ctrl+Tab between
+//  6. InputGuards (InputGuards.h): paste, characters that do not show, full boxes, Ctrl+Tab between
 //     tab pages, the access keys of a workspace window, a letter with Alt that names nothing,
 //     letters in a drop-down list.
-//  6. OpeningKeys (OpeningKeys.h): where the keys are as a window opens, as a page comes forward and
+//  7. OpeningKeys (OpeningKeys.h): where the keys are as a window opens, as a page comes forward and
 //     as a list takes them.
-//  7. KeysBack (KeysBack.h): where the keys go when a window closes.
-//  8. ReadableBoxes (ReadableBoxes.h): a box shows its text from its start.
-//  9. Last, the filters of the application's events that widgets of the toolkit install for
+//  8. KeysBack (KeysBack.h): where the keys go when a window closes.
+//  9. ReadableBoxes (ReadableBoxes.h): a box shows its text from its start.
+// 10. Last, the filters of the application's events that widgets of the toolkit install for
 //     themselves and that are handed over (RunAfterInputRules): the workspace's, for Ctrl+Tab
 //     between its windows, sees only what the rules left, so that Ctrl+Tab turns a window's tab
 //     pages first.
@@ -34,6 +36,7 @@ namespace platform {
 // installs them all, includes the rules.
 enum class InputRule {
     PointerPlace,
+    BlockedShortcuts,
     KeysInOrder,
     QuestionKeys,
     LeaveCheck,

@@ -1,5 +1,6 @@
 #include "InputRules.h"
 
+#include "BlockedShortcuts.h"
 #include "InputGuards.h"
 #include "KeysBack.h"
 #include "KeysInOrder.h"
@@ -13,6 +14,7 @@ namespace platform {
 
 void installInputRules() {
     installPointerPlace();
+    installBlockedShortcuts();
     installKeysInOrder();
     installQuestionKeys();
     LeaveCheck::install();
