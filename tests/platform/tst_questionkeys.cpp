@@ -10,10 +10,12 @@
 #include "platform/ui/KeysInOrder.h"
 #include "platform/ui/LeaveCheck.h"
 #include "platform/ui/QuestionKeys.h"
+#include "platform/ui/ToolkitInternals.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -493,6 +495,32 @@ private slots:
         const auto own = QMessageBox::question(&form.window, ProgramName, QStringLiteral("Replace it?"));
         QCOMPARE(own, QMessageBox::No);
         QCOMPARE(showed, TypedWhileAskedLine(QStringLiteral("Yes sir")));
+    }
+
+    // A letter typed as an open list closes (Escape, then the letter at once) is still sent to the
+    // list, which held the keyboard: it goes on to the box the list belongs to, where the person
+    // sees the keys; the release that came with the closing key stays with the list.
+    void aLetterTypedAsAListClosesGoesToItsBox() {
+        QWidget window;
+        auto* type = new QComboBox(&window);
+        type->setEditable(true);
+        type->addItems({QStringLiteral("APPOINTMENT"), QStringLiteral("CALL")});
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(type);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        type->setFocus();
+        type->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWindow* list = QApplication::activePopupWidget()->windowHandle();
+        QVERIFY(list);
+        type->hidePopup();
+        QVERIFY(!list->isVisible());
+        toolkit::deliverKey(list, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, {}, false, 1);
+        for (const QEvent::Type event : {QEvent::KeyPress, QEvent::KeyRelease})
+            toolkit::deliverKey(list, event, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"), false, 1);
+        QTRY_VERIFY(type->currentText().contains(QLatin1Char('z')));
+        QCOMPARE(QApplication::focusWidget(), type);
     }
 
     // The window behind a question that has just come up still counts as the active one until the

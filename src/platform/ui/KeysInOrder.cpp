@@ -101,6 +101,12 @@ protected:
         case QEvent::Hide:
             if (TakesKeys(qobject_cast<QWidget*>(watched)))
                 hidden(static_cast<QWidget*>(watched));
+            else if (auto* popup = qobject_cast<QWidget*>(watched);
+                     popup && popup->isWindow() && popup->windowType() == Qt::Popup)
+                m_closedBy = m_lastKey; // the key it went with, if a key closed it
+            return false;
+        case QEvent::MouseButtonPress:
+            m_lastKey = 0;
             return false;
         case QEvent::WindowActivate:
             // The window that came meanwhile has the keys: what was typed at it goes there now.
@@ -153,14 +159,22 @@ private:
         // one of them runs an event loop of its own).
         if (!key->spontaneous() || (m_delivering && loopLevel() == m_deliveringLevel))
             return false;
-        // A key the window system still sends to a window that has gone (a pop-up that went with
-        // the key, Escape say, has done with it).
+        if (key->type() != QEvent::KeyRelease)
+            m_lastKey = key->key();
+        // A key the window system still sends to a window that has gone: also a key pressed as an
+        // open list closed (Escape, then a letter at once), which the list's grab of the keyboard
+        // still sent there. A pop-up that went with a key (Escape) has done with that key.
+        const auto gone = [this, key](const QWidget* window) {
+            return window && !window->isVisible() &&
+                   (TakesKeys(window) || (window->windowType() == Qt::Popup &&
+                                          key->type() != QEvent::KeyRelease && key->key() != m_closedBy));
+        };
         bool toGone = false;
         if (auto* window = qobject_cast<QWindow*>(watched))
-            toGone = !window->isVisible() && TakesKeys(WidgetOfWindow(window));
+            toGone = !window->isVisible() && gone(WidgetOfWindow(window));
         else if (auto* widget = qobject_cast<QWidget*>(watched);
                  widget && key->type() == QEvent::ShortcutOverride)
-            toGone = !widget->window()->isVisible() && TakesKeys(widget->window());
+            toGone = gone(widget->window());
         if (!m_holding && !toGone)
             return false;
         if (m_holding && !toGone && carriedOn()) {
@@ -251,6 +265,8 @@ private:
     bool m_untilNextTurn = false; // what is held goes on at the next turn of the event loop
     bool m_delivering = false;    // while a key held goes on, at this level of the event loop
     int m_deliveringLevel = 0;
+    int m_lastKey = 0;  // the key the window system sent last, until a press of the mouse
+    int m_closedBy = 0; // the key a pop-up went with last
 };
 
 QPointer<Order> s_order;
