@@ -22,6 +22,7 @@ void RevealControl(QWidget* control);
 // access key shows its text selected, so that what is typed next replaces it. Nothing when the
 // window has the keys.
 void TellKeysArrived(QWidget* control, Qt::FocusReason reason);
+
 // Whether `widget` is a window the person types in: not a pop-up list or menu (which hands the keys
 // back to its own window) nor a tip.
 bool TakesKeys(const QWidget* widget);
