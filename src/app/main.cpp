@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FontConfigurationReader.h"
 #include "platform/ui/InputRules.h"
+#include "platform/ui/ReadableBoxes.h"
 #include "services/Globals.h"
 #include "shell/forMDIMain.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     platform::installWidgetDialogs();
     // Every rule for keys and input, in the order platform/ui/InputRulePlaces.h gives.
     platform::installInputRules();
+    // How the boxes read: texts from their start, long words in messages broken, whole frames.
+    platform::installReadableBoxes();
 
     // The run's log-in state, preferences and shared connection; it outlives every window.
     Session session;

@@ -9,6 +9,7 @@
 #include "codetables/forSetup.h"
 #include "maintenance/DatabaseMaintenance.h"
 #include "platform/ui/InputRules.h"
+#include "platform/ui/ReadableBoxes.h"
 #include "services/JetUtilities.h"
 #include "services/RegistryPreferences.h"
 #include "shell/LoginRoutines.h"
@@ -175,7 +176,10 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     // The rules for keys and input, as the program installs them.
-    void initTestCase() { platform::installInputRules(); }
+    void initTestCase() {
+        platform::installInputRules();
+        platform::installReadableBoxes();
+    }
     void cleanup() { resetLoggedInState(); }
 
     void startUpCopiesTheShippedDatabase();

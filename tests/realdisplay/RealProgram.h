@@ -11,6 +11,7 @@
 #include "codetables/forLookup.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/InputRules.h"
+#include "platform/ui/ReadableBoxes.h"
 #include "platform/ui/TabRows.h"
 #include "records/data/RecordPlaces.h"
 #include "records/forRecords.h"

@@ -44,6 +44,7 @@ private slots:
         QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
         platform::installWidgetDialogs();
         platform::installInputRules();
+        platform::installReadableBoxes();
     }
 
     // A section's Add held down 1.5 s: the first press adds the row and empties the entries, the

@@ -26,6 +26,7 @@ private slots:
         QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
         platform::installWidgetDialogs();
         platform::installInputRules();
+        platform::installReadableBoxes();
     }
 
     // Round after round: a record saved by Alt+Y at its close question with the typing going on,

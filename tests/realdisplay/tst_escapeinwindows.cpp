@@ -202,6 +202,7 @@ private slots:
         QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
         platform::installWidgetDialogs();
         platform::installInputRules();
+        platform::installReadableBoxes();
     }
 
     // A window's list or calendar opened by its arrow, F4 or Alt+Down, then Escape: the pop-up

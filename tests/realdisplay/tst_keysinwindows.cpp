@@ -107,6 +107,7 @@ private slots:
         QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
         platform::installWidgetDialogs();
         platform::installInputRules();
+        platform::installReadableBoxes();
     }
 
     // A list or calendar of the record window opened by its arrow, F4 or Alt+Down, then Escape: the

@@ -1198,6 +1198,7 @@ private slots:
         if (tracing)
             after.emplace(traced, "after the rules");
         platform::installInputRules();
+        platform::installReadableBoxes();
         if (tracing)
             before.emplace(traced, "arriving");
         QTemporaryDir printed;

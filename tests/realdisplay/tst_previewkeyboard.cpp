@@ -8,6 +8,7 @@
 #include "platform/printengine/PreviewWindow.h"
 #include "platform/system/DialogService.h"
 #include "platform/ui/InputRules.h"
+#include "platform/ui/ReadableBoxes.h"
 #include "support/TextPages.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(Person().ready(), "no X server with the XTest extension to type at");
         platform::installInputRules();
+        platform::installReadableBoxes();
     }
 
     void keysOnARealKeyboard_data() {

@@ -138,7 +138,10 @@ class TestRecordInput : public QObject {
 
 private slots:
     // The boxes behave as in the program.
-    void initTestCase() { platform::installInputRules(); }
+    void initTestCase() {
+        platform::installInputRules();
+        platform::installReadableBoxes();
+    }
 
     // Every way of typing a date, through the record window's Birth Date and its Save: what is
     // stored, or the refusal that names the field and keeps the focus, with nothing stored.

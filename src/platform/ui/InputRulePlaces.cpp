@@ -14,7 +14,7 @@ class Rules : public QObject {
 public:
     using QObject::QObject;
 
-    std::array<QPointer<QObject>, std::size_t(InputRule::ReadableBoxes) + 1> rules;
+    std::array<QPointer<QObject>, std::size_t(InputRule::KeysBack) + 1> rules;
     QList<QPointer<QObject>> after;
 
 protected:

@@ -26,8 +26,7 @@ namespace platform {
 //  7. OpeningKeys (OpeningKeys.h): where the keys are as a window opens, as a page comes forward and
 //     as a list takes them.
 //  8. KeysBack (KeysBack.h): where the keys go when a window closes.
-//  9. ReadableBoxes (ReadableBoxes.h): a box shows its text from its start.
-// 10. Last, the filters of the application's events that widgets of the toolkit install for
+//  9. Last, the filters of the application's events that widgets of the toolkit install for
 //     themselves and that are handed over (RunAfterInputRules): the workspace's, for Ctrl+Tab
 //     between its windows, sees only what the rules left, so that Ctrl+Tab turns a window's tab
 //     pages first.
@@ -42,8 +41,7 @@ enum class InputRule {
     LeaveCheck,
     InputGuards,
     OpeningKeys,
-    KeysBack,
-    ReadableBoxes
+    KeysBack
 };
 
 // Puts `filter` in the place of `rule`; the one filter that runs the rules is installed on the

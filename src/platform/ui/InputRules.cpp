@@ -8,7 +8,6 @@
 #include "OpeningKeys.h"
 #include "PointerPlace.h"
 #include "QuestionKeys.h"
-#include "ReadableBoxes.h"
 
 namespace platform {
 
@@ -21,7 +20,6 @@ void installInputRules() {
     installInputGuards();
     installOpeningKeys();
     installKeysBack();
-    installReadableBoxes();
 }
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "ReadableBoxes.h"
 
-#include "InputRulePlaces.h"
 #include "ToolkitInternals.h"
 
 #include <QAbstractItemView>
@@ -260,7 +259,7 @@ void installReadableBoxes() {
     if (watcher || !qApp)
         return;
     watcher = new Watcher(qApp);
-    PlaceInputRule(InputRule::ReadableBoxes, watcher);
+    qApp->installEventFilter(watcher);
     // The style the program would use, under its own rule for frames.
     if (QStyle* base = QStyleFactory::create(QApplication::style()->name()))
         QApplication::setStyle(new WholeFrames(base));

@@ -3,8 +3,8 @@
 namespace platform {
 
 // How every box of the program reads, kept in one place (installReadableBoxes, once, after the
-// application object exists; InputRules.h installs it with the program's other rules, in their
-// order):
+// application object exists). It is no rule for keys: it watches boxes being shown and the focus
+// coming and going, and never takes an event.
 //
 // - A one-line box shows a text the program puts into it (a loaded value, a row taken up for
 //   modifying, a choice from a list) from its first character, as a person reads it. Qt leaves
