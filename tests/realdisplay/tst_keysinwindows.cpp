@@ -423,6 +423,59 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // Keys typed on at a dialog as its Return is handled, while the program is busy before it closes
+    // it (a lookup whose choice opens a record): the window system sends them to the dialog, which
+    // is gone and destroyed before the program reads them. They land in the window beneath, whole
+    // and in order, before what is typed after; the toolkit would drop them, as it drops every key
+    // for a window it no longer knows.
+    void keysTypedAtADialogThatIsThenDestroyedLandBeneath() {
+        class SlowToClose : public QDialog {
+        public:
+            using QDialog::QDialog;
+            void accept() override {
+                QThread::msleep(300); // the work its choice sets off
+                QDialog::accept();
+            }
+        };
+        Person person;
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        std::atomic<bool> asking{false};
+        const QString failure = person.act([&](Person& p) {
+            for (int round = 1; round <= 3; ++round) {
+                p.onScreen<int>([&] {
+                    box->clear();
+                    window.show();
+                    window.activateWindow();
+                    box->setFocus();
+                    return 0;
+                });
+                p.waitFor(QStringLiteral("the window with the keys"),
+                          [&] { return hasKeys(&window) && box->hasFocus(); });
+                p.onScreen<int>([&] {
+                    QTimer::singleShot(0, &window, [&] {
+                        SlowToClose dialog(&window);
+                        auto* choice = new QLineEdit(&dialog);
+                        QObject::connect(choice, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+                        asking = true;
+                        dialog.exec();
+                        asking = false;
+                    }); // the dialog is destroyed as its exec() returns
+                    return 0;
+                });
+                p.waitFor(QStringLiteral("the dialog with the keys"), [&] {
+                    QWidget* modal = QApplication::activeModalWidget();
+                    return asking && modal && hasKeys(modal);
+                });
+                p.keys(QStringList{QStringLiteral("Return")} + Person::characters("Ab 1"), 10);
+                p.type(QStringLiteral("de"), 10);
+                p.waitFor(QStringLiteral("\"Ab 1de\" in the box beneath"),
+                          [&] { return box->text() == QLatin1String("Ab 1de"); });
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // A long operation's progress window that closes by itself while the person works in another
     // program: the keys stay with that program, and the program does not come forward.
     void aProgressWindowEndingBehindAnotherProgramLeavesItTheKeys() {

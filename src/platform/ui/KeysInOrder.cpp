@@ -59,8 +59,8 @@ public:
 
     bool holding() const { return m_holding; }
 
-    // A key typed ahead of a modal window, at the window it blocks: it goes on to the modal window
-    // at the next turn of the event loop, before the keys that come after it.
+    // A key the toolkit would drop (WindowSystemKeys.h): it goes on to where the keys are at the next
+    // turn of the event loop (a modal window typed ahead of), before the keys that come after it.
     void typedAhead(const WindowSystemKey& key) {
         Held held;
         held.type = key.type;

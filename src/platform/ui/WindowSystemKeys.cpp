@@ -143,9 +143,12 @@ public:
         if (QApplication::activePopupWidget())
             return false;
         const auto* pressed = static_cast<const xcb_key_press_event_t*>(message);
+        // Sent to a window the program has destroyed since (a dialog that closed as the person typed
+        // on, before the window system gave the keys to another window): the toolkit drops it.
+        QWindow* source = windowOf(pressed->event);
         QWindow* focus = QGuiApplication::focusWindow();
-        QWindow* to = focus ? focus : windowOf(pressed->event);
-        if (!to || !blockedBy(to, QGuiApplication::modalWindow()))
+        QWindow* to = focus ? focus : source;
+        if (source && (!to || !blockedBy(to, QGuiApplication::modalWindow())))
             return false;
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         WindowSystemKey key;
