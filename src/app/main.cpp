@@ -1,6 +1,7 @@
 // Kestrova Home: makes the session of the run, puts the database in place, logs a user in and runs
 // the main window until it closes. With the argument "interactive" the program works on the fixed
 // folder /opt/KestrovaHome/.
+#include "ProgramStart.h"
 #include "ProgramWindows.h"
 #include "platform/system/SystemServices.h"
 #include "platform/ui/DialogService.h"
@@ -37,7 +38,6 @@ int main(int argc, char* argv[]) {
 
     forMDIMain main(session, ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
     QObject::connect(&main, &forMDIMain::unloaded, &app, &QCoreApplication::quit);
-    if (!main.MDIForm_Load())
-        return 0;
+    StartProgram(main);
     return QApplication::exec();
 }

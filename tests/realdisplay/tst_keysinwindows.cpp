@@ -3,11 +3,14 @@
 // widget sees it, which the offscreen tests, sending keys straight to a widget, never do.
 
 #include "RealProgram.h"
+#include "app/ProgramStart.h"
 
 #include "../printing/RealReports.h"
 #include "maintenance/ProgressRunner.h"
 #include "platform/ui/DatePicker.h"
 #include "printing/forPrint.h"
+#include "services/Preferences.h"
+#include "shell/forLogin.h"
 #include "tasks/forToDo.h"
 #include "tasks/forToDoList.h"
 
@@ -420,6 +423,50 @@ private slots:
                           [&] { return hasKeys(program.main); });
             }
         });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The program started as main() starts it, its log-in window first, and a person who logs in
+    // with the keys alone: the keys work in the main window at once (Ctrl+F1 opens the lookup, what
+    // is typed lands in it, Escape closes it), and keep working.
+    void theKeysWorkAtOnceAfterTheLogIn() {
+        ProgramFolder folder;
+        folder.installCompleteDatabase();
+        folder.addUser(QStringLiteral("Ann"), hashOf(QStringLiteral("Pass1")));
+        // No alert comes up meanwhile, and it closes without a reminder of a backup.
+        for (const char* setting : {"Enable Alerts", "Warning Days"})
+            WritePreference(folder.db(), PreferenceApplication, QString(), QLatin1String(setting),
+                            QStringLiteral("0"), QStringLiteral("SYSTEM"));
+        platform::setDialogs(nullptr);
+        auto* main =
+            new forMDIMain(session(), ProgramWindows(), nullptr, forMDIMain::Controls::AfterLogInShows);
+        StartProgram(*main);
+        Person person;
+        const QString failure = person.act([&](Person& p) {
+            p.waitFor(QStringLiteral("the log-in window"), [] { return inFront<forLogin>() != nullptr; });
+            p.type(QStringLiteral("ann"));
+            p.keys({QStringLiteral("Tab")});
+            p.type(QStringLiteral("Pass1"));
+            p.keys({QStringLiteral("Return")});
+            p.waitFor(QStringLiteral("the main window with the keys"), [&] { return hasKeys(main); });
+            for (int round = 1; round <= 2; ++round) {
+                p.keys({QStringLiteral("Ctrl+F1")});
+                p.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
+                p.type(QStringLiteral("Sto"));
+                p.waitFor(QStringLiteral("\"Sto\" in the lookup's box"), [] {
+                    auto* lookup = inFront<forLookup>();
+                    auto* box =
+                        lookup ? lookup->findChild<QLineEdit*>(QStringLiteral("txtSearchCriteria")) : nullptr;
+                    return box && box->text() == QLatin1String("Sto");
+                });
+                p.keys({QStringLiteral("Escape")});
+                p.waitFor(QStringLiteral("the keys back in the main window"),
+                          [&] { return QApplication::activeModalWidget() == nullptr && hasKeys(main); });
+            }
+        });
+        platform::setDialogs(&folder.boxes);
+        main->UnloadFromCode();
+        delete main;
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
