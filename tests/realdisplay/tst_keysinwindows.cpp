@@ -443,7 +443,13 @@ private slots:
         StartProgram(*main);
         Person person;
         const QString failure = person.act([&](Person& p) {
-            p.waitFor(QStringLiteral("the log-in window"), [] { return inFront<forLogin>() != nullptr; });
+            // The person types once the start-up is over: the log-in in front, the main window
+            // behind it, and the program at rest.
+            p.waitFor(QStringLiteral("the log-in window"),
+                      [&] { return main->isVisible() && inFront<forLogin>() != nullptr; });
+            p.settle();
+            p.waitFor(QStringLiteral("the log-in window with the keys"),
+                      [] { return inFront<forLogin>() != nullptr; });
             p.type(QStringLiteral("ann"));
             p.keys({QStringLiteral("Tab")});
             p.type(QStringLiteral("Pass1"));
