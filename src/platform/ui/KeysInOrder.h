@@ -20,7 +20,10 @@ namespace platform {
 // window that a modal window blocks: ToolkitInternals.h), to the window that has the keys then: the
 // modal window in front, else the window the toolkit gave them, else the one that had them last
 // (KeysBack.h). A key the window system still sends to a window that has gone goes the same way.
-// Nothing is held for a fixed time: what ends the holding is the program's own progress.
+// Nothing is held for a fixed time: what ends the holding is the program's own progress. So the
+// program shows its windows from within its event loop: a window shown before the application's
+// event loop runs is waited for at a depth that loop never comes back to, and the keys typed after
+// it went would be held for good.
 //
 // installKeysInOrder() (once, after the application object exists; InputRules.h installs it with
 // the program's other rules, in their order).
