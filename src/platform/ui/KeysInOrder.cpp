@@ -278,7 +278,7 @@ void installKeysInOrder() {
         return;
     s_order = new Order(qApp);
     PlaceInputRule(InputRule::KeysInOrder, s_order);
-    WatchKeysToBlockedWindows([](const WindowSystemKey& key) {
+    WatchKeysTheToolkitDrops([](const WindowSystemKey& key) {
         if (s_order)
             s_order->typedAhead(key);
     });

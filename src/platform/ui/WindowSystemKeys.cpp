@@ -147,8 +147,7 @@ public:
         // on, before the window system gave the keys to another window): the toolkit drops it.
         QWindow* source = windowOf(pressed->event);
         QWindow* focus = QGuiApplication::focusWindow();
-        QWindow* to = focus ? focus : source;
-        if (source && (!to || !blockedBy(to, QGuiApplication::modalWindow())))
+        if (source && !blockedBy(focus ? focus : source, QGuiApplication::modalWindow()))
             return false;
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         WindowSystemKey key;
@@ -165,7 +164,7 @@ private:
 
 } // namespace
 
-void WatchKeysToBlockedWindows(std::function<void(const WindowSystemKey&)> taken) {
+void WatchKeysTheToolkitDrops(std::function<void(const WindowSystemKey&)> taken) {
     if (!qApp || !taken)
         return;
     static Watch* watch = nullptr;

@@ -27,6 +27,6 @@ struct WindowSystemKey {
 // window, and while a pop-up is open, pass untouched.
 //
 // Once, after the application object exists; nothing is watched on a platform other than X11.
-void WatchKeysToBlockedWindows(std::function<void(const WindowSystemKey&)> taken);
+void WatchKeysTheToolkitDrops(std::function<void(const WindowSystemKey&)> taken);
 
 } // namespace platform
