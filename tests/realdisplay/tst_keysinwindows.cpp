@@ -427,8 +427,10 @@ private slots:
     }
 
     // The program started as main() starts it, its log-in window first, and a person who logs in
-    // with the keys alone: the keys work in the main window at once (Ctrl+F1 opens the lookup, what
-    // is typed lands in it, Escape closes it), and keep working.
+    // with the keys alone, typing as soon as the log-in has the keys: what they type lands whole and
+    // in order, also while the main window shows behind the log-in and the window system hands the
+    // keys to it for a moment. The keys work in the main window at once (Ctrl+F1 opens the lookup,
+    // what is typed lands in it, Escape closes it), and keep working.
     void theKeysWorkAtOnceAfterTheLogIn() {
         ProgramFolder folder;
         folder.installCompleteDatabase();
@@ -443,16 +445,19 @@ private slots:
         StartProgram(*main);
         Person person;
         const QString failure = person.act([&](Person& p) {
-            // The person types once the start-up is over: the log-in in front, the main window
-            // behind it, and the program at rest.
-            p.waitFor(QStringLiteral("the log-in window"),
-                      [&] { return main->isVisible() && inFront<forLogin>() != nullptr; });
-            p.settle();
             p.waitFor(QStringLiteral("the log-in window with the keys"),
                       [] { return inFront<forLogin>() != nullptr; });
             p.type(QStringLiteral("ann"));
             p.keys({QStringLiteral("Tab")});
             p.type(QStringLiteral("Pass1"));
+            p.waitFor(QStringLiteral("\"ann\" and \"Pass1\" in the log-in's boxes"), [] {
+                auto* login = inFront<forLogin>();
+                auto* name = login ? login->findChild<QLineEdit*>(QStringLiteral("tbFirstName")) : nullptr;
+                auto* password = login ? login->findChild<QLineEdit*>(QStringLiteral("tbPassword")) : nullptr;
+                return name && password &&
+                       name->text().compare(QLatin1String("ann"), Qt::CaseInsensitive) == 0 &&
+                       password->text() == QLatin1String("Pass1");
+            });
             p.keys({QStringLiteral("Return")});
             p.waitFor(QStringLiteral("the main window with the keys"), [&] { return hasKeys(main); });
             for (int round = 1; round <= 2; ++round) {

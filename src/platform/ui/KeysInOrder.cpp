@@ -38,6 +38,8 @@ struct Held {
     QString text;
     bool autoRepeat = false;
     int count = 1;
+    ulong time = 0;       // the window system's time of the key, when it has one
+    bool taken = false;   // taken from the window system (WindowSystemKeys.h), not handed on by the toolkit
     QPointer<QWindow> to; // the window it was sent to, when sent to a control straight (by a test)
     std::function<void()> step;
 };
@@ -67,6 +69,8 @@ public:
         held.key = key.key;
         held.modifiers = key.modifiers;
         held.text = key.text;
+        held.time = key.time;
+        held.taken = true;
         m_held.append(std::move(held));
         if (!m_holding) {
             m_holding = true;
@@ -191,7 +195,12 @@ private:
         Held held = heldOf(key);
         if (auto* widget = qobject_cast<QWidget*>(watched))
             held.to = widget->window()->windowHandle();
-        m_held.append(std::move(held));
+        // A key the toolkit queued before a key taken from the window system was typed before it:
+        // each goes on in the order typed.
+        const auto typedLater = std::find_if(m_held.begin(), m_held.end(), [&held](const Held& h) {
+            return h.taken && held.time && h.time && qint32(quint32(h.time) - quint32(held.time)) > 0;
+        });
+        m_held.insert(typedLater, std::move(held));
         holdUntilCarriedOn();
         return true;
     }
@@ -204,6 +213,7 @@ private:
         held.text = key->text();
         held.autoRepeat = key->isAutoRepeat();
         held.count = key->count();
+        held.time = key->timestamp();
         return held;
     }
 

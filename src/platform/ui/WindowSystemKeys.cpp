@@ -146,14 +146,19 @@ public:
         // Sent to a window the program has destroyed since (a dialog that closed as the person typed
         // on, before the window system gave the keys to another window): the toolkit drops it.
         QWindow* source = windowOf(pressed->event);
+        // The toolkit hands a key to the window it saw take the keys last, else to the window it was
+        // sent to. Either may be one a modal window blocks: the window system may hand the keys to a
+        // window shown behind the modal one, and back.
         QWindow* focus = QGuiApplication::focusWindow();
-        if (source && !blockedBy(focus ? focus : source, QGuiApplication::modalWindow()))
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (source && !blockedBy(source, modal) && !(focus && blockedBy(focus, modal)))
             return false;
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         WindowSystemKey key;
         if (!x11 || !x11->connection() || !read(x11->connection(), pressed, key))
             return false;
         key.type = kind == XCB_KEY_PRESS ? QEvent::KeyPress : QEvent::KeyRelease;
+        key.time = pressed->time;
         m_taken(key);
         return true;
     }

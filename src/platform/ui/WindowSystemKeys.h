@@ -14,17 +14,23 @@ struct WindowSystemKey {
     int key = 0;
     Qt::KeyboardModifiers modifiers;
     QString text;
+    unsigned long time = 0; // the window system's time of the key, in milliseconds
 };
 
 // The keys the toolkit drops unseen. The window system sends a key to the window that had the keys
 // when it was typed, and the program reads it later, when it is done with what came before:
 // - a window the program opened as modal meanwhile (a lookup opened by the click a question made
 //   again, a question a command asks) blocks the window the key was sent to;
+// - a window shown behind a modal one (the main window behind the log-in) has the keys from the
+//   window system for a moment, before the modal one gets them back: the keys typed meanwhile are
+//   sent to a blocked window;
 // - the window it was sent to is destroyed meanwhile (a dialog closed by the key before, and its
 //   choice worked on before the window system handed the keys to the window beneath).
 // The toolkit drops such a key before any of the program's rules sees it. Each is read here as the
 // toolkit's platform reads it and handed to `taken` instead; it goes no further. Keys to any other
-// window, and while a pop-up is open, pass untouched.
+// window, and while a pop-up is open, pass untouched. A key taken here may be read before keys typed
+// earlier that the toolkit has read but not handed on yet: it carries the window system's time, by
+// which the keys go on in the order typed.
 //
 // Once, after the application object exists; nothing is watched on a platform other than X11.
 void WatchKeysTheToolkitDrops(std::function<void(const WindowSystemKey&)> taken);
