@@ -150,6 +150,7 @@ private:
         m_level = m_holding ? std::min(m_level, level) : level;
         m_holding = true;
         m_gone = window;
+        ++m_goings;
         if (m_came == window)
             m_came = nullptr;
     }
@@ -247,7 +248,10 @@ private:
         m_came = nullptr;
         m_gone = nullptr;
         ++m_goingOn;
-        while (!m_held.isEmpty()) {
+        const int goings = m_goings;
+        // A key that makes a window go (Return or Escape at a question, typed ahead of it) hands the
+        // rest on once what its going set off has carried on, as a key the person typed then would be.
+        while (!m_held.isEmpty() && m_goings == goings) {
             const Held next = m_held.takeFirst();
             if (next.step) {
                 next.step();
@@ -272,6 +276,7 @@ private:
     QPointer<QWidget> m_gone;     // the window that went last
     QPointer<QWidget> m_came;     // a window that came since
     int m_goingOn = 0;            // while what was held goes on
+    int m_goings = 0;             // how many times a window went while the program had the keys
     bool m_untilNextTurn = false; // what is held goes on at the next turn of the event loop
     bool m_delivering = false;    // while a key held goes on, at this level of the event loop
     int m_deliveringLevel = 0;

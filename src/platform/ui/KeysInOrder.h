@@ -19,7 +19,9 @@ namespace platform {
 // on in the order typed, each as the window system hands a key over (shortcuts first, never to a
 // window that a modal window blocks: ToolkitInternals.h), to the window that has the keys then: the
 // modal window in front, else the window the toolkit gave them, else the one that had them last
-// (KeysBack.h). A key the window system still sends to a window that has gone goes the same way.
+// (KeysBack.h). A held key that makes a window go in its turn (Return at a question typed ahead of)
+// starts the holding anew: the keys after it wait for what that going set off, as the keys typed
+// then would. A key the window system still sends to a window that has gone goes the same way.
 // Nothing is held for a fixed time: what ends the holding is the program's own progress. So the
 // program shows its windows from within its event loop: a window shown before the application's
 // event loop runs is waited for at a depth that loop never comes back to, and the keys typed after
