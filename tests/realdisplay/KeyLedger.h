@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -64,7 +65,8 @@ struct Delivered {
     QPointer<QObject> to;
     QString text;
     int key = 0;
-    bool command = false; // with Alt, Ctrl or Meta
+    bool command = false;     // with Alt, Ctrl or Meta
+    QPointer<QMenu> openMenu; // the menu open as it came, which has the keys
 };
 
 // Installed on the application before the program's rules (the filter installed last runs first),
@@ -103,7 +105,8 @@ protected:
                 const bool command =
                     key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
                 if (!key->text().isEmpty())
-                    keys.append(Delivered{watched, key->text(), key->key(), command});
+                    keys.append(Delivered{watched, key->text(), key->key(), command,
+                                          qobject_cast<QMenu*>(QApplication::activePopupWidget())});
             }
             break;
         case QEvent::Show:

@@ -664,14 +664,20 @@ private:
         if (QWidget* popup = QApplication::activePopupWidget())
             now = popup->focusWidget() ? popup->focusWidget() : popup;
         QStringList wrong;
+        bool menuTook = false;
         for (const keywalk::Delivered& key : std::as_const(m_ledger->keys)) {
             auto* to = qobject_cast<QWidget*>(key.to.data());
             if (key.command || !to || !marker.contains(key.text))
                 continue;
+            menuTook = menuTook || key.openMenu;
             // A key an open menu does not take goes on to the menu bar and the window that opened it.
             bool owner = false;
             for (QWidget* w = now ? now->parentWidget() : nullptr; w && !owner; w = w->parentWidget())
                 owner = QApplication::activePopupWidget() && w == to;
+            // A key typed while a menu was open is the menu's, also when it chose an item that closed
+            // the menu (a click on a menu made again after its question, then a letter of the marker).
+            for (QWidget* w = key.openMenu; w && !owner; w = w->parentWidget())
+                owner = w == to;
             // A control made of parts that hands its keys to one of them (a date's tick box and its
             // date): a key to one part is the control's, wherever it sends it on.
             const QWidget* whole = to->parentWidget();
@@ -682,7 +688,8 @@ private:
                              .arg(key.text, nameOf(to), nameOf(now));
         }
         m_ledger->keys.clear();
-        if (QWidget* box = markerBox(now); box && !textOf(box).contains(marker, Qt::CaseInsensitive))
+        QWidget* box = menuTook ? nullptr : markerBox(now);
+        if (box && !textOf(box).contains(marker, Qt::CaseInsensitive))
             wrong << QStringLiteral("%1, which has the keys, holds \"%2\"").arg(nameOf(box), textOf(box));
         return wrong.join(QStringLiteral("; "));
     }
