@@ -1,7 +1,7 @@
 // A window the main window opens takes the keys in its first box, so that the first thing typed
 // lands there: General Contacts with its list still empty, a record window whose person was chosen
 // in the lookup (the lookup's closing hands the keys back to the main window), a record window's
-// tab page brought forward by a click.
+// tab page brought forward by a click, a window chosen in the Window menu.
 
 #include "../core/WindowFixture.h"
 
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -108,6 +109,48 @@ private slots:
         typeOn(QStringLiteral("Aspirin"));
         QCOMPARE(medication->text(), QStringLiteral("Aspirin"));
         medication->clear();
+        QVERIFY2(program.folder.boxes.shown.isEmpty(), qPrintable(program.folder.boxes.texts().join('|')));
+    }
+
+    // A window chosen in the Window menu that remembers no control of its own (the keys had left it
+    // before another window came forward) still takes the keys: the workspace gives them to its
+    // first control, the tabs.
+    void aWindowChosenWithNoControlRememberedTakesTheKeys() {
+        Program program;
+        QVERIFY(QTest::qWaitForWindowActive(program.main));
+        whenModal<forLookup>([&program](forLookup* lookup) {
+            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
+            const auto rows = list->findItems(QString::number(program.ada), Qt::MatchExactly, 0);
+            QVERIFY(!rows.isEmpty());
+            list->setFocus();
+            list->setCurrentItem(rows.first());
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        program.main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
+        QWidget* record = program.opened();
+        QVERIFY(record);
+        QTRY_VERIFY(record->isAncestorOf(QApplication::focusWidget()));
+        QApplication::focusWidget()->clearFocus();
+        QTest::mouseClick(program.main->toolbarButton(QStringLiteral("Contacts")), Qt::LeftButton);
+        QWidget* contacts = program.opened();
+        QVERIFY(contacts && contacts != record);
+        QTRY_VERIFY(contacts->isAncestorOf(QApplication::focusWidget()));
+
+        auto* windows = program.main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+        QVERIFY(windows);
+        emit windows->aboutToShow();
+        QAction* chosen = nullptr;
+        for (QAction* action : windows->actions()) {
+            if (action->text().contains(QStringLiteral("Moss")))
+                chosen = action;
+        }
+        QVERIFY(chosen);
+        chosen->trigger();
+        QCOMPARE(program.opened(), record);
+        QWidget* keys = QApplication::focusWidget();
+        QVERIFY2(keys && record->isAncestorOf(keys) && keys->isVisible(),
+                 qPrintable(keys ? keys->objectName() : QStringLiteral("nothing")));
+        QCOMPARE(keys, control<platform::TabRows>(record, QStringLiteral("sstRecordsBar")));
         QVERIFY2(program.folder.boxes.shown.isEmpty(), qPrintable(program.folder.boxes.texts().join('|')));
     }
 };

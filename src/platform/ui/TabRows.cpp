@@ -28,6 +28,10 @@ TabRows* TabRows::install(QTabWidget* tabs) {
     column->addWidget(rows);
     column->addWidget(tabs, 1);
     tabs->tabBar()->hide();
+    // The rows take the keys the control is given, as its own bar did: a window that gives them to
+    // the control (the workspace does, to the first control of a window chosen with no control
+    // remembered) has them where the person sees them.
+    tabs->setFocusProxy(rows);
     return rows;
 }
 
