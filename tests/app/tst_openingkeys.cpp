@@ -112,6 +112,50 @@ private slots:
         QVERIFY2(program.folder.boxes.shown.isEmpty(), qPrintable(program.folder.boxes.texts().join('|')));
     }
 
+    // The person types into a box, goes to another workspace window and comes back to the first
+    // through the Window menu: the keys are back in that box with the caret where it was, and what
+    // is typed on adds to the text instead of replacing it.
+    void aWindowComeBackToKeepsTheCaretInItsBox() {
+        Program program;
+        QVERIFY(QTest::qWaitForWindowActive(program.main));
+        whenModal<forLookup>([&program](forLookup* lookup) {
+            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
+            const auto rows = list->findItems(QString::number(program.ada), Qt::MatchExactly, 0);
+            QVERIFY(!rows.isEmpty());
+            list->setFocus();
+            list->setCurrentItem(rows.first());
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        program.main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
+        QWidget* record = program.opened();
+        QVERIFY(record);
+        auto* middle = control<QLineEdit>(record, QStringLiteral("tbMiddle"));
+        QTRY_VERIFY(record->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), middle);
+        typeOn(QStringLiteral("Mae"));
+        QTest::mouseClick(program.main->toolbarButton(QStringLiteral("Contacts")), Qt::LeftButton);
+        QWidget* contacts = program.opened();
+        QVERIFY(contacts && contacts != record);
+        QTRY_VERIFY(contacts->isAncestorOf(QApplication::focusWidget()));
+
+        auto* windows = program.main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+        QVERIFY(windows);
+        emit windows->aboutToShow();
+        QAction* chosen = nullptr;
+        for (QAction* action : windows->actions()) {
+            if (action->text().contains(QStringLiteral("Moss")))
+                chosen = action;
+        }
+        QVERIFY(chosen);
+        chosen->trigger();
+        QCOMPARE(QApplication::focusWidget(), middle);
+        typeOn(QStringLiteral("lyn"));
+        QCOMPARE(middle->text(), QStringLiteral("Maelyn"));
+
+        middle->clear();
+    }
+
     // A window chosen in the Window menu that remembers no control of its own (the keys had left it
     // before another window came forward) still takes the keys: the workspace gives them to its
     // first control, the tabs.

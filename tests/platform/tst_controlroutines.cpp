@@ -274,6 +274,14 @@ private slots:
         QCoreApplication::processEvents();
         QTest::keyClick(second, Qt::Key_Y);
         QCOMPARE(second->text(), QStringLiteral("xy"));
+        // Keys typed straight after a click, before the program has got round to the click's end
+        // (it was busy), replace the text, and all of them are kept.
+        second->setText(QStringLiteral("Paris"));
+        first->setFocus();
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(3, second->height() / 2));
+        QTest::keyClicks(second, QStringLiteral("Dover"));
+        QCoreApplication::processEvents();
+        QCOMPARE(second->text(), QStringLiteral("Dover"));
     }
 
     void upperCasingAState() {

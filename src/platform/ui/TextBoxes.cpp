@@ -8,8 +8,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -71,8 +71,10 @@ using platform::passingOn;
 namespace {
 
 // Runs SelectText when the box gets the focus. A mouse click places the caret after the focus
-// arrives, so after a click the selection is made once that click is done; after a key (Tab) it is
-// made at once, and not again: keys typed straight after must not be selected and typed over.
+// arrives, so after a click the selection is made once that click is done, or as the first key
+// typed after it comes, when that comes first (the program was busy as the person clicked and typed
+// on); after a key (Tab) it is made at once, and not again: keys typed straight after must not be
+// selected and typed over.
 class SelectOnFocus : public QObject {
 public:
     using QObject::QObject;
@@ -80,11 +82,21 @@ public:
         auto* box = qobject_cast<QWidget*>(watched);
         if (!box)
             return false;
+        if (event->type() == QEvent::KeyPress && std::exchange(m_afterClick, false)) {
+            SelectText(box);
+            return false;
+        }
         if (event->type() == QEvent::FocusOut) {
+            m_afterClick = false;
             // The focus went to a frame that holds the box (a workspace window's title bar was
-            // pressed): when it comes back, the person is where they were.
+            // pressed), or the box's workspace window went behind another: when it comes back, the
+            // person is where they were. (A question or a menu gives the keys back with a reason of
+            // its own, left alone below.)
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             QWidget* now = QApplication::focusWidget();
-            m_toHolder = now && now->isAncestorOf(box);
+            m_toHolder =
+                (now && now->isAncestorOf(box)) || (reason != Qt::ActiveWindowFocusReason &&
+                                                    reason != Qt::PopupFocusReason && behindAnother(box));
             if (m_toHolder)
                 m_place = platform::TypingPlace::of(box);
             return false;
@@ -92,9 +104,10 @@ public:
         if (event->type() != QEvent::FocusIn)
             return false;
         // The keys coming back after a question, a menu, another window or the window's own frame are
-        // no new visit: the box keeps the caret and the selection the person left.
+        // no new visit: the box keeps the caret and the selection the person left. Tab into it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (std::exchange(m_toHolder, false)) {
+        if (std::exchange(m_toHolder, false) && reason != Qt::TabFocusReason &&
+            reason != Qt::BacktabFocusReason) {
             m_place.restore();
             return false;
         }
@@ -103,15 +116,27 @@ public:
         SelectText(box);
         if (reason != Qt::MouseFocusReason)
             return false;
-        QTimer::singleShot(0, box, [box = QPointer<QWidget>(box)] {
-            if (box && box->hasFocus())
+        m_afterClick = true;
+        QTimer::singleShot(0, this, [this, box] {
+            if (std::exchange(m_afterClick, false) && box->hasFocus())
                 SelectText(box);
         });
         return false;
     }
 
 private:
+    // The box's workspace window is no longer the active one (the workspace takes the keys from a
+    // window it puts behind another, and gives them back when it comes forward).
+    static bool behindAnother(QWidget* box) {
+        for (QWidget* w = box->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+                return !(frame->windowState() & Qt::WindowActive);
+        }
+        return false;
+    }
+
     bool m_toHolder = false;
+    bool m_afterClick = false; // the box got the keys by a click whose caret is placed, not replaced yet
     platform::TypingPlace m_place;
 };
 
