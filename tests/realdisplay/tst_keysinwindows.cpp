@@ -143,6 +143,11 @@ private slots:
             steps.openEva();
             p.click(p.onScreen<QPoint>([&] { return centreOf(controlOf<QLineEdit>(program, "tbCity")); }));
             p.type(QStringLiteral("Dover"), 20);
+            // The person sees the City typed before turning the page (which the test turns from
+            // inside the program, not by keys that would come after the letters).
+            p.waitFor(QStringLiteral("the City typed"), [&] {
+                return controlOf<QLineEdit>(program, "tbCity")->text() == QLatin1String("Dover");
+            });
             // The page the control is on, and the control by a click, as the person reaches them.
             steps.showPage(page);
             const QPoint place = p.onScreen<QPoint>([&] {
