@@ -29,12 +29,18 @@ results="$out/results.txt"
 end=$(( $(date +%s) + minutes * 60 ))
 
 one() {
-    local seed=$1 manager=$2 log
+    local seed=$1 manager=$2 log temp
     log=$(mktemp "$out/walk-$seed-XXXX.log")
-    if KV_WALK_SEED=$seed KV_WINDOW_MANAGER=$manager timeout 1800 "$walk" > "$log" 2>&1; then
+    # Each walk keeps its files in a folder of its own: a file dialog the walk takes up a folder or
+    # two sees that folder, not the shared temporary folder that the other walks fill and empty all
+    # the time (the dialog's watch of it would keep the program from ever coming to rest).
+    temp=$(mktemp -d "${TMPDIR:-/tmp}/kv-walk-$seed-XXXX")
+    if TMPDIR=$temp KV_WALK_SEED=$seed KV_WINDOW_MANAGER=$manager timeout 1800 "$walk" > "$log" 2>&1; then
         echo "seed $seed ${manager:-no window manager}: clean" >> "$results"
         rm -f "$log"
+        rm -rf "$temp"
     else
+        # The folder stays with the screen the walk took as it failed.
         echo "seed $seed ${manager:-no window manager}: FAILED, see $log" >> "$results"
     fi
 }
