@@ -113,8 +113,8 @@ private slots:
     }
 
     // The person types into a box, goes to another workspace window and comes back to the first
-    // through the Window menu: the keys are back in that box with the caret where it was, and what
-    // is typed on adds to the text instead of replacing it.
+    // through the Window menu, by keys: the keys are back in that box with the caret where it was,
+    // and what is typed on adds to the text instead of replacing it.
     void aWindowComeBackToKeepsTheCaretInItsBox() {
         Program program;
         QVERIFY(QTest::qWaitForWindowActive(program.main));
@@ -139,20 +139,27 @@ private slots:
         QVERIFY(contacts && contacts != record);
         QTRY_VERIFY(contacts->isAncestorOf(QApplication::focusWidget()));
 
-        auto* windows = program.main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
-        QVERIFY(windows);
-        emit windows->aboutToShow();
-        QAction* chosen = nullptr;
-        for (QAction* action : windows->actions()) {
-            if (action->text().contains(QStringLiteral("Moss")))
-                chosen = action;
-        }
-        QVERIFY(chosen);
-        chosen->trigger();
+        auto* company = control<QLineEdit>(contacts, QStringLiteral("tbCompany"));
+        QCOMPARE(QApplication::focusWidget(), company);
+        typeOn(QStringLiteral("Acme"));
+
+        // Alt+W and the window's number, as the person chooses it.
+        const auto choose = [&program](Qt::Key number) {
+            QTest::keyClick(program.main, Qt::Key_W, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::activePopupWidget(), number);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        };
+        choose(Qt::Key_1);
+        QCOMPARE(program.opened(), record);
         QCOMPARE(QApplication::focusWidget(), middle);
         typeOn(QStringLiteral("lyn"));
         QCOMPARE(middle->text(), QStringLiteral("Maelyn"));
-
+        choose(Qt::Key_2);
+        QCOMPARE(QApplication::focusWidget(), company);
+        typeOn(QStringLiteral(" Inc"));
+        QCOMPARE(company->text(), QStringLiteral("Acme Inc"));
+        company->clear();
         middle->clear();
     }
 

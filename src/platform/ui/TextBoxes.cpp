@@ -94,9 +94,9 @@ public:
             // its own, left alone below.)
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             QWidget* now = QApplication::focusWidget();
-            m_toHolder =
-                (now && now->isAncestorOf(box)) || (reason != Qt::ActiveWindowFocusReason &&
-                                                    reason != Qt::PopupFocusReason && behindAnother(box));
+            m_toHolder = (now && now->isAncestorOf(box)) ||
+                         (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                          reason != Qt::MenuBarFocusReason && behindAnother(box));
             if (m_toHolder)
                 m_place = platform::TypingPlace::of(box);
             return false;
@@ -111,7 +111,8 @@ public:
             m_place.restore();
             return false;
         }
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
             return false;
         SelectText(box);
         if (reason != Qt::MouseFocusReason)
