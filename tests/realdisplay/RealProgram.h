@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <functional>
+
 namespace realprogram {
 
 using namespace testsupport;
@@ -109,6 +111,18 @@ inline QPoint centreOf(const QWidget* control) {
 // The place of a drop-down list's arrow, where the person clicks to open it.
 inline QPoint arrowOf(const QComboBox* box) {
     return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
+}
+
+// A click into a box before typing, as the person makes it: they see the caret there first. Under
+// a window manager the click may reach the program only after keys typed straight after it (the
+// manager holds a click on a window until it has looked at it; the keys it does not hold).
+inline void clickInto(Person& person, const std::function<QWidget*()>& box) {
+    person.click(person.onScreen<QPoint>([&] { return centreOf(box()); }));
+    person.waitFor(QStringLiteral("the caret in the box clicked"), [&] {
+        QWidget* control = box();
+        QWidget* keys = QApplication::focusWidget();
+        return control && keys && (keys == control || control->isAncestorOf(keys));
+    });
 }
 
 // The person's steps that come back in every test.

@@ -184,8 +184,7 @@ private slots:
         const QString failure = person.act([&](Person& p) {
             steps.start();
             steps.openEva();
-            p.click(p.onScreen<QPoint>(
-                [&] { return centreOf(controlOf<QComboBox>(program, QStringLiteral("combReligion"))); }));
+            clickInto(p, [&] { return controlOf<QComboBox>(program, QStringLiteral("combReligion")); });
             p.type(QStringLiteral("Druid"), 30);
             p.keys({QStringLiteral("Tab")});
             p.waitFor(QStringLiteral("the Quick Add question"),

@@ -266,7 +266,7 @@ private slots:
                 return form ? form->findChild<QWidget*>(name) : nullptr;
             };
             if (!typedInto.isEmpty()) {
-                p.click(p.onScreen<QPoint>([&] { return centreOf(controlIn(typedInto)); }));
+                clickInto(p, [&] { return controlIn(typedInto); });
                 p.type(typed, 20);
                 p.waitFor(QStringLiteral("the letters typed"),
                           [&] { return textOf(controlIn(typedInto)) == typed; });

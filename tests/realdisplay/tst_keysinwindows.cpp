@@ -141,7 +141,7 @@ private slots:
         const QString failure = person.act([&](Person& p) {
             steps.start();
             steps.openEva();
-            p.click(p.onScreen<QPoint>([&] { return centreOf(controlOf<QLineEdit>(program, "tbCity")); }));
+            clickInto(p, [&] { return controlOf<QLineEdit>(program, "tbCity"); });
             p.type(QStringLiteral("Dover"), 20);
             // The person sees the City typed before turning the page (which the test turns from
             // inside the program, not by keys that would come after the letters).
