@@ -158,8 +158,16 @@ private slots:
                 return opening == QLatin1String("arrow") ? arrowOf(box) : centreOf(box);
             });
             p.click(place);
-            if (opening != QLatin1String("arrow"))
+            if (opening != QLatin1String("arrow")) {
+                // The key that opens it, once the person sees the keys in the control.
+                p.waitFor(QStringLiteral("the keys in the control"), [&] {
+                    forRecords* record = recordInFront(program);
+                    QWidget* widget = record ? record->findChild<QWidget*>(control) : nullptr;
+                    return widget && (widget == QApplication::focusWidget() ||
+                                      widget->isAncestorOf(QApplication::focusWidget()));
+                });
                 p.keys({opening});
+            }
             p.waitFor(QStringLiteral("the pop-up open"),
                       [] { return QApplication::activePopupWidget() != nullptr; });
             p.keys({QStringLiteral("Escape")});
