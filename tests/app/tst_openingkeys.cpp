@@ -45,6 +45,19 @@ struct Program {
         main->UnloadFromCode();
         delete main;
     }
+    // Ada's record window, chosen in the lookup with Enter.
+    QWidget* openAda() {
+        whenModal<forLookup>([this](forLookup* lookup) {
+            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
+            const auto rows = list->findItems(QString::number(ada), Qt::MatchExactly, 0);
+            QVERIFY(!rows.isEmpty());
+            list->setFocus();
+            list->setCurrentItem(rows.first());
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
+        return opened();
+    }
     QWidget* opened() const {
         QMdiSubWindow* window = main->mdiArea()->activeSubWindow();
         return window ? window->widget() : nullptr;
@@ -82,16 +95,7 @@ private slots:
     void aRecordChosenInTheLookupOpensOnItsFirstBox() {
         Program program;
         QVERIFY(QTest::qWaitForWindowActive(program.main));
-        whenModal<forLookup>([&program](forLookup* lookup) {
-            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
-            const auto rows = list->findItems(QString::number(program.ada), Qt::MatchExactly, 0);
-            QVERIFY(!rows.isEmpty());
-            list->setFocus();
-            list->setCurrentItem(rows.first());
-            QTest::keyClick(list, Qt::Key_Return);
-        });
-        program.main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
-        QWidget* record = program.opened();
+        QWidget* record = program.openAda();
         QVERIFY(record);
         auto* first = control<QLineEdit>(record, QStringLiteral("tbFirst"));
         QTRY_COMPARE(QApplication::focusWidget(), first);
@@ -118,16 +122,7 @@ private slots:
     void aWindowComeBackToKeepsTheCaretInItsBox() {
         Program program;
         QVERIFY(QTest::qWaitForWindowActive(program.main));
-        whenModal<forLookup>([&program](forLookup* lookup) {
-            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
-            const auto rows = list->findItems(QString::number(program.ada), Qt::MatchExactly, 0);
-            QVERIFY(!rows.isEmpty());
-            list->setFocus();
-            list->setCurrentItem(rows.first());
-            QTest::keyClick(list, Qt::Key_Return);
-        });
-        program.main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
-        QWidget* record = program.opened();
+        QWidget* record = program.openAda();
         QVERIFY(record);
         auto* middle = control<QLineEdit>(record, QStringLiteral("tbMiddle"));
         QTRY_VERIFY(record->isAncestorOf(QApplication::focusWidget()));
@@ -169,16 +164,7 @@ private slots:
     void aWindowChosenWithNoControlRememberedTakesTheKeys() {
         Program program;
         QVERIFY(QTest::qWaitForWindowActive(program.main));
-        whenModal<forLookup>([&program](forLookup* lookup) {
-            auto* list = control<QTreeWidget>(lookup, QStringLiteral("lisLookup"));
-            const auto rows = list->findItems(QString::number(program.ada), Qt::MatchExactly, 0);
-            QVERIFY(!rows.isEmpty());
-            list->setFocus();
-            list->setCurrentItem(rows.first());
-            QTest::keyClick(list, Qt::Key_Return);
-        });
-        program.main->tlbMain_ButtonMenuClick(QStringLiteral("Access"), QStringLiteral("Select"));
-        QWidget* record = program.opened();
+        QWidget* record = program.openAda();
         QVERIFY(record);
         QTRY_VERIFY(record->isAncestorOf(QApplication::focusWidget()));
         QApplication::focusWidget()->clearFocus();
