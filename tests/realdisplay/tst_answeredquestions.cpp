@@ -69,6 +69,48 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // Round after round over a record: Preferences left by Escape, and its question "Discard any
+    // changes?" answered by Alt+Y with the typing going on. The question and Preferences go one right
+    // after the other, and every letter typed on lands in the record's middle name, in order. (Under
+    // a window manager the keys went for a moment to Preferences on its way out, which it was asked
+    // to give them, or to no window, and a letter was lost.)
+    void typingOnAfterAnAnswerThatClosesTwoWindows() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            steps.openEva();
+            steps.typeMiddleName(QStringLiteral("Jo"));
+            QString expected = QStringLiteral("Jo");
+            for (int round = 1; round <= 8; ++round) {
+                p.onScreen<bool>([&] {
+                    auto* action = program.main->findChild<QAction*>(QStringLiteral("mnuSetupPreferences"));
+                    if (action)
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                    return action != nullptr;
+                });
+                p.waitFor(QStringLiteral("Preferences in front"), [] {
+                    QWidget* modal = QApplication::activeModalWidget();
+                    return modal && modal->inherits("forPreferences") && hasKeys(modal);
+                });
+                p.keys({QStringLiteral("Escape")});
+                p.waitFor(QStringLiteral("the question"),
+                          [] { return asking(QStringLiteral("Discard any changes?")); });
+                const QString typed = QStringLiteral("qy") + QChar('a' + round);
+                p.keys(QStringList{QStringLiteral("Alt+Y")} + Person::characters(typed), 10);
+                expected += typed;
+                p.waitFor(QStringLiteral("\"") + expected + QStringLiteral("\" in the middle name"), [&] {
+                    auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
+                    return box && box->hasFocus() && box->text() == expected &&
+                           !QApplication::activeModalWidget();
+                });
+            }
+            steps.closeWithoutSaving();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // The close question answered each way with 20 keys typed on at 10 ms: Yes and Enter save the
     // middle name as typed and No leaves it unsaved, nothing typed after reaching the record; Escape
     // (Cancel) keeps the window, and the keys go on in the middle name in order. The answered

@@ -2,6 +2,7 @@
 
 #include "InputRulePlaces.h"
 #include "Reach.h"
+#include "WindowSystemKeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -89,12 +90,13 @@ private:
         if (!handle || handle->property(HandsKeysBackProperty).toBool())
             return;
         handle->setProperty(HandsKeysBackProperty, true);
-        // Told as the window is hidden, before the window system is asked to take it away: where no
-        // window manager hands the keys on, the window system would otherwise give them to no
-        // window of the program, and what the person typed meanwhile would be lost before the
-        // program saw it. Asked while the program has the keys, whichever of its windows the toolkit
-        // counts as active yet (a box answered at once may go before it was told it had them): the
-        // window beneath a window that did not have them is the one that has them.
+        // Told as the window is hidden, before the toolkit asks the window system to take it away:
+        // taken away here with the keys handed on in the same breath. Left to the window system,
+        // it gives them to no window of the program (no window manager), or a window manager gives
+        // them on later (to a window that goes next, at times), and what the person typed meanwhile
+        // would be lost before the program saw it. Done while the program has the keys, whichever of its
+        // windows the toolkit counts as active yet (a box answered at once may go before it was told it had
+        // them): the window beneath a window that did not have them is the one that has them.
         connect(handle, &QWindow::visibleChanged, this,
                 [this, handle, window = QPointer<QWidget>(window)](bool visible) {
                     // The person is in another program: the keys stay there.
@@ -104,8 +106,8 @@ private:
                     m_handOn = true;
                     QWidget* below = beneath(window);
                     QWindow* to = below ? below->windowHandle() : nullptr;
-                    if (to && to != handle && to->isVisible())
-                        to->requestActivate();
+                    if (to && to != handle)
+                        HideGivingKeysTo(handle, to);
                 });
     }
 

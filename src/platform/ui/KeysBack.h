@@ -10,8 +10,9 @@ namespace platform {
 // object exists; InputRules.h installs it with the program's other rules, in their order).
 //
 // A window that goes while it has the keys (a question answered, a dialog, a file dialog, a report's
-// preview, a lookup) asks the window system to give them to the window beneath it before it is taken
-// off the screen, so that what the person types on is never sent to no window: the window it belongs
+// preview, a lookup) is taken off the screen and gives them to the window beneath it in one go
+// (WindowSystemKeys.h), so that what the person types on is never sent to no window, also where a
+// window manager would hand them on only later, or first to a window on its way too: the window it belongs
 // to, else the window of the program that had the keys before it and still shows. A window beneath
 // that a modal window still blocks gives way to that modal window. A window that goes without the
 // keys leaves them where they are: with another window of the program, or with another program the

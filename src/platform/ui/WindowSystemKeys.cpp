@@ -10,6 +10,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace platform {
@@ -168,6 +169,26 @@ private:
 };
 
 } // namespace
+
+void HideGivingKeysTo(QWindow* hiding, QWindow* to) {
+    if (!hiding || !to || !hiding->handle() || !to->handle() || !to->isVisible() ||
+        to->windowStates().testFlag(Qt::WindowMinimized))
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        to->requestActivate();
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    // Taken off the screen and the keys given on in one go: the toolkit's own taking off that
+    // follows finds the window off the screen already. Refused (the window is not viewable after
+    // all), the keys stay where the window system puts them; the error is its answer, not the
+    // toolkit's to report.
+    xcb_unmap_window(connection, xcb_window_t(hiding->winId()));
+    const xcb_void_cookie_t asked = xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
+                                                                xcb_window_t(to->winId()), XCB_CURRENT_TIME);
+    free(xcb_request_check(connection, asked));
+}
 
 void WatchKeysTheToolkitDrops(std::function<void(const WindowSystemKey&)> taken) {
     if (!qApp || !taken)

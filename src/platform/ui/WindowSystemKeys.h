@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWindow;
+
 namespace platform {
 
 // A key of the window system, as the toolkit would hand it on.
@@ -34,5 +36,12 @@ struct WindowSystemKey {
 //
 // Once, after the application object exists; nothing is watched on a platform other than X11.
 void WatchKeysTheToolkitDrops(std::function<void(const WindowSystemKey&)> taken);
+
+// Takes `hiding` off the screen and gives `to` the keys in one go, where the window system lets the
+// program move the keys among its own windows (X11): no moment is left in which the keys are with no
+// window of the program, where a window manager asked to hand them on would do so later and lose
+// what is typed meanwhile. Elsewhere `to` is asked to become active. Nothing is done for a window
+// `to` that is not on the screen.
+void HideGivingKeysTo(QWindow* hiding, QWindow* to);
 
 } // namespace platform
