@@ -594,6 +594,49 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // A window of the program that goes right after the person went to another program, before the
+    // program has heard that the keys left it: the keys stay with the other program.
+    void aWindowGoingAsTheKeysGoToAnotherProgramLeavesThemThere() {
+        Program program;
+        Person person;
+        Steps steps{person, program};
+        const QString failure = person.act([&](Person& p) {
+            steps.start();
+            QPointer<QDialog> dialog = p.onScreen<QDialog*>([&] {
+                auto* shown = new QDialog(program.main);
+                shown->setAttribute(Qt::WA_DeleteOnClose);
+                shown->setWindowTitle(QStringLiteral("Working"));
+                new QLineEdit(shown);
+                shown->setModal(true);
+                shown->show();
+                return shown;
+            });
+            p.waitFor(QStringLiteral("the window with the keys"), [&] { return dialog && hasKeys(dialog); });
+            OtherProgram other;
+            // In one go on the program's own thread: the person goes to the other program, and the
+            // window goes once the window system has given it the keys, before the program reads
+            // that it lost them.
+            const bool tookThem = p.onScreen<bool>([&] {
+                other.takeKeys();
+                const QDeadlineTimer late(5000);
+                while (!other.hasKeys() && !late.hasExpired())
+                    QThread::msleep(10);
+                const bool took = other.hasKeys();
+                if (dialog)
+                    dialog->close();
+                return took;
+            });
+            if (!tookThem)
+                p.fail(QStringLiteral("the other program never got the keys"));
+            p.settle();
+            p.pause(500);
+            p.settle();
+            if (!other.hasKeys())
+                p.fail(QStringLiteral("the keys left the other program"));
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // A date typed into the to-do list's From and the list closed by its keys: typing on (and the
     // commands it gives) finds no check of a date whose window has gone.
     void aClosedWindowsDateIsCheckedNoMore() {

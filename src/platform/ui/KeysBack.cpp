@@ -124,7 +124,7 @@ private:
             return;
         QWidget* below = gone ? beneath(gone) : lastActive();
         QWindow* to = below ? below->windowHandle() : nullptr;
-        if (to && to->isVisible())
+        if (to && to->isVisible() && !KeysWithAnotherProgram(to))
             to->requestActivate();
     }
 

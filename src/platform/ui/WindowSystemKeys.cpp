@@ -130,6 +130,46 @@ bool read(xcb_connection_t* connection, const xcb_key_press_event_t* event, Wind
     return true;
 }
 
+// The window manager's own window, which it names on the root window; 0 where none runs.
+xcb_window_t windowManagerWindow(xcb_connection_t* connection, xcb_window_t root) {
+    static const xcb_atom_t check = [connection] {
+        const QByteArray name = QByteArrayLiteral("_NET_SUPPORTING_WM_CHECK");
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+            xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr),
+            free);
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    if (check == XCB_ATOM_NONE)
+        return 0;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        free);
+    if (!property || property->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(property.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+}
+
+// Whether the window system gives the keys to a window of another program now: a window made by
+// a connection other than the one `ours` was made by (each connection makes its windows within a
+// range of its own), and other than the window manager's (its frames, or its own window while it
+// hands the keys on).
+bool keysWithAnotherProgram(xcb_connection_t* connection, xcb_window_t ours) {
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), free);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (!focus || !setup || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const uint32_t range = ~setup->resource_id_mask;
+    const auto sameMaker = [range](xcb_window_t a, xcb_window_t b) { return (a & range) == (b & range); };
+    if (focus->focus == root || sameMaker(focus->focus, ours))
+        return false;
+    const xcb_window_t manager = windowManagerWindow(connection, root);
+    return !(manager && sameMaker(focus->focus, manager));
+}
+
 class Watch : public QAbstractNativeEventFilter {
 public:
     explicit Watch(std::function<void(const WindowSystemKey&)> taken) : m_taken(std::move(taken)) {}
@@ -170,6 +210,12 @@ private:
 
 } // namespace
 
+bool KeysWithAnotherProgram(QWindow* ours) {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return ours && ours->handle() && x11 && x11->connection() &&
+           keysWithAnotherProgram(x11->connection(), xcb_window_t(ours->winId()));
+}
+
 void HideGivingKeysTo(QWindow* hiding, QWindow* to) {
     if (!hiding || !to || !hiding->handle() || !to->handle() || !to->isVisible() ||
         to->windowStates().testFlag(Qt::WindowMinimized))
@@ -180,13 +226,17 @@ void HideGivingKeysTo(QWindow* hiding, QWindow* to) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
-    // Taken off the screen and the keys given on in one go: the toolkit's own taking off that
-    // follows finds the window off the screen already. Refused (the window is not viewable after
-    // all), the keys stay where the window system puts them; the error is its answer, not the
-    // toolkit's to report.
-    xcb_unmap_window(connection, xcb_window_t(hiding->winId()));
+    if (keysWithAnotherProgram(connection, xcb_window_t(hiding->winId())))
+        return;
+    // The keys given on, and the window taken off the screen, in one go: the window system hands
+    // the keys to `to` before the window goes, never to no window, and a window manager reads that
+    // `to` has the keys once the window is gone (it hands the keys on to a modal window still up).
+    // The toolkit's own taking off that follows finds the window off the screen already. Refused
+    // (the window is not viewable after all), the keys stay where the window system puts them; the
+    // error is its answer, not the toolkit's to report.
     const xcb_void_cookie_t asked = xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
                                                                 xcb_window_t(to->winId()), XCB_CURRENT_TIME);
+    xcb_unmap_window(connection, xcb_window_t(hiding->winId()));
     free(xcb_request_check(connection, asked));
 }
 
