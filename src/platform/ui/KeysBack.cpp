@@ -4,15 +4,12 @@
 #include "Reach.h"
 #include "WindowSystemKeys.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-
-#include <utility>
 
 namespace platform {
 
@@ -26,14 +23,7 @@ bool shown(const QWidget* window) {
 
 class Rule : public QObject {
 public:
-    explicit Rule(QObject* parent) : QObject(parent) {
-        // An event loop takes its next turn (waiting for what comes next, or handling what is there):
-        // what a window's going set off is done.
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Rule::handOn);
-            connect(dispatcher, &QAbstractEventDispatcher::awake, this, &Rule::handOn);
-        }
-    }
+    using QObject::QObject;
 
     QWidget* beneath(const QWidget* closing) const {
         QWidget* below = nullptr;
@@ -91,41 +81,23 @@ private:
             return;
         handle->setProperty(HandsKeysBackProperty, true);
         // Told as the window is hidden, before the toolkit asks the window system to take it away:
-        // taken away here with the keys handed on in the same breath. Left to the window system,
-        // it gives them to no window of the program (no window manager), or a window manager gives
-        // them on later (to a window that goes next, at times), and what the person typed meanwhile
-        // would be lost before the program saw it. Done while the program has the keys, whichever of its
-        // windows the toolkit counts as active yet (a box answered at once may go before it was told it had
-        // them): the window beneath a window that did not have them is the one that has them.
+        // the keys are handed on and the window taken away here in the same breath. Left to the
+        // window system, it gives them to no window of the program (no window manager), or a window
+        // manager gives them on later (back to a modal window on its way out, at times), and what the
+        // person typed meanwhile would be lost before the program saw it. Done while the program has the
+        // keys, whichever of its windows the toolkit counts as active yet (a box answered at once may go
+        // before it was told it had them): the window beneath a window that did not have them is the one that
+        // has them.
         connect(handle, &QWindow::visibleChanged, this,
                 [this, handle, window = QPointer<QWidget>(window)](bool visible) {
                     // The person is in another program: the keys stay there.
                     if (visible || !window || QGuiApplication::applicationState() != Qt::ApplicationActive)
                         return;
-                    m_gone = window;
-                    m_handOn = true;
                     QWidget* below = beneath(window);
                     QWindow* to = below ? below->windowHandle() : nullptr;
                     if (to && to != handle)
                         HideGivingKeysTo(handle, to);
                 });
-    }
-
-    // Asked once more when what the going set off is done, if no window of the program has the keys
-    // yet: a window manager may have handed them to a window that went too before it got them (a
-    // question answered and its dialog closed at once), and then to none. Unless the person went to
-    // another program meanwhile.
-    void handOn() {
-        if (!std::exchange(m_handOn, false))
-            return;
-        const QPointer<QWidget> gone = std::exchange(m_gone, nullptr);
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive ||
-            shown(QApplication::activeWindow()))
-            return;
-        QWidget* below = gone ? beneath(gone) : lastActive();
-        QWindow* to = below ? below->windowHandle() : nullptr;
-        if (to && to->isVisible() && !KeysWithAnotherProgram(to))
-            to->requestActivate();
     }
 
     // The modal window shown last that is still open, `closing` aside.
@@ -140,8 +112,6 @@ private:
 
     QList<QPointer<QWidget>> m_active; // the windows that had the keys, the last one last
     QList<QPointer<QWidget>> m_modals; // in the order they were shown
-    QPointer<QWidget> m_gone;          // the window that went last with the keys
-    bool m_handOn = false;             // and the program has not looked since where the keys are
 };
 
 QPointer<Rule> s_rule;

@@ -10,14 +10,14 @@ namespace platform {
 // object exists; InputRules.h installs it with the program's other rules, in their order).
 //
 // A window that goes while it has the keys (a question answered, a dialog, a file dialog, a report's
-// preview, a lookup) is taken off the screen and gives them to the window beneath it in one go
+// preview, a lookup) gives them to the window beneath it and is taken off the screen in one go
 // (WindowSystemKeys.h), so that what the person types on is never sent to no window, also where a
-// window manager would hand them on only later, or first to a window on its way too: the window it belongs
-// to, else the window of the program that had the keys before it and still shows. A window beneath
+// window manager would hand them on only later, or back to a window on its way too: the window it
+// belongs to, else the window of the program that had the keys before it and still shows. A window beneath
 // that a modal window still blocks gives way to that modal window. A window that goes without the
 // keys leaves them where they are: with another window of the program, or with another program the
-// person went to. Windows that never take the keys (pop-up lists, menus, tips) are left alone; an
-// open pop-up hands the keys back to its own window.
+// person went to, also a moment ago, before the program read it. Windows that never take the keys (pop-up
+// lists, menus, tips) are left alone; an open pop-up hands the keys back to its own window.
 void installKeysBack();
 
 // The window that gets the keys when `closing` goes (see above); nullptr when none is left.

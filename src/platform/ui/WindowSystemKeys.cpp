@@ -210,12 +210,6 @@ private:
 
 } // namespace
 
-bool KeysWithAnotherProgram(QWindow* ours) {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return ours && ours->handle() && x11 && x11->connection() &&
-           keysWithAnotherProgram(x11->connection(), xcb_window_t(ours->winId()));
-}
-
 void HideGivingKeysTo(QWindow* hiding, QWindow* to) {
     if (!hiding || !to || !hiding->handle() || !to->handle() || !to->isVisible() ||
         to->windowStates().testFlag(Qt::WindowMinimized))

@@ -37,16 +37,13 @@ struct WindowSystemKey {
 // Once, after the application object exists; nothing is watched on a platform other than X11.
 void WatchKeysTheToolkitDrops(std::function<void(const WindowSystemKey&)> taken);
 
-// Whether the window system has given the keys to another program, which the program may not have
-// read yet (X11; false elsewhere). `ours` is any window of the program that is on the screen.
-bool KeysWithAnotherProgram(QWindow* ours);
-
 // Gives `to` the keys and takes `hiding` off the screen in one go, where the window system lets the
 // program move the keys among its own windows (X11): no moment is left in which the keys are with no
 // window of the program, where a window manager asked to hand them on would do so later and lose
 // what is typed meanwhile. Elsewhere `to` is asked to become active. Nothing is done for a window
-// `to` that is not on the screen, nor while another program has the keys (KeysWithAnotherProgram):
-// the toolkit then takes `hiding` away as it does any window.
+// `to` that is not on the screen, nor while the window system has the keys with another program
+// (the person went there a moment ago, and the program has not read it yet): the toolkit then takes
+// `hiding` away as it does any window.
 void HideGivingKeysTo(QWindow* hiding, QWindow* to);
 
 } // namespace platform
