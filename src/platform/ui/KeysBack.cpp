@@ -84,10 +84,10 @@ private:
         // the keys are handed on and the window taken away here in the same breath. Left to the
         // window system, it gives them to no window of the program (no window manager), or a window
         // manager gives them on later (back to a modal window on its way out, at times), and what the
-        // person typed meanwhile would be lost before the program saw it. Done while the program has the
-        // keys, whichever of its windows the toolkit counts as active yet (a box answered at once may go
-        // before it was told it had them): the window beneath a window that did not have them is the one that
-        // has them.
+        // person typed meanwhile would be lost before the program saw it. Done while the program has
+        // the keys, whichever of its windows the toolkit counts as active yet (a box answered at once
+        // may go before it was told it had them): the window beneath a window that did not have them
+        // is the one that has them.
         connect(handle, &QWindow::visibleChanged, this,
                 [this, handle, window = QPointer<QWidget>(window)](bool visible) {
                     // The person is in another program: the keys stay there.
