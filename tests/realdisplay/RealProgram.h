@@ -108,6 +108,13 @@ inline QPoint centreOf(const QWidget* control) {
     return control ? control->mapToGlobal(control->rect().center()) : QPoint();
 }
 
+// Whether a click at a place of the screen lands on the control: a workspace window smaller than its
+// contents shows a control in part, or not at all, and a click on what is cut off goes elsewhere.
+inline bool clickReaches(const QWidget* control, const QPoint& at) {
+    const QWidget* under = QApplication::widgetAt(at);
+    return control && under && (under == control || control->isAncestorOf(under));
+}
+
 // The place of a drop-down list's arrow, where the person clicks to open it.
 inline QPoint arrowOf(const QComboBox* box) {
     return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();

@@ -745,37 +745,48 @@ private:
 
     // A tab of the window clicked, or Ctrl+Tab: the page's first entry field gets the keys.
     void pageMoves(QWidget* form, QList<Move>& moves) {
+        // Where a tab is clicked; a tab cut off by a narrow workspace window is not there to click.
+        const auto tabPlace = [form](QTabWidget* control, int index) -> std::optional<QPoint> {
+            QWidget* strip = control->tabBar();
+            QRect tab = control->tabBar()->tabRect(index);
+            if (auto* rows =
+                    form->findChild<platform::TabRows*>(control->objectName() + QStringLiteral("Bar"))) {
+                strip = rows;
+                tab = rows->tabRect(index);
+            }
+            const QPoint at = strip->mapToGlobal(tab.center());
+            return strip->isVisible() && clickReaches(strip, at) ? std::optional(at) : std::nullopt;
+        };
         QList<QPair<QTabWidget*, int>> tabs;
+        bool anyTabs = false;
         for (QTabWidget* control : form->findChildren<QTabWidget*>()) {
             if (!control->isVisible())
                 continue;
             for (int i = 0; i < control->count(); ++i) {
-                if (control->isTabEnabled(i) && control->isTabVisible(i))
+                anyTabs = true;
+                if (control->isTabEnabled(i) && control->isTabVisible(i) && tabPlace(control, i))
                     tabs.append({control, i});
             }
         }
-        if (tabs.isEmpty())
+        if (!anyTabs)
             return;
-        const auto [control, index] = tabs.at(random(int(tabs.size())));
-        Move click;
-        click.kind = Move::Kind::Click;
-        if (auto* rows = form->findChild<platform::TabRows*>(control->objectName() + QStringLiteral("Bar")))
-            click.at = rows->mapToGlobal(rows->tabRect(index).center());
-        else if (QTabBar* bar = control->tabBar(); bar && bar->isVisible())
-            click.at = bar->mapToGlobal(bar->tabRect(index).center());
-        else
-            return;
-        const bool again = control->currentIndex() == index;
-        click.name = QStringLiteral("click the tab \"%1\" of %2%3")
-                         .arg(CaptionAsName(control->tabText(index)), nameOf(control),
-                              again ? QStringLiteral(" (shown already)") : QString());
-        click.weight = 4;
-        click.leaves = true;
-        const QPointer<QTabWidget> tabControl = control;
-        // The tab shown already, clicked again, leaves the keys where they are.
-        if (!again)
-            click.expect = [tabControl] { return onFirstEntry(tabControl); };
-        moves.append(click);
+        if (!tabs.isEmpty()) {
+            const auto [control, index] = tabs.at(random(int(tabs.size())));
+            Move click;
+            click.kind = Move::Kind::Click;
+            click.at = *tabPlace(control, index);
+            const bool again = control->currentIndex() == index;
+            click.name = QStringLiteral("click the tab \"%1\" of %2%3")
+                             .arg(CaptionAsName(control->tabText(index)), nameOf(control),
+                                  again ? QStringLiteral(" (shown already)") : QString());
+            click.weight = 4;
+            click.leaves = true;
+            const QPointer<QTabWidget> tabControl = control;
+            // The tab shown already, clicked again, leaves the keys where they are.
+            if (!again)
+                click.expect = [tabControl] { return onFirstEntry(tabControl); };
+            moves.append(click);
+        }
         for (const QString& key : {QStringLiteral("Ctrl+Tab"), QStringLiteral("Ctrl+Shift+Tab")}) {
             // In a note Ctrl+Tab types the tab that Tab no longer does.
             QWidget* keys = QApplication::focusWidget();
@@ -1113,10 +1124,7 @@ private:
         if (targets.isEmpty())
             return;
         QWidget* target = targets.at(random(int(targets.size())));
-        // A workspace window larger than the workspace shows a control in part, or not at all: its
-        // middle may lie outside the main window, where the click would go to the desktop.
-        if (QWidget* under = QApplication::widgetAt(centreOf(target));
-            !under || (under != target && !target->isAncestorOf(under)))
+        if (!clickReaches(target, centreOf(target)))
             return;
         Move click;
         click.kind = Move::Kind::Click;
@@ -1230,6 +1238,10 @@ private slots:
                                        now ? nameOf(now) : QStringLiteral("nothing")));
             });
         const QString failure = person.act([&](Person&) { walk.run(steps); }, 60 * 60 * 1000);
+        // A walk traced on purpose tells its steps also when it passes, to see the path a seed takes.
+        if (tracing && failure.isEmpty())
+            for (const QString& line : traced)
+                qInfo("%s", qPrintable(line));
         if (!failure.isEmpty()) {
             for (const QString& line : traced.mid(std::max<qsizetype>(0, traced.size() - 300)))
                 qWarning("%s", qPrintable(line));
