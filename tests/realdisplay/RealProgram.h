@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -150,6 +151,19 @@ struct Steps {
                 ->setCurrentIndex(page);
             return true;
         });
+    }
+
+    // A menu item of the main window chosen, as a click on it would: it runs once the event loop turns,
+    // so that a window it opens does not block the person's side.
+    void chooseMenuItem(const QString& item) {
+        const bool found = person.onScreen<bool>([this, item] {
+            auto* action = program.main->findChild<QAction*>(item);
+            if (action)
+                QTimer::singleShot(0, action, &QAction::trigger);
+            return action != nullptr;
+        });
+        if (!found)
+            person.fail(QStringLiteral("no menu item %1").arg(item));
     }
 
     // A Quick Add of `code` stored the code once.

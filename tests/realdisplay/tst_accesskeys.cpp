@@ -143,12 +143,7 @@ private slots:
         Steps steps{person, program};
         const QString failure = person.act([&](Person& p) {
             steps.start();
-            p.onScreen<bool>([&] {
-                QTimer::singleShot(
-                    0, program.main->findChild<QAction*>(QStringLiteral("mnuSetupUserEditCurrent")),
-                    &QAction::trigger);
-                return true;
-            });
+            steps.chooseMenuItem(QStringLiteral("mnuSetupUserEditCurrent"));
             p.waitFor(QStringLiteral("Edit Current User"), [] { return inFront<forSetupUser>() != nullptr; });
             for (int press = 1; press <= 2; ++press) {
                 p.keys({QStringLiteral("Alt+u")});

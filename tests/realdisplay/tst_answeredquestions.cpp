@@ -84,12 +84,7 @@ private slots:
             steps.typeMiddleName(QStringLiteral("Jo"));
             QString expected = QStringLiteral("Jo");
             for (int round = 1; round <= 8; ++round) {
-                p.onScreen<bool>([&] {
-                    auto* action = program.main->findChild<QAction*>(QStringLiteral("mnuSetupPreferences"));
-                    if (action)
-                        QTimer::singleShot(0, action, &QAction::trigger);
-                    return action != nullptr;
-                });
+                steps.chooseMenuItem(QStringLiteral("mnuSetupPreferences"));
                 p.waitFor(QStringLiteral("Preferences in front"), [] {
                     QWidget* modal = QApplication::activeModalWidget();
                     return modal && modal->inherits("forPreferences") && hasKeys(modal);

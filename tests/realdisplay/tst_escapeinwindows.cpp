@@ -92,16 +92,6 @@ struct Windows {
             person.onScreen<QPoint>([this, tag] { return centreOf(program.main->toolbarButton(tag)); }));
     }
 
-    // A menu item of the main window chosen: the modal window it opens runs once the look is over.
-    void chooseMenuItem(const QString& item) {
-        person.onScreen<bool>([this, item] {
-            auto* action = program.main->findChild<QAction*>(item);
-            if (action)
-                QTimer::singleShot(0, action, &QAction::trigger);
-            return action != nullptr;
-        });
-    }
-
     // Eva, chosen in the lookup the toolbar button opened.
     void chooseEva() {
         person.waitFor(QStringLiteral("the lookup"), [] { return inFront<forLookup>() != nullptr; });
@@ -134,14 +124,14 @@ struct Windows {
             person.keys({QStringLiteral("Alt+N")}); // New ToDo
             break;
         case Window::CodeTable:
-            chooseMenuItem(QStringLiteral("mnuSetupCodeTables"));
+            steps.chooseMenuItem(QStringLiteral("mnuSetupCodeTables"));
             // The keys come to the list of code tables on its first row: Maintain opens it.
             person.waitFor(QStringLiteral("the list of code tables"),
                            [] { return inFront<forSetup>() != nullptr; });
             person.keys({QStringLiteral("Alt+M")});
             break;
         case Window::Preferences:
-            chooseMenuItem(QStringLiteral("mnuSetupPreferences"));
+            steps.chooseMenuItem(QStringLiteral("mnuSetupPreferences"));
             break;
         }
         person.waitFor(QStringLiteral("the window in front with the keys: ") + QLatin1String(classOf(window)),
