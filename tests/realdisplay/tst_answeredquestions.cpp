@@ -7,12 +7,37 @@
 
 #include "RealProgram.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QtTest>
+
+#include <memory>
+
+#include <xcb/xcb.h>
 
 using namespace testsupport;
 using namespace realprogram;
 
 namespace {
+
+// Counts the key presses the X server hands the program, before the toolkit or any rule of the
+// program sees them: a key held down repeats as often as the server decides. Made, read and ended
+// on the program's thread.
+class ServerKeyPresses : public QAbstractNativeEventFilter {
+public:
+    ServerKeyPresses() { qApp->installNativeEventFilter(this); }
+    ~ServerKeyPresses() override { qApp->removeNativeEventFilter(this); }
+    ServerKeyPresses(const ServerKeyPresses&) = delete;
+    ServerKeyPresses& operator=(const ServerKeyPresses&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" &&
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+};
 
 const QString TypedOn = QStringLiteral("Bob Smith Jones 30ny");
 
@@ -70,37 +95,81 @@ private slots:
     }
 
     // Round after round over a record: Preferences left by Escape, and its question "Discard any
-    // changes?" answered by Alt+Y with the typing going on. The question and Preferences go one right
-    // after the other, and every letter typed on lands in the record's middle name, in order. (Under
-    // a window manager the keys went for a moment to Preferences on its way out, which it was asked
-    // to give them, or to no window, and a letter was lost.)
+    // changes?" answered by Alt+Y with the typing going on, or with a letter held down so that the
+    // keyboard repeats it while both windows go. The question and Preferences go one right after the
+    // other, and every letter typed on lands in the record's middle name, in order: every press of
+    // the held letter the X server handed the program too. (Under a window manager the keys went for
+    // a moment to Preferences on its way out, which it was asked to give them, or to no window, and a
+    // letter was lost.)
+    void typingOnAfterAnAnswerThatClosesTwoWindows_data() {
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("three letters at 10 ms") << 8 << false;
+        QTest::newRow("a letter held down") << 3 << true;
+    }
+
     void typingOnAfterAnAnswerThatClosesTwoWindows() {
+        QFETCH(int, rounds);
+        QFETCH(bool, held);
         Program program;
         Person person;
         Steps steps{person, program};
+        std::unique_ptr<ServerKeyPresses> presses;
         const QString failure = person.act([&](Person& p) {
             steps.start();
             steps.openEva();
             steps.typeMiddleName(QStringLiteral("Jo"));
             QString expected = QStringLiteral("Jo");
-            for (int round = 1; round <= 8; ++round) {
+            const auto middleNameIs = [&](const QString& text) {
+                auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
+                return box && box->hasFocus() && box->text() == text && !QApplication::activeModalWidget();
+            };
+            for (int round = 1; round <= rounds; ++round) {
+                // A held letter fills the box (it holds 30 characters) after a round or two.
+                if (held)
+                    expected = p.onScreen<QString>([&] {
+                        controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"))
+                            ->setText(QStringLiteral("Jo"));
+                        return QStringLiteral("Jo");
+                    });
                 steps.chooseMenuItem(QStringLiteral("mnuSetupPreferences"));
                 p.waitFor(QStringLiteral("Preferences in front"), [] {
                     QWidget* modal = QApplication::activeModalWidget();
                     return modal && modal->inherits("forPreferences") && hasKeys(modal);
                 });
+                p.onScreen<bool>([&] {
+                    presses = std::make_unique<ServerKeyPresses>();
+                    return true;
+                });
                 p.keys({QStringLiteral("Escape")});
                 p.waitFor(QStringLiteral("the question"),
                           [] { return asking(QStringLiteral("Discard any changes?")); });
-                const QString typed = QStringLiteral("qy") + QChar('a' + round);
-                p.keys(QStringList{QStringLiteral("Alt+Y")} + Person::characters(typed), 10);
-                expected += typed;
-                p.waitFor(QStringLiteral("\"") + expected + QStringLiteral("\" in the middle name"), [&] {
-                    auto* box = controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"));
-                    return box && box->hasFocus() && box->text() == expected &&
-                           !QApplication::activeModalWidget();
-                });
+                if (!held) {
+                    const QString typed = QStringLiteral("qy") + QChar('a' + round);
+                    p.keys(QStringList{QStringLiteral("Alt+Y")} + Person::characters(typed), 10);
+                    expected += typed;
+                    p.waitFor(QStringLiteral("\"") + expected + QStringLiteral("\" in the middle name"),
+                              [&] { return middleNameIs(expected); });
+                    continue;
+                }
+                p.keys({QStringLiteral("Alt+Y")}, 10);
+                p.hold(QStringLiteral("q"), 1000);
+                // Escape, Alt and Y came before the held letter.
+                const auto heldLetters = [&] { return QString(presses->count - 3, QLatin1Char('q')); };
+                p.waitFor(QStringLiteral("every press of the held letter in the middle name"),
+                          [&] { return presses->count > 3 && middleNameIs(expected + heldLetters()); });
+                const int repeats = p.onScreen<int>([&] { return presses->count - 3; });
+                if (repeats < 5)
+                    p.fail(QStringLiteral("round %1: the held letter came %2 times").arg(round).arg(repeats));
+                expected += QString(repeats, QLatin1Char('q')) + QLatin1Char('z');
+                p.type(QStringLiteral("z"));
+                p.waitFor(QStringLiteral("\"z\" after the held letter"),
+                          [&] { return middleNameIs(expected); });
             }
+            p.onScreen<bool>([&] {
+                presses.reset();
+                return true;
+            });
             steps.closeWithoutSaving();
         });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
