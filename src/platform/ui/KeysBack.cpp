@@ -125,10 +125,6 @@ void installKeysBack() {
     PlaceInputRule(InputRule::KeysBack, s_rule);
 }
 
-QWidget* WindowBeneath(const QWidget* closing) {
-    return s_rule && closing ? s_rule->beneath(closing) : nullptr;
-}
-
 QWidget* ActiveShownWindow() {
     QWidget* window = QApplication::activeWindow();
     if (shown(window))

@@ -20,9 +20,6 @@ namespace platform {
 // lists, menus, tips) are left alone; an open pop-up hands the keys back to its own window.
 void installKeysBack();
 
-// The window that gets the keys when `closing` goes (see above); nullptr when none is left.
-QWidget* WindowBeneath(const QWidget* closing);
-
 // The window the person is in: the active one, or, while no window of the program is active (a box
 // that has just been answered, and the window system hands the keys back a moment later), the window
 // of the program that had the keys last and still shows. nullptr when there is none.

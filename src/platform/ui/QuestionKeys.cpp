@@ -275,8 +275,4 @@ KeysGoingElsewhere::~KeysGoingElsewhere() {
     s_goingTo = m_toBefore;
 }
 
-bool KeysGoingElsewhere::active() {
-    return s_goingElsewhere;
-}
-
 } // namespace platform

@@ -46,7 +46,6 @@ public:
     ~KeysGoingElsewhere();
     KeysGoingElsewhere(const KeysGoingElsewhere&) = delete;
     KeysGoingElsewhere& operator=(const KeysGoingElsewhere&) = delete;
-    static bool active();
 
 private:
     bool m_before;
