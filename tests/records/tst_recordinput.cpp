@@ -170,6 +170,7 @@ private slots:
     void dropDownsHoldWhatTheRecordStores_data();
     void dropDownsHoldWhatTheRecordStores();
     void questionsGiveTheKeysBackAsTheyWere();
+    void anUnfinishedEntryGivesTheKeysBack_data();
     void anUnfinishedEntryGivesTheKeysBack();
     void theQuickAddQuestionComesWheneverTheBoxIsLeft_data();
     void theQuickAddQuestionComesWheneverTheBoxIsLeft();
@@ -1192,10 +1193,17 @@ void TestRecordInput::questionsGiveTheKeysBackAsTheyWere() {
     }
 }
 
+void TestRecordInput::anUnfinishedEntryGivesTheKeysBack_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a one-line box") << "tbInsuranceCompany";
+    QTest::newRow("a note") << "tbInsuranceNote";
+}
+
 // An unfinished entry: Close tells about it, Enter at once closes the message, and the keys are back
-// in the box the person was typing in, where they left off (not with the window itself, where typing
-// goes nowhere).
+// in the box the person was typing in, where they left off, the caret inside the text where they had
+// moved it (not with the window itself, where typing goes nowhere, nor at the text's end).
 void TestRecordInput::anUnfinishedEntryGivesTheKeysBack() {
+    QFETCH(QString, box);
     LoggedIn env(Sections::named({QStringLiteral("Insurance")}));
     const int id = addPerson();
     WorkspaceRecord w(id);
@@ -1203,14 +1211,29 @@ void TestRecordInput::anUnfinishedEntryGivesTheKeysBack() {
     RealBoxes boxes(env.boxes());
     QTest::mouseClick(w.main.windowHandle(), Qt::LeftButton, {},
                       tabOf(w.record, QStringLiteral("sstRecords"), records::TabInsurance));
-    QLineEdit* company = w.record->findChild<QLineEdit*>(QStringLiteral("tbInsuranceCompany"));
-    QVERIFY(company);
-    QTRY_VERIFY(company->isVisible());
+    QWidget* typedIn = w.record->findChild<QWidget*>(box);
+    QVERIFY(typedIn);
+    const auto text = [typedIn] {
+        if (auto* line = qobject_cast<QLineEdit*>(typedIn))
+            return line->text();
+        auto* note = qobject_cast<QPlainTextEdit*>(typedIn);
+        return note ? note->toPlainText() : QString();
+    };
+    QTRY_VERIFY(typedIn->isVisible());
     QCoreApplication::sendPostedEvents();
-    realClick(company);
-    QTRY_VERIFY(company->hasFocus());
+    // A note alone leaves no entry unfinished: the insurance company is named first.
+    if (auto* company = w.record->findChild<QLineEdit*>(QStringLiteral("tbInsuranceCompany"));
+        company != typedIn) {
+        realClick(company);
+        QTRY_VERIFY(company->hasFocus());
+        typeKeys(QStringLiteral("Acme"));
+    }
+    realClick(typedIn);
+    QTRY_VERIFY(typedIn->hasFocus());
     typeKeys(QStringLiteral("Blue Cross"));
-    QCOMPARE(company->text(), QStringLiteral("Blue Cross"));
+    for (int i = 0; i < 6; ++i)
+        pressKey(Qt::Key_Left);
+    QCOMPARE(text(), QStringLiteral("Blue Cross"));
     testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
         boxes.shown << box->text();
         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
@@ -1226,9 +1249,9 @@ void TestRecordInput::anUnfinishedEntryGivesTheKeysBack() {
     QVERIFY2(boxes.shown.last().startsWith(QStringLiteral("Please Complete Insurance Record")),
              qPrintable(boxes.shown.last()));
     QVERIFY(w.record->isVisible());
-    QTRY_VERIFY(company->hasFocus());
+    QTRY_VERIFY(typedIn->hasFocus());
     typeKeys(QStringLiteral("x"));
-    QCOMPARE(company->text(), QStringLiteral("Blue Crossx"));
+    QCOMPARE(text(), QStringLiteral("Bluex Cross"));
     session().SkipPendingSaves = true;
     w.main.UnloadFromCode();
     session().SkipPendingSaves = false;
