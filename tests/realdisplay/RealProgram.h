@@ -121,6 +121,46 @@ inline QPoint arrowOf(const QComboBox* box) {
     return box ? box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)) : QPoint();
 }
 
+// Counts the pop-up windows (lists, calendars, menus) that show, from its making on the program's
+// thread to its end there.
+class PopupsShown : public QObject {
+public:
+    PopupsShown() : QObject(qApp) { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+            ++count;
+        return false;
+    }
+};
+
+// A drop-down list opened by a click on its arrow, as the person opens it. The list shows over the
+// box, and the toolkit takes a release it reads long after the press (on a busy machine) for a
+// choice of the row under the pointer, as if the button had been held: the list closes again at
+// once, and the person clicks once more. A click after which no list showed at all fails.
+inline void openByArrow(Person& person, const std::function<QComboBox*()>& box) {
+    // Made and ended on the program's thread; a failure leaves it to the application's end.
+    PopupsShown* shown = person.onScreen<PopupsShown*>([] { return new PopupsShown; });
+    for (int click = 1; click <= 3; ++click) {
+        const int before = person.onScreen<int>([&] { return shown->count; });
+        person.click(person.onScreen<QPoint>([&] { return arrowOf(box()); }));
+        person.waitFor(QStringLiteral("the list open"),
+                       [&] { return QApplication::activePopupWidget() != nullptr || shown->count > before; });
+        person.settle();
+        if (person.onScreen<bool>([&] {
+                if (!QApplication::activePopupWidget())
+                    return false;
+                delete shown;
+                return true;
+            }))
+            return;
+    }
+    person.fail(QStringLiteral("the list closed as it opened, three clicks running"));
+}
+
 // A click into a box before typing, as the person makes it: they see the caret there first. Under
 // a window manager the click may reach the program only after keys typed straight after it (the
 // manager holds a click on a window until it has looked at it; the keys it does not hold).

@@ -275,14 +275,17 @@ private slots:
             }
             // The control by a click, as the person reaches it: a list's arrow opens the list, a
             // date's box takes the keys before its arrow is clicked.
-            const QPoint place = p.onScreen<QPoint>([&] {
-                QWidget* widget = controlIn(control);
-                if (auto* picker = qobject_cast<platform::DatePicker*>(widget))
-                    return centreOf(picker->lineEdit());
-                auto* box = qobject_cast<QComboBox*>(widget);
-                return byArrow ? arrowOf(box) : centreOf(box);
-            });
-            p.click(place);
+            const bool isList =
+                p.onScreen<bool>([&] { return qobject_cast<QComboBox*>(controlIn(control)); });
+            if (isList && byArrow)
+                openByArrow(p, [&] { return qobject_cast<QComboBox*>(controlIn(control)); });
+            else
+                p.click(p.onScreen<QPoint>([&] {
+                    QWidget* widget = controlIn(control);
+                    if (auto* picker = qobject_cast<platform::DatePicker*>(widget))
+                        return centreOf(picker->lineEdit());
+                    return centreOf(widget);
+                }));
             const QPoint dateArrow = p.onScreen<QPoint>([&] {
                 auto* picker = qobject_cast<platform::DatePicker*>(controlIn(control));
                 return picker && byArrow ? centreOf(picker->calendarButton()) : QPoint();

@@ -150,15 +150,15 @@ private slots:
             });
             // The page the control is on, and the control by a click, as the person reaches them.
             steps.showPage(page);
-            const QPoint place = p.onScreen<QPoint>([&] {
-                QWidget* widget = recordInFront(program)->findChild<QWidget*>(control);
-                if (auto* picker = qobject_cast<platform::DatePicker*>(widget))
-                    return centreOf(picker->lineEdit());
-                auto* box = qobject_cast<QComboBox*>(widget);
-                return opening == QLatin1String("arrow") ? arrowOf(box) : centreOf(box);
-            });
-            p.click(place);
-            if (opening != QLatin1String("arrow")) {
+            if (opening == QLatin1String("arrow")) {
+                openByArrow(p, [&] { return recordInFront(program)->findChild<QComboBox*>(control); });
+            } else {
+                p.click(p.onScreen<QPoint>([&] {
+                    QWidget* widget = recordInFront(program)->findChild<QWidget*>(control);
+                    if (auto* picker = qobject_cast<platform::DatePicker*>(widget))
+                        return centreOf(picker->lineEdit());
+                    return centreOf(widget);
+                }));
                 // The key that opens it, once the person sees the keys in the control.
                 p.waitFor(QStringLiteral("the keys in the control"), [&] {
                     forRecords* record = recordInFront(program);
