@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 
@@ -57,11 +56,7 @@ protected:
 } // namespace
 
 void installBlockedShortcuts() {
-    static QPointer<Guard> guard;
-    if (guard || !qApp)
-        return;
-    guard = new Guard(qApp);
-    PlaceInputRule(InputRule::BlockedShortcuts, guard);
+    InstallInputRule<Guard>(InputRule::BlockedShortcuts);
 }
 
 } // namespace platform

@@ -579,11 +579,7 @@ int TypedChoice(const QComboBox* box, const QString& typed, int current) {
 }
 
 void installInputGuards() {
-    static QPointer<Guards> guards;
-    if (guards || !qApp)
-        return;
-    guards = new Guards(qApp);
-    PlaceInputRule(InputRule::InputGuards, guards);
+    InstallInputRule<Guards>(InputRule::InputGuards);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
-class QObject;
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace platform {
 
@@ -47,6 +48,17 @@ enum class InputRule {
 // Puts `filter` in the place of `rule`; the one filter that runs the rules is installed on the
 // application the first time a rule takes its place.
 void PlaceInputRule(InputRule rule, QObject* filter);
+
+// Makes the filter of `rule`, a QObject made on a parent, on the application the first time and puts
+// it in its place; returns it then and afterwards. Without an application object, nothing.
+template <typename Filter> Filter* InstallInputRule(InputRule rule) {
+    static QPointer<Filter> made;
+    if (!made && QCoreApplication::instance()) {
+        made = new Filter(QCoreApplication::instance());
+        PlaceInputRule(rule, made);
+    }
+    return made;
+}
 
 // Takes `filter`, a filter of the application's events that a widget of the toolkit installed for
 // itself (the workspace does as it is made), off the application and hands it the events after the

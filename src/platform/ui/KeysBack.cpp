@@ -119,10 +119,7 @@ QPointer<Rule> s_rule;
 } // namespace
 
 void installKeysBack() {
-    if (s_rule || !qApp)
-        return;
-    s_rule = new Rule(qApp);
-    PlaceInputRule(InputRule::KeysBack, s_rule);
+    s_rule = InstallInputRule<Rule>(InputRule::KeysBack);
 }
 
 QWidget* ActiveShownWindow() {

@@ -289,10 +289,8 @@ QPointer<Order> s_order;
 } // namespace
 
 void installKeysInOrder() {
-    if (s_order || !qApp)
+    if (s_order || !(s_order = InstallInputRule<Order>(InputRule::KeysInOrder)))
         return;
-    s_order = new Order(qApp);
-    PlaceInputRule(InputRule::KeysInOrder, s_order);
     WatchKeysTheToolkitDrops([](const WindowSystemKey& key) {
         if (s_order)
             s_order->typedAhead(key);

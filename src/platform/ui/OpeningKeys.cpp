@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -122,11 +121,7 @@ protected:
 } // namespace
 
 void installOpeningKeys() {
-    static QPointer<Rules> rules;
-    if (rules || !qApp)
-        return;
-    rules = new Rules(qApp);
-    PlaceInputRule(InputRule::OpeningKeys, rules);
+    InstallInputRule<Rules>(InputRule::OpeningKeys);
 }
 
 } // namespace platform

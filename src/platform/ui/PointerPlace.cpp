@@ -61,11 +61,7 @@ private:
 } // namespace
 
 void installPointerPlace() {
-    static QPointer<Tracker> tracker;
-    if (tracker || !qApp)
-        return;
-    tracker = new Tracker(qApp);
-    PlaceInputRule(InputRule::PointerPlace, tracker);
+    InstallInputRule<Tracker>(InputRule::PointerPlace);
 }
 
 } // namespace platform

@@ -250,10 +250,7 @@ QPointer<Questions> s_questions;
 } // namespace
 
 void installQuestionKeys() {
-    if (s_questions || !qApp)
-        return;
-    s_questions = new Questions(qApp);
-    PlaceInputRule(InputRule::QuestionKeys, s_questions);
+    s_questions = InstallInputRule<Questions>(InputRule::QuestionKeys);
 }
 
 QString TypedWhileAskedLine(const QString& typed) {
