@@ -178,9 +178,11 @@ struct Steps {
     Person& person;
     const Program& program;
 
-    // The person starts once the main window is in front with the keys.
+    // The person starts once the main window is in front with the keys. The first window of a
+    // program (and of its window manager) may take long to come on a busy machine: the wait is long.
     void start() {
-        person.waitFor(QStringLiteral("the main window"), [this] { return hasKeys(program.main); });
+        person.waitFor(
+            QStringLiteral("the main window"), [this] { return hasKeys(program.main); }, 60000);
     }
 
     // The page of the record window in front, brought forward.
