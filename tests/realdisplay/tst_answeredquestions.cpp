@@ -126,21 +126,23 @@ private slots:
             };
             for (int round = 1; round <= rounds; ++round) {
                 // A held letter fills the box (it holds 30 characters) after a round or two.
-                if (held)
-                    expected = p.onScreen<QString>([&] {
-                        controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"))
-                            ->setText(QStringLiteral("Jo"));
-                        return QStringLiteral("Jo");
+                if (held) {
+                    expected = QStringLiteral("Jo");
+                    p.onScreen<bool>([&] {
+                        controlOf<QLineEdit>(program, QStringLiteral("tbMiddle"))->setText(expected);
+                        return true;
                     });
+                }
                 steps.chooseMenuItem(QStringLiteral("mnuSetupPreferences"));
                 p.waitFor(QStringLiteral("Preferences in front"), [] {
                     QWidget* modal = QApplication::activeModalWidget();
                     return modal && modal->inherits("forPreferences") && hasKeys(modal);
                 });
-                p.onScreen<bool>([&] {
-                    presses = std::make_unique<ServerKeyPresses>();
-                    return true;
-                });
+                if (held)
+                    p.onScreen<bool>([&] {
+                        presses = std::make_unique<ServerKeyPresses>();
+                        return true;
+                    });
                 p.keys({QStringLiteral("Escape")});
                 p.waitFor(QStringLiteral("the question"),
                           [] { return asking(QStringLiteral("Discard any changes?")); });
